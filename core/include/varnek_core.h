@@ -1,0 +1,66 @@
+/* The native numerical core of Varnek: a plain C interface.
+ *
+ * Texts passed in are (pointer, byte count) pairs of UTF-8; a null pointer or a
+ * count of 0 is the empty text, and ill-formed bytes read as U+FFFD. Texts
+ * returned are NUL-terminated UTF-8 buffers owned by the caller, who gives each
+ * back to varnek_free_string exactly once. JSON requests that cannot be read are
+ * answered with {"error":"<message>"}. No export reports a failure any other way.
+ */
+#ifndef VARNEK_CORE_H
+#define VARNEK_CORE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32)
+#  if defined(VARNEK_CORE_BUILDING)
+#    define VARNEK_CORE_API __declspec(dllexport)
+#  else
+#    define VARNEK_CORE_API __declspec(dllimport)
+#  endif
+#else
+#  define VARNEK_CORE_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The opaque handle holding a travel-time table and the region database. */
+typedef struct Core Core;
+
+/* Handle ---------------------------------------------------------------- */
+
+/* A new, empty handle; never null. */
+VARNEK_CORE_API Core* varnek_core_new(void);
+
+/* Releases a handle; null does nothing. Must be the last call on the handle. */
+VARNEK_CORE_API void varnek_core_free(Core* core);
+
+/* Releases a text returned by this library; null does nothing. */
+VARNEK_CORE_API void varnek_free_string(char* text);
+
+/* Travel times ------------------------------------------------------------ */
+
+/* Phase arguments: 1 is the S wave, any other value the P wave. */
+
+/* 0 loaded; -1 null handle; -2 the text gave no depth or no distance (the
+ * previous table stays in force). */
+VARNEK_CORE_API int32_t varnek_core_load_travel_table(Core* core, const char* text, size_t len);
+
+/* {"loaded":bool,"max_distance_km":number}; {"loaded":false} for a null handle. */
+VARNEK_CORE_API char* varnek_core_table_info(const Core* core);
+
+/* Travel time in seconds; -1.0 for a null handle. */
+VARNEK_CORE_API double varnek_travel_time(const Core* core, double depth_km, double distance_km,
+                                          int32_t phase);
+
+/* Radius in metres reached by the wave front at now_ms; -1.0 for a null handle. */
+VARNEK_CORE_API double varnek_wave_radius(const Core* core, int64_t origin_ms, int64_t now_ms,
+                                          double depth_km, int32_t phase);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VARNEK_CORE_H */

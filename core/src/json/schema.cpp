@@ -1,0 +1,10 @@
+#include "json/schema.h"
+
+namespace varnek_core::json::detail {
+
+std::string struct_length_text(std::string_view name, std::size_t count) {
+    return "struct " + std::string(name) + " with " + std::to_string(count) +
+           (count == 1 ? " element" : " elements");
+}
+
+}  // namespace varnek_core::json::detail
