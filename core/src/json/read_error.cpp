@@ -49,7 +49,9 @@ ReadError ReadError::unknown_variant(std::string_view text,
     } else {
         message += "one of ";
         for (std::size_t i = 0; i < names.size(); ++i) {
-            message += (i ? ", `" : "`") + std::string(names[i]) + "`";
+            message += i ? ", `" : "`";
+            message += names[i];
+            message += '`';
         }
     }
     return {message, position};
