@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/iso_time.h"
+#include "support/virtual_clock.h"
+
+namespace varnek {
+namespace {
+
+TEST(VirtualClock, FiresTimersInDueOrderAtTheirOwnInstants) {
+    testing::VirtualClock clock(1'000);
+    std::vector<std::pair<char, qint64>> fired;
+    auto repeating = clock.createTimer();
+    auto once = clock.createTimer();
+    once->setSingleShot(true);
+    QObject::connect(repeating.get(), &ClockTimer::timeout, [&] { fired.emplace_back('r', clock.nowMs()); });
+    QObject::connect(once.get(), &ClockTimer::timeout, [&] { fired.emplace_back('o', clock.nowMs()); });
+    repeating->start(300);
+    once->start(450);
+
+    clock.advance(1'000);
+
+    const std::vector<std::pair<char, qint64>> expected{
+        {'r', 1'300}, {'o', 1'450}, {'r', 1'600}, {'r', 1'900}};
+    EXPECT_EQ(fired, expected);
+    EXPECT_EQ(clock.nowMs(), 2'000);
+    EXPECT_TRUE(repeating->isActive());
+    EXPECT_FALSE(once->isActive());
+}
+
+QCoro::Task<void> sleepThenMark(Clock& clock, qint64 ms, bool& done) {
+    co_await clock.sleep(ms);
+    done = true;
+}
+
+TEST(VirtualClock, SleepCompletesOnlyAfterItsTime) {
+    testing::VirtualClock clock;
+    bool done = false;
+    auto task = sleepThenMark(clock, 5'000, done);
+    clock.advance(4'999);
+    EXPECT_FALSE(done);
+    clock.advance(1);
+    EXPECT_TRUE(done);
+}
+
+TEST(VirtualClock, WallJumpLeavesMonotonicTimeAlone) {
+    testing::VirtualClock clock(10'000);
+    clock.advance(500);
+    clock.setWallMs(0);
+    EXPECT_EQ(clock.nowMs(), 0);
+    EXPECT_EQ(clock.monotonicMs(), 500);
+}
+
+TEST(IsoTime, FormatsUtcWithMillisecondsAndReadsOffsets) {
+    EXPECT_EQ(iso_time::format(0), QStringLiteral("1970-01-01T00:00:00.000Z"));
+    EXPECT_EQ(iso_time::format(1'704'067'200'123), QStringLiteral("2024-01-01T00:00:00.123Z"));
+
+    struct Case {
+        const char* text;
+        std::optional<qint64> ms;
+    };
+    const Case cases[] = {
+        {"2024-01-01T00:00:00.123Z", 1'704'067'200'123},
+        {"2024-01-01T09:00:00+09:00", 1'704'067'200'000},
+        {"2024-01-01T00:00:00", 1'704'067'200'000},
+        {"not a time", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(iso_time::parse(QString::fromUtf8(c.text)), c.ms);
+    }
+}
+
+}  // namespace
+}  // namespace varnek

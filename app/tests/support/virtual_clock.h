@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QPointer>
+
+#include <vector>
+
+#include "core/clock.h"
+
+namespace varnek::testing {
+
+// A clock that only moves when a test advances it. Timers fire in due order,
+// each at its own instant, so chains of retries run exactly as they would live.
+class VirtualClock final : public Clock {
+public:
+    explicit VirtualClock(qint64 startMs = 1'700'000'000'000) : m_nowMs(startMs) {}
+
+    qint64 nowMs() const override { return m_nowMs; }
+    qint64 monotonicMs() const override { return m_monotonicMs; }
+    std::unique_ptr<ClockTimer> createTimer(QObject* parent = nullptr) override;
+
+    // Moves both clocks forward by ms, firing every timer that falls due on the way.
+    void advance(qint64 ms);
+    // Jumps the wall clock only, as a user or NTP would; monotonic time stays.
+    void setWallMs(qint64 ms) { m_nowMs = ms; }
+
+private:
+    friend class VirtualTimer;
+    qint64 m_nowMs;
+    qint64 m_monotonicMs = 0;
+    std::vector<QPointer<ClockTimer>> m_timers;
+};
+
+}  // namespace varnek::testing
