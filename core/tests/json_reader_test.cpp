@@ -14,7 +14,14 @@ struct Probe {
     std::optional<std::string> b;
     std::vector<std::int32_t> c;
 };
+enum class Shape { Point, Line };
 }  // namespace
+
+template <>
+struct json::EnumSchema<Shape> {
+    static constexpr std::array variants{std::pair{std::string_view("point"), Shape::Point},
+                                         std::pair{std::string_view("line"), Shape::Line}};
+};
 
 template <>
 struct json::RecordSchema<Probe> {
@@ -76,6 +83,23 @@ TEST(JsonReader, ConformanceTable) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(outcome(c.text), c.message);
     }
+}
+
+TEST(JsonReader, UnitEnumsReadTheirNames) {
+    EXPECT_EQ(json::read_document<std::vector<Shape>>(R"(["line","point"])"),
+              (std::vector<Shape>{Shape::Line, Shape::Point}));
+    EXPECT_EQ(json::write_document(std::vector<Shape>{Shape::Point}), R"(["point"])");
+    const auto message = [](const char* text) {
+        try {
+            json::read_document<Shape>(text);
+            return std::string("ok");
+        } catch (const json::ReadError& error) {
+            return std::string(error.what());
+        }
+    };
+    EXPECT_EQ(message(R"("Point")"),
+              "unknown variant `Point`, expected one of `point`, `line` at line 1 column 7");
+    EXPECT_EQ(message("3"), "invalid type: integer `3`, expected variant identifier at line 1 column 1");
 }
 
 TEST(JsonReader, ArrayFormEqualsObjectForm) {

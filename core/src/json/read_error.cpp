@@ -41,17 +41,16 @@ ReadError ReadError::duplicate_field(std::string_view name, TextPosition positio
 ReadError ReadError::unknown_variant(std::string_view text,
                                      const std::vector<std::string_view>& names,
                                      TextPosition position) {
-    std::string message = "unknown variant `" + std::string(text) + "`, expected ";
+    std::string message = "unknown variant `";
+    message.append(text).append("`, expected ");
     if (names.empty()) {
         message += "no variants";
-    } else if (names.size() == 1) {
-        message += "`" + std::string(names[0]) + "`";
     } else {
-        message += "one of ";
+        if (names.size() > 1) {
+            message += "one of ";
+        }
         for (std::size_t i = 0; i < names.size(); ++i) {
-            message += i ? ", `" : "`";
-            message += names[i];
-            message += '`';
+            message.append(i ? ", `" : "`").append(names[i]).append("`");
         }
     }
     return {message, position};
