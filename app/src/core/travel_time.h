@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// P and S travel times and wave-front radii for the rest of the app: the JMA2001
+// table inside Japan, the native core's table elsewhere, and a two-layer crust
+// model when neither answers. Main thread only.
+namespace varnek::travel_time {
+
+using TravelTimeFunction = std::function<double(double depthKm, double distanceKm, bool sWave)>;
+
+// Parses and keeps the JMA2001 table; false (and the old table kept) when the text is unusable.
+bool loadJma2001TravelTable(const QString& text);
+
+bool isJapanRegion(double lat, double lon);
+
+// jmaTravelTime inside the Japan polygon, globalTravelTime outside.
+TravelTimeFunction travelTimeFor(double epicenterLat, double epicenterLon);
+
+double jmaTravelTime(double depthKm, double distanceKm, bool sWave = false);
+double globalTravelTime(double depthKm, double distanceKm, bool sWave = false);
+
+// The two-layer approximation on its own (upper layer 35 km).
+double twoLayerTravelTime(double depthKm, double distanceKm, bool sWave);
+
+// Metres reached by the front, from the JMA2001 table for epicentres in Japan;
+// nothing elsewhere, without a table, or once the front has left the table.
+std::optional<double> jmaWaveRadiusMeters(bool sWave, double epicenterLat, double epicenterLon,
+                                          double depthKm, double elapsedSeconds);
+
+}  // namespace varnek::travel_time

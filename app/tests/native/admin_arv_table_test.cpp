@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "core/admin_arv_table.h"
+
+namespace varnek {
+namespace {
+
+TEST(AdminArvTable, ParsesClampsAndSkips) {
+    const auto map = AdminArvTable::parse(R"({
+        "version": 3,
+        "regions": {
+            "石川県能登": {"arv": 1.8, "vs30": 250},
+            "  東京都23区 ": {"arv": 0.2},
+            "大阪府北部": {"arv": 4.0},
+            "zero": {"arv": 0},
+            "negative": {"arv": -1},
+            "text": {"arv": "1.2"},
+            "   ": {"arv": 1.0},
+            "no arv": {"vs30": 300},
+            "not an object": 1.5,
+            "dup": {"arv": 1.1},
+            " dup": {"arv": 1.9}
+        }
+    })");
+    const AdminArvTable::Map expected{{QStringLiteral("石川県能登"), 1.8},
+                                      {QStringLiteral("東京都23区"), 0.5},
+                                      {QStringLiteral("大阪府北部"), 2.5},
+                                      {QStringLiteral("dup"), 1.9}};
+    EXPECT_EQ(map, expected);
+}
+
+TEST(AdminArvTable, WrongShapesGiveAnEmptyMap) {
+    EXPECT_TRUE(AdminArvTable::parse("[1, 2]").isEmpty());
+    EXPECT_TRUE(AdminArvTable::parse(R"({"regions": []})").isEmpty());
+    EXPECT_TRUE(AdminArvTable::parse(R"({"other": {}})").isEmpty());
+    EXPECT_THROW(AdminArvTable::parse("{"), std::exception);
+}
+
+TEST(AdminArvTable, UnreadableFilesGiveAnEmptyMap) {
+    QTemporaryDir dir;
+    EXPECT_TRUE(AdminArvTable::readFile(dir.filePath(QStringLiteral("missing.json"))).isEmpty());
+}
+
+TEST(AdminArvTable, LoadIsSharedAndFallsBackWithoutTheAsset) {
+    QFuture<AdminArvTable::Map> first = AdminArvTable::load();
+    QFuture<AdminArvTable::Map> second = AdminArvTable::load();
+    first.waitForFinished();
+    // No public per-region table is shipped: every region counts as 1.0 downstream.
+    EXPECT_TRUE(first.result().isEmpty());
+    EXPECT_TRUE(second.isFinished());
+    EXPECT_EQ(second.result(), first.result());
+}
+
+}  // namespace
+}  // namespace varnek

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+
+#include <nlohmann/json.hpp>
+
+#include "core/native_core.h"
+
+namespace varnek {
+namespace {
+
+QString besideExecutable(const char* name) {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(name));
+}
+
+TEST(NativeCore, OpensByBareNameThenBesideTheExecutable) {
+    EXPECT_NE(
+        NativeCore::open(QStringLiteral("varnek_core"), QStringLiteral("/nonexistent/varnek_core")),
+        nullptr);
+    EXPECT_NE(
+        NativeCore::open(QStringLiteral("no_such_core_library"), besideExecutable("varnek_core")),
+        nullptr);
+    EXPECT_EQ(NativeCore::open(QStringLiteral("no_such_core_library"),
+                               QStringLiteral("/nonexistent/varnek_core")),
+              nullptr);
+}
+
+TEST(NativeCore, TryInitMakesOneInstanceAndOneHandle) {
+    EXPECT_EQ(NativeCore::instance(), nullptr);
+    ASSERT_TRUE(NativeCore::tryInit());
+    NativeCore* first = NativeCore::instance();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(NativeCore::tryInit());
+    EXPECT_EQ(NativeCore::instance(), first);
+    EXPECT_FALSE(first->tableLoaded());
+    EXPECT_FALSE(first->loadTravelTable(QString()));
+    EXPECT_TRUE(first->loadTravelTable(QStringLiteral("header\nP 1 S 2 0 0\nP 10 S 17 0 60\n")));
+    EXPECT_TRUE(first->tableLoaded());
+    EXPECT_DOUBLE_EQ(first->travelTime(0, 30, false), 5.5);
+    EXPECT_DOUBLE_EQ(first->travelTime(0, 30, true), 9.5);
+    EXPECT_FALSE(first->loadTravelTable(QStringLiteral("only a header")));
+    EXPECT_TRUE(first->tableLoaded());  // a refused table leaves the loaded one
+}
+
+class FakeCore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_fake.setFileName(besideExecutable("varnek_core_fake"));
+        ASSERT_TRUE(m_fake.load()) << m_fake.errorString().toStdString();
+        m_core = NativeCore::open(QStringLiteral("no_such_core_library"),
+                                  besideExecutable("varnek_core_fake"));
+        ASSERT_NE(m_core, nullptr);
+    }
+    int counter(const char* name) {
+        using Counter = int (*)();
+        return reinterpret_cast<Counter>(m_fake.resolve(name))();
+    }
+
+    QLibrary m_fake;
+    std::unique_ptr<NativeCore> m_core;
+};
+
+TEST_F(FakeCore, ReleasesEveryReturnedTextExactlyOnce) {
+    EXPECT_EQ(counter("varnek_fake_cores"), 1);
+    EXPECT_EQ(m_core->maxShindoJma(6.5, 10), QStringLiteral("5+"));  // amplification 1.0 crossed
+    EXPECT_EQ(m_core->maxShindoJma(-1, 10), QString());  // null text: nothing to release
+    EXPECT_TRUE(m_core->tableLoaded());
+    const nlohmann::json answer = m_core->forecastJma(QStringLiteral(R"({"震源":"能登"})"));
+    EXPECT_EQ(answer.at("震源"), "能登");
+    EXPECT_THROW(m_core->forecastJma(QString()),
+                 nlohmann::json::exception);  // empty answer is no JSON
+    EXPECT_THROW(m_core->forecastJma(QStringLiteral("[1]")), nlohmann::json::exception);
+    EXPECT_EQ(counter("varnek_fake_handed"), 5);
+    EXPECT_EQ(counter("varnek_fake_freed"), 5);
+}
+
+TEST_F(FakeCore, AMissingExportFailsItsCallerEveryTime) {
+    EXPECT_THROW(m_core->travelTime(10, 10, false), NativeCoreError);
+    EXPECT_THROW(m_core->travelTime(10, 10, false), NativeCoreError);
+    EXPECT_EQ(m_core->maxShindoJma(7, 10), QStringLiteral("5+"));
+}
+
+}  // namespace
+}  // namespace varnek

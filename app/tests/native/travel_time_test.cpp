@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <cmath>
+#include <limits>
+
+#include "core/asset_paths.h"
+#include "core/jma_travel_table.h"
+#include "core/native_core.h"
+#include "core/travel_time.h"
+
+namespace varnek {
+namespace {
+
+using namespace travel_time;
+
+QString readAsset(const char* relative) {
+    QFile file(asset_paths::assetPath(QString::fromLatin1(relative)));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QString::fromUtf8(file.readAll());
+}
+
+const JmaTravelTable& shippedTable() {
+    static const JmaTravelTable table = *JmaTravelTable::parse(readAsset("data/tjma2001.txt"));
+    return table;
+}
+
+TEST(JmaTravelTable, RefusesIncompleteGrids) {
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"one depth", "P 1 S 2 0 0\nP 2 S 3 0 10\n"},
+        {"one distance at the first depth", "P 1 S 2 0 0\nP 2 S 3 10 0\nP 3 S 4 10 10\n"},
+        {"a missing cell", "P 1 S 2 0 0\nP 2 S 3 0 10\nP 3 S 4 10 0\n"},
+        {"no usable line", "P x S 2 0 0\nP 1 S 2 0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(JmaTravelTable::parse(QString::fromLatin1(c.text)));
+        EXPECT_FALSE(loadJma2001TravelTable(QString::fromLatin1(c.text)));
+    }
+    // Distances found only in deeper rows are ignored; CRLF and later duplicates are fine.
+    const auto table =
+        JmaTravelTable::parse(QStringLiteral("P 1 S 2 5 0\r\nP 2 S 3 5 10\r\nP 3 S 4 10 0\nP 4 S 5 "
+                                             "10 10\nP 9 S 9 10 20\nP 5 S 6 10 10\n"));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->maxDistKm(), 10);
+    EXPECT_EQ(table->time(false, 10, 10), 5.0);
+    EXPECT_EQ(table->time(false, 0, 0), 1.0);  // shallower than the first depth: first row
+}
+
+TEST(JmaTravelTable, AnswersOnlyInsideTheGrid) {
+    const JmaTravelTable& table = shippedTable();
+    EXPECT_EQ(table.maxDepthKm(), 700);
+    EXPECT_EQ(table.maxDistKm(), 2000);
+    EXPECT_NEAR(*table.time(false, 11, 52), 9.1739, 1e-9);  // bilinear, by hand
+    EXPECT_NEAR(*table.time(false, 700, 2000), 213.863, 1e-9);
+    EXPECT_FALSE(table.time(false, 10, 2000.001));
+    EXPECT_FALSE(table.time(false, 700.1, 10));
+    EXPECT_FALSE(table.time(false, -1, 10));
+    EXPECT_FALSE(table.time(true, 10, std::nan("")));
+}
+
+TEST(JmaTravelTable, RadiusInvertsTheTable) {
+    const JmaTravelTable& table = shippedTable();
+    EXPECT_EQ(table.radiusKm(false, 10, 0), 0.0);
+    EXPECT_EQ(table.radiusKm(false, 10, -3), 0.0);
+    const double km = *table.radiusKm(true, 10, 30);
+    EXPECT_NEAR(*table.time(true, 10, km), 30, 1e-6);
+    EXPECT_FALSE(table.radiusKm(false, 10, 252));  // past the last column (251.336 s)
+}
+
+TEST(TravelTime, JapanPolygon) {
+    struct Case {
+        double lat, lon;
+        bool inside;
+    };
+    const Case cases[] = {
+        {35.7, 139.7, true},          {26.2, 127.7, true},     {43.06, 141.35, true},
+        {25.0, 122.0, false},         {39.9, 116.4, false},    {37.5, 127.0, false},
+        {std::nan(""), 139.7, false}, {35.7, INFINITY, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.lat << ", " << c.lon);
+        EXPECT_EQ(isJapanRegion(c.lat, c.lon), c.inside);
+    }
+}
+
+TEST(TravelTime, TwoLayerModelTakesTheFasterRay) {
+    EXPECT_DOUBLE_EQ(globalTravelTime(10, 0), 10 / 5.8);  // direct beats the head wave (~4.19 s)
+    EXPECT_NEAR(twoLayerTravelTime(10, 300, false),
+                300 / 8.1 + std::sqrt(8.1 * 8.1 - 6.7 * 6.7) * 70 / (6.7 * 8.1) * (1 - 10.0 / 35),
+                1e-12);
+    EXPECT_NEAR(twoLayerTravelTime(100, 300, true), std::hypot(300, 65) / 4.5 + 35 / 3.9, 1e-12);
+    // Without any table the whole chain ends in the two-layer model.
+    EXPECT_EQ(jmaTravelTime(50, 500, true), twoLayerTravelTime(50, 500, true));
+    EXPECT_FALSE(jmaWaveRadiusMeters(false, 35.7, 139.7, 10, 20));
+}
+
+TEST(TravelTime, ChoosesTheTableInsideJapanAndTheCoreOutside) {
+    ASSERT_TRUE(loadJma2001TravelTable(readAsset("data/tjma2001.txt")));
+    EXPECT_NEAR(travelTimeFor(35.7, 139.7)(11, 52, false), 9.1739, 1e-9);
+    // Outside Japan, no native core: the two-layer model.
+    EXPECT_EQ(travelTimeFor(0, 100)(11, 52, false), twoLayerTravelTime(11, 52, false));
+    // Beyond the JMA grid the JMA function falls through as well.
+    EXPECT_EQ(jmaTravelTime(10, 3000), twoLayerTravelTime(10, 3000, false));
+    EXPECT_FALSE(loadJma2001TravelTable(QStringLiteral("garbage")));
+    EXPECT_NEAR(jmaTravelTime(11, 52), 9.1739, 1e-9);  // the kept table survives a bad load
+
+    ASSERT_TRUE(NativeCore::tryInit());
+    EXPECT_EQ(globalTravelTime(11, 52), twoLayerTravelTime(11, 52, false));  // core without table
+    ASSERT_TRUE(NativeCore::instance()->loadTravelTable(readAsset("js/traveltime.txt")));
+    EXPECT_NEAR(travelTimeFor(0, 100)(11, 52, false), 9.1739, 1e-9);
+}
+
+TEST(TravelTime, AppAndNativeTablesAgree) {
+    ASSERT_TRUE(loadJma2001TravelTable(readAsset("data/tjma2001.txt")));
+    ASSERT_TRUE(NativeCore::tryInit());
+    NativeCore& core = *NativeCore::instance();
+    ASSERT_TRUE(core.loadTravelTable(readAsset("js/traveltime.txt")));
+    for (double depth = 0; depth <= 700; depth += 37.3) {
+        for (double distance = 0; distance <= 2000; distance += 53.7) {
+            for (const bool sWave : {false, true}) {
+                SCOPED_TRACE(::testing::Message()
+                             << depth << " km, " << distance << " km, S " << sWave);
+                EXPECT_NEAR(jmaTravelTime(depth, distance, sWave),
+                            core.travelTime(depth, distance, sWave), 1e-9);
+            }
+        }
+    }
+    for (double elapsed = 2; elapsed < 240; elapsed += 9.7) {
+        SCOPED_TRACE(elapsed);
+        const auto app = jmaWaveRadiusMeters(false, 35.7, 139.7, 40, elapsed);
+        ASSERT_TRUE(app);
+        const double native = core.waveRadius(0, std::llround(elapsed * 1000), false, 40);
+        EXPECT_NEAR(*app, native, 1.0);
+    }
+}
+
+}  // namespace
+}  // namespace varnek

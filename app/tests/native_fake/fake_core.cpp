@@ -1,0 +1,63 @@
+// A stand-in native core: it answers fixed values and counts the texts it hands
+// out and takes back. varnek_travel_time is deliberately missing.
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+std::atomic<int> g_handed{0};
+std::atomic<int> g_freed{0};
+std::atomic<int> g_cores{0};
+std::string g_lastRequest;
+
+char* hand_out(const std::string& text) {
+    char* copy = new char[text.size() + 1];
+    std::memcpy(copy, text.c_str(), text.size() + 1);
+    ++g_handed;
+    return copy;
+}
+}  // namespace
+
+FAKE_EXPORT void* varnek_core_new() {
+    ++g_cores;
+    static int handle = 0;
+    return &handle;
+}
+
+FAKE_EXPORT void varnek_free_string(char* text) {
+    if (text != nullptr) {
+        ++g_freed;
+        delete[] text;
+    }
+}
+
+FAKE_EXPORT char* varnek_core_table_info(void*) {
+    return hand_out(R"({"loaded":true,"max_distance_km":2000.0})");
+}
+
+// A negative magnitude answers the null text.
+FAKE_EXPORT char* varnek_max_shindo_jma(double magnitude, double, double amplification) {
+    if (magnitude < 0) {
+        return nullptr;
+    }
+    return hand_out(amplification == 1.0 ? "5+" : "wrong amplification");
+}
+
+// Answers the request itself, so the test can see what crossed the boundary.
+FAKE_EXPORT char* varnek_forecast_jma(const char* bytes, std::size_t length) {
+    g_lastRequest.assign(bytes == nullptr ? "" : bytes, length);
+    return hand_out(g_lastRequest);
+}
+
+FAKE_EXPORT int varnek_fake_handed() {
+    return g_handed;
+}
+FAKE_EXPORT int varnek_fake_freed() {
+    return g_freed;
+}
+FAKE_EXPORT int varnek_fake_cores() {
+    return g_cores;
+}
