@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+#include <utility>
+
+namespace varnek {
+
+// The signal half of every notifier: templates cannot carry signals themselves.
+class NotifierBase : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+Q_SIGNALS:
+    // The held value was replaced by a different object.
+    void changed();
+};
+
+// Holds one immutable value. Readers share it; a change replaces it as a whole
+// and tells listeners once. Identity, not equality, decides: a new object with
+// equal contents is still a change, so every reader rebuilds from it.
+template <class T>
+class Notifier : public NotifierBase {
+public:
+    using Value = T;
+
+    explicit Notifier(std::shared_ptr<const T> initial, QObject* parent = nullptr)
+        : NotifierBase(parent), m_state(std::move(initial)) {}
+
+    const std::shared_ptr<const T>& state() const { return m_state; }
+
+    void setState(std::shared_ptr<const T> next) {
+        if (next == m_state) {
+            return;
+        }
+        m_state = std::move(next);
+        Q_EMIT changed();
+    }
+
+    void setState(T next) { setState(std::make_shared<const T>(std::move(next))); }
+
+private:
+    std::shared_ptr<const T> m_state;
+};
+
+}  // namespace varnek

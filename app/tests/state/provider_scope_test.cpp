@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <vector>
+
+#include "state/provider_scope.h"
+
+namespace varnek {
+namespace {
+
+struct Counter {
+    int count = 0;
+    QString label;
+};
+
+using CounterNotifier = Notifier<Counter>;
+
+const Provider<CounterNotifier> counterProvider{[](ProviderScope&) {
+    return std::make_unique<CounterNotifier>(std::make_shared<const Counter>());
+}};
+
+// A derived notifier: the label in upper case, replaced only when it changes.
+class ShoutNotifier : public Notifier<QString> {
+public:
+    explicit ShoutNotifier(ProviderScope& scope)
+        : Notifier<QString>(std::make_shared<const QString>()) {
+        scope.listen(counterProvider, this, [this](const auto& counter) {
+            const QString next = counter->label.toUpper();
+            if (next != *state()) {
+                setState(next);
+            }
+        });
+    }
+};
+
+const Provider<ShoutNotifier> shoutProvider{
+    [](ProviderScope& scope) { return std::make_unique<ShoutNotifier>(scope); }};
+
+TEST(ProviderScope, NotifiersAreMadeOnceOnFirstRead) {
+    ProviderScope scope;
+    CounterNotifier& first = scope.read(counterProvider);
+    EXPECT_EQ(&scope.read(counterProvider), &first);
+    ProviderScope other;
+    EXPECT_NE(&other.read(counterProvider), &first);
+}
+
+TEST(ProviderScope, EveryNewObjectIsOneChange) {
+    ProviderScope scope;
+    QObject receiver;
+    std::vector<int> seen;
+    scope.listen(counterProvider, &receiver,
+                 [&](const auto& value) { seen.push_back(value->count); });
+    auto& notifier = scope.read(counterProvider);
+    notifier.setState(Counter{1, {}});
+    notifier.setState(Counter{1, {}});    // equal contents, different object: still a change
+    notifier.setState(notifier.state());  // same object: no change
+    EXPECT_EQ(seen, (std::vector<int>{1, 1}));
+}
+
+TEST(ProviderScope, SelectionsAndDerivedNotifiersEmitOnlyWhenTheirValueChanges) {
+    ProviderScope scope;
+    QObject receiver;
+    std::vector<QString> labels;
+    std::vector<QString> shouts;
+    scope.listenSelect(
+        counterProvider, &receiver, [](const Counter& c) { return c.label; },
+        [&](const QString& label) { labels.push_back(label); });
+    scope.listen(shoutProvider, &receiver, [&](const auto& value) { shouts.push_back(*value); });
+    auto& counter = scope.read(counterProvider);
+    counter.setState(Counter{1, QStringLiteral("a")});
+    counter.setState(Counter{2, QStringLiteral("a")});
+    counter.setState(Counter{3, QStringLiteral("b")});
+    EXPECT_EQ(labels, (std::vector<QString>{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(shouts, (std::vector<QString>{QStringLiteral("A"), QStringLiteral("B")}));
+}
+
+TEST(ProviderScope, ListenersStopWithTheirReceiver) {
+    ProviderScope scope;
+    int calls = 0;
+    {
+        QObject receiver;
+        scope.listen(counterProvider, &receiver, [&](const auto&) { ++calls; });
+        scope.read(counterProvider).setState(Counter{1, {}});
+    }
+    scope.read(counterProvider).setState(Counter{2, {}});
+    EXPECT_EQ(calls, 1);
+}
+
+}  // namespace
+}  // namespace varnek
