@@ -11,12 +11,9 @@ QString format(qint64 epochMs) {
 }
 
 std::optional<qint64> parse(const QString& text) {
-    QDateTime parsed = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
+    const QDateTime parsed = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
     if (!parsed.isValid()) {
         return std::nullopt;
-    }
-    if (parsed.timeSpec() == Qt::LocalTime) {
-        parsed.setTimeZone(QTimeZone::utc());
     }
     return parsed.toMSecsSinceEpoch();
 }

@@ -11,8 +11,9 @@ namespace varnek::iso_time {
 // Every time on the wire and in sort keys is written by this.
 QString format(qint64 epochMs);
 
-// Reads an ISO-8601 date-time with an offset or "Z" (fractions optional);
-// a text without offset is taken as UTC. Nothing for anything else.
+// Reads an ISO-8601 date-time ("T" or a space between date and time, fractions
+// and offset or "Z" optional); a text without a zone is the computer's local
+// time, as feeds and bulletins mean it. Nothing for anything else.
 std::optional<qint64> parse(const QString& text);
 
 }  // namespace varnek::iso_time

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <QDateTime>
+
 #include "core/iso_time.h"
 #include "support/virtual_clock.h"
 
@@ -63,7 +65,7 @@ TEST(IsoTime, FormatsUtcWithMillisecondsAndReadsOffsets) {
     const Case cases[] = {
         {"2024-01-01T00:00:00.123Z", 1'704'067'200'123},
         {"2024-01-01T09:00:00+09:00", 1'704'067'200'000},
-        {"2024-01-01T00:00:00", 1'704'067'200'000},
+        {"2024-01-01 09:00:00.5+09:00", 1'704'067'200'500},
         {"not a time", std::nullopt},
         {"", std::nullopt},
     };
@@ -71,6 +73,8 @@ TEST(IsoTime, FormatsUtcWithMillisecondsAndReadsOffsets) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(iso_time::parse(QString::fromUtf8(c.text)), c.ms);
     }
+    const QDateTime localMidnight(QDate(2024, 1, 1), QTime(0, 0), Qt::LocalTime);
+    EXPECT_EQ(iso_time::parse(QStringLiteral("2024-01-01T00:00:00")), localMidnight.toMSecsSinceEpoch());
 }
 
 }  // namespace

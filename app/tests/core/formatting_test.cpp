@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/formatting.h"
+
+namespace varnek {
+namespace {
+
+using namespace formatting;
+
+TEST(Formatting, Numbers) {
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {3.0, 1, "3"},
+        {3.14159, 1, "3.1"},
+        {3.14159, 3, "3.142"},
+        {-0.5, 1, "-0.5"},
+        {-0.0, 1, "0"},
+        {-12.0, 1, "-12"},
+        {0.05, 1, "0.1"},
+        {1e15, 1, "1000000000000000"},
+        {std::nan(""), 1, "不明"},
+        {INFINITY, 1, "不明"},
+        {-INFINITY, 2, "不明"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(formatNumber(c.value, c.decimals), QString::fromUtf8(c.text));
+    }
+    EXPECT_TRUE(isKnownNumber(0.0));
+    EXPECT_FALSE(isKnownNumber(std::nullopt));
+    EXPECT_FALSE(isKnownNumber(std::nan("")));
+    EXPECT_FALSE(isKnownNumber(INFINITY));
+}
+
+TEST(Formatting, JapanAndChinaTimes) {
+    EXPECT_EQ(formatJstDateTime(QStringLiteral("2024-01-01T00:00:00Z")),
+              QStringLiteral("2024/01/01 09:00:00"));
+    EXPECT_EQ(formatJstDateTime(QStringLiteral("2024-12-31T15:00:01.999+00:00")),
+              QStringLiteral("2025/01/01 00:00:01"));
+    EXPECT_EQ(formatJstDateTime(QStringLiteral("abc")), QStringLiteral("abc"));
+    EXPECT_EQ(formatEventTime(QStringLiteral("2024-01-01T20:00:00Z")),
+              QStringLiteral("01/02 04:00"));
+    EXPECT_EQ(formatEventTime(QStringLiteral("2024-01-01T20:00:00+08:00")),
+              QStringLiteral("01/01 20:00"));
+    EXPECT_EQ(formatEventTime(QString()), QString());
+}
+
+}  // namespace
+}  // namespace varnek
