@@ -59,6 +59,13 @@ VARNEK_CORE_API double varnek_travel_time(const Core* core, double depth_km, dou
 VARNEK_CORE_API double varnek_wave_radius(const Core* core, int64_t origin_ms, int64_t now_ms,
                                           double depth_km, int32_t phase);
 
+/* K-NET colours ---------------------------------------------------------- */
+
+/* Reads [[r,g,b],...] (integers 0..255) as K-NET scale colours and answers
+ * [[instrumental intensity, PGA gal],...] in the same order; colours off the
+ * scale give [-3.0,0.01]. */
+VARNEK_CORE_API char* varnek_knet_colors(const char* colors, size_t len);
+
 #ifdef __cplusplus
 }
 #endif
