@@ -59,6 +59,18 @@ VARNEK_CORE_API double varnek_travel_time(const Core* core, double depth_km, dou
 VARNEK_CORE_API double varnek_wave_radius(const Core* core, int64_t origin_ms, int64_t now_ms,
                                           double depth_km, int32_t phase);
 
+/* Epicentre estimate ---------------------------------------------------- */
+
+/* Locates an epicentre from station trigger times. The request is
+ * {"triggers":[{"latitude":..,"longitude":..,"time_s":..},...],"depth_km":..}.
+ * Answers {"latitude":..,"longitude":..,"origin_s":..,"residual":..}, with
+ * origin_s counted from the earliest trigger, or the text null for fewer than
+ * three triggers. An unreadable request gives the reader's error object even
+ * with a null handle; a readable one with a null handle gives
+ * {"error":"core not initialized"}. */
+VARNEK_CORE_API char* varnek_estimate_epicenter(const Core* core, const char* request,
+                                                size_t len);
+
 /* K-NET colours ---------------------------------------------------------- */
 
 /* Reads [[r,g,b],...] (integers 0..255) as K-NET scale colours and answers
