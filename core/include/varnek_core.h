@@ -78,6 +78,23 @@ VARNEK_CORE_API char* varnek_estimate_epicenter(const Core* core, const char* re
  * scale give [-3.0,0.01]. */
 VARNEK_CORE_API char* varnek_knet_colors(const char* colors, size_t len);
 
+/* Regions ---------------------------------------------------------------- */
+
+/* Loads a GeoJSON feature collection's Polygon and MultiPolygon features into
+ * region set `kind` (0 to 4; set 0 appends, sets 1 to 4 are replaced).
+ * 0 loaded; -1 null handle; -2 kind above 4; -3 not JSON or no "features" array
+ * (the set is unchanged). */
+VARNEK_CORE_API int32_t varnek_core_load_regions(Core* core, uint32_t kind, const char* geojson,
+                                                 size_t len);
+
+/* Names the point (longitude, latitude) by the loaded regions under the rules of
+ * the source label, else the fallback name; a null handle gives the fallback
+ * name. Null when the name would contain a NUL character. */
+VARNEK_CORE_API char* varnek_unify_hypo_center(const Core* core, double longitude,
+                                               double latitude, const char* label,
+                                               size_t label_len, const char* fallback,
+                                               size_t fallback_len);
+
 #ifdef __cplusplus
 }
 #endif
