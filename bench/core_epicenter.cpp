@@ -1,25 +1,18 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <string>
 
+#include "core_assets.h"
 #include "varnek_core.h"
 
 namespace {
 
-std::string read_table() {
-    std::ifstream in(VARNEK_ASSETS_DIR "/js/traveltime.txt", std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
-
 Core* loaded_core() {
     static Core* core = [] {
         Core* made = varnek_core_new();
-        const std::string table = read_table();
+        const std::string table = read_asset("js/traveltime.txt");
         varnek_core_load_travel_table(made, table.data(), table.size());
         return made;
     }();

@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ std::string region_collection() {
                 << "{\"type\":\"Feature\",\"properties\":{\"name\":\"区" << row << "-" << column
                 << "\"},\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[";
             for (int k = 0; k <= kVertices; ++k) {
-                const double angle = 2 * M_PI * (k % kVertices) / kVertices;
+                const double angle = 2 * std::numbers::pi * (k % kVertices) / kVertices;
                 const double wave = 0.75 + 0.08 * std::sin(5 * angle + row * 7 + column * 3);
                 out << (k ? "," : "") << "[" << cx + wave * kCellWidth * std::cos(angle) << ","
                     << cy + wave * kCellHeight * std::sin(angle) << "]";

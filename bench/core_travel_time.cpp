@@ -1,22 +1,14 @@
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "core_assets.h"
 #include "varnek_core.h"
 
 namespace {
 
-std::string read_table() {
-    std::ifstream in(VARNEK_ASSETS_DIR "/js/traveltime.txt", std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
-
 const std::string& table_text() {
-    static const std::string text = read_table();
+    static const std::string text = read_asset("js/traveltime.txt");
     return text;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ std::string read_file(const std::string& path) {
 
 // Great-circle distance, independent of the estimator's flat projection.
 double haversine_km(Station a, Station b) {
-    constexpr double k = M_PI / 180.0;
+    constexpr double k = std::numbers::pi / 180.0;
     const double dlat = (b.latitude - a.latitude) * k;
     const double dlon = (b.longitude - a.longitude) * k;
     const double h = std::pow(std::sin(dlat / 2), 2) + std::cos(a.latitude * k) *

@@ -26,7 +26,7 @@ char* varnek_unify_hypo_center(const Core* core, double longitude, double latitu
                                const char* label, size_t label_len, const char* fallback,
                                size_t fallback_len) {
     return guarded([&] {
-        std::string fallback_name = from_c_text(fallback, fallback_len);
+        const std::string fallback_name = from_c_text(fallback, fallback_len);
         if (core == nullptr) {
             return varnek_core::api::to_c_string(fallback_name);
         }
