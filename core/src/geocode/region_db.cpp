@@ -22,8 +22,11 @@ constexpr std::size_t kSingleNameSet = 3;
 // Asked by every rule when its own sets name nothing.
 constexpr std::size_t kLastChoiceSet = 4;
 
-// Regions per piece of a parallel search; most are rejected by their box alone.
-constexpr std::size_t kSearchGrain = 64;
+// Regions per piece of a parallel search. Most regions are rejected by their
+// box in a few nanoseconds, so smaller pieces cost more to hand to a worker than
+// they save; a set of realistic size (a country's municipalities) stays in a
+// few pieces.
+constexpr std::size_t kSearchGrain = 1024;
 
 std::string_view name_property(std::size_t set) {
     switch (set) {
