@@ -29,6 +29,9 @@ inline CorePtr new_core() {
 
 std::string read_file(const std::string& path);
 
+// The message of an error object {"error":"..."}; "<not an error>" for any other answer.
+std::string error_message(const std::string& answer);
+
 // The shipped native travel-time text (one header line, then JMA2001 rows).
 const std::string& shipped_travel_table();
 

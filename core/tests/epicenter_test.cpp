@@ -2,20 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "export_answers.h"
+#include "core_test_support.h"
 #include "json/parser.h"
 #include "varnek_core.h"
 
 namespace json = varnek_core::json;
 using ::testing::MatchesRegex;
-using ::testing::Optional;
 using ::testing::StartsWith;
+using varnek_core::testing::error_message;
+using varnek_core::testing::new_core;
+using varnek_core::testing::shipped_travel_table;
+using varnek_core::testing::take;
 
 namespace {
 
@@ -23,13 +25,6 @@ struct Station {
     double latitude;
     double longitude;
 };
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
 
 // Great-circle distance, independent of the estimator's flat projection.
 double haversine_km(Station a, Station b) {
@@ -76,19 +71,16 @@ Estimate read_estimate(const std::string& answer) {
 
 class EpicenterEstimate : public ::testing::Test {
 protected:
-    void SetUp() override { core_ = varnek_core_new(); }
-    void TearDown() override { varnek_core_free(core_); }
-
     void load_table(const std::string& text) {
-        ASSERT_EQ(varnek_core_load_travel_table(core_, text.data(), text.size()), 0);
+        ASSERT_EQ(varnek_core_load_travel_table(core_.get(), text.data(), text.size()), 0);
     }
 
     std::string estimate(const std::string& req, const Core* core) const {
-        return take_text(varnek_estimate_epicenter(core, req.data(), req.size())).value();
+        return take(varnek_estimate_epicenter(core, req.data(), req.size()));
     }
-    std::string estimate(const std::string& req) const { return estimate(req, core_); }
+    std::string estimate(const std::string& req) const { return estimate(req, core_.get()); }
 
-    Core* core_ = nullptr;
+    varnek_core::testing::CorePtr core_ = new_core();
 };
 
 const std::vector<Station> kStations = {{35.0, 140.0}, {36.0, 141.0}, {35.5, 139.0}};
@@ -107,9 +99,9 @@ TEST_F(EpicenterEstimate, ReadsTheRequestBeforeTheHandle) {
     // Even the two-trigger request that would answer null.
     EXPECT_EQ(estimate(request({kStations[0], kStations[1]}, {0, 1}, 10), nullptr),
               R"({"error":"core not initialized"})");
-    EXPECT_THAT(error_message(estimate("{", nullptr)), Optional(StartsWith("EOF while parsing")));
+    EXPECT_THAT(error_message(estimate("{", nullptr)), StartsWith("EOF while parsing"));
     EXPECT_THAT(error_message(estimate(R"({"depth_km":10})", nullptr)),
-                Optional(StartsWith("missing field `triggers`")));
+                StartsWith("missing field `triggers`"));
 }
 
 TEST_F(EpicenterEstimate, RefusesUnreadableRequests) {
@@ -131,12 +123,12 @@ TEST_F(EpicenterEstimate, RefusesUnreadableRequests) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request);
-        EXPECT_THAT(error_message(estimate(c.request)), Optional(StartsWith(c.message)));
+        EXPECT_THAT(error_message(estimate(c.request)), StartsWith(c.message));
     }
 }
 
 TEST_F(EpicenterEstimate, AcceptsTheArrayFormAndUnknownMembers) {
-    load_table(read_file(VARNEK_ASSETS_DIR "/js/traveltime.txt"));
+    load_table(shipped_travel_table());
     const std::string object = estimate(request(kStations, {0, 1, 2}, 10));
     EXPECT_EQ(estimate("[[[35,140,0],[36,141,1],[35.5,139,2]],10]"), object);
     EXPECT_EQ(estimate(R"({"id":"x","depth_km":10,"triggers":[
@@ -152,7 +144,7 @@ TEST_F(EpicenterEstimate, WritesItsKeysInAscendingOrder) {
 }
 
 TEST_F(EpicenterEstimate, LocatesASyntheticEarthquake) {
-    load_table(read_file(VARNEK_ASSETS_DIR "/js/traveltime.txt"));
+    load_table(shipped_travel_table());
     const Station epicentre{36.2, 140.3};
     const double depth = 30.0;
     const std::vector<Station> stations = {{36.9, 140.1}, {35.6, 139.8}, {36.4, 141.2},
@@ -161,7 +153,8 @@ TEST_F(EpicenterEstimate, LocatesASyntheticEarthquake) {
     std::vector<double> times;
     double first_arrival = 1e9;
     for (const Station& station : stations) {
-        const double t = varnek_travel_time(core_, depth, haversine_km(epicentre, station), 0);
+        const double t =
+            varnek_travel_time(core_.get(), depth, haversine_km(epicentre, station), 0);
         first_arrival = std::min(first_arrival, t);
         times.push_back(1'700'000'000.0 + t);
     }
@@ -173,7 +166,7 @@ TEST_F(EpicenterEstimate, LocatesASyntheticEarthquake) {
 }
 
 TEST_F(EpicenterEstimate, CountsTheOriginFromTheEarliestTrigger) {
-    load_table(read_file(VARNEK_ASSETS_DIR "/js/traveltime.txt"));
+    load_table(shipped_travel_table());
     const std::string base = estimate(request(kStations, {0, 1, 2}, 10));
     EXPECT_EQ(estimate(request(kStations, {100, 101, 102}, 10)), base);
     // Request order does not decide which trigger is the earliest.
@@ -186,7 +179,7 @@ TEST_F(EpicenterEstimate, IgnoresTheDepthWithoutATable) {
     const std::string shallow = estimate(request(kStations, {0, 1, 2}, 10));
     EXPECT_EQ(estimate(request(kStations, {0, 1, 2}, 300)), shallow);
 
-    load_table(read_file(VARNEK_ASSETS_DIR "/js/traveltime.txt"));
+    load_table(shipped_travel_table());
     EXPECT_NE(estimate(request(kStations, {0, 1, 2}, 300)),
               estimate(request(kStations, {0, 1, 2}, 10)));
 }

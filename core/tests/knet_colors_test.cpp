@@ -4,20 +4,21 @@
 #include <cmath>
 #include <string>
 
-#include "export_answers.h"
+#include "core_test_support.h"
 #include "json/parser.h"
 #include "seismic/knet_color.h"
 #include "varnek_core.h"
 
 namespace forecast = varnek_core::seismic::forecast;
 namespace json = varnek_core::json;
-using ::testing::Optional;
 using ::testing::StartsWith;
+using varnek_core::testing::error_message;
+using varnek_core::testing::take;
 
 namespace {
 
 std::string knet_colors(const std::string& list) {
-    return take_text(varnek_knet_colors(list.data(), list.size())).value();
+    return take(varnek_knet_colors(list.data(), list.size()));
 }
 
 }  // namespace
@@ -87,6 +88,6 @@ TEST(KnetColorsExport, RefusesTheWholeListForOneBadColour) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list);
-        EXPECT_THAT(error_message(knet_colors(c.list)), Optional(StartsWith(c.message)));
+        EXPECT_THAT(error_message(knet_colors(c.list)), StartsWith(c.message));
     }
 }

@@ -6,8 +6,11 @@
 #include <thread>
 #include <vector>
 
-#include "export_answers.h"
+#include "core_test_support.h"
 #include "varnek_core.h"
+
+using varnek_core::testing::new_core;
+using varnek_core::testing::take;
 
 namespace {
 
@@ -49,23 +52,18 @@ constexpr const char* kDefaultLabels[] = {
 
 class RegionNaming : public ::testing::Test {
 protected:
-    void SetUp() override { core_ = varnek_core_new(); }
-    void TearDown() override { varnek_core_free(core_); }
-
     int32_t load(uint32_t kind, const std::string& geojson) {
-        return varnek_core_load_regions(core_, kind, geojson.data(), geojson.size());
+        return varnek_core_load_regions(core_.get(), kind, geojson.data(), geojson.size());
     }
 
-    std::optional<std::string> name_at(double x, double y, const std::string& label,
-                                       const std::string& fallback = "fallback") const {
-        return take_text(varnek_unify_hypo_center(core_, x, y, label.data(), label.size(),
-                                                  fallback.data(), fallback.size()));
+    std::string name_at(double x, double y, const std::string& label,
+                        const std::string& fallback = "fallback") const {
+        return take(varnek_unify_hypo_center(core_.get(), x, y, label.data(), label.size(),
+                                             fallback.data(), fallback.size()));
     }
-    std::optional<std::string> name_at_point(const std::string& label) const {
-        return name_at(10, 10, label);
-    }
+    std::string name_at_point(const std::string& label) const { return name_at(10, 10, label); }
 
-    Core* core_ = nullptr;
+    varnek_core::testing::CorePtr core_ = new_core();
 };
 
 }  // namespace
@@ -88,7 +86,7 @@ TEST_F(RegionNaming, LoadCodes) {
         SCOPED_TRACE(text);
         EXPECT_EQ(load(4, text), -3);
     }
-    EXPECT_EQ(varnek_core_load_regions(core_, 4, nullptr, 10), -3);
+    EXPECT_EQ(varnek_core_load_regions(core_.get(), 4, nullptr, 10), -3);
     EXPECT_EQ(name_at_point("JMA"), "kept");  // no failed load touched the set
 }
 
@@ -136,8 +134,7 @@ TEST_F(RegionNaming, EachSetReadsItsOwnNameProperty) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.properties) + " in set " + std::to_string(c.set));
-        TearDown();  // a fresh handle per case
-        SetUp();
+        core_ = new_core();  // a fresh handle per case
         ASSERT_EQ(load(c.set, collection({box_feature(c.properties, 0, 0, 20, 20)})), 0);
         const char* label = c.set == 3 ? "韩国气象厅" : c.set == 4 ? "JMA" : "CENC";
         EXPECT_EQ(name_at_point(label), c.expected);
@@ -192,20 +189,20 @@ TEST_F(RegionNaming, AnEmptyNameIsAFoundName) {
 
 TEST_F(RegionNaming, NullHandleAndNulCharacters) {
     const std::string fallback = "台湾东部海域";
-    EXPECT_EQ(take_text(varnek_unify_hypo_center(nullptr, 10, 10, "CENC", 4, fallback.data(),
-                                                 fallback.size())),
+    EXPECT_EQ(take(varnek_unify_hypo_center(nullptr, 10, 10, "CENC", 4, fallback.data(),
+                                            fallback.size())),
               fallback);
-    EXPECT_EQ(take_text(varnek_unify_hypo_center(nullptr, 10, 10, nullptr, 0, nullptr, 0)), "");
-    EXPECT_EQ(take_text(varnek_unify_hypo_center(core_, 10, 10, nullptr, 0, "abc", 0)), "");
+    EXPECT_EQ(take(varnek_unify_hypo_center(nullptr, 10, 10, nullptr, 0, nullptr, 0)), "");
+    EXPECT_EQ(take(varnek_unify_hypo_center(core_.get(), 10, 10, nullptr, 0, "abc", 0)), "");
 
     // A text holding a NUL cannot be returned.
     const std::string with_nul("a\0b", 3);
-    EXPECT_EQ(name_at(10, 10, "JMA", with_nul), std::nullopt);
-    EXPECT_EQ(take_text(varnek_unify_hypo_center(nullptr, 10, 10, nullptr, 0, with_nul.data(),
-                                                 with_nul.size())),
-              std::nullopt);
+    EXPECT_EQ(name_at(10, 10, "JMA", with_nul), "<null>");
+    EXPECT_EQ(take(varnek_unify_hypo_center(nullptr, 10, 10, nullptr, 0, with_nul.data(),
+                                            with_nul.size())),
+              "<null>");
     ASSERT_EQ(load(4, collection({box_feature(R"({"name":"a\u0000b"})", 0, 0, 20, 20)})), 0);
-    EXPECT_EQ(name_at_point("JMA"), std::nullopt);
+    EXPECT_EQ(name_at_point("JMA"), "<null>");
     EXPECT_EQ(name_at(30, 30, "JMA"), "fallback");
 
     // Ill-formed bytes in the fallback are replaced, not refused.
