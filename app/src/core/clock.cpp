@@ -38,6 +38,7 @@ public:
 
     qint64 nowMs() const override { return QDateTime::currentMSecsSinceEpoch(); }
     qint64 monotonicMs() const override { return m_monotonic.elapsed(); }
+    qint64 monotonicUs() const override { return m_monotonic.nsecsElapsed() / 1000; }
     std::unique_ptr<ClockTimer> createTimer(QObject* parent) override {
         return std::make_unique<SystemTimer>(parent);
     }

@@ -35,6 +35,8 @@ public:
     virtual qint64 nowMs() const = 0;
     // Milliseconds on a clock that never jumps; only differences mean anything.
     virtual qint64 monotonicMs() const = 0;
+    // The same monotonic clock in microseconds, for measuring short spans such as one frame.
+    virtual qint64 monotonicUs() const { return monotonicMs() * 1000; }
     virtual std::unique_ptr<ClockTimer> createTimer(QObject* parent = nullptr) = 0;
 
     // Completes after ms of this clock's time; destroying the task cancels it.
