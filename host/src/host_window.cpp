@@ -6,9 +6,9 @@
 
 #include "tray_controller.h"
 
-// Qt covers the rest of what a Windows frame needs by hand: per-monitor DPI scaling and
-// resizing on DPI changes, non-client scaling, the title bar's theme (the windows platform
-// plugin's dark-mode handling; the window manager elsewhere) and font-change reloads.
+// Qt itself covers per-monitor DPI scaling, resizing on DPI changes and non-client scaling.
+// The title bar's light or dark look is the window manager's (on Windows, the windows platform
+// plugin's dark-mode option), and fonts come from Qt's own font database.
 
 namespace varnek {
 

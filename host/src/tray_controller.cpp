@@ -28,7 +28,7 @@ bool isMethod(const MethodCall& call, const char* name) {
 }  // namespace
 
 TrayController::TrayController(std::unique_ptr<TrayIcon> icon, MethodChannelRegistry& registry)
-    : m_icon(std::move(icon)), m_menu(std::make_unique<QMenu>()), m_registry(registry) {
+    : m_menu(std::make_unique<QMenu>()), m_icon(std::move(icon)), m_registry(registry) {
     connect(m_menu->addAction(kOpenMainWindowText), &QAction::triggered, this,
             &TrayController::openFromTray);
     m_menu->addSeparator();
@@ -119,16 +119,17 @@ void TrayController::removeTrayIcon() {
 }
 
 bool TrayController::hideToTray() {
-    if (!m_mainWindow) {
+    QWidget* const window = m_mainWindow.data();
+    if (!window) {
         return false;
     }
     addTrayIcon();
     if (!m_iconAdded) {
         // With no notification area the window could not be found again once hidden.
-        m_mainWindow->showMinimized();
+        window->showMinimized();
         return true;
     }
-    m_mainWindow->hide();
+    window->hide();
     m_hidden = true;
     if (!m_noticeGiven) {
         m_noticeGiven = true;
@@ -138,36 +139,39 @@ bool TrayController::hideToTray() {
 }
 
 bool TrayController::showFromTray() {
-    if (!m_mainWindow) {
+    QWidget* const window = m_mainWindow.data();
+    if (!window) {
         return false;
     }
-    m_mainWindow->setWindowState(m_mainWindow->windowState() & ~Qt::WindowMinimized);
-    m_mainWindow->show();
-    m_mainWindow->raise();
-    m_mainWindow->activateWindow();
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
     m_hidden = false;
     return true;
 }
 
 bool TrayController::setTopmost(bool topmost) {
-    if (!m_mainWindow) {
+    QWidget* const window = m_mainWindow.data();
+    if (!window) {
         return false;
     }
-    Qt::WindowFlags flags = m_mainWindow->windowFlags();
+    Qt::WindowFlags flags = window->windowFlags();
     flags.setFlag(Qt::WindowStaysOnTopHint, topmost);
     // Straight to the platform window: QWidget::setWindowFlags would re-create and hide it.
-    m_mainWindow->overrideWindowFlags(flags);
-    if (QWindow* window = m_mainWindow->windowHandle()) {
-        window->setFlags(flags);
+    window->overrideWindowFlags(flags);
+    if (QWindow* platformWindow = window->windowHandle()) {
+        platformWindow->setFlags(flags);
     }
     return true;
 }
 
 bool TrayController::flash() {
-    if (!m_mainWindow) {
+    QWidget* const window = m_mainWindow.data();
+    if (!window) {
         return false;
     }
-    QApplication::alert(m_mainWindow, 0);
+    QApplication::alert(window, 0);
     return true;
 }
 

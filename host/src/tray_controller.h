@@ -46,8 +46,9 @@ private:
     void openFromTray();
     void sendToModule(const char* method) const;
 
-    std::unique_ptr<TrayIcon> m_icon;
+    // The menu outlives the icon that shows it.
     std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<TrayIcon> m_icon;
     MethodChannelRegistry& m_registry;
     std::unique_ptr<MethodChannel> m_channel;
     QPointer<QWidget> m_mainWindow;
