@@ -67,8 +67,8 @@ private:
 };
 
 // One end of a named channel. Calls made here reach the handler of the other end; calls from
-// the other end reach the handler set here. A later channel object of the same name and side
-// takes the handler slot over; destroying a channel removes its handler if it still holds it.
+// the other end reach the handler set here. Each end holds one handler: the channel object
+// that set it last owns it, and destroying that object removes it.
 class MethodChannel {
 public:
     MethodChannel(QString name, ChannelSide side,
