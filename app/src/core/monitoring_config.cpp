@@ -20,41 +20,49 @@ namespace {
 
 constexpr auto kFileName = "sentry.json";
 
-const nlohmann::json* member(const nlohmann::json& object, const char* key) {
+using Json = nlohmann::json;
+
+// Reads a member of the expected kind; absent or null gives none. False for
+// a member of another kind, which spoils the whole file.
+template <typename T>
+bool readMember(const Json& object, const char* key, bool (Json::*isExpectedKind)() const noexcept,
+                std::optional<T>& out) {
     const auto it = object.find(key);
-    return it == object.end() || it->is_null() ? nullptr : &*it;
+    if (it == object.end() || it->is_null()) {
+        return true;
+    }
+    if (!((*it).*isExpectedKind)()) {
+        return false;
+    }
+    out = it->get<T>();
+    return true;
 }
 
-// A member of another type than its key allows spoils the whole file.
-std::optional<MonitoringConfig> parse(const nlohmann::json& object) {
+std::optional<MonitoringConfig> parse(const Json& object) {
+    std::optional<bool> enabled;
+    std::optional<double> rate;
+    std::optional<bool> includeDeviceId;
+    std::optional<std::string> environment;
+    const bool wellTyped =
+        readMember(object, "enabled", &Json::is_boolean, enabled) &&
+        readMember(object, "tracesSampleRate", &Json::is_number, rate) &&
+        readMember(object, "includeDeviceId", &Json::is_boolean, includeDeviceId) &&
+        readMember(object, "environment", &Json::is_string, environment);
+    if (!wellTyped) {
+        return std::nullopt;
+    }
     MonitoringConfig config;
-    if (const nlohmann::json* dsn = member(object, "dsn")) {
+    config.enabled = enabled.value_or(true);
+    config.tracesSampleRate = std::clamp(rate.value_or(0.0), 0.0, 1.0);
+    config.includeDeviceId = includeDeviceId.value_or(false);
+    if (environment) {
+        config.environment = QString::fromStdString(*environment);
+    }
+    // Any other kind of value stands for its JSON text.
+    const auto dsn = object.find("dsn");
+    if (dsn != object.end() && !dsn->is_null()) {
         const std::string text = dsn->is_string() ? dsn->get<std::string>() : dsn->dump();
         config.dsn = QString::fromStdString(text).trimmed();
-    }
-    if (const nlohmann::json* enabled = member(object, "enabled")) {
-        if (!enabled->is_boolean()) {
-            return std::nullopt;
-        }
-        config.enabled = enabled->get<bool>();
-    }
-    if (const nlohmann::json* rate = member(object, "tracesSampleRate")) {
-        if (!rate->is_number()) {
-            return std::nullopt;
-        }
-        config.tracesSampleRate = std::clamp(rate->get<double>(), 0.0, 1.0);
-    }
-    if (const nlohmann::json* include = member(object, "includeDeviceId")) {
-        if (!include->is_boolean()) {
-            return std::nullopt;
-        }
-        config.includeDeviceId = include->get<bool>();
-    }
-    if (const nlohmann::json* environment = member(object, "environment")) {
-        if (!environment->is_string()) {
-            return std::nullopt;
-        }
-        config.environment = QString::fromStdString(environment->get<std::string>());
     }
     return config;
 }
@@ -76,8 +84,8 @@ MonitoringConfig MonitoringConfig::fromFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }
-    const nlohmann::json json = nlohmann::json::parse(file.readAll().toStdString(), nullptr,
-                                                      /*allow_exceptions=*/false);
+    const Json json = Json::parse(file.readAll().toStdString(), nullptr,
+                                  /*allow_exceptions=*/false);
     if (!json.is_object()) {
         return {};
     }

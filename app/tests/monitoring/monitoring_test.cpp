@@ -52,6 +52,16 @@ Envelope readEnvelope(const QByteArray& body) {
     return envelope;
 }
 
+void expectFatalException(const nlohmann::json& event, const char* type, const char* value,
+                          const char* mechanism) {
+    EXPECT_EQ(event["level"], "fatal");
+    const nlohmann::json& exception = event["exception"]["values"][0];
+    EXPECT_EQ(exception["type"], type);
+    EXPECT_EQ(exception["value"], value);
+    EXPECT_EQ(exception["mechanism"]["type"], mechanism);
+    EXPECT_FALSE(exception["stacktrace"]["frames"].empty());
+}
+
 class MonitoringTest : public ::testing::Test {
 protected:
     MonitoringTest() {
@@ -76,6 +86,9 @@ protected:
         QFile file(QDir(folders.writable).filePath(QStringLiteral("sentry.json")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray::fromStdString(config.dump()));
+    }
+    void sinkAnswers(int status) {
+        sink.setHandler([status](const HttpRequest&) { return HttpResponse{status, {}, {}}; });
     }
     // A fresh process's monitoring, as the terms gate starts it.
     void start(bool optIn) {
@@ -213,17 +226,13 @@ TEST_F(MonitoringTest, ReportsAnExceptionEscapingTheRunnerAndPassesItOn) {
         monitoring->initMonitoring(folders, [] { throw std::invalid_argument("runner failed"); }),
         std::invalid_argument);
 
-    const nlohmann::json event = deliveredEvent(0).event;
-    EXPECT_EQ(event["level"], "fatal");
-    const nlohmann::json& exception = event["exception"]["values"][0];
-    EXPECT_EQ(exception["type"], "std::invalid_argument");
-    EXPECT_EQ(exception["value"], "runner failed");
-    EXPECT_EQ(exception["mechanism"]["type"], "runner");
+    expectFatalException(deliveredEvent(0).event, "std::invalid_argument", "runner failed",
+                         "runner");
 }
 
 TEST_F(MonitoringTest, UndeliveredReportsWaitForTheServiceAndForConsent) {
     writeConfig({{"dsn", dsn().toStdString()}});
-    sink.setHandler([](const HttpRequest&) { return HttpResponse{503, {}, {}}; });
+    sinkAnswers(503);
     start(true);
     qCCritical(lcTest) << "kept";
     ASSERT_TRUE(sink.waitForRequests(1));
@@ -231,7 +240,7 @@ TEST_F(MonitoringTest, UndeliveredReportsWaitForTheServiceAndForConsent) {
     EXPECT_EQ(waitingReports().size(), 1);
 
     // Next run, without consent at first.
-    sink.setHandler([](const HttpRequest&) { return HttpResponse{}; });
+    sinkAnswers(200);
     start(false);
     QTest::qWait(100);
     EXPECT_EQ(sink.requests().size(), 1u);
@@ -242,7 +251,7 @@ TEST_F(MonitoringTest, UndeliveredReportsWaitForTheServiceAndForConsent) {
 
 TEST_F(MonitoringTest, DropsAReportTheServiceRefuses) {
     writeConfig({{"dsn", dsn().toStdString()}});
-    sink.setHandler([](const HttpRequest&) { return HttpResponse{400, {}, {}}; });
+    sinkAnswers(400);
     start(true);
     qCCritical(lcTest) << "malformed for the service";
     ASSERT_TRUE(sink.waitForRequests(1));
@@ -264,12 +273,8 @@ TEST_F(MonitoringTest, AnUncaughtExceptionIsKeptAndSentByTheNextRun) {
     ASSERT_EQ(waitingReports().size(), 1);
 
     start(true);
-    const nlohmann::json event = deliveredEvent(0).event;
-    EXPECT_EQ(event["level"], "fatal");
-    const nlohmann::json& exception = event["exception"]["values"][0];
-    EXPECT_EQ(exception["type"], "std::runtime_error");
-    EXPECT_EQ(exception["value"], "fatal boom");
-    EXPECT_EQ(exception["mechanism"]["type"], "std::terminate");
+    expectFatalException(deliveredEvent(0).event, "std::runtime_error", "fatal boom",
+                         "std::terminate");
 }
 
 TEST_F(MonitoringTest, PutsThePreviousHandlersBack) {
