@@ -110,7 +110,7 @@ json smallGazetteer() {
 }
 
 bool waitFor(const QFuture<void>& future) {
-    return QTest::qWaitFor([&] { return future.isFinished(); }, 10'000);
+    return QTest::qWaitFor([&] { return future.isFinished(); }, 120'000);
 }
 
 }  // namespace varnek::testing

@@ -21,7 +21,8 @@ nlohmann::json box(double minLon, double minLat, double maxLon, double maxLat);
 // Samoa and the Solomon Sea; the tests state what each part of it is for.
 nlohmann::json smallGazetteer();
 
-// Runs the event loop until the future has finished; false after 10 s.
+// Runs the event loop until the future has finished; false after two minutes
+// (a loaded machine running sanitised tests in parallel can be very slow).
 bool waitFor(const QFuture<void>& future);
 
 }  // namespace varnek::testing

@@ -11,31 +11,23 @@ namespace varnek {
 namespace {
 
 // The shipped tables, loaded once for the suite as the program loads them.
+// Loaded in SetUp rather than SetUpTestSuite so that a failed load fails the
+// tests instead of skipping them.
 class RealAssetsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        s_gazetteer = new OverseasGazetteer(
-            asset_paths::assetPath(QStringLiteral("data/overseas_gazetteer.json.gz")));
-        s_regions = new EpicenterRegions(
-            asset_paths::assetPath(QStringLiteral("data/epicenter_regions.json")), *s_gazetteer);
-        ASSERT_TRUE(testing::waitFor(s_regions->ensureLoaded()));
-    }
-    static void TearDownTestSuite() {
-        delete s_regions;
-        delete s_gazetteer;
-    }
-
     void SetUp() override {
-        ASSERT_TRUE(s_regions->isLoaded());
-        ASSERT_TRUE(s_gazetteer->isLoaded());
+        static OverseasGazetteer gazetteer(
+            asset_paths::assetPath(QStringLiteral("data/overseas_gazetteer.json.gz")));
+        static EpicenterRegions regions(
+            asset_paths::assetPath(QStringLiteral("data/epicenter_regions.json")), gazetteer);
+        ASSERT_TRUE(testing::waitFor(regions.ensureLoaded()));
+        ASSERT_TRUE(regions.isLoaded());
+        ASSERT_TRUE(gazetteer.isLoaded());
+        m_regions = &regions;
     }
 
-    static OverseasGazetteer* s_gazetteer;
-    static EpicenterRegions* s_regions;
+    EpicenterRegions* m_regions = nullptr;
 };
-
-OverseasGazetteer* RealAssetsTest::s_gazetteer = nullptr;
-EpicenterRegions* RealAssetsTest::s_regions = nullptr;
 
 struct KnownEpicentre {
     const char* what;
@@ -75,7 +67,7 @@ TEST_F(RealAssetsTest, KnownEpicentresGetSensibleNamesInFourLanguages) {
     };
     for (const KnownEpicentre& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto region = s_regions->find(c.lat, c.lon);
+        const auto region = m_regions->find(c.lat, c.lon);
         ASSERT_TRUE(region);
         EXPECT_EQ(region->id, c.region);
         const struct {
@@ -83,7 +75,7 @@ TEST_F(RealAssetsTest, KnownEpicentresGetSensibleNamesInFourLanguages) {
             const char* expected;
         } languages[] = {{"zh", c.zh}, {"en", c.en}, {"ja", c.ja}, {"ko", c.ko}};
         for (const auto& language : languages) {
-            const QString name = s_regions->label(c.lat, c.lon, QStringLiteral("source text"),
+            const QString name = m_regions->label(c.lat, c.lon, QStringLiteral("source text"),
                                                   QString::fromUtf8(language.lang));
             EXPECT_TRUE(name.contains(QString::fromUtf8(language.expected)))
                 << language.lang << ": " << name.toStdString();
@@ -98,8 +90,8 @@ TEST_F(RealAssetsTest, OffshoreJapanWithoutOutlineKeepsTheSourceText) {
         {38.5, 143.5}, {34.5, 140.5}, {30.5, 140.3}, {44.0, 150.0}, {37.8, 137.3}};
     for (const auto& [lat, lon] : points) {
         SCOPED_TRACE(std::to_string(lat) + ", " + std::to_string(lon));
-        EXPECT_FALSE(s_regions->find(lat, lon));
-        EXPECT_EQ(s_regions->label(lat, lon, QStringLiteral("三陸沖"), QStringLiteral("zh")),
+        EXPECT_FALSE(m_regions->find(lat, lon));
+        EXPECT_EQ(m_regions->label(lat, lon, QStringLiteral("三陸沖"), QStringLiteral("zh")),
                   QStringLiteral("三陸沖"));
     }
 }
@@ -107,7 +99,7 @@ TEST_F(RealAssetsTest, OffshoreJapanWithoutOutlineKeepsTheSourceText) {
 TEST_F(RealAssetsTest, EveryRegionIsNamedInFourLanguages) {
     int withOutline = 0;
     for (qint64 id = 0; id < 1000; ++id) {
-        const auto region = s_regions->byId(id);
+        const auto region = m_regions->byId(id);
         if (!region) {
             continue;
         }
@@ -118,7 +110,7 @@ TEST_F(RealAssetsTest, EveryRegionIsNamedInFourLanguages) {
         EXPECT_FALSE(region->ko.isEmpty());
         withOutline += region->polygons.empty() ? 0 : 1;
     }
-    EXPECT_EQ(s_regions->byId(288)->ja, QStringLiteral("三陸沖"));
+    EXPECT_EQ(m_regions->byId(288)->ja, QStringLiteral("三陸沖"));
     EXPECT_GT(withOutline, 200);
 }
 
