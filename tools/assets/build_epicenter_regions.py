@@ -28,9 +28,6 @@ import sys
 import geo_tools as geo
 
 OUTPUT = geo.ROOT / "assets" / "data" / "epicenter_regions.json"
-HERE = geo.ROOT / "tools" / "assets"
-NE_GEOMETRY = geo.data_path("natural-earth", "geometry-v4.0.0")
-NE_ATTRIBUTES = geo.data_path("natural-earth", "attributes-v5.1")
 
 LAND_DECIMALS = 4
 OVERSEAS_DECIMALS = 3
@@ -324,15 +321,15 @@ def europe_or_africa_region(subregion, centre_lon):
 
 class OverseasSources:
     def __init__(self):
-        self.sea10 = by_name(NE_GEOMETRY / "10m" / "physical" / "ne_10m_geography_marine_polys.json")
-        self.sea50 = by_name(NE_GEOMETRY / "50m" / "physical" / "ne_50m_geography_marine_polys.json")
-        self.geo = by_name(NE_GEOMETRY / "50m" / "physical" / "ne_50m_geography_regions_polys.json")
+        self.sea10 = by_name(geo.NE_GEOMETRY / "10m" / "physical" / "ne_10m_geography_marine_polys.json")
+        self.sea50 = by_name(geo.NE_GEOMETRY / "50m" / "physical" / "ne_50m_geography_marine_polys.json")
+        self.geo = by_name(geo.NE_GEOMETRY / "50m" / "physical" / "ne_50m_geography_regions_polys.json")
         self.countries = {f["properties"]["ADM0_A3"]: f for f in geo.read_json(
-            NE_GEOMETRY / "50m" / "cultural" / "ne_50m_admin_0_countries.json")["features"]}
+            geo.NE_GEOMETRY / "50m" / "cultural" / "ne_50m_admin_0_countries.json")["features"]}
         self.states = geo.read_json(
-            NE_GEOMETRY / "50m" / "cultural" / "ne_50m_admin_1_states_provinces.json")["features"]
+            geo.NE_GEOMETRY / "50m" / "cultural" / "ne_50m_admin_1_states_provinces.json")["features"]
         self.subregions = {row["ADM0_A3"]: row["SUBREGION"] for row in geo.read_csv(
-            NE_ATTRIBUTES / "50m_cultural" / "ne_50m_admin_0_countries.csv")}
+            geo.NE_ATTRIBUTES / "50m_cultural" / "ne_50m_admin_0_countries.csv")}
 
     def polygons(self, kind, name):
         if kind == "country":
@@ -406,7 +403,7 @@ def land_polygons():
 
 def main():
     codes = geo.read_cp932_csv(geo.data_path("jma-codes", "EarthquakesVolcanoes", "s41_AreaEpicenter.csv"))
-    names = {row["code"]: row for row in geo.read_tsv(HERE / "epicenter_region_names.tsv")}
+    names = {row["code"]: row for row in geo.read_tsv(geo.TABLES / "epicenter_region_names.tsv")}
     regions = {}
     for row in codes:
         ours = names.get(row["Code"])

@@ -32,9 +32,6 @@ from collections import Counter
 import geo_tools as geo
 
 OUTPUT = geo.ROOT / "assets" / "data" / "overseas_gazetteer.json.gz"
-HERE = geo.ROOT / "tools" / "assets"
-NE_GEOMETRY = geo.data_path("natural-earth", "geometry-v4.0.0")
-NE_ATTRIBUTES = geo.data_path("natural-earth", "attributes-v5.1")
 
 DECIMALS = 3
 ADMIN_TOLERANCE = 0.01
@@ -113,8 +110,8 @@ class ChineseForms:
 
 
 def country_names(chinese):
-    rows = geo.read_csv(NE_ATTRIBUTES / "50m_cultural" / "ne_50m_admin_0_countries.csv")
-    overrides = {row["code"]: row for row in geo.read_tsv(HERE / "country_names.tsv")}
+    rows = geo.read_csv(geo.NE_ATTRIBUTES / "50m_cultural" / "ne_50m_admin_0_countries.csv")
+    overrides = names_table("country_names.tsv", "code")
     by_code = {}
     for row in rows:
         if row["ADM0_A3"] in SKIPPED_ADMIN0:
@@ -134,8 +131,7 @@ def country_names(chinese):
             if row is main:
                 override = overrides.get(code)
                 if override:
-                    names = [override[lang] or names[i]
-                             for i, lang in enumerate(("zh", "en", "ja", "ko"))]
+                    names = [ours or theirs for ours, theirs in zip(override, names)]
                 countries[code] = names
             feature_names[row["ADM0_A3"]] = (code, names)
     return countries, feature_names
@@ -146,7 +142,7 @@ def admin1_rows(feature_names, chinese):
     the Natural Earth layers to simplify together."""
     # Japan: the prefectures JMA outlines, named by Natural Earth's admin-1 table.
     jp_names = {row["iso_3166_2"]: row for row in
-                geo.read_csv(NE_ATTRIBUTES / "10m_cultural" / "ne_10m_admin_1_states_provinces.csv")
+                geo.read_csv(geo.NE_ATTRIBUTES / "10m_cultural" / "ne_10m_admin_1_states_provinces.csv")
                 if row["iso_a2"] == "JP"}
     rows = []
     prefectures = geo.read_json(geo.data_path(
@@ -158,8 +154,8 @@ def admin1_rows(feature_names, chinese):
         rows.append(("JP", names, names[0], geo.polygons_of(feature["geometry"]), False))
 
     attributes = {row["adm1_code"]: row for row in
-                  geo.read_csv(NE_ATTRIBUTES / "50m_cultural" / "ne_50m_admin_1_states_provinces.csv")}
-    states = geo.read_json(NE_GEOMETRY / "50m" / "cultural" / "ne_50m_admin_1_states_provinces.json")
+                  geo.read_csv(geo.NE_ATTRIBUTES / "50m_cultural" / "ne_50m_admin_1_states_provinces.csv")}
+    states = geo.read_json(geo.NE_GEOMETRY / "50m" / "cultural" / "ne_50m_admin_1_states_provinces.json")
     for feature in states["features"]:
         props = feature["properties"]
         row = attributes[props["adm1_code"]]
@@ -167,7 +163,7 @@ def admin1_rows(feature_names, chinese):
                  row["name_ja"] or row["name_en"], row["name_ko"] or row["name_en"]]
         rows.append((row["iso_a2"], names, names[0], geo.polygons_of(feature["geometry"]), True))
 
-    admin0 = geo.read_json(NE_GEOMETRY / "50m" / "cultural" / "ne_50m_admin_0_countries.json")
+    admin0 = geo.read_json(geo.NE_GEOMETRY / "50m" / "cultural" / "ne_50m_admin_0_countries.json")
     for feature in admin0["features"]:
         a3 = feature["properties"]["ADM0_A3"]
         if a3 in SKIPPED_ADMIN0 or a3 in ADMIN1_COUNTRIES or a3 == "JPN":
@@ -199,13 +195,26 @@ def translated(row, chinese):
     return [zh, english, lower.get("name_ja") or english, lower.get("name_ko") or english]
 
 
+def names_table(filename, key):
+    """One of our name tables: key -> [zh, en, ja, ko]."""
+    return {row[key]: [row["zh"], row["en"], row["ja"], row["ko"]]
+            for row in geo.read_tsv(geo.TABLES / filename)}
+
+
+def smallest_first(named_polygons, tolerance):
+    """Rows of names and polygons, smallest area first (the first match wins)."""
+    ordered = sorted(named_polygons, key=lambda item: sum(geo.ring_area(p[0]) for p in item[1]))
+    simplified = geo.TopologySimplifier([polygons for _, polygons in ordered]).simplify(tolerance)
+    return [names + [[geo.flat_polygon(p, DECIMALS) for p in polygons]]
+            for (names, _), polygons in zip(ordered, simplified) if polygons]
+
+
 def build_seas(chinese):
     attributes = {}
-    for row in geo.read_csv(NE_ATTRIBUTES / "10m_physical" / "ne_10m_geography_marine_polys.csv"):
+    for row in geo.read_csv(geo.NE_ATTRIBUTES / "10m_physical" / "ne_10m_geography_marine_polys.csv"):
         attributes.setdefault(normalised(row["name"]), row)
-    oceans = {row["name"]: [row["zh"], row["en"], row["ja"], row["ko"]]
-              for row in geo.read_tsv(HERE / "sea_names.tsv")}
-    layer = geo.read_json(NE_GEOMETRY / "10m" / "physical" / "ne_10m_geography_marine_polys.json")
+    oceans = names_table("sea_names.tsv", "name")
+    layer = geo.read_json(geo.NE_GEOMETRY / "10m" / "physical" / "ne_10m_geography_marine_polys.json")
     seas = []
     for feature in layer["features"]:
         props = feature["properties"]
@@ -214,24 +223,19 @@ def build_seas(chinese):
         row = attributes.get(normalised(props["name"]))
         if row is None:
             continue
-        polygons = geo.polygons_of(feature["geometry"])
-        area = sum(geo.ring_area(p[0]) for p in polygons)
-        seas.append((area, oceans.get(props["name"]) or translated(row, chinese), polygons))
-    seas.sort(key=lambda sea: sea[0])
-    simplified = geo.TopologySimplifier([s[2] for s in seas]).simplify(SEA_TOLERANCE)
-    return [names + [[geo.flat_polygon(p, DECIMALS) for p in polygons]]
-            for (_, names, _), polygons in zip(seas, simplified) if polygons]
+        seas.append((oceans.get(props["name"]) or translated(row, chinese),
+                     geo.polygons_of(feature["geometry"])))
+    return smallest_first(seas, SEA_TOLERANCE)
 
 
 def build_features(chinese, area_names):
     """Features larger than MAX_FEATURE_AREA or named like a country or admin-1
     area (an island that is a country, the state of Alaska) are left out."""
-    overrides = {row["name"]: [row["zh"], row["en"], row["ja"], row["ko"]]
-                 for row in geo.read_tsv(HERE / "feature_names.tsv")}
+    overrides = names_table("feature_names.tsv", "name")
     attributes = {}
-    for row in geo.read_csv(NE_ATTRIBUTES / "10m_physical" / "ne_10m_geography_regions_polys.csv"):
+    for row in geo.read_csv(geo.NE_ATTRIBUTES / "10m_physical" / "ne_10m_geography_regions_polys.csv"):
         attributes.setdefault((normalised(row["NAME"]), row["FEATURECLA"]), row)
-    layer = geo.read_json(NE_GEOMETRY / "50m" / "physical" / "ne_50m_geography_regions_polys.json")
+    layer = geo.read_json(geo.NE_GEOMETRY / "50m" / "physical" / "ne_50m_geography_regions_polys.json")
     features = []
     for feature in layer["features"]:
         props = feature["properties"]
@@ -241,17 +245,12 @@ def build_features(chinese, area_names):
         if row is None or not row["NAME_ZH"] or not row["NAME_JA"] or not row["NAME_KO"]:
             continue
         names = overrides.get(props["name"]) or translated(row, chinese)
-        if normalised(names[1]) in area_names:
-            continue
         polygons = geo.polygons_of(feature["geometry"])
-        area = sum(geo.ring_area(p[0]) for p in polygons)
-        if area > MAX_FEATURE_AREA:
+        if normalised(names[1]) in area_names or \
+                sum(geo.ring_area(p[0]) for p in polygons) > MAX_FEATURE_AREA:
             continue
-        features.append((area, names, polygons))
-    features.sort(key=lambda f: f[0])
-    simplified = geo.TopologySimplifier([f[2] for f in features]).simplify(FEATURE_TOLERANCE)
-    return [names + [[geo.flat_polygon(p, DECIMALS) for p in polygons]]
-            for (_, names, _), polygons in zip(features, simplified) if polygons]
+        features.append((names, polygons))
+    return smallest_first(features, FEATURE_TOLERANCE)
 
 
 def pick_korean(names):
@@ -300,7 +299,7 @@ def build_places(chinese):
     them: descriptions only ever use the nearest place."""
     places = []
     known_ids = set()
-    for row in geo.read_csv(NE_ATTRIBUTES / "50m_cultural" / "ne_50m_populated_places.csv"):
+    for row in geo.read_csv(geo.NE_ATTRIBUTES / "50m_cultural" / "ne_50m_populated_places.csv"):
         names = [chinese.simplified(row["NAME_ZH"] or row["NAME_ZHT"]), english_place_name(row),
                  row["NAME_JA"], row["NAME_KO"]]
         known_ids.add(row["GEONAMESID"].split(".")[0])
@@ -362,8 +361,7 @@ def haversine_km(lat1, lon1, lat2, lon2):
 
 
 def build_plates():
-    names = {row["code"]: [row["zh"], row["en"], row["ja"], row["ko"]]
-             for row in geo.read_tsv(HERE / "plate_names.tsv")}
+    names = names_table("plate_names.tsv", "code")
     boundaries = geo.read_json(geo.data_path("pb2002", "GeoJSON", "PB2002_boundaries.json"))
     lines = []
     for feature in boundaries["features"]:
@@ -388,11 +386,11 @@ def build_plates():
 
 def main():
     chinese = ChineseForms([
-        geo.read_csv(NE_ATTRIBUTES / "50m_cultural" / "ne_50m_admin_0_countries.csv"),
-        geo.read_csv(NE_ATTRIBUTES / "10m_cultural" / "ne_10m_admin_1_states_provinces.csv"),
-        geo.read_csv(NE_ATTRIBUTES / "50m_cultural" / "ne_50m_populated_places.csv"),
-        geo.read_csv(NE_ATTRIBUTES / "10m_physical" / "ne_10m_geography_marine_polys.csv"),
-        geo.read_csv(NE_ATTRIBUTES / "10m_physical" / "ne_10m_geography_regions_polys.csv"),
+        geo.read_csv(geo.NE_ATTRIBUTES / "50m_cultural" / "ne_50m_admin_0_countries.csv"),
+        geo.read_csv(geo.NE_ATTRIBUTES / "10m_cultural" / "ne_10m_admin_1_states_provinces.csv"),
+        geo.read_csv(geo.NE_ATTRIBUTES / "50m_cultural" / "ne_50m_populated_places.csv"),
+        geo.read_csv(geo.NE_ATTRIBUTES / "10m_physical" / "ne_10m_geography_marine_polys.csv"),
+        geo.read_csv(geo.NE_ATTRIBUTES / "10m_physical" / "ne_10m_geography_regions_polys.csv"),
     ])
     countries, feature_names = country_names(chinese)
     admin1 = build_admin1(feature_names, chinese)

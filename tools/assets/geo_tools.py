@@ -11,6 +11,9 @@ import pathlib
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 SHARED_DATA = ROOT.parent / "shared" / "data"
+TABLES = ROOT / "tools" / "assets"  # our own name tables beside the builders
+NE_GEOMETRY = SHARED_DATA / "natural-earth" / "geometry-v4.0.0"
+NE_ATTRIBUTES = SHARED_DATA / "natural-earth" / "attributes-v5.1"
 
 
 def data_path(*parts):

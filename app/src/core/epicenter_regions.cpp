@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/asset_paths.h"
+#include "core/gazetteer_data.h"
 #include "core/geo_names_log.h"
 #include "core/json_text.h"
 #include "core/overseas_gazetteer.h"
@@ -89,14 +90,15 @@ QByteArray readAsset(const QString& path) {
 }  // namespace
 
 const QString& EpicenterRegion::nameFor(const QString& lang) const {
-    if (lang == QLatin1String("ja")) {
-        return ja;
-    }
-    if (lang == QLatin1String("en")) {
-        return en;
-    }
-    if (lang == QLatin1String("ko")) {
-        return ko;
+    switch (gazetteer::languageOf(lang)) {
+        case gazetteer::kEn:
+            return en;
+        case gazetteer::kJa:
+            return ja;
+        case gazetteer::kKo:
+            return ko;
+        case gazetteer::kZh:
+            break;
     }
     return zh;
 }

@@ -191,6 +191,19 @@ std::shared_ptr<const Data> build(const json& document) {
 
 }  // namespace
 
+Lang languageOf(const QString& code) {
+    if (code == QLatin1String("en")) {
+        return kEn;
+    }
+    if (code == QLatin1String("ja")) {
+        return kJa;
+    }
+    if (code == QLatin1String("ko")) {
+        return kKo;
+    }
+    return kZh;
+}
+
 std::shared_ptr<const Data> parseJson(const QByteArray& text) {
     return build(json::parse(text.begin(), text.end()));
 }

@@ -18,6 +18,9 @@ namespace varnek::gazetteer {
 enum Lang { kZh = 0, kEn = 1, kJa = 2, kKo = 3 };
 using Names = std::array<QString, 4>;
 
+// "en", "ja" and "ko" name their languages; every other code means Chinese.
+Lang languageOf(const QString& code);
+
 // A first-level administrative area (or a whole country where the data has no
 // finer division); localName is the Chinese name the Chinese-area rules use.
 struct Admin1 {

@@ -42,6 +42,20 @@ bool isChineseArea(const QString& code) {
     return isOneOf(code, {"CN", "TW", "HK", "MO"});
 }
 
+// How Chinese, Japanese and Korean land names join their town and end; English
+// words its own.
+struct LandEndings {
+    const char* separator;
+    const char* nearPlace;
+    const char* offshore;
+};
+constexpr LandEndings kLandEndings[] = {
+    {"·", "附近", "附近海域"},
+    {"", "", ""},
+    {"・", "付近", "沖"},
+    {" ", " 부근", " 인근 해역"},
+};
+
 // One description request: the data, the language and the normalised point.
 class Describer {
 public:
@@ -189,27 +203,14 @@ QString Describer::landBase(const Admin1& area, bool offshore, double thresholdK
     }
     const QString head = same ? admin : joinHead(m_lang, shortName, admin);
 
-    switch (m_lang) {
-        case kJa:
-            if (placeName) {
-                return head + QStringLiteral("・") + *placeName +
-                       (offshore ? QStringLiteral("沖") : QStringLiteral("付近"));
-            }
-            return offshore ? head + QStringLiteral("沖") : head;
-        case kZh:
-            if (placeName) {
-                return head + QStringLiteral("·") + *placeName +
-                       (offshore ? QStringLiteral("附近海域") : QStringLiteral("附近"));
-            }
-            return offshore ? head + QStringLiteral("附近海域") : head;
-        case kKo:
-            if (placeName) {
-                return head + QLatin1Char(' ') + *placeName +
-                       (offshore ? QStringLiteral(" 인근 해역") : QStringLiteral(" 부근"));
-            }
-            return offshore ? head + QStringLiteral(" 인근 해역") : head;
-        case kEn:
-            break;
+    if (m_lang != kEn) {
+        const LandEndings& endings = kLandEndings[m_lang];
+        const QString sea = QString::fromUtf8(endings.offshore);
+        if (placeName) {
+            return head + QString::fromUtf8(endings.separator) + *placeName +
+                   (offshore ? sea : QString::fromUtf8(endings.nearPlace));
+        }
+        return offshore ? head + sea : head;
     }
     QStringList parts;
     for (const QString& part : {admin, same ? QString() : shortName}) {

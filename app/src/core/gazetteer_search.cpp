@@ -46,6 +46,14 @@ struct LineBox {
     double maxLat() const { return line.maxLat; }
 };
 
+// Distance to an open line, or nothing when its widened box misses the point.
+std::optional<double> lineDistanceKm(const Line& line, const SearchBox& box) {
+    if (box.misses(LineBox{line})) {
+        return std::nullopt;
+    }
+    return geo_measure::ringDistanceKm(line.coordinates, box.lon, box.lat, false);
+}
+
 // Nearest ring 0 among polygons, or limitKm when none is strictly nearer.
 double nearestOuterRingKm(const std::vector<GeoPolygon>& polygons, const SearchBox& box,
                           double bestKm) {
@@ -114,13 +122,9 @@ std::optional<Boundary> nearestBoundary(const Data& data, double lat, double lon
     const Line* best = nullptr;
     double bestKm = kBoundaryLimitKm;
     for (const Line& line : data.plateLines) {
-        if (box.misses(LineBox{line})) {
-            continue;
-        }
-        const double km = geo_measure::ringDistanceKm(line.coordinates, lon, lat, false);
-        if (km < bestKm) {
+        if (const auto km = lineDistanceKm(line, box); km && *km < bestKm) {
             best = &line;
-            bestKm = km;
+            bestKm = *km;
         }
     }
     if (best == nullptr) {
@@ -135,13 +139,9 @@ const Fault* nearestFault(const Data& data, double lat, double lon) {
     double bestKm = kFaultLimitKm;
     for (const Fault& fault : data.faults) {
         for (const Line& line : fault.lines) {
-            if (box.misses(LineBox{line})) {
-                continue;
-            }
-            const double km = geo_measure::ringDistanceKm(line.coordinates, lon, lat, false);
-            if (km < bestKm) {
+            if (const auto km = lineDistanceKm(line, box); km && *km < bestKm) {
                 best = &fault;
-                bestKm = km;
+                bestKm = *km;
             }
         }
     }

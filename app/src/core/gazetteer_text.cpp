@@ -122,19 +122,6 @@ QString withoutTrailingSea(const QString& name) {
 
 }  // namespace
 
-Lang languageOf(const QString& code) {
-    if (code == QLatin1String("en")) {
-        return kEn;
-    }
-    if (code == QLatin1String("ja")) {
-        return kJa;
-    }
-    if (code == QLatin1String("ko")) {
-        return kKo;
-    }
-    return kZh;
-}
-
 int lengthLimit(Lang lang) {
     constexpr std::array<int, 4> kLimits{38, 80, 46, 46};
     return kLimits[lang];

@@ -13,8 +13,6 @@
 // plate boundaries and the length-limited composition, per language.
 namespace varnek::gazetteer {
 
-Lang languageOf(const QString& code);
-
 // Length limit of a description in code points.
 int lengthLimit(Lang lang);
 
