@@ -209,22 +209,25 @@ def smallest_first(named_polygons, tolerance):
             for (names, _), polygons in zip(ordered, simplified) if polygons]
 
 
+def named_features(path, classes):
+    """(properties, polygons) of the named features of the given classes."""
+    for feature in geo.read_json(path)["features"]:
+        props = feature["properties"]
+        if props["featurecla"] in classes and props["name"]:
+            yield props, geo.polygons_of(feature["geometry"])
+
+
 def build_seas(chinese):
     attributes = {}
     for row in geo.read_csv(geo.NE_ATTRIBUTES / "10m_physical" / "ne_10m_geography_marine_polys.csv"):
         attributes.setdefault(normalised(row["name"]), row)
     oceans = names_table("sea_names.tsv", "name")
-    layer = geo.read_json(geo.NE_GEOMETRY / "10m" / "physical" / "ne_10m_geography_marine_polys.json")
     seas = []
-    for feature in layer["features"]:
-        props = feature["properties"]
-        if props["featurecla"] not in SEA_CLASSES or not props["name"]:
-            continue
+    for props, polygons in named_features(
+            geo.NE_GEOMETRY / "10m" / "physical" / "ne_10m_geography_marine_polys.json", SEA_CLASSES):
         row = attributes.get(normalised(props["name"]))
-        if row is None:
-            continue
-        seas.append((oceans.get(props["name"]) or translated(row, chinese),
-                     geo.polygons_of(feature["geometry"])))
+        if row is not None:
+            seas.append((oceans.get(props["name"]) or translated(row, chinese), polygons))
     return smallest_first(seas, SEA_TOLERANCE)
 
 
@@ -235,17 +238,14 @@ def build_features(chinese, area_names):
     attributes = {}
     for row in geo.read_csv(geo.NE_ATTRIBUTES / "10m_physical" / "ne_10m_geography_regions_polys.csv"):
         attributes.setdefault((normalised(row["NAME"]), row["FEATURECLA"]), row)
-    layer = geo.read_json(geo.NE_GEOMETRY / "50m" / "physical" / "ne_50m_geography_regions_polys.json")
     features = []
-    for feature in layer["features"]:
-        props = feature["properties"]
-        if props["featurecla"] not in FEATURE_CLASSES or not props["name"]:
-            continue
+    for props, polygons in named_features(
+            geo.NE_GEOMETRY / "50m" / "physical" / "ne_50m_geography_regions_polys.json",
+            FEATURE_CLASSES):
         row = attributes.get((normalised(props["name"]), props["featurecla"]))
         if row is None or not row["NAME_ZH"] or not row["NAME_JA"] or not row["NAME_KO"]:
             continue
         names = overrides.get(props["name"]) or translated(row, chinese)
-        polygons = geo.polygons_of(feature["geometry"])
         if normalised(names[1]) in area_names or \
                 sum(geo.ring_area(p[0]) for p in polygons) > MAX_FEATURE_AREA:
             continue
