@@ -13,7 +13,7 @@ namespace varnek {
 // read the same in every interface language.
 struct ShindoChoice {
     double value = 0.0;  // instrumental intensity threshold
-    QStringView label;
+    QStringView label{};
 
     // The class code of the value by the palette's ladder; nothing below -0.5.
     std::optional<QStringView> iconName() const;
