@@ -120,6 +120,15 @@ VARNEK_CORE_API double varnek_pga400(double mjma, double depth_km, double epicen
  * number above 0. */
 VARNEK_CORE_API double varnek_pga_to_shindo(double pga_gal);
 
+/* Regional intensity forecast ------------------------------------------------
+ *
+ * Request: {"mjma","depth_km","lon","lat","regions":[{"code","name","polygons",
+ * "points":[{"lon","lat","arv"}],"centroid":[lon,lat]|null}]}. Answer:
+ * {"forecast":[{"code","name","intensity"}],"warning_areas":[...]}, strongest
+ * class first, the warning areas being the entries of class "5-" or above; an
+ * unreadable request gives the error object. */
+VARNEK_CORE_API char* varnek_forecast_jma(const char* request, size_t len);
+
 #ifdef __cplusplus
 }
 #endif
