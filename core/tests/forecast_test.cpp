@@ -12,7 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "api/forecast_request.h"
 #include "json/parser.h"
+#include "json/schema.h"
 #include "seismic/intensity.h"
 #include "varnek_core.h"
 
@@ -173,6 +175,28 @@ TEST(ForecastExport, UnknownMembersAreIgnored) {
         R"("points":[{"lon":140,"lat":35,"arv":1,"note":"n"}],"w":null}]})";
     EXPECT_EQ(call_forecast(with_extras),
               call_forecast(request({region("A", {at_epicentre(1.0)})})));
+}
+
+TEST(ForecastRequest, WrittenRequestReadsBack) {
+    using varnek_core::api::varnek_forecast_jma::Req;
+    forecast::ForecastRegion outlined{"1",
+                                      "名",
+                                      {{{{139.5, 34.5}, {140.5, 34.5}, {139.5, 34.5}}}},
+                                      {{140.0, 35.0, 1.5}},
+                                      forecast::Position{140.1, 35.1}};
+    const Req written{
+        6.5, 12.0, 140.0, 35.0, {outlined, forecast::ForecastRegion{"2", "n", {}, {}, {}}}};
+    const std::string text = json::write_document(written);
+    EXPECT_EQ(text,
+              R"({"mjma":6.5,"depth_km":12.0,"lon":140.0,"lat":35.0,"regions":[)"
+              R"({"code":"1","name":"名","polygons":[[[[139.5,34.5],[140.5,34.5],[139.5,34.5]]]],)"
+              R"("points":[{"lon":140.0,"lat":35.0,"arv":1.5}],"centroid":[140.1,35.1]},)"
+              R"({"code":"2","name":"n","polygons":[],"points":[],"centroid":null}]})");
+    const Req read = json::read_document<Req>(text);
+    ASSERT_EQ(read.regions.size(), 2u);
+    EXPECT_EQ(read.regions[0].polygons, outlined.polygons);
+    EXPECT_EQ(read.regions[0].centroid, outlined.centroid);
+    EXPECT_FALSE(read.regions[1].centroid);
 }
 
 TEST(ForecastExport, RefusedRequestsAnswerAnErrorNamingTheFault) {

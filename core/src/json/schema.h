@@ -358,6 +358,17 @@ struct ValueWriter<std::vector<T>> {
     }
 };
 
+template <class T, std::size_t N>
+struct ValueWriter<std::array<T, N>> {
+    static void write(Writer& writer, const std::array<T, N>& values) {
+        writer.begin_array();
+        for (const T& value : values) {
+            json::write(writer, value);
+        }
+        writer.end_array();
+    }
+};
+
 // Built maps are written in ascending key order.
 template <class T>
 struct ValueWriter<std::map<std::string, T>> {

@@ -18,6 +18,19 @@ namespace {
 constexpr std::string_view kStrongestClass = "7";
 constexpr double kWarningClassValue = 5.0;  // "5-"
 constexpr double kCentroidAmplification = 1.0;
+// Point estimates per pool task (tens of microseconds of work). A request of
+// no more than one task stays on the caller's thread: waking workers would cost
+// more than they save.
+constexpr std::size_t kPointsPerTask = 256;
+
+std::size_t regions_per_task(const std::vector<ForecastRegion>& regions) {
+    std::size_t estimates = 0;
+    for (const ForecastRegion& region : regions) {
+        estimates += std::max<std::size_t>(region.points.size(), 1);
+    }
+    return std::max<std::size_t>(
+        kPointsPerTask * regions.size() / std::max<std::size_t>(estimates, 1), 1);
+}
 
 }  // namespace
 
@@ -51,15 +64,23 @@ std::string_view region_class(double mjma, double depth_km, double lon, double l
 ForecastResult forecast_jma_regions(double mjma, double depth_km, double lon, double lat,
                                     const std::vector<ForecastRegion>& regions) {
     std::vector<std::string_view> classes(regions.size());
-    parallel::worker_arena().execute([&] {
-        oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, regions.size()),
-                                  [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
-                                      for (std::size_t i = range.begin(); i != range.end(); ++i) {
-                                          classes[i] =
-                                              region_class(mjma, depth_km, lon, lat, regions[i]);
-                                      }
-                                  });
-    });
+    const auto estimate = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i != end; ++i) {
+            classes[i] = region_class(mjma, depth_km, lon, lat, regions[i]);
+        }
+    };
+    const std::size_t grain = regions_per_task(regions);
+    if (regions.size() <= grain) {
+        estimate(0, regions.size());
+    } else {
+        parallel::worker_arena().execute([&] {
+            oneapi::tbb::parallel_for(
+                oneapi::tbb::blocked_range<std::size_t>(0, regions.size(), grain),
+                [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
+                    estimate(range.begin(), range.end());
+                });
+        });
+    }
 
     std::vector<double> values(regions.size());
     std::transform(classes.begin(), classes.end(), values.begin(),
