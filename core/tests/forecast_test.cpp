@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "api/forecast_request.h"
+#include "core_test_support.h"
 #include "json/parser.h"
 #include "json/schema.h"
 #include "seismic/intensity.h"
@@ -25,10 +26,7 @@ namespace intensity = varnek_core::seismic::intensity;
 namespace json = varnek_core::json;
 
 std::string call_forecast(const std::string& request) {
-    char* text = varnek_forecast_jma(request.data(), request.size());
-    std::string out = text == nullptr ? "<null>" : text;
-    varnek_free_string(text);
-    return out;
+    return varnek_core::testing::take(varnek_forecast_jma(request.data(), request.size()));
 }
 
 // Observation point JSON.
@@ -252,10 +250,8 @@ TEST(ForecastExport, RefusedRequestsAnswerAnErrorNamingTheFault) {
         EXPECT_EQ(object.members[0].key, "error");
         EXPECT_NE(answer.find(c.fault), std::string::npos) << answer;
     }
-    const std::string no_text = call_forecast(std::string());
-    char* null_text = varnek_forecast_jma(nullptr, 12);
-    EXPECT_EQ(std::string(null_text), no_text);
-    varnek_free_string(null_text);
+    EXPECT_EQ(varnek_core::testing::take(varnek_forecast_jma(nullptr, 12)),
+              call_forecast(std::string()));
 }
 
 // Random regions around the epicentre: a spread of classes with many ties,

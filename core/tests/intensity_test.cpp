@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "core_test_support.h"
 #include "varnek_core.h"
 
 namespace {
@@ -17,13 +18,6 @@ namespace intensity = varnek_core::seismic::intensity;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-std::string max_shindo_export(double mjma, double depth_km, double amplification) {
-    char* text = varnek_max_shindo_jma(mjma, depth_km, amplification);
-    std::string out = text == nullptr ? "<null>" : text;
-    varnek_free_string(text);
-    return out;
-}
 
 TEST(MaxShindoJma, ClassNearTheEpicentre) {
     struct Case {
@@ -50,7 +44,9 @@ TEST(MaxShindoJma, ClassNearTheEpicentre) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "M" << c.mjma << " D" << c.depth_km << " A" << c.amplification);
-        EXPECT_EQ(max_shindo_export(c.mjma, c.depth_km, c.amplification), c.expected);
+        EXPECT_EQ(
+            varnek_core::testing::take(varnek_max_shindo_jma(c.mjma, c.depth_km, c.amplification)),
+            c.expected);
     }
 }
 
