@@ -95,9 +95,9 @@ VARNEK_CORE_API char* varnek_unify_hypo_center(const Core* core, double longitud
                                                size_t label_len, const char* fallback,
                                                size_t fallback_len);
 
-/* Intensity formulas --------------------------------------------------------
- *
- * Magnitudes named mjma are JMA magnitudes; depths and distances are km, PGA is
+/* Intensity formulas ------------------------------------------------------ */
+
+/* Magnitudes named mjma are JMA magnitudes; depths and distances are km, PGA is
  * gal, coordinates are degrees. Inputs a formula cannot use, and intermediate
  * values that are not finite, give the fixed answer stated for each export. */
 
@@ -120,9 +120,9 @@ VARNEK_CORE_API double varnek_pga400(double mjma, double depth_km, double epicen
  * number above 0. */
 VARNEK_CORE_API double varnek_pga_to_shindo(double pga_gal);
 
-/* Regional intensity forecast ------------------------------------------------
- *
- * Request: {"mjma","depth_km","lon","lat","regions":[{"code","name","polygons",
+/* Regional intensity forecast --------------------------------------------- */
+
+/* Request: {"mjma","depth_km","lon","lat","regions":[{"code","name","polygons",
  * "points":[{"lon","lat","arv"}],"centroid":[lon,lat]|null}]}. Answer:
  * {"forecast":[{"code","name","intensity"}],"warning_areas":[...]}, strongest
  * class first, the warning areas being the entries of class "5-" or above; an

@@ -222,14 +222,16 @@ TEST(ForecastExport, RefusedRequestsAnswerAnErrorNamingTheFault) {
          "invalid type: map, expected a sequence"},
         {"centroid of one number", head + "[" + region("a", {}, "[140]") + "]}",
          "invalid length 1, expected an array of length 2"},
+        {"centroid with text first", head + "[" + region("a", {}, R"(["x",1,2])") + "]}",
+         R"(invalid type: string "x", expected f64)"},
         {"centroid as text", head + "[" + region("a", {}, R"("here")") + "]}",
-         R"(invalid type: string \"here\", expected an array of length 2)"},
+         R"(invalid type: string "here", expected an array of length 2)"},
         {"lon twice", R"({"mjma":6,"depth_km":10,"lon":140,"lat":35,"lon":141,"regions":[]})",
          "duplicate field `lon`"},
         {"arv twice", head + "[" + region("a", {R"({"lon":1,"lat":2,"arv":1,"arv":2})"}) + "]}",
          "duplicate field `arv`"},
         {"magnitude as text", R"({"mjma":"6","depth_km":10,"lon":140,"lat":35,"regions":[]})",
-         R"(invalid type: string \"6\", expected f64)"},
+         R"(invalid type: string "6", expected f64)"},
         {"regions null", head + "null}", "invalid type: null, expected a sequence"},
         {"request array of four", "[6,10,140,35]",
          "invalid length 4, expected struct Req with 5 elements"},
@@ -243,12 +245,8 @@ TEST(ForecastExport, RefusedRequestsAnswerAnErrorNamingTheFault) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string answer = call_forecast(c.request);
-        const json::Value object = json::parse(answer);
-        ASSERT_EQ(object.kind, json::Kind::Object) << answer;
-        ASSERT_EQ(object.members.size(), 1u) << answer;
-        EXPECT_EQ(object.members[0].key, "error");
-        EXPECT_NE(answer.find(c.fault), std::string::npos) << answer;
+        const std::string message = varnek_core::testing::error_message(call_forecast(c.request));
+        EXPECT_NE(message.find(c.fault), std::string::npos) << message;
     }
     EXPECT_EQ(varnek_core::testing::take(varnek_forecast_jma(nullptr, 12)),
               call_forecast(std::string()));

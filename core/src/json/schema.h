@@ -201,12 +201,17 @@ struct Reader<std::vector<T>> {
     }
 };
 
-// A fixed-length array (a position [lon, lat]) takes exactly N values.
+// A fixed-length array (a position [lon, lat]) takes exactly N values. Elements
+// are read in order before the length is judged, so the first bad one is named.
 template <class T, std::size_t N>
 struct Reader<std::array<T, N>> {
     static std::array<T, N> read(const Value& value) {
         if (value.kind != Kind::Array) {
             throw ReadError::invalid_type(value, detail::array_length_text(N));
+        }
+        std::array<T, N> out{};
+        for (std::size_t i = 0; i < N && i < value.items.size(); ++i) {
+            out[i] = json::read<T>(value.items[i]);
         }
         if (value.items.size() < N) {
             throw ReadError::invalid_length(value.items.size(), detail::array_length_text(N),
@@ -215,10 +220,6 @@ struct Reader<std::array<T, N>> {
         if (value.items.size() > N) {
             throw ReadError::invalid_length(value.items.size(), "fewer elements in array",
                                             value.end);
-        }
-        std::array<T, N> out{};
-        for (std::size_t i = 0; i < N; ++i) {
-            out[i] = json::read<T>(value.items[i]);
         }
         return out;
     }
