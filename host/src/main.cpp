@@ -1,11 +1,35 @@
 #include <QApplication>
-#include <QWidget>
+#include <QProcessEnvironment>
+#include <QTimer>
 
+#include "host_icon.h"
+#include "host_project.h"
+#include "host_switches.h"
+#include "host_window.h"
+#include "main/app_main.h"
+#include "module_launcher.h"
+#include "system_tray_icon.h"
+#include "tray_controller.h"
+
+// Attaching a console and initialising COM are Windows-only steps with no part on other
+// systems; Qt brings its own per-monitor DPI awareness.
 int main(int argc, char** argv) {
+    using namespace varnek;
+    const HostProject project =
+        HostProject::fromCommandLine(host_switches::getCommandLineArguments(argc, argv),
+                                     QProcessEnvironment::systemEnvironment());
+    applyRenderingDecisions(project);
+
     QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Dovran防灾"));
-    window.resize(1280, 800);
-    window.show();
+    // Whether closing the window ends the program is the window's and the tray's decision.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(host_icon::appIcon());
+
+    TrayController tray(std::make_unique<SystemTrayIcon>(QApplication::windowIcon()));
+    HostWindow window(project, tray);
+    window.createWindow(QStringLiteral("Dovran防灾"), QPoint(10, 10), QSize(1280, 720));
+    window.setQuitOnClose(true);
+    // Started from the running loop, so that a module that ends at once can end the loop.
+    QTimer::singleShot(0, &window, [&window] { launchModule(window, &appMain); });
     return QApplication::exec();
 }

@@ -1,0 +1,7 @@
+#include "host_log.h"
+
+namespace varnek {
+
+Q_LOGGING_CATEGORY(lcHost, "varnek.host")
+
+}  // namespace varnek

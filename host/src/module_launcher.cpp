@@ -1,0 +1,40 @@
+#include "module_launcher.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <exception>
+
+#include "host_log.h"
+#include "host_window.h"
+
+namespace varnek {
+
+QCoro::Task<void> launchModule(HostWindow& window, ModuleEntry entry) {
+    const QPointer<HostWindow> guard(&window);
+    std::unique_ptr<QWidget> rootView;
+    QString failure;
+    try {
+        rootView = co_await entry(window.project().arguments);
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = QStringLiteral("unknown error");
+    }
+    if (!failure.isNull()) {
+        qCCritical(lcHost).noquote() << "module start-up failed:" << failure;
+        QCoreApplication::exit(1);
+        co_return;
+    }
+    if (!guard) {
+        co_return;
+    }
+    if (!rootView) {
+        QCoreApplication::exit(0);
+        co_return;
+    }
+    guard->setChildContent(std::move(rootView));
+    guard->show();
+}
+
+}  // namespace varnek

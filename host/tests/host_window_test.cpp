@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+
+#include <stdexcept>
+
+#include "exit_code.h"
+#include "host_icon.h"
+#include "host_window.h"
+#include "module_launcher.h"
+#include "recording_tray_icon.h"
+#include "support/virtual_clock.h"
+#include "tray_controller.h"
+
+namespace varnek {
+namespace {
+
+using testing::exitCodeOf;
+using testing::kKeptRunning;
+
+class HostWindowTest : public ::testing::Test {
+protected:
+    HostWindowTest() {
+        HostProject project;
+        project.arguments = QStringList{QStringLiteral("--gpu=low"), QStringLiteral("--stats")};
+        m_window = std::make_unique<HostWindow>(project, m_tray);
+        m_window->createWindow(QStringLiteral("Dovran防灾"), QPoint(10, 10), QSize(1280, 720));
+        m_window->setQuitOnClose(true);
+    }
+
+    MethodChannelRegistry m_registry;
+    TrayController m_tray{std::make_unique<testing::RecordingTrayIcon>(), m_registry};
+    std::unique_ptr<HostWindow> m_window;
+};
+
+QCoro::Task<std::unique_ptr<QWidget>> rootViewAfter(testing::VirtualClock& clock, qint64 ms) {
+    co_await clock.sleep(ms);
+    co_return std::make_unique<QLabel>(QStringLiteral("root"));
+}
+
+TEST_F(HostWindowTest, StaysHiddenUntilTheModuleHasItsRootView) {
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Dovran防灾"));
+    EXPECT_EQ(m_window->pos(), QPoint(10, 10));
+    EXPECT_EQ(m_window->size(), QSize(1280, 720));
+    EXPECT_EQ(m_window->minimumSize(), HostWindow::kMinimumSize);
+
+    testing::VirtualClock clock;
+    QStringList received;
+    auto launch = launchModule(*m_window, [&clock, &received](QStringList arguments) {
+        received = arguments;
+        return rootViewAfter(clock, 500);
+    });
+    EXPECT_EQ(received, m_window->project().arguments);
+    EXPECT_FALSE(m_window->isVisible());
+
+    clock.advance(500);
+    EXPECT_TRUE(launch.isReady());
+    EXPECT_TRUE(m_window->isVisible());
+    QWidget* content = m_window->childContent();
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(m_window->focusWidget(), content);
+    EXPECT_EQ(content->geometry(), m_window->rect());
+
+    m_window->resize(900, 700);
+    EXPECT_EQ(content->geometry(), m_window->rect());
+}
+
+QCoro::Task<std::unique_ptr<QWidget>> noRootView(QStringList) {
+    co_return std::unique_ptr<QWidget>();
+}
+
+QCoro::Task<std::unique_ptr<QWidget>> failingStartUp(QStringList) {
+    throw std::runtime_error("settings unreadable");
+    co_return std::unique_ptr<QWidget>();
+}
+
+TEST_F(HostWindowTest, ModuleWithoutRootViewEndsTheProgram) {
+    const std::pair<ModuleEntry, int> cases[] = {{noRootView, 0}, {failingStartUp, 1}};
+    for (const auto& [entry, exitCode] : cases) {
+        SCOPED_TRACE(exitCode);
+        EXPECT_EQ(exitCodeOf([this, entry = entry] { launchModule(*m_window, entry); }), exitCode);
+        EXPECT_FALSE(m_window->isVisible());
+        EXPECT_EQ(m_window->childContent(), nullptr);
+    }
+}
+
+TEST_F(HostWindowTest, ClosingEndsTheProgramOnlyWithQuitOnClose) {
+    m_window->show();
+    m_window->setQuitOnClose(false);
+    EXPECT_EQ(exitCodeOf([this] { m_window->close(); }), kKeptRunning);
+
+    m_window->show();
+    m_window->setQuitOnClose(true);
+    EXPECT_EQ(exitCodeOf([this] { m_window->close(); }), 0);
+    EXPECT_FALSE(m_window->isVisible());
+}
+
+TEST(HostIcon, DrawsTheSvgAtEverySize) {
+    const QIcon icon = host_icon::appIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.availableSizes().size(), 7);
+    for (const int size : {16, 256}) {
+        SCOPED_TRACE(size);
+        const QImage image = icon.pixmap(size, size).toImage();
+        EXPECT_EQ(image.size(), QSize(size, size));
+        // Opaque in the middle, transparent in the rounded corner.
+        EXPECT_EQ(qAlpha(image.pixel(size / 2, size / 2)), 255);
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    }
+}
+
+}  // namespace
+}  // namespace varnek
