@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/memory_secure_store.h"
 
 namespace varnek {
@@ -28,9 +30,9 @@ public:
     int maxInFlight() const { return m_maxInFlight; }
 
 private:
-    // Counts the operation as in flight for its whole duration.
-    QCoro::Task<void> enter();
-    void leave() { --m_inFlight; }
+    // Counts the operation as in flight while its latency passes, then answers
+    // Unavailable or runs it on the values held in memory.
+    QCoro::Task<Result> run(std::function<QCoro::Task<Result>()> operation);
 
     MemorySecureStore m_values;
     Clock* m_clock = nullptr;
