@@ -3,13 +3,12 @@
 namespace varnek {
 
 SettingsNotifier::SettingsNotifier(QObject* parent)
-    : QObject(parent), m_state(std::make_shared<const Settings>()) {}
+    : Notifier<Settings>(std::make_shared<const Settings>(), parent) {}
 
 std::shared_ptr<const Settings> SettingsNotifier::update(
     const std::function<Settings(const Settings&)>& change) {
-    m_state = std::make_shared<const Settings>(change(*m_state));
-    Q_EMIT changed(m_state);
-    return m_state;
+    setState(std::make_shared<const Settings>(change(*state())));
+    return state();
 }
 
 }  // namespace varnek

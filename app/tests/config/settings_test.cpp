@@ -60,9 +60,8 @@ TEST(Settings, NineFieldsCannotBeChangedThroughCopyWith) {
 TEST(SettingsNotifier, EveryUpdatePublishesANewRecordOnce) {
     SettingsNotifier notifier;
     std::vector<std::shared_ptr<const Settings>> published;
-    QObject::connect(
-        &notifier, &SettingsNotifier::changed,
-        [&](const std::shared_ptr<const Settings>& settings) { published.push_back(settings); });
+    QObject::connect(&notifier, &NotifierBase::changed,
+                     [&] { published.push_back(notifier.state()); });
     const auto initial = notifier.state();
     EXPECT_EQ(initial->appLanguage, QStringLiteral("zh"));
 

@@ -7,35 +7,11 @@
 #include <vector>
 
 #include "core/frame_stats.h"
+#include "support/log_capture.h"
 #include "support/virtual_clock.h"
 
 namespace varnek {
 namespace {
-
-// Collects the lines the process prints while it lives.
-class ConsoleCapture {
-public:
-    ConsoleCapture() : m_previous(qInstallMessageHandler(&ConsoleCapture::handle)) {
-        s_current = this;
-    }
-    ~ConsoleCapture() {
-        qInstallMessageHandler(m_previous);
-        s_current = nullptr;
-    }
-    ConsoleCapture(const ConsoleCapture&) = delete;
-    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
-
-    const QStringList& lines() const { return m_lines; }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) {
-        s_current->m_lines.append(message);
-    }
-
-    static inline ConsoleCapture* s_current = nullptr;
-    QtMessageHandler m_previous;
-    QStringList m_lines;
-};
 
 // A frame starting at startUs whose whole time is totalMs: a third build, then raster.
 FrameTiming frame(qint64 startUs, double totalMs) {
@@ -138,12 +114,12 @@ TEST_F(FrameStatsTest, OneFrameOnlySetsTheRateAndPrintsNothing) {
     stats.setLogToConsole(true);
     stats.enable();
     publishFrames({10, 30});
-    ConsoleCapture log;
+    testing::LogCapture log;
     publishFrames({99}, 9'000'000);
     EXPECT_DOUBLE_EQ(stats.fps(), 1);
     EXPECT_DOUBLE_EQ(stats.avgTotalMs(), 20);
     EXPECT_DOUBLE_EQ(stats.p95TotalMs(), 30);
-    EXPECT_TRUE(log.lines().isEmpty());
+    EXPECT_TRUE(log.infos().isEmpty());
 }
 
 TEST_F(FrameStatsTest, StoresAtMostTheNewest480Timings) {
@@ -163,11 +139,11 @@ TEST_F(FrameStatsTest, ConsoleLineAtMostOncePerSecond) {
     stats.setLogToConsole(true);
     stats.enable();
     stats.onTimings(std::vector<FrameTiming>{frame(1'000'000, 12), frame(1'010'000, 30)});
-    ConsoleCapture log;
+    testing::LogCapture log;
     clock.advance(3 * 1'000);  // twelve publications
     const QString expected = QStringLiteral(
         "VKSTATS fps=2.0 hz=60.0 avg=21.00 build=7.00 raster=14.00 p95=30.00 jank=1");
-    EXPECT_EQ(log.lines(), QStringList(3, expected));
+    EXPECT_EQ(log.infos(), QStringList(3, expected));
 }
 
 TEST_F(FrameStatsTest, UnusableRefreshRatesKeepTheLastGoodOne) {

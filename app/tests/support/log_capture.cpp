@@ -16,8 +16,12 @@ LogCapture::~LogCapture() {
 }
 
 void LogCapture::handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtWarningMsg && gActive != nullptr) {
+    if (gActive != nullptr && type == QtWarningMsg) {
         gActive->m_warnings.append(message);
+        return;
+    }
+    if (gActive != nullptr && type == QtInfoMsg) {
+        gActive->m_infos.append(message);
         return;
     }
     if (gActive != nullptr && gActive->m_previous != nullptr) {

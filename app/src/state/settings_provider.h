@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/settings_notifier.h"
+#include "state/provider_scope.h"
+
+namespace varnek {
+
+// The current settings of the application, alive as long as its scope: the built-in defaults
+// until the terms gate publishes the file's record.
+extern const Provider<SettingsNotifier> settingsProvider;
+
+}  // namespace varnek
