@@ -43,6 +43,15 @@ QString AppLocale::toString() const {
     return parts.join(QLatin1Char('_'));
 }
 
+AppLocale appLocaleFromSetting(const QString& appLanguage) {
+    for (const char* language : {"en", "ja", "ko"}) {
+        if (appLanguage == QLatin1String(language)) {
+            return AppLocale{appLanguage, {}, {}};
+        }
+    }
+    return AppLocale{QStringLiteral("zh"), {}, {}};
+}
+
 QString canonicalLanguageCode(const QString& languageCode) {
     const QByteArray code = languageCode.toLatin1();
     for (const auto& [deprecated, preferred] : kDeprecatedLanguages) {

@@ -23,6 +23,10 @@ struct AppLocale {
 // ("iw" -> "he", "in" -> "id"); any other code unchanged.
 QString canonicalLanguageCode(const QString& languageCode);
 
+// The interface language of the appLanguage setting: exactly "en", "ja" or "ko" gives that
+// language, any other value Chinese ("zh").
+AppLocale appLocaleFromSetting(const QString& appLanguage);
+
 // Raised when localisations are asked for a language that has none.
 class UnsupportedLocaleError : public std::runtime_error {
 public:

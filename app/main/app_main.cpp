@@ -1,12 +1,13 @@
 #include "main/app_main.h"
 
+#include "main/app_start_up.h"
+
 namespace varnek {
 
-// The start-up sequence (data folder, settings, language, native core, the gated root view)
-// takes this place; until then the module answers an empty root view.
 QCoro::Task<std::unique_ptr<QWidget>> appMain(QStringList arguments) {
-    Q_UNUSED(arguments)
-    co_return std::make_unique<QWidget>();
+    // Named before the co_await: GCC 12 destroys temporaries built inside one twice.
+    StartUpServices services = StartUpServices::process();
+    co_return co_await runStartUp(std::move(arguments), std::move(services));
 }
 
 }  // namespace varnek

@@ -155,11 +155,14 @@ ColorScheme ColorScheme::darkFromSeed(const QColor& seed) {
     return colors;
 }
 
+std::size_t themeSeedIndex(qint64 themeSeed) {
+    return static_cast<std::size_t>(
+        std::clamp<qint64>(themeSeed, 0, static_cast<qint64>(kThemeSeeds.size()) - 1));
+}
+
 AppTheme buildDarkTheme(qint64 seedIndex) {
-    const auto index =
-        static_cast<std::size_t>(std::clamp<qint64>(seedIndex, 0, kThemeSeeds.size() - 1));
     AppTheme theme;
-    theme.colors = ColorScheme::darkFromSeed(QColor(kThemeSeeds[index]));
+    theme.colors = ColorScheme::darkFromSeed(QColor(kThemeSeeds[themeSeedIndex(seedIndex)]));
     applyFixedSurfaceTones(theme.colors);
     const ColorScheme& colors = theme.colors;
     theme.pageBackground = colors.surface;

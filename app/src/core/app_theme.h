@@ -90,6 +90,9 @@ struct AppTheme {
 inline constexpr std::array<QRgb, 6> kThemeSeeds{0x4C8DFF, 0x4ADE80, 0xF472B6,
                                                  0xA78BFA, 0xFBBF24, 0x22D3EE};
 
+// The index of the seed a themeSeed setting chooses: clamped to the six seeds.
+std::size_t themeSeedIndex(qint64 themeSeed);
+
 // The dark theme of the seed colour chosen by seedIndex, clamped to the six seeds, with fixed
 // surface tones and the application font.
 AppTheme buildDarkTheme(qint64 seedIndex = 0);

@@ -1,0 +1,88 @@
+#include "main/app_start_up.h"
+
+#include <QApplication>
+
+#include <exception>
+#include <stdexcept>
+
+#include "app/renderer_switches.h"
+#include "app/varnek_app.h"
+#include "core/data_dir.h"
+#include "core/frame_stats.h"
+#include "core/native_core.h"
+#include "l10n/app_locale.h"
+#include "services/station_waveform/station_waveform_app.h"
+#include "state/provider_scope.h"
+
+namespace varnek {
+
+namespace {
+
+const QString kStatsSwitch = QStringLiteral("--stats");
+const QString kStatsLogSwitch = QStringLiteral("--stats-log");
+const QString kWaveformSwitch = QStringLiteral("--waveform");
+
+}  // namespace
+
+StartUpServices StartUpServices::process() {
+    return StartUpServices{
+        .frameStats = FrameStats::instance(),
+        .initializeDataDir = &DataDir::initialize,
+        .loadSettings = [] { return SettingsService().load(); },
+        .settingsService = [] { return SettingsService(); },
+        .runStationWaveformApp = &station_waveform_app::runStationWaveformApp,
+        .initNativeCore = [] { NativeCore::tryInit(); },
+        .environment = QProcessEnvironment::systemEnvironment(),
+    };
+}
+
+QString rendererLabel(const QStringList& arguments, const QProcessEnvironment& environment) {
+    namespace switches = renderer_switches;
+    const QString fallback = QString::fromLatin1(switches::kFallbackRendererWord);
+    const QString requested =
+        environment.value(QString::fromLatin1(switches::kRendererEnv)).toLower();
+    if (requested == fallback ||
+        arguments.contains(QString::fromLatin1(switches::kRendererSwitch) + QLatin1Char('=') +
+                           fallback) ||
+        arguments.contains(QString::fromLatin1(switches::kDisableDefaultSwitch))) {
+        return QStringLiteral("Skia");
+    }
+    return QStringLiteral("OpenGL");
+}
+
+QCoro::Task<std::unique_ptr<QWidget>> runStartUp(QStringList arguments, StartUpServices services) {
+    // The host has made the application object; the module's views need it.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        throw std::logic_error("the module starts inside a running QApplication");
+    }
+
+    if (arguments.contains(kStatsSwitch) || arguments.contains(kStatsLogSwitch)) {
+        services.frameStats.setRendererLabel(rendererLabel(arguments, services.environment));
+        services.frameStats.setLogToConsole(arguments.contains(kStatsLogSwitch));
+        services.frameStats.enable();
+    }
+
+    co_await services.initializeDataDir();
+
+    // Only the language is taken from the file here; the terms gate publishes the rest.
+    try {
+        const Settings settings = co_await services.loadSettings();
+        gCurrentAppLocale = appLocaleFromSetting(settings.appLanguage);
+    } catch (const std::exception&) {
+        // The language stays at its initial value.
+    }
+
+    if (arguments.contains(kWaveformSwitch)) {
+        if (std::unique_ptr<QWidget> waveform =
+                co_await services.runStationWaveformApp(arguments)) {
+            co_return waveform;
+        }
+    }
+
+    services.initNativeCore();
+
+    co_return std::make_unique<VarnekApp>(std::make_unique<ProviderScope>(),
+                                          services.settingsService(), services.frameStats);
+}
+
+}  // namespace varnek

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+#include "core/settings.h"
+#include "core/settings_service.h"
+
+namespace varnek {
+
+class FrameStats;
+
+// Everything the start-up sequence touches, so that one sequence serves the process and tests.
+struct StartUpServices {
+    FrameStats& frameStats;
+    std::function<QCoro::Task<void>()> initializeDataDir;
+    // Loads the settings file (only its language is used here); may throw.
+    std::function<QCoro::Task<Settings>()> loadSettings;
+    // The service the terms gate loads and publishes the settings file with.
+    std::function<SettingsService()> settingsService;
+    // The waveform window's root view, or none to go on with a normal start.
+    std::function<QCoro::Task<std::unique_ptr<QWidget>>(QStringList)> runStationWaveformApp;
+    std::function<void()> initNativeCore;
+    QProcessEnvironment environment;
+
+    // The process's own: data folder, settings file, native core, system environment.
+    static StartUpServices process();
+};
+
+// The module's start-up, in this strict order: frame statistics when asked for, the data
+// folder, the settings file for the interface language, waveform mode when asked for (which
+// ends the start when it runs), the native core, and the root view in its provider scope.
+// Answers the root view, or the waveform window's.
+QCoro::Task<std::unique_ptr<QWidget>> runStartUp(QStringList arguments, StartUpServices services);
+
+// The renderer named by the frame statistics: "Skia" when VARNEK_RENDERER says skia in any
+// letter case, or when the arguments ask for the fallback renderer; else the default one.
+QString rendererLabel(const QStringList& arguments, const QProcessEnvironment& environment);
+
+}  // namespace varnek

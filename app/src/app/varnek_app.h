@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+#include "app/toolkit_translations.h"
+#include "core/app_theme.h"
+#include "core/settings_service.h"
+#include "l10n/app_locale.h"
+
+class QVariantAnimation;
+
+namespace varnek {
+
+class FrameStats;
+class ProviderScope;
+struct Settings;
+
+// The application's root view. It turns the current settings into the frame around
+// everything else (title, theme, interface language) and holds the home view: the gate
+// chain HomeWidgetSync > TermsGate > CloudGate > HomeScreen, made once and kept across every
+// rebuild. It owns the provider scope that all of the module's state lives in.
+class VarnekApp : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kThemeChangeMs = 200;
+
+    VarnekApp(std::unique_ptr<ProviderScope> scope, SettingsService settingsService,
+              FrameStats& frameStats, QWidget* parent = nullptr);
+    ~VarnekApp() override;
+
+    // The interface languages, in the order the frame offers them.
+    static QList<AppLocale> supportedLocales();
+
+    ProviderScope& scope() { return *m_scope; }
+    // The theme on screen: while an accent change fades, a blend of the old and the new one.
+    const AppTheme& theme() const { return m_theme; }
+
+Q_SIGNALS:
+    void themeChanged();
+
+private:
+    void build(const Settings& settings);
+    void changeTheme(qint64 seedIndex);
+    void applyTheme(AppTheme theme);
+
+    std::unique_ptr<ProviderScope> m_scope;
+    ToolkitTranslations m_toolkitTranslations;
+    AppTheme m_theme;
+    AppTheme m_themeFrom;
+    AppTheme m_themeTo;
+    std::optional<std::size_t> m_themeSeed;
+    QVariantAnimation* m_themeAnimation;
+    QWidget* m_home = nullptr;
+};
+
+}  // namespace varnek

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/page_frame.h"
+#include "app/varnek_app.h"
+#include "core/frame_stats.h"
+#include "l10n/app_localizations_delegate.h"
+#include "legal/terms_gate.h"
+#include "platform/memory_secure_store.h"
+#include "services/home_widget_sync.h"
+#include "state/settings_provider.h"
+#include "support/virtual_clock.h"
+#include "ui/cloud_gate.h"
+#include "ui/home_screen.h"
+#include "ui/perf_overlay.h"
+
+namespace varnek {
+namespace {
+
+class VarnekAppTest : public ::testing::Test {
+protected:
+    VarnekAppTest() : stats(clock, [] { return std::optional<double>(60.0); }) {}
+    ~VarnekAppTest() override { gCurrentAppLocale = AppLocale{QStringLiteral("zh"), {}, {}}; }
+
+    void writeSettingsFile(const QByteArray& json) {
+        QFile file(dataDir.filePath(QStringLiteral("settings.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(json);
+    }
+
+    // The root view, once its terms gate has published the settings file.
+    std::unique_ptr<VarnekApp> openApp() {
+        auto app = std::make_unique<VarnekApp>(
+            std::make_unique<ProviderScope>(),
+            SettingsService(dataDir.path(), std::make_shared<MemorySecureStore>()), stats);
+        auto* gate = app->findChild<TermsGate*>();
+        EXPECT_NE(gate, nullptr);
+        if (gate != nullptr) {
+            EXPECT_TRUE(QTest::qWaitFor([gate] { return gate->isOpen(); }));
+        }
+        return app;
+    }
+
+    void publishLanguage(VarnekApp& app, const QString& appLanguage) {
+        Settings::Changes changes;
+        changes.appLanguage = appLanguage;
+        publish(app, changes);
+    }
+
+    void publishThemeSeed(VarnekApp& app, qint64 themeSeed) {
+        Settings::Changes changes;
+        changes.themeSeed = themeSeed;
+        publish(app, changes);
+    }
+
+    void publish(VarnekApp& app, const Settings::Changes& changes) {
+        app.scope().read(settingsProvider).update([&changes](const Settings& current) {
+            return current.copyWith(changes);
+        });
+    }
+
+    testing::VirtualClock clock;
+    FrameStats stats;
+    QTemporaryDir dataDir;
+};
+
+TEST_F(VarnekAppTest, FrameHoldsTheGateChainInOrder) {
+    const auto app = openApp();
+    EXPECT_EQ(app->windowTitle(), QStringLiteral("Dovran防灾"));
+    auto* home = app->findChild<HomeScreen*>();
+    ASSERT_NE(home, nullptr);
+    auto* cloud = qobject_cast<CloudGate*>(home->parentWidget());
+    ASSERT_NE(cloud, nullptr);
+    auto* terms = qobject_cast<TermsGate*>(cloud->parentWidget());
+    ASSERT_NE(terms, nullptr);
+    auto* sync = qobject_cast<HomeWidgetSync*>(terms->parentWidget());
+    ASSERT_NE(sync, nullptr);
+    EXPECT_EQ(sync->parentWidget(), app.get());  // statistics off: no page wrapper
+    EXPECT_EQ(app->findChild<PerfOverlay*>(), nullptr);
+    EXPECT_EQ(VarnekApp::supportedLocales(), (QList<AppLocale>{{QStringLiteral("zh"), {}, {}},
+                                                               {QStringLiteral("en"), {}, {}},
+                                                               {QStringLiteral("ja"), {}, {}},
+                                                               {QStringLiteral("ko"), {}, {}}}));
+}
+
+TEST_F(VarnekAppTest, TermsGatePublishesTheFileAndTheFrameFollowsIt) {
+    writeSettingsFile(R"({"appLanguage":"ko","themeSeed":3})");
+    const auto app = openApp();
+    EXPECT_EQ(app->scope().watch(settingsProvider)->appLanguage, QStringLiteral("ko"));
+    EXPECT_EQ(gCurrentAppLocale.languageCode, QStringLiteral("ko"));
+    EXPECT_NE(dynamic_cast<AppLocalizationsKo*>(gS().get()), nullptr);
+    auto* home = app->findChild<HomeScreen*>();
+    EXPECT_EQ(AppLocalizations::of(home)->localeName(), QStringLiteral("ko"));
+    EXPECT_EQ(home->locale().language(), QLocale::Korean);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return app->palette().color(QPalette::Highlight) == buildDarkTheme(3).colors.primary;
+    }));
+}
+
+TEST_F(VarnekAppTest, AnyOtherLanguageSettingGivesChinese) {
+    const auto app = openApp();
+    for (const QString& language : {QStringLiteral("en-US"), QStringLiteral("KO"), QString(),
+                                    QStringLiteral("zh_TW"), QStringLiteral("ja")}) {
+        SCOPED_TRACE(language.toStdString());
+        publishLanguage(*app, language);
+        const QString expected = language == QLatin1String("ja") ? language : QStringLiteral("zh");
+        EXPECT_EQ(gCurrentAppLocale.languageCode, expected);
+        EXPECT_EQ(AppLocalizations::of(app.get())->localeName(), expected);
+    }
+}
+
+TEST_F(VarnekAppTest, AccentChangeFadesWhileTheGateChainStays) {
+    const auto app = openApp();
+    auto* home = app->findChild<HomeScreen*>();
+    const QColor blue = buildDarkTheme(0).colors.primary;
+    const QColor green = buildDarkTheme(1).colors.primary;
+    EXPECT_EQ(app->palette().color(QPalette::Highlight), blue);
+    EXPECT_EQ(app->palette().color(QPalette::Window), QColor(0x15171A));
+    EXPECT_EQ(app->font().families().value(0), QStringLiteral("MiSans"));
+
+    std::vector<QColor> seen;
+    QObject::connect(app.get(), &VarnekApp::themeChanged,
+                     [&] { seen.push_back(app->theme().colors.primary); });
+    publishThemeSeed(*app, 1);
+    EXPECT_NE(app->palette().color(QPalette::Highlight), green);  // not at once
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->theme().colors.primary == green; }));
+    EXPECT_EQ(app->palette().color(QPalette::Highlight), green);
+    const bool blended = std::any_of(seen.begin(), seen.end(), [&](const QColor& color) {
+        return color != blue && color != green;
+    });
+    EXPECT_TRUE(blended) << "no colour between the two accents was shown";
+    EXPECT_EQ(app->findChild<HomeScreen*>(), home);
+
+    // Seeds past the last one clamp to it; a second record with that accent goes on fading.
+    seen.clear();
+    publishThemeSeed(*app, 9);
+    publishThemeSeed(*app, 5);
+    QTest::qWait(VarnekApp::kThemeChangeMs + 50);
+    const QColor cyan = buildDarkTheme(5).colors.primary;
+    EXPECT_EQ(app->theme().colors.primary, cyan);
+    EXPECT_EQ(seen.back(), cyan);
+}
+
+TEST_F(VarnekAppTest, StatisticsOverlayLiesAboveThePageAndLetsClicksThrough) {
+    stats.enable();
+    const auto app = openApp();
+    app->resize(900, 600);
+    app->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+    auto* overlay = app->findChild<PerfOverlay*>();
+    ASSERT_NE(overlay, nullptr);
+    auto* sync = app->findChild<HomeWidgetSync*>();
+    EXPECT_EQ(overlay->geometry(), sync->geometry());
+    EXPECT_EQ(overlay->parentWidget(), sync->parentWidget());
+    EXPECT_EQ(overlay->parentWidget()->layoutDirection(), Qt::LeftToRight);
+    const QPoint centre = app->rect().center();
+    EXPECT_NE(app->childAt(centre), overlay);  // mouse input goes to the page
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_TRUE(overlay->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(app->childAt(QPoint(app->width() - 20, 20)), app->findChild<HomeScreen*>());
+}
+
+TEST(PageFrame, WrapsOnlyWhileStatisticsAreOn) {
+    testing::VirtualClock clock;
+    FrameStats stats(clock, [] { return std::optional<double>(); });
+    auto page = std::make_unique<QWidget>();
+    QWidget* raw = page.get();
+    const auto same = wrapPage(std::move(page), stats);
+    EXPECT_EQ(same.get(), raw);
+    const auto empty = wrapPage(nullptr, stats);
+    EXPECT_EQ(empty->maximumSize(), QSize(0, 0));
+
+    stats.enable();
+    auto dialog = std::make_unique<QWidget>();
+    raw = dialog.get();
+    const auto wrapped = wrapPage(std::move(dialog), stats);
+    EXPECT_EQ(raw->parentWidget(), wrapped.get());
+    EXPECT_NE(wrapped->findChild<PerfOverlay*>(), nullptr);
+}
+
+}  // namespace
+}  // namespace varnek
