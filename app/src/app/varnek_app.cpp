@@ -1,5 +1,6 @@
 #include "app/varnek_app.h"
 
+#include <QApplication>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -16,7 +17,11 @@ namespace varnek {
 
 VarnekApp::VarnekApp(std::unique_ptr<ProviderScope> scope, SettingsService settingsService,
                      FrameStats& frameStats, QWidget* parent)
-    : QWidget(parent), m_scope(std::move(scope)), m_themeAnimation(new QVariantAnimation(this)) {
+    : QWidget(parent),
+      m_scope(std::move(scope)),
+      m_themeAnimation(new QVariantAnimation(this)),
+      m_savedPalette(QApplication::palette()),
+      m_savedFont(QApplication::font()) {
     setWindowTitle(QStringLiteral("Dovran防灾"));
     setAutoFillBackground(true);
 
@@ -43,6 +48,8 @@ VarnekApp::VarnekApp(std::unique_ptr<ProviderScope> scope, SettingsService setti
 // The views go before the scope whose notifiers they listen to.
 VarnekApp::~VarnekApp() {
     delete m_home;
+    QApplication::setPalette(m_savedPalette);
+    QApplication::setFont(m_savedFont);
 }
 
 QList<AppLocale> VarnekApp::supportedLocales() {
@@ -69,7 +76,6 @@ void VarnekApp::changeTheme(qint64 seedIndex) {
     m_themeSeed = seed;
     m_themeTo = buildDarkTheme(static_cast<qint64>(seed));
     if (first) {
-        setStyleSheet(m_themeTo.styleSheet());
         applyTheme(m_themeTo);
         return;
     }
@@ -81,8 +87,8 @@ void VarnekApp::changeTheme(qint64 seedIndex) {
 
 void VarnekApp::applyTheme(AppTheme theme) {
     m_theme = std::move(theme);
-    setPalette(m_theme.palette());
-    setFont(m_theme.text[TextRole::bodyMedium].font);
+    QApplication::setPalette(m_theme.palette());
+    QApplication::setFont(m_theme.text[TextRole::bodyMedium].font);
     Q_EMIT themeChanged();
 }
 

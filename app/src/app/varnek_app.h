@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QFont>
 #include <QList>
+#include <QPalette>
 #include <QWidget>
 
 #include <memory>
@@ -23,6 +25,9 @@ struct Settings;
 // everything else (title, theme, interface language) and holds the home view: the gate
 // chain HomeWidgetSync > TermsGate > CloudGate > HomeScreen, made once and kept across every
 // rebuild. It owns the provider scope that all of the module's state lives in.
+//
+// The theme goes to the whole application (palette and font), so that dialogs in windows of
+// their own share it; what it replaced comes back when the root view goes.
 class VarnekApp : public QWidget {
     Q_OBJECT
 public:
@@ -55,6 +60,8 @@ private:
     std::optional<std::size_t> m_themeSeed;
     QVariantAnimation* m_themeAnimation;
     QWidget* m_home = nullptr;
+    QPalette m_savedPalette;
+    QFont m_savedFont;
 };
 
 }  // namespace varnek

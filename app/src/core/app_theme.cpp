@@ -66,14 +66,6 @@ QColor blend(const QColor& from, const QColor& to, double t) {
     return color;
 }
 
-QString cssColor(const QColor& color) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alpha());
-}
-
 // The tones every seed shares, over what the seed's scheme made of them.
 void applyFixedSurfaceTones(ColorScheme& colors) {
     colors.surface = QColor(0x15171A);
@@ -231,21 +223,6 @@ QPalette AppTheme::palette() const {
     }
     palette.setColor(QPalette::Disabled, QPalette::Button, withOpacity(colors.onSurface, 0.12));
     return palette;
-}
-
-QString AppTheme::styleSheet() const {
-    return QStringLiteral(
-               "*[card=\"true\"] { background-color: %1; border: %2px solid %3; "
-               "border-radius: %4px; }\n"
-               "*[divider=\"true\"] { background-color: %5; border: none; "
-               "min-height: %6px; max-height: %6px; margin: %7px 0px; }\n")
-        .arg(cssColor(card.color))
-        .arg(card.borderWidth)
-        .arg(cssColor(card.borderColor))
-        .arg(card.radius)
-        .arg(cssColor(divider.color))
-        .arg(divider.thickness)
-        .arg((divider.space - divider.thickness) / 2);
 }
 
 }  // namespace varnek

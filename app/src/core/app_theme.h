@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QPalette>
-#include <QString>
 
 #include <array>
 
@@ -72,7 +71,8 @@ struct DividerTheme {
 };
 
 // The application's look: colours, text styles and the styles of cards, the navigation rail
-// and dividers, with its forms for Qt Widgets.
+// and dividers, which the widgets that draw them read. Qt Widgets take the colours through
+// palette() and the text through the bodyMedium font.
 struct AppTheme {
     ColorScheme colors;
     QColor pageBackground;
@@ -83,8 +83,6 @@ struct AppTheme {
 
     // The widget palette: surfaces for windows and controls, primary for selections and links.
     QPalette palette() const;
-    // Styles the widgets that mark themselves with the "card" or "divider" property.
-    QString styleSheet() const;
 };
 
 inline constexpr std::array<QRgb, 6> kThemeSeeds{0x4C8DFF, 0x4ADE80, 0xF472B6,

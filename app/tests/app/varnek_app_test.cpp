@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -97,7 +98,8 @@ TEST_F(VarnekAppTest, TermsGatePublishesTheFileAndTheFrameFollowsIt) {
     EXPECT_EQ(AppLocalizations::of(home)->localeName(), QStringLiteral("ko"));
     EXPECT_EQ(home->locale().language(), QLocale::Korean);
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        return app->palette().color(QPalette::Highlight) == buildDarkTheme(3).colors.primary;
+        return QApplication::palette().color(QPalette::Highlight) ==
+               buildDarkTheme(3).colors.primary;
     }));
 }
 
@@ -118,17 +120,22 @@ TEST_F(VarnekAppTest, AccentChangeFadesWhileTheGateChainStays) {
     auto* home = app->findChild<HomeScreen*>();
     const QColor blue = buildDarkTheme(0).colors.primary;
     const QColor green = buildDarkTheme(1).colors.primary;
-    EXPECT_EQ(app->palette().color(QPalette::Highlight), blue);
-    EXPECT_EQ(app->palette().color(QPalette::Window), QColor(0x15171A));
-    EXPECT_EQ(app->font().families().value(0), QStringLiteral("MiSans"));
+    // The theme belongs to the whole application; widgets take it up as their events run.
+    EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), blue);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0x15171A));
+    EXPECT_EQ(QApplication::font().families().value(0), QStringLiteral("MiSans"));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return home->palette().color(QPalette::Highlight) == blue; }));
 
     std::vector<QColor> seen;
     QObject::connect(app.get(), &VarnekApp::themeChanged,
                      [&] { seen.push_back(app->theme().colors.primary); });
     publishThemeSeed(*app, 1);
-    EXPECT_NE(app->palette().color(QPalette::Highlight), green);  // not at once
+    EXPECT_NE(QApplication::palette().color(QPalette::Highlight), green);  // not at once
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->theme().colors.primary == green; }));
-    EXPECT_EQ(app->palette().color(QPalette::Highlight), green);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), green);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return home->palette().color(QPalette::Highlight) == green; }));
     const bool blended = std::any_of(seen.begin(), seen.end(), [&](const QColor& color) {
         return color != blue && color != green;
     });
@@ -143,6 +150,14 @@ TEST_F(VarnekAppTest, AccentChangeFadesWhileTheGateChainStays) {
     const QColor cyan = buildDarkTheme(5).colors.primary;
     EXPECT_EQ(app->theme().colors.primary, cyan);
     EXPECT_EQ(seen.back(), cyan);
+}
+
+TEST_F(VarnekAppTest, ApplicationLookComesBackWhenTheRootViewGoes) {
+    const QColor highlight = QApplication::palette().color(QPalette::Highlight);
+    const QString family = QApplication::font().family();
+    openApp().reset();
+    EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), highlight);
+    EXPECT_EQ(QApplication::font().family(), family);
 }
 
 TEST_F(VarnekAppTest, StatisticsOverlayLiesAboveThePageAndLetsClicksThrough) {

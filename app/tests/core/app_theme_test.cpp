@@ -90,7 +90,7 @@ TEST(AppTheme, TextStylesFollowTheTypeScaleWithTheirChanges) {
     }
 }
 
-TEST(AppTheme, PaletteAndStyleSheetCarryTheTheme) {
+TEST(AppTheme, PaletteCarriesTheTheme) {
     const AppTheme theme = buildDarkTheme(2);
     const QPalette palette = theme.palette();
     EXPECT_EQ(palette.color(QPalette::Active, QPalette::Window), QColor(0x15171A));
@@ -98,11 +98,6 @@ TEST(AppTheme, PaletteAndStyleSheetCarryTheTheme) {
     EXPECT_EQ(palette.color(QPalette::Active, QPalette::Highlight), theme.colors.primary);
     EXPECT_EQ(palette.color(QPalette::Active, QPalette::HighlightedText), theme.colors.onPrimary);
     EXPECT_EQ(palette.color(QPalette::Disabled, QPalette::Text).alpha(), 97);  // 38 %
-    const QString css = theme.styleSheet();
-    EXPECT_TRUE(css.contains(QStringLiteral("rgba(29, 32, 36, 255)"))) << css.toStdString();
-    EXPECT_TRUE(css.contains(QStringLiteral("border-radius: 16px"))) << css.toStdString();
-    EXPECT_TRUE(css.contains(QStringLiteral("1px solid rgba(58, 63, 70, 89)")))
-        << css.toStdString();
 }
 
 TEST(AppTheme, BlendingMovesEveryColourFromOneThemeToTheOther) {
