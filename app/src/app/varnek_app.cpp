@@ -52,11 +52,6 @@ VarnekApp::~VarnekApp() {
     QApplication::setFont(m_savedFont);
 }
 
-QList<AppLocale> VarnekApp::supportedLocales() {
-    return {AppLocale{QStringLiteral("zh"), {}, {}}, AppLocale{QStringLiteral("en"), {}, {}},
-            AppLocale{QStringLiteral("ja"), {}, {}}, AppLocale{QStringLiteral("ko"), {}, {}}};
-}
-
 void VarnekApp::build(const Settings& settings) {
     const AppLocale locale = appLocaleFromSetting(settings.appLanguage);
     gCurrentAppLocale = locale;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QFont>
-#include <QList>
 #include <QPalette>
 #include <QWidget>
 
@@ -36,9 +35,6 @@ public:
     VarnekApp(std::unique_ptr<ProviderScope> scope, SettingsService settingsService,
               FrameStats& frameStats, QWidget* parent = nullptr);
     ~VarnekApp() override;
-
-    // The interface languages, in the order the frame offers them.
-    static QList<AppLocale> supportedLocales();
 
     ProviderScope& scope() { return *m_scope; }
     // The theme on screen: while an accent change fades, a blend of the old and the new one.

@@ -54,7 +54,7 @@ void FrameStats::enable() {
     refreshRate();
     if (!m_hooksInstalled) {
         m_hooksInstalled = true;
-        m_probe = new FrameTimingProbe(
+        new FrameTimingProbe(  // a child of this object, watching for the process's life
             m_clock, [this](std::span<const FrameTiming> batch) { onTimings(batch); }, this);
         observeDisplays();
         m_publishTimer = m_clock.createTimer(this);

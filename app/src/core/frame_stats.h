@@ -14,7 +14,6 @@ namespace varnek {
 
 class Clock;
 class ClockTimer;
-class FrameTimingProbe;
 
 // The phases of one drawn frame, in microseconds of the monotonic clock. On Qt Widgets the
 // frame starts when the window handles its update request, "build" spans the paint events
@@ -97,7 +96,6 @@ private:
     bool m_hooksInstalled = false;
     std::deque<FrameTiming> m_timings;  // oldest first
     std::unique_ptr<ClockTimer> m_publishTimer;
-    FrameTimingProbe* m_probe = nullptr;  // owned as a child
 };
 
 }  // namespace varnek

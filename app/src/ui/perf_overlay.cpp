@@ -37,8 +37,6 @@ QString oneDecimal(double value) {
 
 }  // namespace
 
-PerfOverlay::PerfOverlay(QWidget* parent) : PerfOverlay(FrameStats::instance(), parent) {}
-
 PerfOverlay::PerfOverlay(FrameStats& stats, QWidget* parent) : QWidget(parent), m_stats(stats) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(&m_stats, &FrameStats::changed, this, qOverload<>(&QWidget::update));

@@ -20,8 +20,6 @@ public:
         QString detail;
     };
 
-    explicit PerfOverlay(QWidget* parent = nullptr);
-    // Reads the given statistics instead of the process's.
     explicit PerfOverlay(FrameStats& stats, QWidget* parent = nullptr);
 
     // The card for the published figures; the jank text follows the global interface language.

@@ -82,10 +82,6 @@ TEST_F(VarnekAppTest, FrameHoldsTheGateChainInOrder) {
     ASSERT_NE(sync, nullptr);
     EXPECT_EQ(sync->parentWidget(), app.get());  // statistics off: no page wrapper
     EXPECT_EQ(app->findChild<PerfOverlay*>(), nullptr);
-    EXPECT_EQ(VarnekApp::supportedLocales(), (QList<AppLocale>{{QStringLiteral("zh"), {}, {}},
-                                                               {QStringLiteral("en"), {}, {}},
-                                                               {QStringLiteral("ja"), {}, {}},
-                                                               {QStringLiteral("ko"), {}, {}}}));
 }
 
 TEST_F(VarnekAppTest, TermsGatePublishesTheFileAndTheFrameFollowsIt) {
