@@ -2,9 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/epicenter_regions.h"
 #include "core/formatting.h"
+#include "core/json_members.h"
 #include "models/calendar_text.h"
-#include "models/feed_json.h"
 
 namespace varnek {
 
@@ -15,7 +16,7 @@ constexpr int kBeijingOffsetHours = 8;
 }  // namespace
 
 CencEvent CencEvent::fromFeed(const nlohmann::json& json) {
-    using namespace feed_json;
+    using namespace json_members;
     requireObject(json, "CENC event");
     CencEvent event;
     event.id = requireInteger(json, "id");
@@ -44,6 +45,10 @@ QString CencEvent::timeText() const {
 
 QString CencEvent::fullTimeText() const {
     return calendar_text::dateSecond(originAt);
+}
+
+QString CencEvent::placeName(const QString& lang) const {
+    return EpicenterRegions::instance().label(latitude, longitude, location, lang);
 }
 
 QString CencEvent::toString() const {

@@ -9,12 +9,12 @@
 #include <nlohmann/json.hpp>
 
 #include "core/format_error.h"
-#include "models/feed_json.h"
+#include "core/json_members.h"
 
 namespace varnek {
 namespace {
 
-using feed_json::Json;
+using json_members::Json;
 
 constexpr double kLowestStationDegree = 1.0;
 constexpr double kHighestStationDegree = 12.0;
@@ -32,12 +32,12 @@ CencGeoPoint readRingPoint(const Json& point) {
     if (!point.is_array() || point.size() < 2) {
         throw FormatError("ring point is not [longitude, latitude]");
     }
-    return {feed_json::numberValue(point[0], "ring longitude"),
-            feed_json::numberValue(point[1], "ring latitude")};
+    return {json_members::numberValue(point[0], "ring longitude"),
+            json_members::numberValue(point[1], "ring latitude")};
 }
 
 CencIntensityPolygon readPolygon(const Json& json) {
-    using namespace feed_json;
+    using namespace json_members;
     requireObject(json, "polygon");
     CencIntensityPolygon polygon;
     polygon.degree = requireInteger(json, "degree");
@@ -50,7 +50,7 @@ CencIntensityPolygon readPolygon(const Json& json) {
 }
 
 CencStationIntensity readStation(const Json& json) {
-    using namespace feed_json;
+    using namespace json_members;
     requireObject(json, "station");
     CencStationIntensity station;
     station.station = requireText(json, "station");
@@ -87,7 +87,7 @@ QString CencGeoPoint::toString() const {
 }
 
 CencIntensityReport CencIntensityReport::fromFeed(const nlohmann::json& json) {
-    using namespace feed_json;
+    using namespace json_members;
     requireObject(json, "CENC intensity report");
     CencIntensityReport report;
     optionalInteger(json, "publishedAt");  // checked, not kept

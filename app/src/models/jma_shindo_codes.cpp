@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/jma_palette.h"
+
 namespace varnek {
 namespace {
 
@@ -11,6 +13,21 @@ constexpr std::array<std::pair<QStringView, QStringView>, 4> kDividedClassTexts{
     {u"B", u"5強"},
     {u"C", u"6弱"},
     {u"D", u"6強"},
+}};
+
+// Database code and the palette class it is drawn with.
+constexpr std::array<std::pair<QStringView, QStringView>, 11> kToneCodes{{
+    {u"1", u"1"},
+    {u"2", u"2"},
+    {u"3", u"3"},
+    {u"4", u"4"},
+    {u"5", u"5-"},
+    {u"A", u"5-"},
+    {u"B", u"5+"},
+    {u"6", u"6-"},
+    {u"C", u"6-"},
+    {u"D", u"6+"},
+    {u"7", u"7"},
 }};
 
 }  // namespace
@@ -30,6 +47,18 @@ QString jmaShindoCodeText(QStringView code) {
         }
     }
     return code.toString();
+}
+
+const JmaColorTone* jmaShindoTone(std::optional<QStringView> code) {
+    if (!code) {
+        return nullptr;
+    }
+    for (const auto& [shindoCode, toneCode] : kToneCodes) {
+        if (shindoCode == *code) {
+            return jma_palette::kJmaToneByCode.find(toneCode);
+        }
+    }
+    return nullptr;
 }
 
 bool jmaShindoIsOldScale(QStringView code) {

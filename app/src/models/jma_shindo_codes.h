@@ -13,6 +13,8 @@
 // 5強, "C" 6弱, "D" 6強; "5" and "6" are the undivided classes of the old scale.
 namespace varnek {
 
+struct JmaColorTone;
+
 // Weakest first; every ordering of database codes follows this list.
 inline constexpr std::array<QStringView, 11> kJmaShindoCodes{u"1", u"2", u"3", u"4", u"5", u"A",
                                                              u"B", u"6", u"C", u"D", u"7"};
@@ -26,6 +28,10 @@ std::optional<qsizetype> jmaShindoRank(QStringView code);
 // "5弱" for "A" and so on; the listed undivided codes as they are; any other
 // text unchanged.
 QString jmaShindoCodeText(QStringView code);
+
+// The palette tone of a code: "5" and "A" share "5-", "6" and "C" share
+// "6-"; null for any other text or for no code.
+const JmaColorTone* jmaShindoTone(std::optional<QStringView> code);
 
 // The code is one of the old scale's undivided classes "5" and "6".
 bool jmaShindoIsOldScale(QStringView code);

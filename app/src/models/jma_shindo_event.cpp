@@ -1,5 +1,6 @@
 #include "models/jma_shindo_event.h"
 
+#include "core/epicenter_regions.h"
 #include "core/formatting.h"
 #include "models/calendar_text.h"
 #include "models/jma_shindo_codes.h"
@@ -25,8 +26,16 @@ QString JmaShindoEvent::fullTimeText() const {
     return timeJst ? calendar_text::dateSecond(*timeJst) : id;
 }
 
+QString JmaShindoEvent::placeName(const QString& lang) const {
+    return EpicenterRegions::instance().label(latitude, longitude, name, lang);
+}
+
 QString JmaShindoEvent::maxShort() const {
     return maxChar ? jmaShindoCodeText(*maxChar) : QStringLiteral("-");
+}
+
+const JmaColorTone* JmaShindoEvent::maxTone() const {
+    return jmaShindoTone(maxChar);
 }
 
 QString JmaShindoEvent::toString() const {

@@ -7,6 +7,8 @@
 
 namespace varnek {
 
+struct JmaColorTone;
+
 // One hypocentre of the JMA seismic-intensity database.
 struct JmaShindoEvent {
     QString id{};
@@ -30,8 +32,12 @@ struct JmaShindoEvent {
     QString dateText() const;
     // "1995/01/17 05:46:52"; the id without a time.
     QString fullTimeText() const;
+    // The epicentre region's name in lang, else name.
+    QString placeName(const QString& lang) const;
     // The maximum intensity's display text ("5弱"); "-" without one.
     QString maxShort() const;
+    // The palette tone of the maximum intensity; null without one.
+    const JmaColorTone* maxTone() const;
     // "JmaShindoEvent(id, name, M7.3, 7)".
     QString toString() const;
 

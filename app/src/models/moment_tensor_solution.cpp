@@ -2,7 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "models/feed_json.h"
+#include "core/epicenter_regions.h"
+#include "core/json_members.h"
 
 namespace varnek {
 namespace {
@@ -88,7 +89,7 @@ std::optional<QPointF> axisPoint(std::optional<double> azimuth, std::optional<do
 }  // namespace
 
 MomentTensorSolution MomentTensorSolution::fromFeed(const nlohmann::json& json) {
-    using namespace feed_json;
+    using namespace json_members;
     requireObject(json, "moment tensor solution");
     MomentTensorSolution solution;
     solution.mtId = optionalInteger(json, "mtId").value_or(0);
@@ -111,6 +112,12 @@ MomentTensorSolution MomentTensorSolution::fromFeed(const nlohmann::json& json) 
     optionalInteger(json, "eventId");
     optionalInteger(json, "tensorExponent");
     return solution;
+}
+
+QString MomentTensorSolution::displayRegion(const QString& lang) const {
+    return EpicenterRegions::instance().label(
+        eventLatitude ? eventLatitude : mtLatitude, eventLongitude ? eventLongitude : mtLongitude,
+        region.value_or(mtRegion.value_or(QStringLiteral("未知区域"))), lang);
 }
 
 std::optional<BeachballTensor> MomentTensorSolution::beachballTensor() const {

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "core/jma_palette.h"
 #include "models/jma_shindo_codes.h"
 #include "models/jma_shindo_event.h"
 
@@ -78,6 +79,26 @@ TEST(JmaShindoEvent, MaxShortAndTextForm) {
         EXPECT_EQ(JmaShindoEvent{.maxChar = code}.maxShort(), QString::fromUtf8(text));
     }
     EXPECT_EQ(kKobe.toString(), u"JmaShindoEvent(19950117054652, 大阪湾, M7.3, 震度7)");
+}
+
+TEST(JmaShindoEvent, DatabaseCodesTakeThePaletteTones) {
+    const std::pair<const char*, const char16_t*> cases[] = {
+        {"1", u"1"},  {"2", u"2"},  {"3", u"3"},  {"4", u"4"},  {"5", u"5-"}, {"A", u"5-"},
+        {"B", u"5+"}, {"6", u"6-"}, {"C", u"6-"}, {"D", u"6+"}, {"7", u"7"},
+    };
+    for (const auto& [code, toneCode] : cases) {
+        SCOPED_TRACE(code);
+        const JmaShindoEvent event{.maxChar = QString::fromUtf8(code)};
+        EXPECT_EQ(event.maxTone(), jma_palette::kJmaToneByCode.find(toneCode));
+        EXPECT_NE(event.maxTone(), nullptr);
+    }
+    EXPECT_EQ(jmaShindoTone(u"A"), jmaShindoTone(u"5"));
+    for (const std::optional<QStringView> other :
+         {std::optional<QStringView>(u"0"), std::optional<QStringView>(u"5-"),
+          std::optional<QStringView>(u""), std::optional<QStringView>()}) {
+        EXPECT_EQ(jmaShindoTone(other), nullptr);
+    }
+    EXPECT_EQ(JmaShindoEvent{}.maxTone(), nullptr);
 }
 
 }  // namespace

@@ -8,16 +8,25 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-// Typed member access for the readers of feed records. A member of the wrong
-// type fails with FormatError naming the key; for the require* functions a
-// missing member and JSON null fail too, for the optional* functions they give
-// nothing.
-namespace varnek::feed_json {
+// Typed access to the members of JSON objects for strict readers (feed
+// records, the settings file). A value of the wrong type fails with
+// FormatError naming the key ("latitude is not a number"); for the require*
+// functions a missing member and JSON null fail too ("id is missing"), for
+// the optional* functions they give nothing.
+namespace varnek::json_members {
 
 using Json = nlohmann::json;
 
-// The value itself when it is an object; what names it in the error.
+// The member, or null when it is absent or JSON null.
+const Json* memberOf(const Json& object, const char* key);
+
+// Checks of one value; what names it in the error.
 const Json& requireObject(const Json& value, const char* what);
+double numberValue(const Json& value, const char* what);
+// Integers beyond 64 bits fail too.
+qint64 integerValue(const Json& value, const char* what);
+QString textValue(const Json& value, const char* what);
+bool booleanValue(const Json& value, const char* what);
 
 qint64 requireInteger(const Json& object, const char* key);
 std::optional<qint64> optionalInteger(const Json& object, const char* key);
@@ -37,7 +46,4 @@ const Json& requireArray(const Json& object, const char* key);
 QDateTime requireUtcTime(const Json& object, const char* key, int offsetHours = 0);
 std::optional<QDateTime> optionalUtcTime(const Json& object, const char* key);
 
-// The element as a number; what names it in the error.
-double numberValue(const Json& value, const char* what);
-
-}  // namespace varnek::feed_json
+}  // namespace varnek::json_members

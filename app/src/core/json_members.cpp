@@ -1,4 +1,4 @@
-#include "models/feed_json.h"
+#include "core/json_members.h"
 
 #include <QTimeZone>
 
@@ -10,7 +10,7 @@
 
 #include "core/format_error.h"
 
-namespace varnek::feed_json {
+namespace varnek::json_members {
 namespace {
 
 constexpr qint64 kMaxEpochMs = 8'640'000'000'000'000;  // 100,000,000 days
@@ -20,35 +20,12 @@ constexpr qint64 kMsPerHour = 3'600'000;
     throw FormatError(std::string(key) + ' ' + problem);
 }
 
-// The member, or null when it is absent or JSON null.
-const Json* memberOf(const Json& object, const char* key) {
-    const auto found = object.find(key);
-    return found == object.end() || found->is_null() ? nullptr : &*found;
-}
-
 const Json& requireMember(const Json& object, const char* key) {
     const Json* member = memberOf(object, key);
     if (member == nullptr) {
         fail(key, "is missing");
     }
     return *member;
-}
-
-qint64 integerValue(const Json& value, const char* key) {
-    // An integer beyond 64 bits has no exact value here, as in the feed's own reader.
-    if (!value.is_number_integer() ||
-        (value.is_number_unsigned() &&
-         value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))) {
-        fail(key, "is not an integer");
-    }
-    return value.get<qint64>();
-}
-
-QString textValue(const Json& value, const char* key) {
-    if (!value.is_string()) {
-        fail(key, "is not a text");
-    }
-    return QString::fromStdString(value.get_ref<const std::string&>());
 }
 
 bool inTimeRange(qint64 epochMs) {
@@ -65,11 +42,46 @@ QDateTime utcTime(qint64 epochMs, const char* key, int offsetHours) {
 
 }  // namespace
 
+const Json* memberOf(const Json& object, const char* key) {
+    const auto found = object.find(key);
+    return found == object.end() || found->is_null() ? nullptr : &*found;
+}
+
 const Json& requireObject(const Json& value, const char* what) {
     if (!value.is_object()) {
         fail(what, "is not an object");
     }
     return value;
+}
+
+double numberValue(const Json& value, const char* what) {
+    if (!value.is_number()) {
+        fail(what, "is not a number");
+    }
+    return value.get<double>();
+}
+
+qint64 integerValue(const Json& value, const char* what) {
+    if (!value.is_number_integer() ||
+        (value.is_number_unsigned() &&
+         value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))) {
+        fail(what, "is not an integer");
+    }
+    return value.get<qint64>();
+}
+
+QString textValue(const Json& value, const char* what) {
+    if (!value.is_string()) {
+        fail(what, "is not a text");
+    }
+    return QString::fromStdString(value.get_ref<const std::string&>());
+}
+
+bool booleanValue(const Json& value, const char* what) {
+    if (!value.is_boolean()) {
+        fail(what, "is not a boolean");
+    }
+    return value.get<bool>();
 }
 
 qint64 requireInteger(const Json& object, const char* key) {
@@ -116,11 +128,4 @@ std::optional<QDateTime> optionalUtcTime(const Json& object, const char* key) {
     return epochMs ? std::optional(utcTime(*epochMs, key, 0)) : std::nullopt;
 }
 
-double numberValue(const Json& value, const char* what) {
-    if (!value.is_number()) {
-        fail(what, "is not a number");
-    }
-    return value.get<double>();
-}
-
-}  // namespace varnek::feed_json
+}  // namespace varnek::json_members
