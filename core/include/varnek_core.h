@@ -129,6 +129,14 @@ VARNEK_CORE_API double varnek_pga_to_shindo(double pga_gal);
  * unreadable request gives the error object. */
 VARNEK_CORE_API char* varnek_forecast_jma(const char* request, size_t len);
 
+/* Map geometry ------------------------------------------------------------ */
+
+/* Projects [longitude, latitude] points into screen pixels for a viewport.
+ * Request: {"points":[[lon,lat],...],"viewport":{"width","height","center_lon",
+ * "center_lat","zoom"}} (or the arrays [points, viewport] and [w,h,lon,lat,zoom]).
+ * Result: [[x,y],...] in the given order; non-finite coordinates as null. */
+VARNEK_CORE_API char* varnek_project_points(const char* request, size_t len);
+
 #ifdef __cplusplus
 }
 #endif
