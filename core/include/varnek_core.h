@@ -137,6 +137,12 @@ VARNEK_CORE_API char* varnek_forecast_jma(const char* request, size_t len);
  * Result: [[x,y],...] in the given order; non-finite coordinates as null. */
 VARNEK_CORE_API char* varnek_project_points(const char* request, size_t len);
 
+/* Iso-line segments of level through a grid of values.
+ * Grid: {"cols","rows","origin_lon","origin_lat","cell_lon","cell_lat","values"}
+ * with values row after row from origin_lat southwards by cell_lat; it must hold
+ * at least rows x cols numbers. Result: [[[lon,lat],[lon,lat]],...]. */
+VARNEK_CORE_API char* varnek_contour(const char* grid, size_t len, double level);
+
 #ifdef __cplusplus
 }
 #endif

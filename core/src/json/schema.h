@@ -16,6 +16,7 @@
 // std::optional) named, the record also accepted as an array of its members in
 // declared order; written compactly in declared order with absent optionals as null.
 // Unit-only enumerations declare EnumSchema and read from / write to their names.
+// A record with rules across its members specialises Reader<T> over read_record<T>.
 
 #include <array>
 #include <concepts>
@@ -256,56 +257,61 @@ struct Reader<T> {
     }
 };
 
+// The record rules for T. Reader<T> uses this for every record; a record that
+// needs checks across its members specialises Reader<T> and calls this first.
+template <Record T>
+T read_record(const Value& value) {
+    constexpr auto& fields = RecordSchema<T>::fields;
+    constexpr std::size_t kCount = std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>;
+    T out{};
+    if (value.kind == Kind::Object) {
+        std::array<bool, kCount> seen{};
+        for (const Member& member : value.members) {
+            detail::for_each_index<kCount>([&](auto index) {
+                const auto& f = std::get<index.value>(fields);
+                if (f.name != member.key) {
+                    return;
+                }
+                if (seen[index.value]) {
+                    throw ReadError::duplicate_field(f.name, member.value.end);
+                }
+                seen[index.value] = true;
+                using M = std::remove_cvref_t<decltype(out.*(f.member))>;
+                out.*(f.member) = json::read<M>(member.value);
+            });
+        }
+        detail::for_each_index<kCount>([&](auto index) {
+            const auto& f = std::get<index.value>(fields);
+            using M = std::remove_cvref_t<decltype(out.*(f.member))>;
+            if (!seen[index.value] && !detail::is_optional<M>::value) {
+                throw ReadError::missing_field(f.name, value.end);
+            }
+        });
+        return out;
+    }
+    if (value.kind == Kind::Array) {
+        if (value.items.size() < kCount) {
+            throw ReadError::invalid_length(
+                value.items.size(), detail::struct_length_text(RecordSchema<T>::name, kCount),
+                value.end);
+        }
+        if (value.items.size() > kCount) {
+            throw ReadError::invalid_length(value.items.size(), "fewer elements in array",
+                                            value.end);
+        }
+        detail::for_each_index<kCount>([&](auto index) {
+            const auto& f = std::get<index.value>(fields);
+            using M = std::remove_cvref_t<decltype(out.*(f.member))>;
+            out.*(f.member) = json::read<M>(value.items[index.value]);
+        });
+        return out;
+    }
+    throw ReadError::invalid_type(value, "struct " + std::string(RecordSchema<T>::name));
+}
+
 template <Record T>
 struct Reader<T> {
-    static T read(const Value& value) {
-        constexpr auto& fields = RecordSchema<T>::fields;
-        constexpr std::size_t kCount = std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>;
-        T out{};
-        if (value.kind == Kind::Object) {
-            std::array<bool, kCount> seen{};
-            for (const Member& member : value.members) {
-                detail::for_each_index<kCount>([&](auto index) {
-                    const auto& f = std::get<index.value>(fields);
-                    if (f.name != member.key) {
-                        return;
-                    }
-                    if (seen[index.value]) {
-                        throw ReadError::duplicate_field(f.name, member.value.end);
-                    }
-                    seen[index.value] = true;
-                    using M = std::remove_cvref_t<decltype(out.*(f.member))>;
-                    out.*(f.member) = json::read<M>(member.value);
-                });
-            }
-            detail::for_each_index<kCount>([&](auto index) {
-                const auto& f = std::get<index.value>(fields);
-                using M = std::remove_cvref_t<decltype(out.*(f.member))>;
-                if (!seen[index.value] && !detail::is_optional<M>::value) {
-                    throw ReadError::missing_field(f.name, value.end);
-                }
-            });
-            return out;
-        }
-        if (value.kind == Kind::Array) {
-            if (value.items.size() < kCount) {
-                throw ReadError::invalid_length(
-                    value.items.size(), detail::struct_length_text(RecordSchema<T>::name, kCount),
-                    value.end);
-            }
-            if (value.items.size() > kCount) {
-                throw ReadError::invalid_length(value.items.size(), "fewer elements in array",
-                                                value.end);
-            }
-            detail::for_each_index<kCount>([&](auto index) {
-                const auto& f = std::get<index.value>(fields);
-                using M = std::remove_cvref_t<decltype(out.*(f.member))>;
-                out.*(f.member) = json::read<M>(value.items[index.value]);
-            });
-            return out;
-        }
-        throw ReadError::invalid_type(value, "struct " + std::string(RecordSchema<T>::name));
-    }
+    static T read(const Value& value) { return read_record<T>(value); }
 };
 
 // Writing -----------------------------------------------------------------
