@@ -1,5 +1,10 @@
 #pragma once
 
+#include <variant>
+#include <vector>
+
+#include "geo/lon_lat.h"
+
 namespace varnek_core::geo {
 
 // A normalised Web-Mercator rectangle, top-left corner first.
@@ -51,5 +56,33 @@ struct GeoBounds {
 
     friend bool operator==(const GeoBounds&, const GeoBounds&) = default;
 };
+
+// Widens box by every point held in nested lists of points (lines, rings,
+// polygons). A point type is taken in by an include_point(box, point) overload
+// in its own namespace.
+template <class T>
+void include_points(GeoBounds& box, const std::vector<T>& items) {
+    for (const T& item : items) {
+        include_points(box, item);
+    }
+}
+
+template <class Point>
+void include_points(GeoBounds& box, const Point& point) {
+    include_point(box, point);
+}
+
+inline void include_point(GeoBounds& box, const LonLat& point) {
+    box.include(point.lon, point.lat);
+}
+
+// The box of a geometry held as a variant of shapes that each keep their points
+// in a member `coordinates`, grown from the inverted world box.
+template <class... Shapes>
+GeoBounds coordinates_bounds(const std::variant<Shapes...>& shape) {
+    GeoBounds box = GeoBounds::empty();
+    std::visit([&](const auto& held) { include_points(box, held.coordinates); }, shape);
+    return box;
+}
 
 }  // namespace varnek_core::geo

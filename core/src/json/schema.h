@@ -257,6 +257,12 @@ struct Reader<T> {
     }
 };
 
+// A parsed value held as read (free-form members such as GeoJSON properties).
+template <>
+struct Reader<Value> {
+    static Value read(const Value& value) { return value; }
+};
+
 // The record rules for T. Reader<T> uses this for every record; a record that
 // needs checks across its members specialises Reader<T> and calls this first.
 template <Record T>
