@@ -240,20 +240,26 @@ struct Reader<std::map<std::string, T>> {
     }
 };
 
+// The variant of T named by text, or the "unknown variant" error listing every name.
+template <UnitEnum T>
+T enum_from_name(std::string_view text, TextPosition position) {
+    std::vector<std::string_view> names;
+    for (const auto& [name, variant] : EnumSchema<T>::variants) {
+        if (name == text) {
+            return variant;
+        }
+        names.push_back(name);
+    }
+    throw ReadError::unknown_variant(text, names, position);
+}
+
 template <UnitEnum T>
 struct Reader<T> {
     static T read(const Value& value) {
         if (value.kind != Kind::String) {
             throw ReadError::invalid_type(value, "variant identifier");
         }
-        std::vector<std::string_view> names;
-        for (const auto& [name, variant] : EnumSchema<T>::variants) {
-            if (name == value.text) {
-                return variant;
-            }
-            names.push_back(name);
-        }
-        throw ReadError::unknown_variant(value.text, names, value.end);
+        return enum_from_name<T>(value.text, value.end);
     }
 };
 
@@ -289,7 +295,13 @@ T read_record(const Value& value) {
         detail::for_each_index<kCount>([&](auto index) {
             const auto& f = std::get<index.value>(fields);
             using M = std::remove_cvref_t<decltype(out.*(f.member))>;
-            if (!seen[index.value] && !detail::is_optional<M>::value) {
+            if (seen[index.value]) {
+                return;
+            }
+            if constexpr (detail::is_optional<M>::value) {
+                // Absent means none, even where the record's own default holds a value.
+                out.*(f.member) = std::nullopt;
+            } else {
                 throw ReadError::missing_field(f.name, value.end);
             }
         });
