@@ -143,6 +143,17 @@ VARNEK_CORE_API char* varnek_project_points(const char* request, size_t len);
  * at least rows x cols numbers. Result: [[[lon,lat],[lon,lat]],...]. */
 VARNEK_CORE_API char* varnek_contour(const char* grid, size_t len, double level);
 
+/* Map rendering ----------------------------------------------------------- */
+
+/* Renders a map scene for a viewport into drawing commands.
+ * Scene: {"layers":[{"id","kind","style","features","indexed","min_zoom",
+ * "max_zoom"},...]}; viewport as for varnek_project_points. Result: a JSON list
+ * of commands, each {"cmd":"clear"|"fill"|"stroke"|"circle"|"text"|"image",...}
+ * in screen pixels, starting with the clear. Refused input gives the error
+ * object with every double quote of its message turned into an apostrophe. */
+VARNEK_CORE_API char* varnek_render_frame(const char* scene, size_t scene_len,
+                                          const char* viewport, size_t viewport_len);
+
 #ifdef __cplusplus
 }
 #endif

@@ -420,17 +420,24 @@ struct ValueWriter<T> {
     }
 };
 
+// The members of a record, in declared order, into an object the caller has
+// opened (for objects that carry more than the record, such as a tag).
+template <Record T>
+void write_fields(Writer& writer, const T& value) {
+    constexpr auto& fields = RecordSchema<T>::fields;
+    constexpr std::size_t kCount = std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>;
+    detail::for_each_index<kCount>([&](auto index) {
+        const auto& f = std::get<index.value>(fields);
+        writer.key(f.name);
+        json::write(writer, value.*(f.member));
+    });
+}
+
 template <Record T>
 struct ValueWriter<T> {
     static void write(Writer& writer, const T& value) {
-        constexpr auto& fields = RecordSchema<T>::fields;
-        constexpr std::size_t kCount = std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>;
         writer.begin_object();
-        detail::for_each_index<kCount>([&](auto index) {
-            const auto& f = std::get<index.value>(fields);
-            writer.key(f.name);
-            json::write(writer, value.*(f.member));
-        });
+        write_fields(writer, value);
         writer.end_object();
     }
 };
