@@ -53,29 +53,28 @@ std::optional<CellRange> covered_cells(const geo::GeoBounds& box, double cell_si
 GridIndex GridIndex::build(std::span<const geo::GeoBounds> boxes) {
     GridIndex index;
     index.m_feature_count = boxes.size();
-    std::vector<std::optional<CellRange>> ranges;
-    ranges.reserve(boxes.size());
-    // Counted first, so every cell's list lands in one packed array.
-    std::vector<std::size_t> counts(kCellCount, 0);
-    for (const geo::GeoBounds& box : boxes) {
-        ranges.push_back(covered_cells(box, index.m_cell_size));
-        if (ranges.back()) {
-            for_each_cell(*ranges.back(), [&](std::size_t cell) { ++counts[cell]; });
+    // A counting sort into one packed array: count each cell's entries, turn the
+    // counts into running ends, then place the features from the last to the
+    // first while moving each cell's end down to its start, so every cell lists
+    // its features in ascending order.
+    std::vector<std::size_t>& start = index.m_cell_start;
+    start.assign(kCellCount + 1, 0);
+    const auto for_each_entry = [&](std::size_t feature, auto&& visit) {
+        if (const std::optional<CellRange> range =
+                covered_cells(boxes[feature], index.m_cell_size)) {
+            for_each_cell(*range, visit);
         }
+    };
+    for (std::size_t feature = 0; feature < boxes.size(); ++feature) {
+        for_each_entry(feature, [&](std::size_t cell) { ++start[cell]; });
     }
-    index.m_cell_start.resize(kCellCount + 1);
-    index.m_cell_start[0] = 0;
-    for (std::size_t cell = 0; cell < kCellCount; ++cell) {
-        index.m_cell_start[cell + 1] = index.m_cell_start[cell] + counts[cell];
+    for (std::size_t cell = 1; cell <= kCellCount; ++cell) {
+        start[cell] += start[cell - 1];
     }
-    index.m_entries.resize(index.m_cell_start[kCellCount]);
-    // counts now serves as each cell's fill position; features go in ascending.
-    std::copy(index.m_cell_start.begin(), index.m_cell_start.end() - 1, counts.begin());
-    for (std::size_t feature = 0; feature < ranges.size(); ++feature) {
-        if (ranges[feature]) {
-            for_each_cell(*ranges[feature],
-                          [&](std::size_t cell) { index.m_entries[counts[cell]++] = feature; });
-        }
+    index.m_entries.resize(start[kCellCount]);
+    for (std::size_t feature = boxes.size(); feature-- > 0;) {
+        for_each_entry(feature,
+                       [&](std::size_t cell) { index.m_entries[--start[cell]] = feature; });
     }
     return index;
 }
