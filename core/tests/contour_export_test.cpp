@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "export_text.h"
+#include "core_test_support.h"
 #include "map/contour.h"
 #include "varnek_core.h"
 
@@ -13,10 +13,10 @@ namespace {
 using namespace varnek_core;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
-using varnek_core::testing::take_text;
+using varnek_core::testing::take;
 
 std::string contour(const std::string& grid, double level) {
-    return take_text(varnek_contour(grid.data(), grid.size(), level));
+    return take(varnek_contour(grid.data(), grid.size(), level));
 }
 
 std::string unit_cell(const std::string& values) {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "export_text.h"
+#include "core_test_support.h"
 #include "varnek_core.h"
 
 namespace {
@@ -11,10 +11,10 @@ namespace {
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
-using varnek_core::testing::take_text;
+using varnek_core::testing::take;
 
 std::string project(const std::string& request) {
-    return take_text(varnek_project_points(request.data(), request.size()));
+    return take(varnek_project_points(request.data(), request.size()));
 }
 
 constexpr const char* kWorldViewport =
@@ -68,7 +68,7 @@ TEST(ProjectPoints, RefusedRequestsGiveTheReaderMessage) {
 }
 
 TEST(ProjectPoints, NullRequestIsTheEmptyText) {
-    EXPECT_THAT(take_text(varnek_project_points(nullptr, 10)),
+    EXPECT_THAT(take(varnek_project_points(nullptr, 10)),
                 EndsWith(R"(EOF while parsing a value at line 1 column 0"})"));
 }
 

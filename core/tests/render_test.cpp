@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "export_text.h"
+#include "core_test_support.h"
 #include "json/parser.h"
 #include "map/render.h"
 #include "map/render_command_json.h"
@@ -16,13 +16,12 @@ namespace {
 using namespace varnek_core;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using varnek_core::testing::take_text;
+using varnek_core::testing::take;
 
 constexpr const char* kJapan = "[800,600,135,35,5]";
 
 std::string render(const std::string& scene, const std::string& viewport) {
-    return take_text(
-        varnek_render_frame(scene.data(), scene.size(), viewport.data(), viewport.size()));
+    return take(varnek_render_frame(scene.data(), scene.size(), viewport.data(), viewport.size()));
 }
 
 std::string style(const std::string& stroke, const std::string& fill) {
@@ -235,7 +234,7 @@ TEST(RenderFrame, RefusedInputGivesTheErrorWithApostrophes) {
     EXPECT_EQ(
         render(R"({"layers":[]})", "[800,600,135,35]"),
         R"({"error":"invalid length 4, expected struct Viewport with 5 elements at line 1 column 16"})");
-    EXPECT_EQ(take_text(varnek_render_frame(nullptr, 0, nullptr, 0)),
+    EXPECT_EQ(take(varnek_render_frame(nullptr, 0, nullptr, 0)),
               R"({"error":"EOF while parsing a value at line 1 column 0"})");
 }
 
