@@ -7,17 +7,20 @@ namespace varnek_core::geojson {
 
 namespace {
 
-// The text of the object's member "type", when it is a string.
+// The text of the object's member "type" when it is a string; of the last one
+// when the key repeats, as a map would hold it.
 std::optional<std::string_view> type_of(const json::Value& value) {
-    if (value.kind != json::Kind::Object) {
-        return std::nullopt;
-    }
-    for (const json::Member& member : value.members) {
-        if (member.key == "type" && member.value.kind == json::Kind::String) {
-            return member.value.text;
+    std::optional<std::string_view> type;
+    if (value.kind == json::Kind::Object) {
+        for (const json::Member& member : value.members) {
+            if (member.key == "type") {
+                type = member.value.kind == json::Kind::String
+                           ? std::optional<std::string_view>(member.value.text)
+                           : std::nullopt;
+            }
         }
     }
-    return std::nullopt;
+    return type;
 }
 
 }  // namespace
