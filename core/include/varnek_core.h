@@ -95,6 +95,40 @@ VARNEK_CORE_API char* varnek_unify_hypo_center(const Core* core, double longitud
                                                size_t label_len, const char* fallback,
                                                size_t fallback_len);
 
+/* Intensity formulas ------------------------------------------------------ */
+
+/* Magnitudes named mjma are JMA magnitudes; depths and distances are km, PGA is
+ * gal, coordinates are degrees. Inputs a formula cannot use, and intermediate
+ * values that are not finite, give the fixed answer stated for each export. */
+
+/* Intensity 0..12 from magnitude and epicentral distance; 0 when either is not
+ * above 0. */
+VARNEK_CORE_API int32_t varnek_max_intensity(double magnitude, double distance_km);
+
+/* Maximum intensity on the Chinese scale; 0 when the magnitude is not above 0. */
+VARNEK_CORE_API int32_t varnek_max_intensity_wechat(double magnitude, double depth_km);
+
+/* The strongest JMA class expected near the epicentre ("0" .. "7"); "0" when no
+ * positive velocity is estimated. */
+VARNEK_CORE_API char* varnek_max_shindo_jma(double mjma, double depth_km, double amplification);
+
+/* Peak ground acceleration at a site; inputs are not checked. */
+VARNEK_CORE_API double varnek_pga400(double mjma, double depth_km, double epicenter_lon,
+                                     double epicenter_lat, double site_lon, double site_lat);
+
+/* Instrumental intensity from PGA, at most 8.0; -1.0 when the PGA is not a finite
+ * number above 0. */
+VARNEK_CORE_API double varnek_pga_to_shindo(double pga_gal);
+
+/* Regional intensity forecast --------------------------------------------- */
+
+/* Request: {"mjma","depth_km","lon","lat","regions":[{"code","name","polygons",
+ * "points":[{"lon","lat","arv"}],"centroid":[lon,lat]|null}]}. Answer:
+ * {"forecast":[{"code","name","intensity"}],"warning_areas":[...]}, strongest
+ * class first, the warning areas being the entries of class "5-" or above; an
+ * unreadable request gives the error object. */
+VARNEK_CORE_API char* varnek_forecast_jma(const char* request, size_t len);
+
 #ifdef __cplusplus
 }
 #endif

@@ -115,6 +115,7 @@ constexpr std::string_view integer_name() {
 }
 
 std::string struct_length_text(std::string_view name, std::size_t count);
+std::string array_length_text(std::size_t count);
 
 }  // namespace detail
 
@@ -195,6 +196,30 @@ struct Reader<std::vector<T>> {
         out.reserve(value.items.size());
         for (const Value& item : value.items) {
             out.push_back(json::read<T>(item));
+        }
+        return out;
+    }
+};
+
+// A fixed-length array (a position [lon, lat]) takes exactly N values. Elements
+// are read in order before the length is judged, so the first bad one is named.
+template <class T, std::size_t N>
+struct Reader<std::array<T, N>> {
+    static std::array<T, N> read(const Value& value) {
+        if (value.kind != Kind::Array) {
+            throw ReadError::invalid_type(value, detail::array_length_text(N));
+        }
+        std::array<T, N> out{};
+        for (std::size_t i = 0; i < N && i < value.items.size(); ++i) {
+            out[i] = json::read<T>(value.items[i]);
+        }
+        if (value.items.size() < N) {
+            throw ReadError::invalid_length(value.items.size(), detail::array_length_text(N),
+                                            value.end);
+        }
+        if (value.items.size() > N) {
+            throw ReadError::invalid_length(value.items.size(), "fewer elements in array",
+                                            value.end);
         }
         return out;
     }
@@ -326,6 +351,17 @@ struct ValueWriter<std::optional<T>> {
 template <class T>
 struct ValueWriter<std::vector<T>> {
     static void write(Writer& writer, const std::vector<T>& values) {
+        writer.begin_array();
+        for (const T& value : values) {
+            json::write(writer, value);
+        }
+        writer.end_array();
+    }
+};
+
+template <class T, std::size_t N>
+struct ValueWriter<std::array<T, N>> {
+    static void write(Writer& writer, const std::array<T, N>& values) {
         writer.begin_array();
         for (const T& value : values) {
             json::write(writer, value);

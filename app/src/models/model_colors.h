@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QColor>
+#include <QStringView>
+
+#include "core/jma_palette.h"
+
+namespace varnek::models {
+
+// An opaque colour from "#RRGGBB", "RRGGBB" or "AARRGGBB" text: the alpha is
+// always forced opaque, and unreadable text gives #444444.
+QColor colorFromHex(QStringView text);
+
+// JMA class text to its "#RRGGBB" fill.
+inline constexpr const auto& jmaColors = jma_palette::kJmaColorHexByCode;
+
+}  // namespace varnek::models

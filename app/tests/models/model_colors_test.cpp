@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include "models/model_colors.h"
+#include "support/qt_printers.h"
+
+namespace varnek {
+namespace {
+
+TEST(ModelColors, ColorFromHexIsAlwaysOpaque) {
+    struct Case {
+        const char* text;
+        QRgb argb;
+    };
+    const Case cases[] = {
+        {"#FF3B4D", 0xFFFF3B4D},   {"ff3b4d", 0xFFFF3B4D},   {"80FF0000", 0xFFFF0000},
+        {"#00123456", 0xFF123456}, {"#FFF", 0xFF000FFF},     {"", 0xFF444444},
+        {"#", 0xFF444444},         {"##FF0000", 0xFF444444}, {"red", 0xFF444444},
+        {"0x123456", 0xFF444444},  {"-12345", 0xFF444444},   {" 123456", 0xFF444444},
+        {"123456789", 0xFF444444},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QColor color = models::colorFromHex(QString::fromUtf8(c.text));
+        EXPECT_EQ(color.rgba(), c.argb);
+    }
+}
+
+TEST(ModelColors, JmaColorsAreUpperCaseHexOfTheClassFills) {
+    EXPECT_EQ(models::jmaColors.find(u"0")->toString(), u"#8CEBFF");
+    EXPECT_EQ(models::jmaColors.find(u"2")->toString(), u"#006BFF");
+    EXPECT_EQ(models::jmaColors.find(u"6-")->toString(), u"#D1008F");
+    EXPECT_EQ(models::jmaColors.find(u"5"), nullptr);
+}
+
+}  // namespace
+}  // namespace varnek
