@@ -4,6 +4,8 @@
 #include <QRgb>
 #include <QString>
 
+#include "core/jma_palette.h"
+
 namespace varnek {
 
 // An opaque colour from 0xRRGGBB, usable in constant tables.
@@ -12,6 +14,8 @@ constexpr QColor opaqueColor(QRgb rgb) {
 }
 
 // "#RRGGBB" in upper case; the alpha is left out.
-QString hexOf(const QColor& color);
+inline QString hexOf(const QColor& color) {
+    return HexColorText(color.rgb()).toString();
+}
 
 }  // namespace varnek

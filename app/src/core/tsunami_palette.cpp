@@ -19,25 +19,11 @@ constexpr std::array<TsunamiTone, 5> kTones{{
 
 constexpr double kDarkInkLuminance = 0.42;
 
-int hexDigit(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9') {
-        return u - u'0';
-    }
-    if (u >= u'A' && u <= u'F') {
-        return u - u'A' + 10;
-    }
-    if (u >= u'a' && u <= u'f') {
-        return u - u'a' + 10;
-    }
-    return -1;
-}
-
 // A channel written as two hexadecimal digits; an unreadable pair counts as 0.
 int channel(QStringView pair) {
-    const int high = hexDigit(pair[0]);
-    const int low = hexDigit(pair[1]);
-    return high < 0 || low < 0 ? 0 : high * 16 + low;
+    bool ok = false;
+    const int value = pair.toInt(&ok, 16);
+    return ok ? value : 0;
 }
 
 double linear(int value) {
