@@ -3,8 +3,10 @@
 #include <QSet>
 
 #include "core/jma_tsunami_areas.h"
+#include "core/noaa_str.h"
 #include "core/tsunami_area_names.h"
 #include "core/wizard_strings.h"
+#include "support/interface_language.h"
 
 namespace varnek {
 namespace {
@@ -109,6 +111,57 @@ TEST(WizardStrings, StepAndMissingVoice) {
                     .startsWith(QStringLiteral("韓国語の音声がインストールされていないため")));
     EXPECT_FALSE(
         WizardStrings::forLanguage(u"ko").missingVoice(QStringLiteral("일본어")).contains(u'{'));
+}
+
+TEST(NoaaStr, TextsPerLanguage) {
+    const NoaaStr en{QStringLiteral("en")};
+    const NoaaStr ja{QStringLiteral("ja")};
+    const NoaaStr ko{QStringLiteral("ko")};
+    const NoaaStr zh{QStringLiteral("zh")};
+    const NoaaStr other{QStringLiteral("de")};
+    EXPECT_EQ(zh.rightHeader(), ja.rightHeader());
+    EXPECT_EQ(zh.rightHeader(), QStringLiteral("▼最大波高"));
+    EXPECT_EQ(ko.leftHeader(), QStringLiteral("▼첫 파도(UTC)"));
+    EXPECT_EQ(en.levelName(NoaaLevel::information),
+              QStringLiteral("Tsunami Information Statement"));
+    EXPECT_EQ(ja.levelName(NoaaLevel::watch), QStringLiteral("津波ウォッチ Watch"));
+    EXPECT_EQ(ko.levelName(NoaaLevel::cancelled), QStringLiteral("취소 Cancelled"));
+    EXPECT_EQ(other.levelName(NoaaLevel::advisory), QStringLiteral("海啸注意 Advisory"));
+    EXPECT_EQ(en.centerName(NoaaCenter::ntwc),
+              QStringLiteral("National Tsunami Warning Center (Palmer, AK)"));
+    EXPECT_EQ(zh.centerName(NoaaCenter::ptwc),
+              QStringLiteral("太平洋海啸预警中心（夏威夷檀香山）"));
+    EXPECT_EQ(ja.settingLabel(), QStringLiteral("NOAA 津波（米国・国際）"));
+    EXPECT_EQ(ko.sourceLabel(), QStringLiteral("NOAA 쓰나미 경보센터 (NTWC / PTWC)"));
+    EXPECT_EQ(en.noThreat(), QStringLiteral("No threat according to the message"));
+    EXPECT_TRUE(zh.internationalNote().startsWith(QStringLiteral("PTWC 国际威胁电文")));
+
+    EXPECT_EQ(en.zoneCount(1), QStringLiteral("1 forecast zone"));
+    EXPECT_EQ(en.zoneCount(2), QStringLiteral("2 forecast zones"));
+    EXPECT_EQ(en.zoneCount(0), QStringLiteral("0 forecast zones"));
+    EXPECT_EQ(ja.zoneCount(3), QStringLiteral("3 予報区"));
+    EXPECT_EQ(ko.zoneCount(3), QStringLiteral("3개 예보구역"));
+    EXPECT_EQ(other.zoneCount(3), QStringLiteral("3 个预报区"));
+}
+
+TEST(NoaaStr, CurrentFollowsTheInterfaceLanguage) {
+    EXPECT_EQ(NoaaStr::current().lang, QStringLiteral("zh"));
+    {
+        const testing::InterfaceLanguage korean(QStringLiteral("ko"));
+        EXPECT_EQ(NoaaStr::current().leftHeader(), QStringLiteral("▼첫 파도(UTC)"));
+    }
+    const testing::InterfaceLanguage hebrew(QStringLiteral("iw"));
+    EXPECT_EQ(NoaaStr::current().lang, QStringLiteral("he"));
+    EXPECT_EQ(NoaaStr::current().leftHeader(), QStringLiteral("▼预计首波(UTC)"));
+}
+
+TEST(NoaaStr, ZoneSummaryNamesEachStateOnce) {
+    EXPECT_EQ(noaa_str::summarizeNoaaZones({"AKZ155", "AKZ171", "WAZ530", "X", "GUZ001", "QQZ001"}),
+              (QStringList{"Alaska", "Washington", "Guam", "QQ"}));
+    EXPECT_EQ(noaa_str::summarizeNoaaZones({"VIZ001", "DCZ001", "PRZ001", "VIZ002", "MP", ""}),
+              (QStringList{"U.S. Virgin Islands", "District of Columbia", "Puerto Rico",
+                           "Northern Mariana Islands"}));
+    EXPECT_TRUE(noaa_str::summarizeNoaaZones({}).isEmpty());
 }
 
 }  // namespace
