@@ -15,18 +15,4 @@ TextLanguage textLanguageOf(QStringView languageCode) {
     return TextLanguage::zh;
 }
 
-QStringView LocalizedText::in(TextLanguage language) const {
-    switch (language) {
-        case TextLanguage::en:
-            return en;
-        case TextLanguage::ja:
-            return ja;
-        case TextLanguage::ko:
-            return ko;
-        case TextLanguage::zh:
-            break;
-    }
-    return zh;
-}
-
 }  // namespace varnek

@@ -240,17 +240,7 @@ constexpr WizardStrings kKo{
 }  // namespace
 
 const WizardStrings& WizardStrings::forLanguage(QStringView languageCode) {
-    switch (textLanguageOf(languageCode)) {
-        case TextLanguage::en:
-            return kEn;
-        case TextLanguage::ja:
-            return kJa;
-        case TextLanguage::ko:
-            return kKo;
-        case TextLanguage::zh:
-            break;
-    }
-    return kZh;
+    return inLanguage(textLanguageOf(languageCode), kZh, kEn, kJa, kKo);
 }
 
 QString WizardStrings::step(int number) const {
