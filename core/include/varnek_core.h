@@ -129,6 +129,31 @@ VARNEK_CORE_API double varnek_pga_to_shindo(double pga_gal);
  * unreadable request gives the error object. */
 VARNEK_CORE_API char* varnek_forecast_jma(const char* request, size_t len);
 
+/* Map geometry ------------------------------------------------------------ */
+
+/* Projects [longitude, latitude] points into screen pixels for a viewport.
+ * Request: {"points":[[lon,lat],...],"viewport":{"width","height","center_lon",
+ * "center_lat","zoom"}} (or the arrays [points, viewport] and [w,h,lon,lat,zoom]).
+ * Result: [[x,y],...] in the given order; non-finite coordinates as null. */
+VARNEK_CORE_API char* varnek_project_points(const char* request, size_t len);
+
+/* Iso-line segments of level through a grid of values.
+ * Grid: {"cols","rows","origin_lon","origin_lat","cell_lon","cell_lat","values"}
+ * with values row after row from origin_lat southwards by cell_lat; it must hold
+ * at least rows x cols numbers. Result: [[[lon,lat],[lon,lat]],...]. */
+VARNEK_CORE_API char* varnek_contour(const char* grid, size_t len, double level);
+
+/* Map rendering ----------------------------------------------------------- */
+
+/* Renders a map scene for a viewport into drawing commands.
+ * Scene: {"layers":[{"id","kind","style","features","indexed","min_zoom",
+ * "max_zoom"},...]}; viewport as for varnek_project_points. Result: a JSON list
+ * of commands, each {"cmd":"clear"|"fill"|"stroke"|"circle"|"text"|"image",...}
+ * in screen pixels, starting with the clear. Refused input gives the error
+ * object with every double quote of its message turned into an apostrophe. */
+VARNEK_CORE_API char* varnek_render_frame(const char* scene, size_t scene_len,
+                                          const char* viewport, size_t viewport_len);
+
 #ifdef __cplusplus
 }
 #endif

@@ -4,19 +4,10 @@
 #include <QWidget>
 
 #include "l10n/app_localizations_delegate.h"
+#include "support/interface_language.h"
 
 namespace varnek {
 namespace {
-
-// Restores the process-wide language after a test that changes it.
-class CurrentLocaleGuard {
-public:
-    CurrentLocaleGuard() : m_saved(gCurrentAppLocale) {}
-    ~CurrentLocaleGuard() { gCurrentAppLocale = m_saved; }
-
-private:
-    AppLocale m_saved;
-};
 
 TEST(AppLocalizations, OnlyTheLanguageCodeChoosesTheForm) {
     struct Case {
@@ -87,9 +78,11 @@ TEST(AppLocalizations, EveryFormHasItsOwnTexts) {
 }
 
 TEST(AppLocalizations, GlobalAccessorFollowsTheCurrentLanguage) {
-    CurrentLocaleGuard guard;
-    EXPECT_EQ(gS()->localeName(), QStringLiteral("zh"));
-    gCurrentAppLocale = AppLocale{QStringLiteral("ko"), {}, {}};
+    {
+        testing::InterfaceLanguage chinese(QStringLiteral("zh"));
+        EXPECT_EQ(gS()->localeName(), QStringLiteral("zh"));
+    }
+    testing::InterfaceLanguage korean(QStringLiteral("ko"));
     const auto first = gS();
     EXPECT_NE(dynamic_cast<AppLocalizationsKo*>(first.get()), nullptr);
     EXPECT_NE(gS().get(), first.get());  // a fresh object per call

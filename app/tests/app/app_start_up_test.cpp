@@ -10,6 +10,7 @@
 #include "l10n/app_locale.h"
 #include "main/app_start_up.h"
 #include "platform/memory_secure_store.h"
+#include "support/interface_language.h"
 #include "support/virtual_clock.h"
 
 namespace varnek {
@@ -37,11 +38,7 @@ QCoro::Task<std::unique_ptr<QWidget>> waveformAnswer(bool started) {
 // Runs the start-up on services that write down each step they are asked for.
 class StartUpTest : public ::testing::Test {
 protected:
-    StartUpTest() {
-        resetStats();
-        gCurrentAppLocale = AppLocale{QStringLiteral("zh"), {}, {}};
-    }
-    ~StartUpTest() override { gCurrentAppLocale = AppLocale{QStringLiteral("zh"), {}, {}}; }
+    StartUpTest() { resetStats(); }
 
     StartUpServices services() {
         return StartUpServices{
@@ -84,6 +81,7 @@ protected:
         stats = std::make_unique<FrameStats>(clock, [] { return std::optional<double>(60.0); });
     }
 
+    testing::InterfaceLanguage language{QStringLiteral("zh")};
     testing::VirtualClock clock;
     std::unique_ptr<FrameStats> stats;
     QTemporaryDir dataDir;

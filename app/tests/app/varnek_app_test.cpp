@@ -14,6 +14,7 @@
 #include "platform/memory_secure_store.h"
 #include "services/home_widget_sync.h"
 #include "state/settings_provider.h"
+#include "support/interface_language.h"
 #include "support/virtual_clock.h"
 #include "ui/cloud_gate.h"
 #include "ui/home_screen.h"
@@ -25,7 +26,6 @@ namespace {
 class VarnekAppTest : public ::testing::Test {
 protected:
     VarnekAppTest() : stats(clock, [] { return std::optional<double>(60.0); }) {}
-    ~VarnekAppTest() override { gCurrentAppLocale = AppLocale{QStringLiteral("zh"), {}, {}}; }
 
     void writeSettingsFile(const QByteArray& json) {
         QFile file(dataDir.filePath(QStringLiteral("settings.json")));
@@ -64,6 +64,7 @@ protected:
         });
     }
 
+    testing::InterfaceLanguage language{QStringLiteral("zh")};
     testing::VirtualClock clock;
     FrameStats stats;
     QTemporaryDir dataDir;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/frame_stats.h"
-#include "l10n/app_locale.h"
+#include "support/interface_language.h"
 #include "support/virtual_clock.h"
 #include "ui/perf_overlay.h"
 
@@ -17,7 +17,6 @@ namespace {
 class PerfOverlayTest : public ::testing::Test {
 protected:
     PerfOverlayTest() : stats(clock, [this] { return displayHz; }) { stats.enable(); }
-    ~PerfOverlayTest() override { gCurrentAppLocale = AppLocale{QStringLiteral("zh"), {}, {}}; }
 
     // Publishes `count` frames of totalMs within one second.
     void publishFrames(int count, double totalMs = 5) {
@@ -33,6 +32,7 @@ protected:
         clock.advance(FrameStats::kPublishIntervalMs);
     }
 
+    testing::InterfaceLanguage language{QStringLiteral("zh")};
     testing::VirtualClock clock;
     std::optional<double> displayHz = 60.0;
     FrameStats stats;
@@ -76,12 +76,12 @@ TEST_F(PerfOverlayTest, LinesShowTheFiguresAndTheLabel) {
     EXPECT_EQ(card.headlineColor, QColor(0xFF6B6B));
 
     stats.setRendererLabel(QStringLiteral("Skia"));
-    gCurrentAppLocale = AppLocale{QStringLiteral("ja"), {}, {}};
+    testing::InterfaceLanguage japanese(QStringLiteral("ja"));
     publishFrames(3, 30);  // 30 ms totals: all three janky at 60 Hz
     card = PerfOverlay::card(stats);
     EXPECT_EQ(card.headline, QStringLiteral("Skia · 3.0 FPS · 60 Hz"));
     EXPECT_EQ(card.detail, QStringLiteral("30.0 ms  UI 15.0 / GPU 15.0 · P95 30.0 · コマ落ち 3"));
-    gCurrentAppLocale = AppLocale{QStringLiteral("en"), {}, {}};
+    testing::InterfaceLanguage english(QStringLiteral("en"));
     EXPECT_TRUE(PerfOverlay::card(stats).detail.endsWith(QStringLiteral(" · 3 janky frames")));
 }
 

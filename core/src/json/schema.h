@@ -16,6 +16,7 @@
 // std::optional) named, the record also accepted as an array of its members in
 // declared order; written compactly in declared order with absent optionals as null.
 // Unit-only enumerations declare EnumSchema and read from / write to their names.
+// A record with rules across its members specialises Reader<T> over read_record<T>.
 
 #include <array>
 #include <concepts>
@@ -239,73 +240,96 @@ struct Reader<std::map<std::string, T>> {
     }
 };
 
+// The variant of T named by text, or the "unknown variant" error listing every name.
+template <UnitEnum T>
+T enum_from_name(std::string_view text, TextPosition position) {
+    std::vector<std::string_view> names;
+    for (const auto& [name, variant] : EnumSchema<T>::variants) {
+        if (name == text) {
+            return variant;
+        }
+        names.push_back(name);
+    }
+    throw ReadError::unknown_variant(text, names, position);
+}
+
 template <UnitEnum T>
 struct Reader<T> {
     static T read(const Value& value) {
         if (value.kind != Kind::String) {
             throw ReadError::invalid_type(value, "variant identifier");
         }
-        std::vector<std::string_view> names;
-        for (const auto& [name, variant] : EnumSchema<T>::variants) {
-            if (name == value.text) {
-                return variant;
-            }
-            names.push_back(name);
-        }
-        throw ReadError::unknown_variant(value.text, names, value.end);
+        return enum_from_name<T>(value.text, value.end);
     }
 };
 
+// A parsed value held as read (free-form members such as GeoJSON properties).
+template <>
+struct Reader<Value> {
+    static Value read(const Value& value) { return value; }
+};
+
+// The record rules for T. Reader<T> uses this for every record; a record that
+// needs checks across its members specialises Reader<T> and calls this first.
+template <Record T>
+T read_record(const Value& value) {
+    constexpr auto& fields = RecordSchema<T>::fields;
+    constexpr std::size_t kCount = std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>;
+    T out{};
+    if (value.kind == Kind::Object) {
+        std::array<bool, kCount> seen{};
+        for (const Member& member : value.members) {
+            detail::for_each_index<kCount>([&](auto index) {
+                const auto& f = std::get<index.value>(fields);
+                if (f.name != member.key) {
+                    return;
+                }
+                if (seen[index.value]) {
+                    throw ReadError::duplicate_field(f.name, member.value.end);
+                }
+                seen[index.value] = true;
+                using M = std::remove_cvref_t<decltype(out.*(f.member))>;
+                out.*(f.member) = json::read<M>(member.value);
+            });
+        }
+        detail::for_each_index<kCount>([&](auto index) {
+            const auto& f = std::get<index.value>(fields);
+            using M = std::remove_cvref_t<decltype(out.*(f.member))>;
+            if (seen[index.value]) {
+                return;
+            }
+            if constexpr (detail::is_optional<M>::value) {
+                // Absent means none, even where the record's own default holds a value.
+                out.*(f.member) = std::nullopt;
+            } else {
+                throw ReadError::missing_field(f.name, value.end);
+            }
+        });
+        return out;
+    }
+    if (value.kind == Kind::Array) {
+        if (value.items.size() < kCount) {
+            throw ReadError::invalid_length(
+                value.items.size(), detail::struct_length_text(RecordSchema<T>::name, kCount),
+                value.end);
+        }
+        if (value.items.size() > kCount) {
+            throw ReadError::invalid_length(value.items.size(), "fewer elements in array",
+                                            value.end);
+        }
+        detail::for_each_index<kCount>([&](auto index) {
+            const auto& f = std::get<index.value>(fields);
+            using M = std::remove_cvref_t<decltype(out.*(f.member))>;
+            out.*(f.member) = json::read<M>(value.items[index.value]);
+        });
+        return out;
+    }
+    throw ReadError::invalid_type(value, "struct " + std::string(RecordSchema<T>::name));
+}
+
 template <Record T>
 struct Reader<T> {
-    static T read(const Value& value) {
-        constexpr auto& fields = RecordSchema<T>::fields;
-        constexpr std::size_t kCount = std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>;
-        T out{};
-        if (value.kind == Kind::Object) {
-            std::array<bool, kCount> seen{};
-            for (const Member& member : value.members) {
-                detail::for_each_index<kCount>([&](auto index) {
-                    const auto& f = std::get<index.value>(fields);
-                    if (f.name != member.key) {
-                        return;
-                    }
-                    if (seen[index.value]) {
-                        throw ReadError::duplicate_field(f.name, member.value.end);
-                    }
-                    seen[index.value] = true;
-                    using M = std::remove_cvref_t<decltype(out.*(f.member))>;
-                    out.*(f.member) = json::read<M>(member.value);
-                });
-            }
-            detail::for_each_index<kCount>([&](auto index) {
-                const auto& f = std::get<index.value>(fields);
-                using M = std::remove_cvref_t<decltype(out.*(f.member))>;
-                if (!seen[index.value] && !detail::is_optional<M>::value) {
-                    throw ReadError::missing_field(f.name, value.end);
-                }
-            });
-            return out;
-        }
-        if (value.kind == Kind::Array) {
-            if (value.items.size() < kCount) {
-                throw ReadError::invalid_length(
-                    value.items.size(), detail::struct_length_text(RecordSchema<T>::name, kCount),
-                    value.end);
-            }
-            if (value.items.size() > kCount) {
-                throw ReadError::invalid_length(value.items.size(), "fewer elements in array",
-                                                value.end);
-            }
-            detail::for_each_index<kCount>([&](auto index) {
-                const auto& f = std::get<index.value>(fields);
-                using M = std::remove_cvref_t<decltype(out.*(f.member))>;
-                out.*(f.member) = json::read<M>(value.items[index.value]);
-            });
-            return out;
-        }
-        throw ReadError::invalid_type(value, "struct " + std::string(RecordSchema<T>::name));
-    }
+    static T read(const Value& value) { return read_record<T>(value); }
 };
 
 // Writing -----------------------------------------------------------------
@@ -396,17 +420,24 @@ struct ValueWriter<T> {
     }
 };
 
+// The members of a record, in declared order, into an object the caller has
+// opened (for objects that carry more than the record, such as a tag).
+template <Record T>
+void write_fields(Writer& writer, const T& value) {
+    constexpr auto& fields = RecordSchema<T>::fields;
+    constexpr std::size_t kCount = std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>;
+    detail::for_each_index<kCount>([&](auto index) {
+        const auto& f = std::get<index.value>(fields);
+        writer.key(f.name);
+        json::write(writer, value.*(f.member));
+    });
+}
+
 template <Record T>
 struct ValueWriter<T> {
     static void write(Writer& writer, const T& value) {
-        constexpr auto& fields = RecordSchema<T>::fields;
-        constexpr std::size_t kCount = std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>;
         writer.begin_object();
-        detail::for_each_index<kCount>([&](auto index) {
-            const auto& f = std::get<index.value>(fields);
-            writer.key(f.name);
-            json::write(writer, value.*(f.member));
-        });
+        write_fields(writer, value);
         writer.end_object();
     }
 };
