@@ -81,7 +81,7 @@ protected:
         stats = std::make_unique<FrameStats>(clock, [] { return std::optional<double>(60.0); });
     }
 
-    testing::InterfaceLanguage language{QStringLiteral("zh")};
+    testing::InterfaceLanguage chinese{QStringLiteral("zh")};
     testing::VirtualClock clock;
     std::unique_ptr<FrameStats> stats;
     QTemporaryDir dataDir;

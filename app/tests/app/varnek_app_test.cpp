@@ -64,7 +64,7 @@ protected:
         });
     }
 
-    testing::InterfaceLanguage language{QStringLiteral("zh")};
+    testing::InterfaceLanguage chinese{QStringLiteral("zh")};
     testing::VirtualClock clock;
     FrameStats stats;
     QTemporaryDir dataDir;

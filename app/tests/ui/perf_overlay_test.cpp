@@ -32,7 +32,7 @@ protected:
         clock.advance(FrameStats::kPublishIntervalMs);
     }
 
-    testing::InterfaceLanguage language{QStringLiteral("zh")};
+    testing::InterfaceLanguage chinese{QStringLiteral("zh")};
     testing::VirtualClock clock;
     std::optional<double> displayHz = 60.0;
     FrameStats stats;
