@@ -95,6 +95,65 @@ VARNEK_CORE_API char* varnek_unify_hypo_center(const Core* core, double longitud
                                                size_t label_len, const char* fallback,
                                                size_t fallback_len);
 
+/* Intensity formulas ------------------------------------------------------ */
+
+/* Magnitudes named mjma are JMA magnitudes; depths and distances are km, PGA is
+ * gal, coordinates are degrees. Inputs a formula cannot use, and intermediate
+ * values that are not finite, give the fixed answer stated for each export. */
+
+/* Intensity 0..12 from magnitude and epicentral distance; 0 when either is not
+ * above 0. */
+VARNEK_CORE_API int32_t varnek_max_intensity(double magnitude, double distance_km);
+
+/* Maximum intensity on the Chinese scale; 0 when the magnitude is not above 0. */
+VARNEK_CORE_API int32_t varnek_max_intensity_wechat(double magnitude, double depth_km);
+
+/* The strongest JMA class expected near the epicentre ("0" .. "7"); "0" when no
+ * positive velocity is estimated. */
+VARNEK_CORE_API char* varnek_max_shindo_jma(double mjma, double depth_km, double amplification);
+
+/* Peak ground acceleration at a site; inputs are not checked. */
+VARNEK_CORE_API double varnek_pga400(double mjma, double depth_km, double epicenter_lon,
+                                     double epicenter_lat, double site_lon, double site_lat);
+
+/* Instrumental intensity from PGA, at most 8.0; -1.0 when the PGA is not a finite
+ * number above 0. */
+VARNEK_CORE_API double varnek_pga_to_shindo(double pga_gal);
+
+/* Regional intensity forecast --------------------------------------------- */
+
+/* Request: {"mjma","depth_km","lon","lat","regions":[{"code","name","polygons",
+ * "points":[{"lon","lat","arv"}],"centroid":[lon,lat]|null}]}. Answer:
+ * {"forecast":[{"code","name","intensity"}],"warning_areas":[...]}, strongest
+ * class first, the warning areas being the entries of class "5-" or above; an
+ * unreadable request gives the error object. */
+VARNEK_CORE_API char* varnek_forecast_jma(const char* request, size_t len);
+
+/* Map geometry ------------------------------------------------------------ */
+
+/* Projects [longitude, latitude] points into screen pixels for a viewport.
+ * Request: {"points":[[lon,lat],...],"viewport":{"width","height","center_lon",
+ * "center_lat","zoom"}} (or the arrays [points, viewport] and [w,h,lon,lat,zoom]).
+ * Result: [[x,y],...] in the given order; non-finite coordinates as null. */
+VARNEK_CORE_API char* varnek_project_points(const char* request, size_t len);
+
+/* Iso-line segments of level through a grid of values.
+ * Grid: {"cols","rows","origin_lon","origin_lat","cell_lon","cell_lat","values"}
+ * with values row after row from origin_lat southwards by cell_lat; it must hold
+ * at least rows x cols numbers. Result: [[[lon,lat],[lon,lat]],...]. */
+VARNEK_CORE_API char* varnek_contour(const char* grid, size_t len, double level);
+
+/* Map rendering ----------------------------------------------------------- */
+
+/* Renders a map scene for a viewport into drawing commands.
+ * Scene: {"layers":[{"id","kind","style","features","indexed","min_zoom",
+ * "max_zoom"},...]}; viewport as for varnek_project_points. Result: a JSON list
+ * of commands, each {"cmd":"clear"|"fill"|"stroke"|"circle"|"text"|"image",...}
+ * in screen pixels, starting with the clear. Refused input gives the error
+ * object with every double quote of its message turned into an apostrophe. */
+VARNEK_CORE_API char* varnek_render_frame(const char* scene, size_t scene_len,
+                                          const char* viewport, size_t viewport_len);
+
 #ifdef __cplusplus
 }
 #endif

@@ -11,6 +11,7 @@
 #include "core/gazetteer_data.h"
 #include "core/geo_names_log.h"
 #include "core/json_text.h"
+#include "core/localized_text.h"
 #include "core/overseas_gazetteer.h"
 
 namespace varnek {
@@ -90,17 +91,7 @@ QByteArray readAsset(const QString& path) {
 }  // namespace
 
 const QString& EpicenterRegion::nameFor(const QString& lang) const {
-    switch (gazetteer::languageOf(lang)) {
-        case gazetteer::kEn:
-            return en;
-        case gazetteer::kJa:
-            return ja;
-        case gazetteer::kKo:
-            return ko;
-        case gazetteer::kZh:
-            break;
-    }
-    return zh;
+    return inLanguage(textLanguageOf(lang), zh, en, ja, ko);
 }
 
 EpicenterRegions::EpicenterRegions(QString assetPath, OverseasGazetteer& gazetteer)

@@ -9,6 +9,7 @@
 
 #include "core/gzip_stream.h"
 #include "core/json_text.h"
+#include "core/localized_text.h"
 
 namespace varnek::gazetteer {
 
@@ -192,16 +193,10 @@ std::shared_ptr<const Data> build(const json& document) {
 }  // namespace
 
 Lang languageOf(const QString& code) {
-    if (code == QLatin1String("en")) {
-        return kEn;
-    }
-    if (code == QLatin1String("ja")) {
-        return kJa;
-    }
-    if (code == QLatin1String("ko")) {
-        return kKo;
-    }
-    return kZh;
+    static_assert(
+        kZh == static_cast<int>(TextLanguage::zh) && kEn == static_cast<int>(TextLanguage::en) &&
+        kJa == static_cast<int>(TextLanguage::ja) && kKo == static_cast<int>(TextLanguage::ko));
+    return static_cast<Lang>(textLanguageOf(code));
 }
 
 std::shared_ptr<const Data> parseJson(const QByteArray& text) {

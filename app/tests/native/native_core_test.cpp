@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/jma_intensity.h"
 #include "core/native_core.h"
 
 namespace varnek {
@@ -80,6 +81,26 @@ TEST_F(FakeCore, AMissingExportFailsItsCallerEveryTime) {
     EXPECT_THROW(m_core->travelTime(10, 10, false), NativeCoreError);
     EXPECT_THROW(m_core->travelTime(10, 10, false), NativeCoreError);
     EXPECT_EQ(m_core->maxShindoJma(7, 10), QStringLiteral("5+"));
+}
+
+}  // namespace
+}  // namespace varnek
+
+namespace varnek {
+namespace {
+
+// The app's formulas stand in for the library's when it is absent: on reference
+// ground they must give the same classes.
+TEST(NativeCore, LibraryAndAppFormulasAgreeOnReferenceGround) {
+    ASSERT_TRUE(NativeCore::tryInit());
+    NativeCore& core = *NativeCore::instance();
+    for (double magnitude = 2.0; magnitude <= 9.0; magnitude += 0.1) {
+        for (const double depth : {0.0, 5.0, 10.0, 30.0, 60.0, 150.0, 400.0, 700.0}) {
+            SCOPED_TRACE(::testing::Message() << "M" << magnitude << " " << depth << " km");
+            EXPECT_EQ(core.maxShindoJma(magnitude, depth), jma_intensity::maxShindoJma(magnitude, depth));
+            EXPECT_EQ(core.maxIntensityWechat(magnitude, depth), jma_intensity::maxIntensityWechat(magnitude, depth));
+        }
+    }
 }
 
 }  // namespace

@@ -7,4 +7,8 @@ std::string struct_length_text(std::string_view name, std::size_t count) {
            (count == 1 ? " element" : " elements");
 }
 
+std::string array_length_text(std::size_t count) {
+    return "an array of length " + std::to_string(count);
+}
+
 }  // namespace varnek_core::json::detail

@@ -16,6 +16,7 @@
 // std::optional) named, the record also accepted as an array of its members in
 // declared order; written compactly in declared order with absent optionals as null.
 // Unit-only enumerations declare EnumSchema and read from / write to their names.
+// A record with rules across its members specialises Reader<T> over read_record<T>.
 
 #include <array>
 #include <concepts>
@@ -115,6 +116,7 @@ constexpr std::string_view integer_name() {
 }
 
 std::string struct_length_text(std::string_view name, std::size_t count);
+std::string array_length_text(std::size_t count);
 
 }  // namespace detail
 
@@ -200,6 +202,30 @@ struct Reader<std::vector<T>> {
     }
 };
 
+// A fixed-length array (a position [lon, lat]) takes exactly N values. Elements
+// are read in order before the length is judged, so the first bad one is named.
+template <class T, std::size_t N>
+struct Reader<std::array<T, N>> {
+    static std::array<T, N> read(const Value& value) {
+        if (value.kind != Kind::Array) {
+            throw ReadError::invalid_type(value, detail::array_length_text(N));
+        }
+        std::array<T, N> out{};
+        for (std::size_t i = 0; i < N && i < value.items.size(); ++i) {
+            out[i] = json::read<T>(value.items[i]);
+        }
+        if (value.items.size() < N) {
+            throw ReadError::invalid_length(value.items.size(), detail::array_length_text(N),
+                                            value.end);
+        }
+        if (value.items.size() > N) {
+            throw ReadError::invalid_length(value.items.size(), "fewer elements in array",
+                                            value.end);
+        }
+        return out;
+    }
+};
+
 template <class T>
 struct Reader<std::map<std::string, T>> {
     static std::map<std::string, T> read(const Value& value) {
@@ -214,73 +240,96 @@ struct Reader<std::map<std::string, T>> {
     }
 };
 
+// The variant of T named by text, or the "unknown variant" error listing every name.
+template <UnitEnum T>
+T enum_from_name(std::string_view text, TextPosition position) {
+    std::vector<std::string_view> names;
+    for (const auto& [name, variant] : EnumSchema<T>::variants) {
+        if (name == text) {
+            return variant;
+        }
+        names.push_back(name);
+    }
+    throw ReadError::unknown_variant(text, names, position);
+}
+
 template <UnitEnum T>
 struct Reader<T> {
     static T read(const Value& value) {
         if (value.kind != Kind::String) {
             throw ReadError::invalid_type(value, "variant identifier");
         }
-        std::vector<std::string_view> names;
-        for (const auto& [name, variant] : EnumSchema<T>::variants) {
-            if (name == value.text) {
-                return variant;
-            }
-            names.push_back(name);
-        }
-        throw ReadError::unknown_variant(value.text, names, value.end);
+        return enum_from_name<T>(value.text, value.end);
     }
 };
 
+// A parsed value held as read (free-form members such as GeoJSON properties).
+template <>
+struct Reader<Value> {
+    static Value read(const Value& value) { return value; }
+};
+
+// The record rules for T. Reader<T> uses this for every record; a record that
+// needs checks across its members specialises Reader<T> and calls this first.
+template <Record T>
+T read_record(const Value& value) {
+    constexpr auto& fields = RecordSchema<T>::fields;
+    constexpr std::size_t kCount = std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>;
+    T out{};
+    if (value.kind == Kind::Object) {
+        std::array<bool, kCount> seen{};
+        for (const Member& member : value.members) {
+            detail::for_each_index<kCount>([&](auto index) {
+                const auto& f = std::get<index.value>(fields);
+                if (f.name != member.key) {
+                    return;
+                }
+                if (seen[index.value]) {
+                    throw ReadError::duplicate_field(f.name, member.value.end);
+                }
+                seen[index.value] = true;
+                using M = std::remove_cvref_t<decltype(out.*(f.member))>;
+                out.*(f.member) = json::read<M>(member.value);
+            });
+        }
+        detail::for_each_index<kCount>([&](auto index) {
+            const auto& f = std::get<index.value>(fields);
+            using M = std::remove_cvref_t<decltype(out.*(f.member))>;
+            if (seen[index.value]) {
+                return;
+            }
+            if constexpr (detail::is_optional<M>::value) {
+                // Absent means none, even where the record's own default holds a value.
+                out.*(f.member) = std::nullopt;
+            } else {
+                throw ReadError::missing_field(f.name, value.end);
+            }
+        });
+        return out;
+    }
+    if (value.kind == Kind::Array) {
+        if (value.items.size() < kCount) {
+            throw ReadError::invalid_length(
+                value.items.size(), detail::struct_length_text(RecordSchema<T>::name, kCount),
+                value.end);
+        }
+        if (value.items.size() > kCount) {
+            throw ReadError::invalid_length(value.items.size(), "fewer elements in array",
+                                            value.end);
+        }
+        detail::for_each_index<kCount>([&](auto index) {
+            const auto& f = std::get<index.value>(fields);
+            using M = std::remove_cvref_t<decltype(out.*(f.member))>;
+            out.*(f.member) = json::read<M>(value.items[index.value]);
+        });
+        return out;
+    }
+    throw ReadError::invalid_type(value, "struct " + std::string(RecordSchema<T>::name));
+}
+
 template <Record T>
 struct Reader<T> {
-    static T read(const Value& value) {
-        constexpr auto& fields = RecordSchema<T>::fields;
-        constexpr std::size_t kCount = std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>;
-        T out{};
-        if (value.kind == Kind::Object) {
-            std::array<bool, kCount> seen{};
-            for (const Member& member : value.members) {
-                detail::for_each_index<kCount>([&](auto index) {
-                    const auto& f = std::get<index.value>(fields);
-                    if (f.name != member.key) {
-                        return;
-                    }
-                    if (seen[index.value]) {
-                        throw ReadError::duplicate_field(f.name, member.value.end);
-                    }
-                    seen[index.value] = true;
-                    using M = std::remove_cvref_t<decltype(out.*(f.member))>;
-                    out.*(f.member) = json::read<M>(member.value);
-                });
-            }
-            detail::for_each_index<kCount>([&](auto index) {
-                const auto& f = std::get<index.value>(fields);
-                using M = std::remove_cvref_t<decltype(out.*(f.member))>;
-                if (!seen[index.value] && !detail::is_optional<M>::value) {
-                    throw ReadError::missing_field(f.name, value.end);
-                }
-            });
-            return out;
-        }
-        if (value.kind == Kind::Array) {
-            if (value.items.size() < kCount) {
-                throw ReadError::invalid_length(
-                    value.items.size(), detail::struct_length_text(RecordSchema<T>::name, kCount),
-                    value.end);
-            }
-            if (value.items.size() > kCount) {
-                throw ReadError::invalid_length(value.items.size(), "fewer elements in array",
-                                                value.end);
-            }
-            detail::for_each_index<kCount>([&](auto index) {
-                const auto& f = std::get<index.value>(fields);
-                using M = std::remove_cvref_t<decltype(out.*(f.member))>;
-                out.*(f.member) = json::read<M>(value.items[index.value]);
-            });
-            return out;
-        }
-        throw ReadError::invalid_type(value, "struct " + std::string(RecordSchema<T>::name));
-    }
+    static T read(const Value& value) { return read_record<T>(value); }
 };
 
 // Writing -----------------------------------------------------------------
@@ -334,6 +383,17 @@ struct ValueWriter<std::vector<T>> {
     }
 };
 
+template <class T, std::size_t N>
+struct ValueWriter<std::array<T, N>> {
+    static void write(Writer& writer, const std::array<T, N>& values) {
+        writer.begin_array();
+        for (const T& value : values) {
+            json::write(writer, value);
+        }
+        writer.end_array();
+    }
+};
+
 // Built maps are written in ascending key order.
 template <class T>
 struct ValueWriter<std::map<std::string, T>> {
@@ -360,17 +420,24 @@ struct ValueWriter<T> {
     }
 };
 
+// The members of a record, in declared order, into an object the caller has
+// opened (for objects that carry more than the record, such as a tag).
+template <Record T>
+void write_fields(Writer& writer, const T& value) {
+    constexpr auto& fields = RecordSchema<T>::fields;
+    constexpr std::size_t kCount = std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>;
+    detail::for_each_index<kCount>([&](auto index) {
+        const auto& f = std::get<index.value>(fields);
+        writer.key(f.name);
+        json::write(writer, value.*(f.member));
+    });
+}
+
 template <Record T>
 struct ValueWriter<T> {
     static void write(Writer& writer, const T& value) {
-        constexpr auto& fields = RecordSchema<T>::fields;
-        constexpr std::size_t kCount = std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>;
         writer.begin_object();
-        detail::for_each_index<kCount>([&](auto index) {
-            const auto& f = std::get<index.value>(fields);
-            writer.key(f.name);
-            json::write(writer, value.*(f.member));
-        });
+        write_fields(writer, value);
         writer.end_object();
     }
 };

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace varnek {
+
+class AppVersion {
+public:
+    // The version label shown to the user and recorded in device.json.
+    static QString label() { return QStringLiteral("v2.5.47+86 LTS"); }
+};
+
+}  // namespace varnek

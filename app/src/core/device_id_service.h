@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace varnek {
+
+class Clock;
+
+// The installation's identity as load() answers it.
+struct DeviceIdentity {
+    QString deviceId;                 // "VK-" + three groups of four upper-case hex digits
+    QString source;                   // "machine-guid" or "generated"
+    std::optional<QString> seed;      // digest of the machine id, for "machine-guid"
+    std::optional<QString> host;      // host name when the identity was made or stored
+    std::optional<qint64> createdAt;  // ms since the epoch
+
+    bool isGenerated() const { return source == QLatin1String("generated"); }
+};
+
+// A short, stable device identifier. Derived from the machine's own identifier
+// when it can be read, so it does not depend on the data folder; otherwise a
+// random one is generated once and kept in device.json, and reused only on the
+// host that stored it.
+class DeviceIdService {
+public:
+    using MachineIdReader = std::function<QCoro::Task<std::optional<QString>>()>;
+    using HostNameReader = std::function<QString()>;
+
+    // The writable data folder, the platform's machine id, the system's host name and clock.
+    DeviceIdService();
+    // dataDir: none for DataDir::writable().
+    DeviceIdService(Clock& clock, std::optional<QString> dataDir, MachineIdReader readMachineId,
+                    HostNameReader hostName);
+
+    // Never fails; device.json is rewritten only when it holds another identity.
+    QCoro::Task<DeviceIdentity> load() const;
+
+    static bool isValidId(const std::optional<QString>& text);
+
+    QString devicePath() const;
+
+private:
+    Clock* m_clock;
+    std::optional<QString> m_dataDir;  // none: DataDir::writable()
+    MachineIdReader m_readMachineId;
+    HostNameReader m_hostName;
+};
+
+}  // namespace varnek

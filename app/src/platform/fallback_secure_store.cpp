@@ -1,0 +1,47 @@
+#include "platform/fallback_secure_store.h"
+
+#include <QLoggingCategory>
+
+namespace varnek {
+
+namespace {
+Q_LOGGING_CATEGORY(lcSecureStore, "varnek.platform.securestore")
+}  // namespace
+
+FallbackSecureStore::FallbackSecureStore(std::shared_ptr<SecureStore> primary,
+                                         std::shared_ptr<SecureStore> fallback)
+    : m_primary(std::move(primary)), m_fallback(std::move(fallback)) {}
+
+// The operations keep their own references, so a store released by its owner
+// while an operation is waiting stays alive until the operation ends.
+QCoro::Task<SecureStore::Result> FallbackSecureStore::read(QString key) {
+    const auto primary = m_primary;
+    const auto fallback = m_fallback;
+    Result kept = co_await fallback->read(key);
+    if (kept.status == Status::Ok) {
+        co_return kept;
+    }
+    co_return co_await primary->read(key);
+}
+
+QCoro::Task<SecureStore::Result> FallbackSecureStore::write(QString key, QString value) {
+    const auto primary = m_primary;
+    const auto fallback = m_fallback;
+    const Result stored = co_await primary->write(key, value);
+    if (stored.status == Status::Ok) {
+        co_await fallback->remove(key);
+        co_return stored;
+    }
+    qCWarning(lcSecureStore).noquote()
+        << QStringLiteral("secure store write failed: %1; kept in memory only").arg(stored.error);
+    co_return co_await fallback->write(key, value);
+}
+
+QCoro::Task<SecureStore::Result> FallbackSecureStore::remove(QString key) {
+    const auto primary = m_primary;
+    const auto fallback = m_fallback;
+    co_await fallback->remove(key);
+    co_return co_await primary->remove(key);
+}
+
+}  // namespace varnek

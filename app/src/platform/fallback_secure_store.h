@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/secure_store.h"
+
+namespace varnek {
+
+// A store in front of another: secrets the primary cannot take (it is
+// unavailable) are kept by the fallback instead, and read from there first
+// until the primary takes them again.
+class FallbackSecureStore final : public SecureStore {
+public:
+    FallbackSecureStore(std::shared_ptr<SecureStore> primary,
+                        std::shared_ptr<SecureStore> fallback);
+
+    QCoro::Task<Result> read(QString key) override;
+    QCoro::Task<Result> write(QString key, QString value) override;
+    QCoro::Task<Result> remove(QString key) override;
+
+private:
+    std::shared_ptr<SecureStore> m_primary;
+    std::shared_ptr<SecureStore> m_fallback;
+};
+
+}  // namespace varnek

@@ -1,0 +1,160 @@
+#include "map/render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <type_traits>
+
+#include "geo/angles.h"
+#include "json/schema.h"
+#include "map/render_command_json.h"
+#include "map/scene_json.h"
+#include "map/simplify.h"
+#include "map/spatial.h"
+#include "map/viewport_json.h"
+
+namespace varnek_core::map::render {
+
+namespace {
+
+using scene::FeatureGeometry;
+using scene::LayerStyle;
+using scene::SceneLayer;
+
+Stroke stroke_of(const LayerStyle& style, std::vector<Point2D> points) {
+    return Stroke{std::move(points), *style.stroke, style.stroke_width, style.dash};
+}
+
+bool in_zoom_range(const SceneLayer& layer, double zoom) {
+    return !(layer.min_zoom && zoom < *layer.min_zoom) &&
+           !(layer.max_zoom && zoom > *layer.max_zoom);
+}
+
+void emit_feature(std::vector<RenderCommand>& commands, const LayerStyle& style,
+                  const FrameGeometry& frame, const FeatureGeometry& feature) {
+    std::visit(
+        [&](const auto& geometry) {
+            using Shape = std::decay_t<decltype(geometry)>;
+            if constexpr (std::is_same_v<Shape, FeatureGeometry::Point>) {
+                const geo::LonLat& at = geometry.coordinates;
+                commands.push_back(Circle{frame.projection.project(at.lon, at.lat),
+                                          style.point_radius, style.fill, style.stroke,
+                                          style.stroke_width});
+            } else if constexpr (std::is_same_v<Shape, FeatureGeometry::LineString>) {
+                // Drawn whatever remains, even no point at all.
+                if (style.stroke) {
+                    const geo::Line kept =
+                        simplify::simplify_line(geometry.coordinates, frame.tolerance);
+                    commands.push_back(stroke_of(style, project_points(frame.projection, kept)));
+                }
+            } else if constexpr (std::is_same_v<Shape, FeatureGeometry::MultiLineString>) {
+                if (style.stroke) {
+                    for (const geo::Line& line : geometry.coordinates) {
+                        const geo::Line kept = simplify::simplify_line(line, frame.tolerance);
+                        if (kept.size() >= 2) {
+                            commands.push_back(
+                                stroke_of(style, project_points(frame.projection, kept)));
+                        }
+                    }
+                }
+            } else if constexpr (std::is_same_v<Shape, FeatureGeometry::Polygon>) {
+                emit_polygon(commands, style, frame, geometry.coordinates);
+            } else {
+                static_assert(std::is_same_v<Shape, FeatureGeometry::MultiPolygon>);
+                for (const std::vector<geo::Line>& polygon : geometry.coordinates) {
+                    emit_polygon(commands, style, frame, polygon);
+                }
+            }
+        },
+        feature.shape);
+}
+
+void emit_layer(std::vector<RenderCommand>& commands, const SceneLayer& layer,
+                const FrameGeometry& frame) {
+    std::vector<geo::GeoBounds> boxes;
+    boxes.reserve(layer.features.size());
+    for (const FeatureGeometry& feature : layer.features) {
+        boxes.push_back(feature.bounds());
+    }
+    const std::vector<std::size_t> found = spatial::GridIndex::build(boxes).query(frame.visible);
+    commands.reserve(commands.size() + found.size());
+    for (const std::size_t feature : found) {
+        if (boxes[feature].meets(frame.visible)) {
+            emit_feature(commands, layer.style, frame, layer.features[feature]);
+        }
+    }
+}
+
+}  // namespace
+
+FrameGeometry::FrameGeometry(const Viewport& viewport)
+    : projection(viewport),
+      visible(projection.geo_bounds(kCullMargin)),
+      tolerance(1.5 * spatial::kCellSize / std::exp2(viewport.zoom)) {}
+
+std::vector<RenderCommand> frame(const scene::MapScene& scene, const Viewport& viewport) {
+    std::vector<RenderCommand> commands{Clear{std::string(kClearColor)}};
+    if (scene.layers.empty()) {
+        return commands;
+    }
+    std::vector<const SceneLayer*> ordered;
+    ordered.reserve(scene.layers.size());
+    for (const SceneLayer& layer : scene.layers) {
+        ordered.push_back(&layer);
+    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const SceneLayer* a, const SceneLayer* b) { return a->kind < b->kind; });
+    const FrameGeometry geometry(viewport);
+    for (const SceneLayer* layer : ordered) {
+        if (in_zoom_range(*layer, viewport.zoom) && !layer->features.empty()) {
+            emit_layer(commands, *layer, geometry);
+        }
+    }
+    return commands;
+}
+
+std::string frame_json(const scene::MapScene& scene, const Viewport& viewport) {
+    return json::write_document(frame(scene, viewport));
+}
+
+std::string frame_from_json(std::string_view scene_text, std::string_view viewport_text) {
+    const auto scene = json::read_document<scene::MapScene>(scene_text);
+    const auto viewport = json::read_document<Viewport>(viewport_text);
+    return frame_json(scene, viewport);
+}
+
+void emit_polygon(std::vector<RenderCommand>& commands, const LayerStyle& style,
+                  const FrameGeometry& geometry, std::span<const geo::Line> rings) {
+    for (const geo::Line& ring : rings) {
+        const geo::Line kept = simplify::simplify_line(ring, geometry.tolerance);
+        if (kept.size() < 3) {
+            continue;
+        }
+        std::vector<Point2D> path = project_points(geometry.projection, kept);
+        if (style.fill) {
+            commands.push_back(Fill{path, *style.fill});
+        }
+        if (style.stroke) {
+            commands.push_back(stroke_of(style, std::move(path)));
+        }
+    }
+}
+
+std::vector<Point2D> circle_path(const Viewport& viewport, double lon, double lat,
+                                 double radius_m) {
+    const double dlat = radius_m / kMetresPerDegreeLat;
+    const double dlon =
+        radius_m / std::max(std::cos(geo::to_radians(lat)) * kMetresPerDegreeLat, 1.0);
+    const ScreenProjection projection(viewport);
+    std::vector<Point2D> outline;
+    outline.reserve(kCircleSegments + 1);
+    for (std::size_t i = 0; i <= kCircleSegments; ++i) {
+        const double theta =
+            static_cast<double>(i) / static_cast<double>(kCircleSegments) * 2.0 * std::numbers::pi;
+        outline.push_back(
+            projection.project(lon + std::cos(theta) * dlon, lat + std::sin(theta) * dlat));
+    }
+    return outline;
+}
+
+}  // namespace varnek_core::map::render

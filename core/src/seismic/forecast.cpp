@@ -1,0 +1,105 @@
+#include "seismic/forecast.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <numeric>
+#include <utility>
+
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+
+#include "parallel/worker_pool.h"
+#include "seismic/intensity.h"
+
+namespace varnek_core::seismic::forecast {
+
+namespace {
+
+constexpr std::string_view kStrongestClass = "7";
+constexpr double kWarningClassValue = 5.0;  // "5-"
+constexpr double kCentroidAmplification = 1.0;
+// Point estimates per pool task (tens of microseconds of work). A request of
+// no more than one task stays on the caller's thread: waking workers would cost
+// more than they save.
+constexpr std::size_t kPointsPerTask = 256;
+
+std::size_t regions_per_task(const std::vector<ForecastRegion>& regions) {
+    std::size_t estimates = 0;
+    for (const ForecastRegion& region : regions) {
+        estimates += std::max<std::size_t>(region.points.size(), 1);
+    }
+    return std::max<std::size_t>(
+        kPointsPerTask * regions.size() / std::max<std::size_t>(estimates, 1), 1);
+}
+
+}  // namespace
+
+std::string_view region_class(double mjma, double depth_km, double lon, double lat,
+                              const ForecastRegion& region) {
+    if (region.points.empty()) {
+        if (!region.centroid) {
+            return "0";
+        }
+        const auto [site_lon, site_lat] = *region.centroid;
+        return intensity::shindo_at_point(site_lon, site_lat, mjma, depth_km, lon, lat,
+                                          kCentroidAmplification);
+    }
+    std::string_view best = "0";
+    double best_value = 0.0;
+    for (const ObservationPoint& point : region.points) {
+        const std::string_view point_class =
+            intensity::shindo_at_point(point.lon, point.lat, mjma, depth_km, lon, lat, point.arv);
+        const double value = intensity::parse_shindo_to_number(point_class);
+        if (value > best_value) {
+            best = point_class;
+            best_value = value;
+        }
+        if (best == kStrongestClass) {
+            break;
+        }
+    }
+    return best;
+}
+
+ForecastResult forecast_jma_regions(double mjma, double depth_km, double lon, double lat,
+                                    const std::vector<ForecastRegion>& regions) {
+    std::vector<std::string_view> classes(regions.size());
+    const auto estimate = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i != end; ++i) {
+            classes[i] = region_class(mjma, depth_km, lon, lat, regions[i]);
+        }
+    };
+    const std::size_t grain = regions_per_task(regions);
+    if (regions.size() <= grain) {
+        estimate(0, regions.size());
+    } else {
+        parallel::worker_arena().execute([&] {
+            oneapi::tbb::parallel_for(
+                oneapi::tbb::blocked_range<std::size_t>(0, regions.size(), grain),
+                [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
+                    estimate(range.begin(), range.end());
+                });
+        });
+    }
+
+    std::vector<double> values(regions.size());
+    std::transform(classes.begin(), classes.end(), values.begin(),
+                   intensity::parse_shindo_to_number);
+    std::vector<std::size_t> order(regions.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return values[a] > values[b]; });
+
+    ForecastResult result;
+    result.forecast.reserve(regions.size());
+    for (const std::size_t i : order) {
+        RegionForecast entry{regions[i].code, regions[i].name, std::string(classes[i])};
+        if (values[i] >= kWarningClassValue) {
+            result.warning_areas.push_back(entry);
+        }
+        result.forecast.push_back(std::move(entry));
+    }
+    return result;
+}
+
+}  // namespace varnek_core::seismic::forecast
