@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/format_error.h"
+#include "core/json_members.h"
 #include "core/settings_keys.h"
 
 namespace varnek::settings_json {
@@ -13,38 +14,15 @@ namespace varnek::settings_json {
 namespace {
 
 using Json = nlohmann::json;
-
-// The value of a key, or null when the key is absent or null.
-const Json* valueOf(const Json& object, const char* key) {
-    const auto found = object.find(key);
-    return found == object.end() || found->is_null() ? nullptr : &*found;
-}
-
-[[noreturn]] void fail(const char* key, const char* expected) {
-    throw FormatError(std::string(key) + " is not " + expected);
-}
+using json_members::integerValue;
+using json_members::memberOf;
+using json_members::numberValue;
 
 QString readText(const Json& value) {
     if (value.is_string()) {
         return QString::fromStdString(value.get<std::string>());
     }
     return QString::fromStdString(value.dump());
-}
-
-double readNumber(const Json& value, const char* key) {
-    if (!value.is_number()) {
-        fail(key, "a number");
-    }
-    return value.get<double>();
-}
-
-qint64 readInteger(const Json& value, const char* key) {
-    if (!value.is_number_integer() ||
-        (value.is_number_unsigned() &&
-         value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))) {
-        fail(key, "an integer");
-    }
-    return value.get<qint64>();
 }
 
 qint64 truncateToInteger(double number) {
@@ -60,36 +38,33 @@ qint64 truncateToInteger(double number) {
 }
 
 void readKey(const Json& object, const TextKey& key, Settings& settings) {
-    if (const Json* value = valueOf(object, key.key)) {
+    if (const Json* value = memberOf(object, key.key)) {
         settings.*key.member = readText(*value);
     }
 }
 
 void readKey(const Json& object, const BoolKey& key, Settings& settings) {
-    if (const Json* value = valueOf(object, key.key)) {
-        if (!value->is_boolean()) {
-            fail(key.key, "a boolean");
-        }
-        settings.*key.member = value->get<bool>();
+    if (const Json* value = memberOf(object, key.key)) {
+        settings.*key.member = json_members::booleanValue(*value, key.key);
     }
 }
 
 void readKey(const Json& object, const NumberKey& key, Settings& settings) {
-    const Json* value = valueOf(object, key.key);
+    const Json* value = memberOf(object, key.key);
     const char* name = key.key;
     if (value == nullptr && key.fallbackKey != nullptr) {
-        value = valueOf(object, key.fallbackKey);
+        value = memberOf(object, key.fallbackKey);
         name = key.fallbackKey;
     }
     if (value != nullptr) {
-        settings.*key.member = readNumber(*value, name);
+        settings.*key.member = numberValue(*value, name);
     }
 }
 
 void readKey(const Json& object, const IntegerKey& key, Settings& settings) {
-    if (const Json* value = valueOf(object, key.key)) {
-        settings.*key.member = key.truncatedNumber ? truncateToInteger(readNumber(*value, key.key))
-                                                   : readInteger(*value, key.key);
+    if (const Json* value = memberOf(object, key.key)) {
+        settings.*key.member = key.truncatedNumber ? truncateToInteger(numberValue(*value, key.key))
+                                                   : integerValue(*value, key.key);
     }
 }
 
