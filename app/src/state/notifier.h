@@ -41,6 +41,11 @@ public:
 
     void setState(T next) { setState(std::make_shared<const T>(std::move(next))); }
 
+protected:
+    // Replaces the value without telling anyone: for a notifier that has no
+    // listeners, so that the first one finds the value already in place.
+    void replaceUntold(std::shared_ptr<const T> next) { m_state = std::move(next); }
+
 private:
     std::shared_ptr<const T> m_state;
 };

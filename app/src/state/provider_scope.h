@@ -3,9 +3,11 @@
 #include <QObject>
 #include <QPointer>
 
+#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -34,13 +36,24 @@ public:
     N& read(const Provider<N>& provider) {
         auto found = m_notifiers.find(&provider);
         if (found == m_notifiers.end()) {
-            std::unique_ptr<N> made = provider.create(*this);
+            std::unique_ptr<N> made = make(provider);
             N* raw = made.get();
             m_notifiers.emplace(&provider, std::move(made));
             m_order.push_back(&provider);
             return *raw;
         }
         return static_cast<N&>(*found->second);
+    }
+
+    // Makes provider another way in this scope: tests put in fakes, and the
+    // start-up puts in services whose classes belong to later modules. Takes
+    // effect only for a provider not read yet.
+    template <class N>
+    void overrideWith(
+        const Provider<N>& provider,
+        std::type_identity_t<std::function<std::unique_ptr<N>(ProviderScope&)>> create) {
+        Q_ASSERT(!m_notifiers.contains(&provider));
+        m_overrides.insert_or_assign(&provider, Provider<N>{std::move(create)});
     }
 
     // The notifier's current value.
@@ -80,6 +93,16 @@ public:
     }
 
 private:
+    template <class N>
+    std::unique_ptr<N> make(const Provider<N>& provider) {
+        auto overridden = m_overrides.find(&provider);
+        if (overridden == m_overrides.end()) {
+            return provider.create(*this);
+        }
+        return std::any_cast<const Provider<N>&>(overridden->second).create(*this);
+    }
+
+    std::unordered_map<const void*, std::any> m_overrides;
     std::unordered_map<const void*, std::unique_ptr<QObject>> m_notifiers;
     std::vector<const void*> m_order;
 };

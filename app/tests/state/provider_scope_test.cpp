@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <vector>
 
+#include "state/listened_notifier.h"
 #include "state/provider_scope.h"
 
 namespace varnek {
@@ -85,6 +87,57 @@ TEST(ProviderScope, ListenersStopWithTheirReceiver) {
     }
     scope.read(counterProvider).setState(Counter{2, {}});
     EXPECT_EQ(calls, 1);
+}
+
+TEST(ProviderScope, AnOverrideMakesTheProviderInsteadOfItsOwnCreate) {
+    ProviderScope scope;
+    scope.overrideWith(counterProvider, [](ProviderScope&) {
+        return std::make_unique<CounterNotifier>(std::make_shared<const Counter>(Counter{7, {}}));
+    });
+    EXPECT_EQ(scope.watch(counterProvider)->count, 7);
+    ProviderScope plain;
+    EXPECT_EQ(plain.watch(counterProvider)->count, 0);
+}
+
+// Counts how often it starts and stops working.
+class ListenedCounter : public ListenedNotifier<int> {
+public:
+    ListenedCounter() : ListenedNotifier<int>(std::make_shared<const int>(0)) {}
+    int starts = 0;
+    int stops = 0;
+
+protected:
+    void startListening() override {
+        ++starts;
+        replaceUntold(std::make_shared<const int>(42));
+    }
+    void stopListening() override { ++stops; }
+};
+
+const Provider<ListenedCounter> listenedProvider{
+    [](ProviderScope&) { return std::make_unique<ListenedCounter>(); }};
+
+TEST(ProviderScope, AListenedNotifierWorksFromTheFirstToTheLastListener) {
+    ProviderScope scope;
+    auto& notifier = scope.read(listenedProvider);
+    int heard = 0;
+    auto first = std::make_unique<QObject>();
+    scope.listen(listenedProvider, first.get(), [&](const auto&) { ++heard; });
+    EXPECT_EQ(*notifier.state(), 42);
+    EXPECT_EQ(heard, 0);  // the first listener finds the value, it is not told
+    QObject second;
+    const auto connection = scope.listen(listenedProvider, &second, [](const auto&) {});
+    EXPECT_EQ(notifier.starts, 1);
+
+    QObject::disconnect(connection);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notifier.stops, 0);
+    first.reset();                 // a destroyed receiver stops listening too
+    EXPECT_EQ(notifier.stops, 0);  // not before the next turn of the event loop
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notifier.stops, 1);
+    EXPECT_FALSE(notifier.isListened());
+    EXPECT_EQ(*notifier.state(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+#include "services/catalog_feed.h"
+#include "state/notifier.h"
+
+namespace varnek {
+
+// The signed-in user of the makers' service.
+struct CloudProfile {
+    QString username{};
+};
+
+// The account session: its value is the signed-in profile, none while signed out.
+class CloudAccount : public Notifier<std::optional<CloudProfile>> {
+public:
+    CloudAccount() : Notifier(std::make_shared<const std::optional<CloudProfile>>()) {}
+
+    // A new feed client for the current session; the caller owns it.
+    virtual std::unique_ptr<CatalogFeed> catalogFeed() = 0;
+};
+
+}  // namespace varnek

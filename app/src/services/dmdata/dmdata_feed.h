@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QList>
+
+#include <optional>
+
+#include "models/earthquake_event.h"
+#include "models/jma_xml_report.h"
+#include "models/tsunami_alert.h"
+
+namespace varnek {
+
+// One delivery of the DMDATA client.
+struct DmdataFeed {
+    std::optional<EarthquakeEvent> eew{};    // an accepted early warning
+    std::optional<EarthquakeEvent> event{};  // the earthquake of an information telegram
+    QList<TsunamiAlert> tsunamiAlerts{};
+    QList<JmaXmlReport> reports{};
+};
+
+}  // namespace varnek

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+#include "services/hypo/hypo_trigger.h"
+
+namespace varnek {
+
+// One local earthquake solved from the program's own station onsets, with the
+// estimates of the other events active at the same moment.
+struct HypoEstimate {
+    double lat = 0.0;
+    double lon = 0.0;
+    double depthKm = 0.0;
+    QDateTime originTime{};
+    double rmsS = 0.0;
+    qint64 pickCount = 0;
+    QDateTime estimatedAt{};
+    bool quietUsed = false;
+    QList<HypoTrigger> triggers{};  // in order of onset
+    qint64 quietCount = 0;
+    double gapDeg = 0.0;
+    qint64 sLikeCount = 0;
+    qint64 reportNum = 0;
+    QString id{};  // "hyp:live:<earliest onset ms>:<sequence>"
+    QDateTime updatedAt{};
+    std::optional<double> magnitude{};
+    qint64 inliers = 0;
+    qint64 outliers = 0;
+    double depthSpreadKm = 0.0;
+    bool oneSided = false;
+    double score = 0.0;
+    double detection = 0.0;
+    double horizErrKm = 0.0;
+    double neff = 0.0;
+    QDateTime firstDetectedAt{};
+    QList<HypoEstimate> siblings{};
+};
+
+}  // namespace varnek

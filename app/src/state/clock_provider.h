@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/clock.h"
+#include "state/instance.h"
+#include "state/provider_scope.h"
+
+namespace varnek {
+
+// The clock of every provider's timers: the system clock, a virtual one in tests.
+extern const Provider<Instance<Clock>> clockProvider;
+
+}  // namespace varnek

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/clock.h"
+#include "state/clock_provider.h"
+#include "state/provider_scope.h"
+
+namespace varnek::testing {
+
+// Makes every provider of scope take its time and timers from clock, which
+// must outlive the scope.
+inline void useClock(ProviderScope& scope, Clock& clock) {
+    scope.overrideWith(clockProvider, [&clock](ProviderScope&) {
+        return std::make_unique<Instance<Clock>>(
+            std::shared_ptr<Clock>(std::shared_ptr<Clock>{}, &clock));
+    });
+}
+
+}  // namespace varnek::testing
