@@ -13,6 +13,7 @@
 #include "core/json_text.h"
 #include "core/localized_text.h"
 #include "core/overseas_gazetteer.h"
+#include "l10n/app_locale.h"
 
 namespace varnek {
 
@@ -211,12 +212,12 @@ QString EpicenterRegions::nameOf(const EpicenterRegion& region, const QString& l
 }
 
 QString EpicenterRegions::label(std::optional<double> lat, std::optional<double> lon,
-                                const QString& fallback, const QString& lang) {
+                                const QString& fallback) {
     const auto region = find(lat, lon);
     if (!region) {
         return fallback;
     }
-    return nameOf(*region, lang, *lat, *lon);
+    return nameOf(*region, canonicalLanguageCode(gCurrentAppLocale.languageCode), *lat, *lon);
 }
 
 }  // namespace varnek

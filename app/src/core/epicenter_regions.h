@@ -62,10 +62,9 @@ public:
     // position itself when the gazetteer has one.
     QString nameOf(const EpicenterRegion& region, const QString& lang, double lat, double lon);
 
-    // The name of the region holding the point in lang (the interface
-    // language), or fallback when no region holds it.
-    QString label(std::optional<double> lat, std::optional<double> lon, const QString& fallback,
-                  const QString& lang);
+    // The name of the region holding the point in the interface language, or
+    // fallback when no region holds it.
+    QString label(std::optional<double> lat, std::optional<double> lon, const QString& fallback);
 
     bool isLoaded() const { return !m_regions.empty(); }
     int cachedNameCount() const { return static_cast<int>(m_nameCache.size()); }

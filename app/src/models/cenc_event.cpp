@@ -47,8 +47,8 @@ QString CencEvent::fullTimeText() const {
     return calendar_text::dateSecond(originAt);
 }
 
-QString CencEvent::placeName(const QString& lang) const {
-    return EpicenterRegions::instance().label(latitude, longitude, location, lang);
+QString CencEvent::placeName() const {
+    return EpicenterRegions::instance().label(latitude, longitude, location);
 }
 
 QString CencEvent::toString() const {

@@ -32,8 +32,8 @@ struct CencEvent {
     QString timeText() const;
     // "1970/01/01 08:00:00" in Beijing time.
     QString fullTimeText() const;
-    // The epicentre region's name in lang, else location.
-    QString placeName(const QString& lang) const;
+    // The epicentre region's name in the interface language, else location.
+    QString placeName() const;
     // "CencEvent(1, 四川, M5.8)".
     QString toString() const;
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/epicenter_regions.h"
 #include "core/formatting.h"
 #include "core/jma_intensity.h"
+#include "l10n/app_locale.h"
 #include "models/model_colors.h"
 
 namespace varnek {
@@ -45,9 +47,13 @@ bool EarthquakeEvent::isPlum() const {
 }
 
 QString EarthquakeEvent::placeName(const std::optional<QString>& lang) const {
-    // Without a named epicentre region the source's own place text stands.
-    Q_UNUSED(lang);
-    return hypoCenter;
+    EpicenterRegions& regions = EpicenterRegions::instance();
+    const auto region = regions.byId(regionId);
+    if (!region) {
+        return hypoCenter;
+    }
+    return regions.nameOf(*region, lang.value_or(gCurrentAppLocale.languageCode), latitude,
+                          longitude);
 }
 
 ShindoDisplay EarthquakeEvent::shindoDisplay() const {

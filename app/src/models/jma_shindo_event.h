@@ -32,8 +32,8 @@ struct JmaShindoEvent {
     QString dateText() const;
     // "1995/01/17 05:46:52"; the id without a time.
     QString fullTimeText() const;
-    // The epicentre region's name in lang, else name.
-    QString placeName(const QString& lang) const;
+    // The epicentre region's name in the interface language, else name.
+    QString placeName() const;
     // The maximum intensity's display text ("5弱"); "-" without one.
     QString maxShort() const;
     // The palette tone of the maximum intensity; null without one.

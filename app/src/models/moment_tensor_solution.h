@@ -70,9 +70,9 @@ struct MomentTensorSolution {
     // every key may be missing or null. Throws FormatError.
     static MomentTensorSolution fromFeed(const nlohmann::json& json);
 
-    // The epicentre region (of the event, else of the centroid) in lang, else
-    // region, else mtRegion, else "未知区域".
-    QString displayRegion(const QString& lang) const;
+    // The epicentre region (of the event, else of the centroid) in the interface
+    // language, else region, else mtRegion, else "未知区域".
+    QString displayRegion() const;
     // From the tensor components when all six are known, else from the first
     // complete nodal plane; nothing otherwise.
     std::optional<BeachballTensor> beachballTensor() const;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/epicenter_regions.h"
 #include "core/iso_time.h"
 
 namespace varnek {
@@ -68,8 +69,7 @@ std::optional<ShakemapAlert> parseShakemapAlert(const QString& text) {
 }
 
 QString ShakemapEvent::placeName() const {
-    // Without a named epicentre region the feed's place text stands.
-    return place;
+    return EpicenterRegions::instance().label(latitude, longitude, place);
 }
 
 std::optional<int> ShakemapEvent::maxMmiClass() const {

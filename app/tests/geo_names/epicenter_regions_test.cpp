@@ -10,6 +10,7 @@
 #include "core/epicenter_regions.h"
 #include "core/overseas_gazetteer.h"
 #include "geo_names/gazetteer_fixture.h"
+#include "support/interface_language.h"
 
 namespace varnek {
 namespace {
@@ -162,15 +163,19 @@ TEST_F(EpicenterRegionsTest, NameCacheIsEmptiedWhenItWouldPass513Entries) {
     EXPECT_EQ(m_regions.cachedNameCount(), 1);
 }
 
-TEST_F(EpicenterRegionsTest, LabelFallsBackWhenNoRegionHoldsThePoint) {
+TEST_F(EpicenterRegionsTest, LabelNamesInTheInterfaceLanguageElseFallsBack) {
     const QString fallback = QStringLiteral("source text");
-    EXPECT_EQ(m_regions.label(std::nullopt, 141.2, fallback, QStringLiteral("en")), fallback);
-    EXPECT_EQ(m_regions.label(10.0, 10.0, fallback, QStringLiteral("en")), fallback);
-    EXPECT_EQ(m_regions.label(43.2, 141.2, fallback, QStringLiteral("ko")),
-              QStringLiteral("ko:石狩地方北部"));
+    const testing::InterfaceLanguage korean(QStringLiteral("ko"));
+    EXPECT_EQ(m_regions.label(std::nullopt, 141.2, fallback), fallback);
+    EXPECT_EQ(m_regions.label(10.0, 10.0, fallback), fallback);
+    EXPECT_EQ(m_regions.label(43.2, 141.2, fallback), QStringLiteral("ko:石狩地方北部"));
     loadGazetteer();
-    EXPECT_EQ(m_regions.label(-6.2, 151.0, fallback, QStringLiteral("zh")),
-              QStringLiteral("所罗门海"));
+    {
+        const testing::InterfaceLanguage chinese(QStringLiteral("zh"));
+        EXPECT_EQ(m_regions.label(-6.2, 151.0, fallback), QStringLiteral("所罗门海"));
+    }
+    const testing::InterfaceLanguage hebrew(QStringLiteral("iw"));
+    EXPECT_EQ(m_regions.label(43.2, 141.2, fallback), QStringLiteral("zh:石狩地方北部"));
 }
 
 TEST_F(EpicenterRegionsTest, BadDocumentsLeaveTheLoadedRegions) {
@@ -212,8 +217,8 @@ TEST_F(EpicenterRegionsTest, EnsureLoadedRetriesAfterAMissingAsset) {
     loadGazetteer();
     ASSERT_TRUE(testing::waitFor(fresh.ensureLoaded()));
     EXPECT_TRUE(fresh.isLoaded());
-    EXPECT_EQ(fresh.label(-6.2, 151.0, QString(), QStringLiteral("en")),
-              QStringLiteral("Solomon Sea"));
+    const testing::InterfaceLanguage english(QStringLiteral("en"));
+    EXPECT_EQ(fresh.label(-6.2, 151.0, QString()), QStringLiteral("Solomon Sea"));
 }
 
 }  // namespace

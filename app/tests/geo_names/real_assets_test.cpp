@@ -6,6 +6,7 @@
 #include "core/epicenter_regions.h"
 #include "core/overseas_gazetteer.h"
 #include "geo_names/gazetteer_fixture.h"
+#include "support/interface_language.h"
 
 namespace varnek {
 namespace {
@@ -75,8 +76,8 @@ TEST_F(RealAssetsTest, KnownEpicentresGetSensibleNamesInFourLanguages) {
             const char* expected;
         } languages[] = {{"zh", c.zh}, {"en", c.en}, {"ja", c.ja}, {"ko", c.ko}};
         for (const auto& language : languages) {
-            const QString name = m_regions->label(c.lat, c.lon, QStringLiteral("source text"),
-                                                  QString::fromUtf8(language.lang));
+            const testing::InterfaceLanguage interfaceLanguage(QString::fromUtf8(language.lang));
+            const QString name = m_regions->label(c.lat, c.lon, QStringLiteral("source text"));
             EXPECT_TRUE(name.contains(QString::fromUtf8(language.expected)))
                 << language.lang << ": " << name.toStdString();
         }
@@ -91,8 +92,7 @@ TEST_F(RealAssetsTest, OffshoreJapanWithoutOutlineKeepsTheSourceText) {
     for (const auto& [lat, lon] : points) {
         SCOPED_TRACE(std::to_string(lat) + ", " + std::to_string(lon));
         EXPECT_FALSE(m_regions->find(lat, lon));
-        EXPECT_EQ(m_regions->label(lat, lon, QStringLiteral("三陸沖"), QStringLiteral("zh")),
-                  QStringLiteral("三陸沖"));
+        EXPECT_EQ(m_regions->label(lat, lon, QStringLiteral("三陸沖")), QStringLiteral("三陸沖"));
     }
 }
 

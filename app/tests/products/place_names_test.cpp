@@ -2,8 +2,11 @@
 
 #include "core/epicenter_regions.h"
 #include "models/cenc_event.h"
+#include "models/earthquake_event.h"
 #include "models/jma_shindo_event.h"
 #include "models/moment_tensor_solution.h"
+#include "models/shakemap.h"
+#include "support/interface_language.h"
 
 namespace varnek {
 namespace {
@@ -21,38 +24,70 @@ protected:
     }
 };
 
-TEST_F(PlaceNames, CencEventNamesItsRegionElseItsLocation) {
+TEST_F(PlaceNames, CencEventNamesItsRegionInTheInterfaceLanguageElseItsLocation) {
     CencEvent event{.location = u"日本本州东岸近海"_s, .latitude = 35.0, .longitude = 135.0};
-    EXPECT_EQ(event.placeName(u"zh"_s), u"测试区域");
-    EXPECT_EQ(event.placeName(u"en"_s), u"Test region");
+    {
+        const testing::InterfaceLanguage chinese(u"zh"_s);
+        EXPECT_EQ(event.placeName(), u"测试区域");
+    }
+    const testing::InterfaceLanguage english(u"en"_s);
+    EXPECT_EQ(event.placeName(), u"Test region");
     event.longitude = 150.0;
-    EXPECT_EQ(event.placeName(u"zh"_s), u"日本本州东岸近海");
+    EXPECT_EQ(event.placeName(), u"日本本州东岸近海");
+}
+
+TEST_F(PlaceNames, EarthquakeEventNamesItsStoredRegionElseTheSourceText) {
+    EarthquakeEvent event;
+    event.hypoCenter = u"三陸沖"_s;
+    event.latitude = 35.0;
+    event.longitude = 135.0;
+    EXPECT_EQ(event.placeName(), u"三陸沖");  // no stored region
+
+    event.regionId = 100;
+    const testing::InterfaceLanguage korean(u"ko"_s);
+    EXPECT_EQ(event.placeName(), u"시험 지역");
+    EXPECT_EQ(event.placeName(u"ja"_s), u"試験地域");
+    event.regionId = 999;  // not in the table
+    EXPECT_EQ(event.placeName(), u"三陸沖");
+}
+
+TEST_F(PlaceNames, ShakemapEventNamesItsRegionElseItsPlace) {
+    const testing::InterfaceLanguage english(u"en"_s);
+    ShakemapEvent event;
+    event.place = u"10 km S of Kobe"_s;
+    event.latitude = 34.6;
+    event.longitude = 135.1;
+    EXPECT_EQ(event.placeName(), u"Test region");
+    event.latitude = 45.0;
+    EXPECT_EQ(event.placeName(), u"10 km S of Kobe");
 }
 
 TEST_F(PlaceNames, JmaShindoEventNeedsBothCoordinates) {
+    const testing::InterfaceLanguage japanese(u"ja"_s);
     JmaShindoEvent event{.name = u"大阪湾"_s, .latitude = 34.6, .longitude = 135.0};
-    EXPECT_EQ(event.placeName(u"ja"_s), u"試験地域");
+    EXPECT_EQ(event.placeName(), u"試験地域");
     event.latitude.reset();
-    EXPECT_EQ(event.placeName(u"ja"_s), u"大阪湾");
+    EXPECT_EQ(event.placeName(), u"大阪湾");
 }
 
 TEST_F(PlaceNames, MomentTensorRegionFallsBackThroughItsTexts) {
+    const testing::InterfaceLanguage korean(u"ko"_s);
     MomentTensorSolution solution{.region = u"HONSHU"_s, .mtRegion = u"Japan"_s};
-    EXPECT_EQ(solution.displayRegion(u"ko"_s), u"HONSHU");
+    EXPECT_EQ(solution.displayRegion(), u"HONSHU");
     solution.region.reset();
-    EXPECT_EQ(solution.displayRegion(u"ko"_s), u"Japan");
+    EXPECT_EQ(solution.displayRegion(), u"Japan");
     solution.mtRegion.reset();
-    EXPECT_EQ(solution.displayRegion(u"ko"_s), u"未知区域");
+    EXPECT_EQ(solution.displayRegion(), u"未知区域");
 
     // The event's coordinates first, each one replaced by the centroid's when missing.
     solution.mtLatitude = 35.0;
     solution.mtLongitude = 135.0;
-    EXPECT_EQ(solution.displayRegion(u"ko"_s), u"시험 지역");
+    EXPECT_EQ(solution.displayRegion(), u"시험 지역");
     solution.eventLongitude = 150.0;
-    EXPECT_EQ(solution.displayRegion(u"ko"_s), u"未知区域");
+    EXPECT_EQ(solution.displayRegion(), u"未知区域");
     solution.eventLatitude = 50.0;
     solution.eventLongitude = 135.0;
-    EXPECT_EQ(solution.displayRegion(u"ko"_s), u"未知区域");
+    EXPECT_EQ(solution.displayRegion(), u"未知区域");
 }
 
 }  // namespace
