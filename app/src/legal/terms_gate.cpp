@@ -1,8 +1,11 @@
 #include "legal/terms_gate.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QStackedLayout>
 
+#include "core/data_dir.h"
+#include "core/monitoring.h"
 #include "state/settings_provider.h"
 
 namespace varnek {
@@ -34,6 +37,22 @@ QCoro::Task<void> TermsGate::loadAndPublish() {
     m_scope.read(settingsProvider).update([&loaded](const Settings&) { return loaded; });
     m_stack->setCurrentWidget(m_child);
     Q_EMIT opened();
+    if (loaded.termsAcceptedVersion >= kCurrentTermsVersion) {
+        startMonitoring(loaded);
+    }
+}
+
+void TermsGate::startMonitoring(const Settings& settings) {
+    Monitoring& monitoring = Monitoring::instance();
+    monitoring.setMonitoringOptIn(settings.crashReporting);
+    if (!monitoring.monitoringStarted()) {
+        const MonitoringFolders folders{
+            .bundled = DataDir::bundled(),
+            .writable = QFileInfo(m_settingsService.settingsPath()).absolutePath(),
+        };
+        // The application is already running: nothing to run inside the monitoring.
+        monitoring.initMonitoring(folders, [] {});
+    }
 }
 
 }  // namespace varnek

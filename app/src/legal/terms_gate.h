@@ -16,10 +16,14 @@ class ProviderScope;
 
 // The terms-of-use gate. It loads the settings file, publishes the record through the
 // settings provider and only then shows its child, so that nothing behind it runs on the
-// built-in defaults. The terms document and its acceptance are not here yet.
+// built-in defaults. A stored acceptance of the current terms starts crash reporting with the
+// stored consent. The terms document and its acceptance screen are not here yet.
 class TermsGate : public QWidget {
     Q_OBJECT
 public:
+    // A stored acceptance counts from this version of the terms on.
+    static constexpr qint64 kCurrentTermsVersion = 5;
+
     TermsGate(ProviderScope& scope, SettingsService settingsService, std::unique_ptr<QWidget> child,
               QWidget* parent = nullptr);
     ~TermsGate() override;
@@ -32,6 +36,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> loadAndPublish();
+    void startMonitoring(const Settings& settings);
 
     ProviderScope& m_scope;
     SettingsService m_settingsService;

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "core/monitoring.h"
 #include "legal/terms_gate.h"
 #include "state/settings_provider.h"
 #include "support/fake_secure_store.h"
@@ -65,6 +66,30 @@ TEST_F(TermsGateTest, UnreadableFilePublishesTheDefaults) {
     EXPECT_TRUE(gate->isOpen());
     EXPECT_NE(scope.watch(settingsProvider), before);  // published all the same
     EXPECT_EQ(scope.watch(settingsProvider)->appLanguage, QStringLiteral("zh"));
+}
+
+TEST_F(TermsGateTest, CrashReportingConsentIsTakenOnlyFromAStoredAcceptanceOfTheCurrentTerms) {
+    const struct {
+        const char* file;
+        bool optInBefore;
+        bool optIn;
+    } cases[] = {
+        {R"({"termsAcceptedVersion":5,"crashReporting":true})", false, true},
+        {R"({"termsAcceptedVersion":4,"crashReporting":true})", false, false},
+        {R"({"termsAcceptedVersion":6,"crashReporting":false})", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Monitoring::instance().setMonitoringOptIn(c.optInBefore);
+        writeSettingsFile(c.file);
+        const auto gate = makeGate();
+        clock.advance(50);
+        ASSERT_TRUE(gate->isOpen());
+        EXPECT_EQ(Monitoring::instance().monitoringOptIn(), c.optIn);
+        // No endpoint is configured here, so nothing was started.
+        EXPECT_FALSE(Monitoring::instance().monitoringStarted());
+    }
+    Monitoring::instance().setMonitoringOptIn(false);
 }
 
 TEST_F(TermsGateTest, GateClosedWhileLoadingPublishesNothing) {
