@@ -12,7 +12,11 @@ namespace {
 Q_LOGGING_CATEGORY(lcTranslations, "varnek.app.translations")
 }  // namespace
 
-ToolkitTranslations::ToolkitTranslations() = default;
+ToolkitTranslations::ToolkitTranslations(QString folder) : m_folder(std::move(folder)) {}
+
+QString ToolkitTranslations::defaultFolder() {
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+}
 
 ToolkitTranslations::~ToolkitTranslations() {
     if (m_translator) {
@@ -33,14 +37,13 @@ void ToolkitTranslations::use(const QString& languageCode) {
         return;
     }
     auto translator = std::make_unique<QTranslator>();
-    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     if (!translator->load(QLocale(languageCode), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          folder)) {
+                          m_folder)) {
         if (!m_reportedMissing.contains(languageCode)) {
             m_reportedMissing.insert(languageCode);
             qCWarning(lcTranslations).noquote()
                 << QStringLiteral("Qt texts for %1 failed: no qtbase translation in %2")
-                       .arg(languageCode, folder);
+                       .arg(languageCode, m_folder);
         }
         return;
     }

@@ -13,7 +13,8 @@ namespace varnek {
 // language, from the translations installed with Qt.
 class ToolkitTranslations {
 public:
-    ToolkitTranslations();
+    // Reads the translations from folder; Qt's own translations folder by default.
+    explicit ToolkitTranslations(QString folder = defaultFolder());
     ~ToolkitTranslations();
     ToolkitTranslations(const ToolkitTranslations&) = delete;
     ToolkitTranslations& operator=(const ToolkitTranslations&) = delete;
@@ -22,7 +23,10 @@ public:
     // none; a language whose translations are not installed keeps Qt's English.
     void use(const QString& languageCode);
 
+    static QString defaultFolder();
+
 private:
+    QString m_folder;
     QString m_languageCode;
     std::unique_ptr<QTranslator> m_translator;
     QSet<QString> m_reportedMissing;
