@@ -6,6 +6,7 @@
 
 #include "state/cenc_providers.h"
 #include "state/earthquake_provider.h"
+#include "support/fake_cloud_account.h"
 #include "support/scope_clock.h"
 #include "support/virtual_clock.h"
 
@@ -14,23 +15,7 @@ namespace {
 
 constexpr qint64 kDayMs = 24 * 3'600'000LL;
 
-struct FakeFeed final : CatalogFeed {
-    explicit FakeFeed(int& disposals) : disposed(disposals) {}
-    void dispose() override { ++disposed; }
-    int& disposed;
-};
-
-class FakeAccount final : public CloudAccount {
-public:
-    std::unique_ptr<CatalogFeed> catalogFeed() override {
-        ++feedsMade;
-        return std::make_unique<FakeFeed>(feedsDisposed);
-    }
-    void signIn(const QString& user) { setState(std::optional(CloudProfile{user})); }
-
-    int feedsMade = 0;
-    int feedsDisposed = 0;
-};
+using testing::FakeAccount;
 
 class FakeCencService final : public CencService {
 public:
@@ -195,7 +180,7 @@ TEST_F(CencProvidersTest, AnotherUserGetsANewServiceOnANewFeed) {
     account->signIn(QStringLiteral("alice"));
     ASSERT_EQ(services.size(), 2u);
     EXPECT_EQ(account->feedsDisposed, 1);  // the old service was disposed with its feed
-    EXPECT_EQ(latest(), std::nullopt);  // started over on the new service
+    EXPECT_EQ(latest(), std::nullopt);     // started over on the new service
     ASSERT_NE(openStream(), nullptr);
     account->signIn(QStringLiteral("alice"));  // the same user name: nothing rebuilt
     EXPECT_EQ(services.size(), 2u);

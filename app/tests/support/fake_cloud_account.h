@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+#include "services/cloud_account.h"
+
+namespace varnek::testing {
+
+// A feed that only counts its disposals.
+struct FakeFeed final : CatalogFeed {
+    explicit FakeFeed(int& disposals) : disposed(disposals) {}
+    void dispose() override { ++disposed; }
+    int& disposed;
+};
+
+// An account session that signs in on demand and counts the feeds it hands out.
+class FakeAccount final : public CloudAccount {
+public:
+    std::unique_ptr<CatalogFeed> catalogFeed() override {
+        ++feedsMade;
+        return std::make_unique<FakeFeed>(feedsDisposed);
+    }
+    void signIn(const QString& user) { setState(std::optional(CloudProfile{user})); }
+
+    int feedsMade = 0;
+    int feedsDisposed = 0;
+};
+
+}  // namespace varnek::testing
