@@ -1,7 +1,6 @@
 #include "app/varnek_app.h"
 
 #include <QApplication>
-#include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include "app/page_frame.h"
@@ -12,6 +11,7 @@
 #include "state/settings_provider.h"
 #include "ui/cloud_gate.h"
 #include "ui/home_screen.h"
+#include "ui/sole_child.h"
 
 namespace varnek {
 
@@ -35,10 +35,9 @@ VarnekApp::VarnekApp(std::unique_ptr<ProviderScope> scope, SettingsService setti
     auto home = std::make_unique<HomeWidgetSync>(
         std::make_unique<TermsGate>(*m_scope, std::move(settingsService),
                                     std::make_unique<CloudGate>(std::make_unique<HomeScreen>())));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_home = wrapPage(std::move(home), frameStats).release();
-    layout->addWidget(m_home);
+    std::unique_ptr<QWidget> page = wrapPage(std::move(home), frameStats);
+    m_home = page.get();
+    setSoleChild(*this, std::move(page));
 
     build(*m_scope->watch(settingsProvider));
     m_scope->listen(settingsProvider, this,
@@ -55,9 +54,7 @@ VarnekApp::~VarnekApp() {
 void VarnekApp::build(const Settings& settings) {
     const AppLocale locale = appLocaleFromSetting(settings.appLanguage);
     gCurrentAppLocale = locale;
-    if (AppLocalizationsDelegate::isSupported(locale)) {
-        provideAppLocalizations(*this, locale);
-    }
+    provideAppLocalizations(*this, locale);
     m_toolkitTranslations.use(locale.languageCode);
     changeTheme(settings.themeSeed);
 }
