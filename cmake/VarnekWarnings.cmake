@@ -1,10 +1,10 @@
-# Warnings every target of ours compiles with; errors when CI is set.
+# Warnings every target of ours compiles with; errors in the test preset and under CI.
 function(varnek_set_warnings target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wcast-align -Wnull-dereference -Wdouble-promotion
     -Wformat=2 -Wimplicit-fallthrough -Wmisleading-indentation
     $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual>)
-  if(DEFINED ENV{CI})
+  if(VARNEK_WERROR OR DEFINED ENV{CI})
     target_compile_options(${target} PRIVATE -Werror)
   endif()
 endfunction()
