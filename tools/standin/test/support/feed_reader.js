@@ -132,7 +132,7 @@ function openHandshake(frame, { serverKeyRaw, challenge, clientAgreementKey, now
   const material = Buffer.from(
     crypto.hkdfSync('sha256', secret, strictBytes(challenge.nonce, 32), info, 40),
   );
-  return { info, aesKey: material.subarray(0, 32), noncePrefix: material.subarray(32), expiresAt: claims.expiresAt };
+  return { claims, info, aesKey: material.subarray(0, 32), noncePrefix: material.subarray(32), expiresAt: claims.expiresAt };
 }
 
 // Plaintexts as JSON records; a record that is not a JSON object fails.
@@ -149,4 +149,4 @@ function readRecords(body, options) {
   return { records, error };
 }
 
-module.exports = { FeedError, verifyToken, readPlaintexts, readRecords, strictBytes };
+module.exports = { FeedError, verifyToken, openHandshake, readPlaintexts, readRecords, strictBytes };
