@@ -91,8 +91,8 @@ QList<QSslCertificate> readCaBundle(const QString& path) {
             << kExtraCaVariable << "ignored:" << path << "is not a bundle of PEM certificates";
         return {};
     }
-    qCInfo(lcEndpoints).noquote() << kExtraCaVariable << "set: trusting" << certificates.size()
-                                  << "more authorities from" << path;
+    qCInfo(lcEndpoints).noquote() << kExtraCaVariable << "set: trusting the" << certificates.size()
+                                  << "authorities of" << path << "besides the system ones";
     return certificates;
 }
 

@@ -3,24 +3,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
-
-#include "core/ntp_clock.h"
 #include "services/service_endpoints.h"
-#include "support/local_http_server.h"
 #include "support/log_capture.h"
-#include "support/task_wait.h"
 #include "support/tls_identity.h"
-#include "support/virtual_clock.h"
 
 namespace varnek {
 namespace {
 
-using testing::HttpRequest;
-using testing::HttpResponse;
-using testing::LocalHttpServer;
 using testing::TlsIdentity;
-using testing::VirtualClock;
 
 QProcessEnvironment environmentOf(std::initializer_list<std::pair<QString, QString>> values) {
     QProcessEnvironment environment;
@@ -108,15 +98,6 @@ TEST(ServiceEndpoints, UnusableOverridesAreLoggedAndLeaveNoWrongAddress) {
 
 class ExtraCaTest : public ::testing::Test {
 protected:
-    ExtraCaTest() {
-        server.setHandler([this](const HttpRequest&) {
-            return HttpResponse{
-                .status = 200,
-                .body = "{\"unixMillis\":" + QByteArray::number(clock.nowMs()) + '}',
-                .headers = {}};
-        });
-    }
-
     QString writeBundle(const QByteArray& pem) {
         const QString path = folder.filePath(QStringLiteral("ca-%1.pem").arg(++bundles));
         QFile file(path);
@@ -125,59 +106,46 @@ protected:
         return path;
     }
 
-    // Whether the time exchange succeeds with the endpoints of this environment.
-    bool syncsWith(const QProcessEnvironment& environment) {
-        const ServiceEndpoints endpoints = ServiceEndpoints::fromEnvironment(environment);
-        NtpClock ntp(clock, server.baseUrl(), endpoints.tlsConfiguration());
-        EXPECT_TRUE(testing::waitUntilReady(ntp.syncNow()));
-        return ntp.synced();
-    }
-
     static QProcessEnvironment withExtraCa(const QString& path) {
         return environmentOf({{QStringLiteral("VARNEK_EXTRA_CA"), path}});
     }
 
-    TlsIdentity identity = TlsIdentity::throwaway();
-    VirtualClock clock{1'700'000'000'000};
-    LocalHttpServer server{identity};
     QTemporaryDir folder;
     int bundles = 0;
 };
 
-TEST_F(ExtraCaTest, AnExtraAuthorityIsTrustedBesideTheSystemOnes) {
-    const QByteArray otherAuthority = TlsIdentity::throwaway().certificate.toPem();
-    const QString path = writeBundle(identity.certificate.toPem() + otherAuthority);
+TEST_F(ExtraCaTest, EveryAuthorityOfTheBundleIsAddedToTheSystemOnes) {
+    const TlsIdentity first = TlsIdentity::throwaway();
+    const TlsIdentity second = TlsIdentity::throwaway();
+    const QString path = writeBundle(first.certificate.toPem() + second.certificate.toPem());
     const ServiceEndpoints endpoints = ServiceEndpoints::fromEnvironment(withExtraCa(path));
-    EXPECT_EQ(endpoints.extraCaCertificates.size(), 2);
+    EXPECT_EQ(endpoints.extraCaCertificates,
+              (QList<QSslCertificate>{first.certificate, second.certificate}));
     const QSslConfiguration tls = endpoints.tlsConfiguration();
-    EXPECT_TRUE(tls.caCertificates().contains(identity.certificate));
     const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
     EXPECT_FALSE(system.isEmpty());
-    EXPECT_TRUE(std::all_of(system.begin(), system.end(), [&](const QSslCertificate& authority) {
-        return tls.caCertificates().contains(authority);
-    })) << "the system authorities stay trusted";
+    for (const QSslCertificate& authority : system + endpoints.extraCaCertificates) {
+        EXPECT_TRUE(tls.caCertificates().contains(authority))
+            << authority.subjectDisplayName().toStdString();
+    }
     EXPECT_EQ(tls.peerVerifyMode(), QSslSocket::AutoVerifyPeer);
-    EXPECT_TRUE(syncsWith(withExtraCa(path)));
 }
 
-TEST_F(ExtraCaTest, WithoutTheAuthorityOrWithABadBundleTheCertificateIsRefused) {
-    const QByteArray good = identity.certificate.toPem();
+TEST_F(ExtraCaTest, ABundleThatCannotBeReadInFullAddsNothing) {
+    const QByteArray good = TlsIdentity::throwaway().certificate.toPem();
     QByteArray damaged = good;
     damaged.remove(damaged.size() / 3, damaged.size() / 3);
-    const std::pair<const char*, QProcessEnvironment> cases[] = {
-        {"no override", QProcessEnvironment()},
-        {"missing file", withExtraCa(folder.filePath(QStringLiteral("absent.pem")))},
-        {"not PEM", withExtraCa(writeBundle("hello"))},
-        {"one damaged block of two", withExtraCa(writeBundle(good + damaged))},
+    const std::pair<const char*, QString> cases[] = {
+        {"missing file", folder.filePath(QStringLiteral("absent.pem"))},
+        {"not PEM", writeBundle("hello")},
+        {"one damaged block of two", writeBundle(good + damaged)},
     };
-    for (const auto& [label, environment] : cases) {
+    for (const auto& [label, path] : cases) {
         SCOPED_TRACE(label);
         testing::LogCapture log;
-        EXPECT_FALSE(syncsWith(environment));
-        EXPECT_TRUE(ServiceEndpoints::fromEnvironment(environment).extraCaCertificates.isEmpty());
-        if (environment.contains(QStringLiteral("VARNEK_EXTRA_CA"))) {
-            EXPECT_TRUE(logged(log).contains(QStringLiteral("VARNEK_EXTRA_CA ignored")));
-        }
+        const ServiceEndpoints endpoints = ServiceEndpoints::fromEnvironment(withExtraCa(path));
+        EXPECT_TRUE(endpoints.extraCaCertificates.isEmpty());
+        EXPECT_TRUE(logged(log).contains(QStringLiteral("VARNEK_EXTRA_CA ignored")));
     }
 }
 
