@@ -1,6 +1,6 @@
 'use strict';
 // POST /v2/feeds/stream: checks the proof, then plays the script of the scope
-// as an encrypted session: a signed handshake, data frames, heartbeats every 10 s.
+// as an encrypted session: a signed handshake, data frames and heartbeats.
 const http2 = require('node:http2');
 const base64url = require('../wire/base64url');
 const keys = require('../wire/keys');
@@ -12,8 +12,6 @@ const { checkProof } = require('./feed_proof');
 const { feedSession } = require('./feed_challenge');
 const { FEED_MEDIA_TYPE } = require('./findings');
 const { StepPlayer } = require('./stream_steps');
-
-const HEARTBEAT_MS = 10_000;
 
 function readStreamBody(body) {
   const ok = body && typeof body.nonce === 'string' && typeof body.signature === 'string' &&
@@ -64,7 +62,7 @@ class StreamPlayer {
     this.steps = new StepPlayer({ state, signingKeyFor, scope: challenge.scope, now: () => state.clock.now() });
     res.on('close', () => this.stop());
     this.write(this.answer.handshakeFrame());
-    this.every(HEARTBEAT_MS, () => this.send({ type: 'heartbeat' }));
+    this.every(plan.heartbeatMs, () => this.send({ type: 'heartbeat' }));
     this.after(plan.sessionMs, () => this.end());
     for (const step of plan.steps) this.after(step.at ?? 0, () => this.play(step));
   }

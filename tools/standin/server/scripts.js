@@ -5,6 +5,7 @@
 //     "streams": {
 //       "catalog" | <scope>: {
 //         "sessionMs"?: life of one answer (default 300000, at most 315000),
+//         "heartbeatMs"?: gap between heartbeats (default 10000),
 //         "faults"?: a fault (faults.js) for every connection,
 //         "steps": [{"at": ms after the answer began, "type": ..., ...}],
 //         "connections"?: [{"faults"?, "steps"}]  per connection, the last one repeating
@@ -20,6 +21,7 @@ const { validate } = require('./faults');
 
 const STEP_TYPES = new Set(['directory', 'list', 'status', 'replay', 'resource', 'disabled', 'media', 'peer', 'heartbeat', 'stall', 'end']);
 const DEFAULT_SESSION_MS = 300_000;
+const DEFAULT_HEARTBEAT_MS = 10_000;
 const MAX_SESSION_MS = 315_000;
 const DIGEST_SUFFIX = /\.[A-Za-z0-9_-]{43}(\.refresh)?$/;
 
@@ -46,6 +48,8 @@ function checkScript(script) {
     const where = `streams.${name}`;
     const sessionMs = stream.sessionMs ?? DEFAULT_SESSION_MS;
     if (!Number.isInteger(sessionMs) || sessionMs < 1 || sessionMs > MAX_SESSION_MS) fail(where, '"sessionMs" must be 1 ... 315000');
+    const heartbeatMs = stream.heartbeatMs ?? DEFAULT_HEARTBEAT_MS;
+    if (!Number.isInteger(heartbeatMs) || heartbeatMs < 10) fail(where, '"heartbeatMs" must be at least 10');
     if (stream.faults) validate(stream.faults, { armed: false });
     checkSteps(stream.steps ?? [], where);
     (stream.connections ?? []).forEach((connection, index) => {
@@ -78,6 +82,7 @@ function connectionPlan(script, name, index) {
   const chosen = perConnection.length ? perConnection[Math.min(index, perConnection.length - 1)] : {};
   return {
     sessionMs: stream.sessionMs ?? DEFAULT_SESSION_MS,
+    heartbeatMs: stream.heartbeatMs ?? DEFAULT_HEARTBEAT_MS,
     faults: { ...(stream.faults ?? {}), ...(chosen.faults ?? {}) },
     steps: chosen.steps ?? stream.steps ?? [],
   };

@@ -35,6 +35,7 @@ const script = {
     },
     'shake.search': { steps: [{ at: 0, type: 'resource', data: [] }, { at: 0, type: 'end' }] },
     'media.nhk': { steps: [{ at: 0, type: 'media', packets: 2 }, { at: 0, type: 'end' }] },
+    'quiet.scope': { heartbeatMs: 150, sessionMs: 700, steps: [] },
     'peer.listen': { steps: [{ at: 0, type: 'peer', record: { type: 'peer_ready', peer: 'p1' } }, { at: 0, type: 'end' }] },
   },
 };
@@ -108,6 +109,15 @@ test('resources in pieces, compressed resources, the switched-off scope, media a
   const peer = await client.openStream({ scope: 'peer.listen.p1' });
   await peer.until((f) => f.ended);
   assert.deepEqual(peer.records(), [{ type: 'peer_ready', peer: 'p1' }]);
+});
+
+test('a stream with nothing to say sends heartbeats until its session ends', async () => {
+  const feed = await client.openStream({ scope: 'quiet.scope' });
+  await feed.until((f) => f.ended);
+  assert.equal(feed.error, null);
+  const records = feed.records();
+  assert.ok(records.length >= 3 && records.length <= 4, `${records.length} heartbeats`);
+  assert.ok(records.every((r) => r.type === 'heartbeat'));
 });
 
 test('a query scope key must be the hash of its input', async () => {
