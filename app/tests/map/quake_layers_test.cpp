@@ -101,7 +101,7 @@ TEST_F(WaveFronts, AnUnparsedOriginLeavesTheOtherEventsBounds) {
     EXPECT_EQ(quakeViewBounds({good, unparsed}, now), quakeViewBounds({good}, now));
     const auto alone = pWaveBounds({unparsed}, now);
     ASSERT_TRUE(alone);
-    EXPECT_NEAR(alone->northEast.latitude - alone->southWest.latitude, 2 * 1.2 / 111320, 1e-12);
+    EXPECT_NEAR(alone->north - alone->south, 2 * 1.2 / 111320, 1e-12);
 }
 
 TEST_F(WaveFronts, ViewBoundsCoverFrontAndFeltAreaWithMargin) {
@@ -113,8 +113,8 @@ TEST_F(WaveFronts, ViewBoundsCoverFrontAndFeltAreaWithMargin) {
     const double dLat = front / 111320;
     const auto box = quakeViewBounds({event}, now);
     ASSERT_TRUE(box);
-    EXPECT_NEAR(box->southWest.latitude, -dLat * 1.16, 1e-9);
-    EXPECT_NEAR(box->northEast.longitude, 100 + dLat * 1.16, 1e-9);  // cos(0) = 1
+    EXPECT_NEAR(box->south, -dLat * 1.16, 1e-9);
+    EXPECT_NEAR(box->east, 100 + dLat * 1.16, 1e-9);  // cos(0) = 1
 
     // Cancelled events and events without a position add nothing.
     EarthquakeEvent cancelled = quake(30, 130);
@@ -128,20 +128,20 @@ TEST_F(WaveFronts, BoundsStayFiniteNearThePoleAndAtTheAntimeridian) {
     const qint64 now = kOriginMs + 120'000;
     const auto polar = quakeViewBounds({quake(89, 0)}, now);
     ASSERT_TRUE(polar);
-    EXPECT_EQ(polar->northEast.latitude, 85);
+    EXPECT_EQ(polar->north, 85);
     const auto polarFront = pWaveBounds({quake(89, 0)}, now);
     ASSERT_TRUE(polarFront);
     const double dLon = 5.71 * 120'000 / (0.2 * 111320);  // cosine floored at 0.2
-    EXPECT_NEAR(polarFront->northEast.longitude, dLon * 1.2, 1e-9);
+    EXPECT_NEAR(polarFront->east, dLon * 1.2, 1e-9);
 
     const EarthquakeEvent dateLine = quake(-20, 179);
     const auto view = quakeViewBounds({dateLine}, now);
     ASSERT_TRUE(view);
-    EXPECT_EQ(view->northEast.longitude, 180);
-    EXPECT_LT(view->southWest.longitude, 179);
+    EXPECT_EQ(view->east, 180);
+    EXPECT_LT(view->west, 179);
     const auto front = pWaveBounds({dateLine}, now);
     ASSERT_TRUE(front);
-    EXPECT_GT(front->northEast.longitude, 180);
+    EXPECT_GT(front->east, 180);
 }
 
 TEST_F(WaveFronts, AssumedHypocentreAddsOnlyItsFeltRadius) {
@@ -154,7 +154,7 @@ TEST_F(WaveFronts, AssumedHypocentreAddsOnlyItsFeltRadius) {
     ASSERT_LT(felt, 5.71 * 200'000);  // the front would be wider
     const auto box = quakeViewBounds({plum}, now);
     ASSERT_TRUE(box);
-    EXPECT_NEAR(box->northEast.latitude, felt / 111320 * 1.16, 1e-9);
+    EXPECT_NEAR(box->north, felt / 111320 * 1.16, 1e-9);
 }
 
 TEST(FeltRadius, BisectsToTheLastShakenDistance) {

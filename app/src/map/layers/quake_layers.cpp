@@ -35,13 +35,13 @@ class BoxAccumulator {
 public:
     void add(double south, double west, double north, double east) {
         if (!m_box) {
-            m_box = LatLngBounds{{south, west}, {north, east}};
+            m_box = LatLngBounds{south, west, north, east};
             return;
         }
-        m_box->southWest.latitude = std::min(m_box->southWest.latitude, south);
-        m_box->southWest.longitude = std::min(m_box->southWest.longitude, west);
-        m_box->northEast.latitude = std::max(m_box->northEast.latitude, north);
-        m_box->northEast.longitude = std::max(m_box->northEast.longitude, east);
+        m_box->south = std::min(m_box->south, south);
+        m_box->west = std::min(m_box->west, west);
+        m_box->north = std::max(m_box->north, north);
+        m_box->east = std::max(m_box->east, east);
     }
 
     // The box widened by `margin` of its span on each side, or none when empty.
@@ -50,12 +50,12 @@ public:
             return std::nullopt;
         }
         LatLngBounds box = *m_box;
-        const double latPad = (box.northEast.latitude - box.southWest.latitude) * margin;
-        const double lonPad = (box.northEast.longitude - box.southWest.longitude) * margin;
-        box.southWest.latitude -= latPad;
-        box.northEast.latitude += latPad;
-        box.southWest.longitude -= lonPad;
-        box.northEast.longitude += lonPad;
+        const double latPad = (box.north - box.south) * margin;
+        const double lonPad = (box.east - box.west) * margin;
+        box.south -= latPad;
+        box.north += latPad;
+        box.west -= lonPad;
+        box.east += lonPad;
         return box;
     }
 
@@ -126,10 +126,10 @@ std::optional<LatLngBounds> quakeViewBounds(const QList<EarthquakeEvent>& events
     }
     std::optional<LatLngBounds> widened = box.widened(kViewMargin);
     if (widened) {
-        for (LatLng* corner : {&widened->southWest, &widened->northEast}) {
-            corner->latitude = clampLatitude(corner->latitude);
-            corner->longitude = clampLongitude(corner->longitude);
-        }
+        widened->south = clampLatitude(widened->south);
+        widened->north = clampLatitude(widened->north);
+        widened->west = clampLongitude(widened->west);
+        widened->east = clampLongitude(widened->east);
     }
     return widened;
 }

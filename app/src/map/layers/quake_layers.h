@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "models/lat_lng_bounds.h"
+#include "map/kit/lat_lng_bounds.h"
 
 namespace varnek {
 
