@@ -406,6 +406,7 @@ StaticLayers::AdminLoad readAdmin(const QString& dir) {
 }  // namespace
 
 StaticLayers& StaticLayers::instance() {
+    // Never destroyed: listeners and pending loads may outlive any exit order.
     static StaticLayers* layers = new StaticLayers(asset_paths::assetsDir());
     return *layers;
 }

@@ -34,7 +34,7 @@ struct AdminRegion {
     QString name;
     geo_utils::Polygon rings;  // outer ring first, then holes
     LatLng center;             // middle of the outer ring's box
-    double radiusKm = 0.0;     // half the WGS-84 diagonal of that box, whole km halved
+    double radiusKm = 0.0;     // half the box's WGS-84 diagonal, rounded to whole km first
 };
 
 // The geodata that ships with the program, read once per process. Files are
