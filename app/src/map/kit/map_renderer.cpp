@@ -43,7 +43,8 @@ MapTile rasteriseTile(const MapLayerList& layers, const MapTileGrid& grid, doubl
     tile.image.fill(background.value_or(Qt::transparent));
     const QPointF centreWorld =
         tile.worldOrigin + QPointF(tile.size.width(), tile.size.height()) / 2;
-    const MapCamera camera(WrappingEpsg3857::instance().pixelToLatLng(centreWorld, zoom), zoom, tile.size, ratio);
+    const MapCamera camera(WrappingEpsg3857::instance().pixelToLatLng(centreWorld, zoom), zoom,
+                           tile.size, ratio);
     QPainter painter(&tile.image);
     const QList<MapCamera> copies = copyCameras(camera);
     for (const auto& layer : layers) {
