@@ -46,7 +46,7 @@ void MapController::fitBounds(const LatLngBounds& bounds, const MapFitOptions& o
     if (options.forceIntegerZoom) {
         zoom = std::max(std::floor(zoom), std::ceil(lowest));
     }
-    const QPointF middle = (southWest + northEast) / 2.0 * MapCrs::scale(zoom);
+    const QPointF middle = (southWest + northEast) / 2.0 * std::exp2(zoom);  // zoom 0 to zoom
     const QPointF shift((pad.right() - pad.left()) / 2.0, (pad.bottom() - pad.top()) / 2.0);
     move(crs.pixelToLatLng(middle + shift, zoom), zoom);
 }
