@@ -1,5 +1,7 @@
 #include "map/kit/map_tile_cache.h"
 
+#include "map/kit/map_log.h"
+
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -48,11 +50,17 @@ void MapTileCache::insert(const MapTileKey& key, MapTile tile) {
 
 void MapTileCache::evictOverBudget() {
     // The newest tile stays even when it alone exceeds the budget: it is on screen.
+    int evicted = 0;
     while (m_bytes > m_byteBudget && m_lru.size() > 1) {
         const Entry& oldest = m_lru.back();
         m_bytes -= oldest.tile->image.sizeInBytes();
         m_index.remove(oldest.key);
         m_lru.pop_back();
+        ++evicted;
+    }
+    if (evicted > 0) {
+        qCDebug(lcMap) << "tile cache dropped" << evicted << "tiles; now" << m_bytes << "bytes in"
+                       << m_lru.size() << "tiles";
     }
 }
 
