@@ -138,6 +138,7 @@ void BM_SteadyFrame(benchmark::State& state) {
     renderToImage(scene.scene, start, ratio);  // warms the tiles
     MapRenderer renderer(scene.scene);
     QImage target = frameTarget(ratio);
+    const double firstFrameMs = timedFrame(renderer, target, start, true);
     std::vector<double> frameMs;
     for (auto _ : state) {
         ++scene.frame;
@@ -146,9 +147,10 @@ void BM_SteadyFrame(benchmark::State& state) {
             timedFrame(renderer, target, start.withCenterZoom(start.unproject(centre), 6), true));
         QCoreApplication::processEvents();
     }
+    state.counters["first_ms"] = firstFrameMs;
     report(state, frameMs);
 }
-BENCHMARK(BM_SteadyFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteadyFrame)->Arg(1)->Arg(2)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 // A scripted run: a 600 px pan, then a wheel zoom from 6 to 7.6 (crossing
 // 6.5 and 7.5), then settling while the new tiles arrive; frames 16 ms apart.

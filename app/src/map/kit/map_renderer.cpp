@@ -37,15 +37,15 @@ MapTile rasteriseTile(const MapLayerList& layers, const MapTileGrid& grid, doubl
     tile.size = grid.tileSize(x, y);
     const QSize devicePixels(grid.deviceEdge(x + 1) - grid.deviceEdge(x) + 1,
                              grid.deviceEdge(y + 1) - grid.deviceEdge(y) + 1);
-    tile.image = QImage(devicePixels,
-                        background ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-    tile.image.setDevicePixelRatio(ratio);
+    // The format of the frames it is copied into, so a copy needs no conversion.
+    tile.image = QImage(devicePixels, QImage::Format_ARGB32_Premultiplied);
     tile.image.fill(background.value_or(Qt::transparent));
     const QPointF centreWorld =
         tile.worldOrigin + QPointF(tile.size.width(), tile.size.height()) / 2;
     const MapCamera camera(WrappingEpsg3857::instance().pixelToLatLng(centreWorld, zoom), zoom,
                            tile.size, ratio);
     QPainter painter(&tile.image);
+    painter.scale(ratio, ratio);
     const QList<MapCamera> copies = copyCameras(camera);
     for (const auto& layer : layers) {
         paintWorldCopies(painter, *layer, copies);
@@ -61,10 +61,6 @@ quint64 drawingKey(const MapLayerList& run, std::optional<QColor> background) {
         key ^= key >> 29;
     }
     return key;
-}
-
-double snap(double logical, double ratio) {
-    return std::round(logical * ratio) / ratio;
 }
 
 // Draws the tile wherever a copy of it falls into the view; returns whether any did.
@@ -183,7 +179,6 @@ void MapRenderer::paintCachedRun(QPainter& painter, const MapCamera& camera,
         for (const Placed& placed : exact) {
             current.insert(placed.tile.get());
         }
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         for (const ShownTile& old : shown) {
             if (!current.contains(old.tile.get()) &&
                 drawAnywhere(painter, *old.tile, camera, old.opaque && opaque)) {
@@ -192,15 +187,20 @@ void MapRenderer::paintCachedRun(QPainter& painter, const MapCamera& camera,
             }
         }
     }
+    // Exact tiles are copied pixel for pixel, in device pixels, on the blitting path.
+    painter.save();
+    painter.scale(1.0 / ratio, 1.0 / ratio);
     painter.setCompositionMode(opaque ? QPainter::CompositionMode_Source
                                       : QPainter::CompositionMode_SourceOver);
     for (const Placed& placed : exact) {
-        const QPointF at = placed.tile->worldOrigin + QPointF(placed.shift, 0.0) - origin;
-        painter.drawImage(QPointF(snap(at.x(), ratio), snap(at.y(), ratio)), placed.tile->image);
+        const QPointF at = (placed.tile->worldOrigin + QPointF(placed.shift, 0.0) - origin) * ratio;
+        painter.drawImage(
+            QPoint(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y()))),
+            placed.tile->image);
         ++m_stats.exactTiles;
         next.push_back({placed.tile, opaque});
     }
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.restore();
     shown = std::move(next);
 }
 

@@ -26,7 +26,7 @@ inline size_t qHash(const MapTileKey& key, size_t seed = 0) {
 // A rasterised tile, anchored in the world: its top-left in world pixels of its
 // zoom and its logical size, so it can be drawn at any later camera.
 struct MapTile {
-    QImage image;  // device pixel ratio set
+    QImage image;  // device pixels; its ratio is the one of its key
     double zoom = 0.0;
     QPointF worldOrigin{};
     QSizeF size{};
