@@ -1,0 +1,76 @@
+#include "map/kit/circle_layer.h"
+
+#include "map/kit/map_camera.h"
+#include "map/kit/map_crs.h"
+
+#include <QPainter>
+
+#include <cmath>
+#include <limits>
+
+namespace varnek {
+namespace {
+
+constexpr double kZoomZeroWidth = 256.0;
+
+}  // namespace
+
+CircleLayer::CircleLayer(QList<MapCircle> circles, MapLayerCaching caching)
+    : MapLayer(caching), m_circles(std::move(circles)) {
+    m_zoomZero.reserve(m_circles.size());
+    const MapCrs& crs = WrappingEpsg3857::instance();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    for (const MapCircle& circle : m_circles) {
+        const bool finite =
+            std::isfinite(circle.point.latitude) && std::isfinite(circle.point.longitude);
+        m_zoomZero.push_back(finite ? crs.latLngToPixel(circle.point, 0.0) : QPointF(kNaN, kNaN));
+    }
+}
+
+void CircleLayer::paint(QPainter& painter, const MapCamera& camera) const {
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double factor = camera.worldWidth() / kZoomZeroWidth;
+    const QPointF origin = camera.pixelOrigin();
+    const double width = camera.size().width();
+    const double height = camera.size().height();
+    QColor fill, border;
+    double borderWidth = -1.0;
+    for (qsizetype i = 0; i < m_circles.size(); ++i) {
+        const MapCircle& circle = m_circles[i];
+        const QPointF centre = m_zoomZero[i] * factor - origin;
+        const double reach = circle.radius + circle.borderStrokeWidth;
+        // NaN centres fail every comparison and are skipped here too.
+        if (!(centre.x() >= -reach && centre.x() <= width + reach && centre.y() >= -reach &&
+              centre.y() <= height + reach)) {
+            continue;
+        }
+        if (circle.color != fill) {
+            fill = circle.color;
+            painter.setBrush(fill.alpha() > 0 ? QBrush(fill) : QBrush(Qt::NoBrush));
+        }
+        if (circle.borderColor != border || circle.borderStrokeWidth != borderWidth) {
+            border = circle.borderColor;
+            borderWidth = circle.borderStrokeWidth;
+            painter.setPen(border.alpha() > 0 && borderWidth > 0.0 ? QPen(border, borderWidth)
+                                                                   : QPen(Qt::NoPen));
+        }
+        painter.drawEllipse(centre, circle.radius, circle.radius);
+    }
+}
+
+QList<QVariant> CircleLayer::hitTest(const MapCamera& camera, const QPointF& screen) const {
+    QList<QVariant> values;
+    const double factor = camera.worldWidth() / kZoomZeroWidth;
+    const QPointF origin = camera.pixelOrigin();
+    for (qsizetype i = m_circles.size() - 1; i >= 0; --i) {
+        const MapCircle& circle = m_circles[i];
+        const QPointF offset = m_zoomZero[i] * factor - origin - screen;
+        if (!circle.hitValue.isNull() &&
+            std::hypot(offset.x(), offset.y()) <= circle.radius + circle.borderStrokeWidth / 2.0) {
+            values.append(circle.hitValue);
+        }
+    }
+    return values;
+}
+
+}  // namespace varnek

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "models/lat_lng.h"
+
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QPainter;
+
+namespace varnek {
+
+class MapCamera;
+
+// Layers that change rarely are rasterised once into tiles on a worker; live
+// layers paint every frame on the UI thread.
+enum class MapLayerCaching { Cached, Live };
+
+struct MapPointerEvent {
+    enum class Type { Down, Up, Cancel, Tap, Hover };
+    Type type = Type::Tap;
+    QPointF screen{};  // logical pixels in the view
+    LatLng point{};    // under the camera the layer is given
+};
+
+// One drawing of the map. A layer is painted once per visible world copy with
+// that copy's camera. A cached layer is painted on a worker thread, possibly
+// while the UI thread hit-tests it, so its paint must read only data that no
+// longer changes; a change of content means a new layer.
+class MapLayer {
+public:
+    virtual ~MapLayer() = default;
+    MapLayer(const MapLayer&) = delete;
+    MapLayer& operator=(const MapLayer&) = delete;
+
+    virtual void paint(QPainter& painter, const MapCamera& camera) const = 0;
+    // Values of what lies under the screen point, topmost first.
+    virtual QList<QVariant> hitTest(const MapCamera& camera, const QPointF& screen) const;
+    // Optional input filter: true keeps the pointer from the layers below and the map.
+    virtual bool handlePointer(const MapPointerEvent& event, const MapCamera& camera);
+    virtual QString tooltipAt(const MapCamera& camera, const QPointF& screen) const;
+    // Texts that describe the layer's content to assistive technology.
+    virtual QStringList accessibleLabels() const;
+    // A live layer that moves asks for frames while this is true.
+    virtual bool isAnimating() const;
+
+    MapLayerCaching caching() const { return m_caching; }
+    // Unique across all layers of the process, so a list of versions names a drawing.
+    quint64 contentVersion() const { return m_contentVersion; }
+
+protected:
+    explicit MapLayer(MapLayerCaching caching);
+
+private:
+    const MapLayerCaching m_caching;
+    const quint64 m_contentVersion;
+};
+
+}  // namespace varnek

@@ -1,0 +1,217 @@
+#include "map/kit/map_renderer.h"
+
+#include "map/kit/map_camera.h"
+#include "map/kit/map_crs.h"
+#include "map/kit/world_wrap.h"
+
+#include <QPainter>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace varnek {
+namespace {
+
+void paintWorldCopies(QPainter& painter, const MapLayer& layer, const QList<MapCamera>& copies) {
+    for (const MapCamera& copy : copies) {
+        layer.paint(painter, copy);
+    }
+}
+
+QList<MapCamera> copyCameras(const MapCamera& camera) {
+    QList<MapCamera> copies;
+    for (int k : world_wrap::worldCopyShifts(camera)) {
+        copies.append(world_wrap::cameraForWorldCopy(camera, k));
+    }
+    return copies;
+}
+
+// Rasterises one tile from layers that no longer change; runs on a worker.
+MapTile rasteriseTile(const MapLayerList& layers, const MapTileGrid& grid, double zoom,
+                      double ratio, int x, int y, std::optional<QColor> background) {
+    MapTile tile;
+    tile.zoom = zoom;
+    tile.worldOrigin = grid.worldOrigin(x, y);
+    tile.size = grid.tileSize(x, y);
+    const QSize devicePixels(grid.deviceEdge(x + 1) - grid.deviceEdge(x) + 1,
+                             grid.deviceEdge(y + 1) - grid.deviceEdge(y) + 1);
+    // The format of the frames it is copied into, so a copy needs no conversion.
+    tile.image = QImage(devicePixels, QImage::Format_ARGB32_Premultiplied);
+    tile.image.fill(background.value_or(Qt::transparent));
+    const QPointF centreWorld =
+        tile.worldOrigin + QPointF(tile.size.width(), tile.size.height()) / 2;
+    const MapCamera camera(WrappingEpsg3857::instance().pixelToLatLng(centreWorld, zoom), zoom,
+                           tile.size, ratio);
+    QPainter painter(&tile.image);
+    painter.scale(ratio, ratio);
+    const QList<MapCamera> copies = copyCameras(camera);
+    for (const auto& layer : layers) {
+        paintWorldCopies(painter, *layer, copies);
+    }
+    return tile;
+}
+
+quint64 drawingKey(const MapLayerList& run, std::optional<QColor> background) {
+    quint64 key = background ? background->rgba() + 1 : 0;
+    for (const auto& layer : run) {
+        // A 64-bit mix, so two runs of different versions do not meet by chance.
+        key = (key ^ layer->contentVersion()) * 0x9E3779B97F4A7C15ull;
+        key ^= key >> 29;
+    }
+    return key;
+}
+
+// Draws the tile wherever a copy of it falls into the view; returns whether any did.
+bool drawAnywhere(QPainter& painter, const MapTile& tile, const MapCamera& camera, bool opaque) {
+    const double factor = std::exp2(camera.zoom() - tile.zoom);
+    const double worldWidth = camera.worldWidth();
+    const QPointF origin = camera.pixelOrigin();
+    const QRectF base(tile.worldOrigin * factor - origin, tile.size * factor);
+    const double viewWidth = camera.size().width();
+    if (base.bottom() < 0.0 || base.top() > camera.size().height()) {
+        return false;
+    }
+    const int firstCopy = static_cast<int>(std::ceil(-base.right() / worldWidth));
+    const int lastCopy = static_cast<int>(std::floor((viewWidth - base.left()) / worldWidth));
+    painter.setCompositionMode(opaque ? QPainter::CompositionMode_Source
+                                      : QPainter::CompositionMode_SourceOver);
+    for (int j = firstCopy; j <= lastCopy; ++j) {
+        painter.drawImage(base.translated(j * worldWidth, 0.0), tile.image);
+    }
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    return firstCopy <= lastCopy;
+}
+
+}  // namespace
+
+MapRenderer::MapRenderer(MapScene& scene) : m_scene(scene) {}
+
+void MapRenderer::paint(QPainter& painter, const MapCamera& camera, Mode mode, bool zoomSettled) {
+    m_stats = {};
+    painter.fillRect(QRectF(QPointF(0.0, 0.0), camera.size()), m_scene.background());
+    const MapLayerList all = m_scene.stack();
+    const QList<MapCamera> copies = copyCameras(camera);
+    QSet<MapTileKey> wanted;
+    size_t runIndex = 0;
+    bool nothingBelow = true;
+    for (qsizetype i = 0; i < all.size();) {
+        if (all[i]->caching() == MapLayerCaching::Live) {
+            painter.save();
+            paintWorldCopies(painter, *all[i], copies);
+            painter.restore();
+            nothingBelow = false;
+            ++i;
+            continue;
+        }
+        MapLayerList run;
+        while (i < all.size() && all[i]->caching() == MapLayerCaching::Cached) {
+            run.append(all[i++]);
+        }
+        if (m_shown.size() <= runIndex) {
+            m_shown.resize(runIndex + 1);
+        }
+        paintCachedRun(painter, camera, run, runIndex++, nothingBelow, mode, zoomSettled, wanted);
+        nothingBelow = false;
+    }
+    m_shown.resize(runIndex);
+    if (mode == Mode::Async) {
+        m_scene.tileCache().keepOnlyRequests(wanted);
+    }
+}
+
+void MapRenderer::paintCachedRun(QPainter& painter, const MapCamera& camera,
+                                 const MapLayerList& run, size_t runIndex, bool opaque, Mode mode,
+                                 bool zoomSettled, QSet<MapTileKey>& wanted) {
+    MapTileCache& cache = m_scene.tileCache();
+    const double ratio = camera.pixelRatio();
+    const MapTileGrid grid(camera.zoom(), ratio);
+    // The lowest run carries the background in its tiles, which are then copied, not blended.
+    const std::optional<QColor> background =
+        opaque ? std::optional<QColor>(m_scene.background()) : std::nullopt;
+    const quint64 drawing = drawingKey(run, background);
+    const QPointF origin = camera.pixelOrigin();
+    const double width = grid.tileWidth();
+    const int count = grid.count();
+    const int firstX = static_cast<int>(std::floor(origin.x() / width));
+    const int lastX = static_cast<int>(std::floor((origin.x() + camera.size().width()) / width));
+    const int firstY = std::max(0, static_cast<int>(std::floor(origin.y() / width)));
+    const int lastY = std::min(
+        count - 1, static_cast<int>(std::floor((origin.y() + camera.size().height()) / width)));
+
+    struct Placed {
+        std::shared_ptr<const MapTile> tile;
+        double shift;  // whole worlds, in logical pixels
+    };
+    std::vector<Placed> exact;
+    bool complete = true;
+    for (int ty = firstY; ty <= lastY; ++ty) {
+        for (int tx = firstX; tx <= lastX; ++tx) {
+            const int column = ((tx % count) + count) % count;
+            const MapTileKey key{drawing, grid.zoomKey(), grid.ratioKey(), column, ty};
+            std::shared_ptr<const MapTile> tile = cache.find(key);
+            if (!tile) {
+                auto job = [run, grid, zoom = camera.zoom(), ratio, column, ty, background] {
+                    return rasteriseTile(run, grid, zoom, ratio, column, ty, background);
+                };
+                if (mode == Mode::Sync) {
+                    tile = cache.rasteriseNow(key, job);
+                } else {
+                    complete = false;
+                    ++m_stats.missingTiles;
+                    if (zoomSettled) {
+                        wanted.insert(key);
+                        cache.request(key, std::move(job));
+                    }
+                    continue;
+                }
+            }
+            exact.push_back({std::move(tile), (tx - column) / count * camera.worldWidth()});
+        }
+    }
+
+    std::vector<ShownTile>& shown = m_shown[runIndex];
+    std::vector<ShownTile> next;
+    if (!complete) {
+        // Stand-ins: what was on screen, scaled and moved to this camera.
+        QSet<const MapTile*> current;
+        for (const Placed& placed : exact) {
+            current.insert(placed.tile.get());
+        }
+        for (const ShownTile& old : shown) {
+            if (!current.contains(old.tile.get()) &&
+                drawAnywhere(painter, *old.tile, camera, old.opaque && opaque)) {
+                ++m_stats.scaledTiles;
+                next.push_back(old);
+            }
+        }
+    }
+    // Exact tiles are copied pixel for pixel, in device pixels, on the blitting path.
+    painter.save();
+    painter.scale(1.0 / ratio, 1.0 / ratio);
+    painter.setCompositionMode(opaque ? QPainter::CompositionMode_Source
+                                      : QPainter::CompositionMode_SourceOver);
+    for (const Placed& placed : exact) {
+        const QPointF at = (placed.tile->worldOrigin + QPointF(placed.shift, 0.0) - origin) * ratio;
+        painter.drawImage(
+            QPoint(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y()))),
+            placed.tile->image);
+        ++m_stats.exactTiles;
+        next.push_back({placed.tile, opaque});
+    }
+    painter.restore();
+    shown = std::move(next);
+}
+
+QImage renderToImage(MapScene& scene, const MapCamera& camera, double pixelRatio) {
+    const MapCamera atRatio = camera.withSize(camera.size(), pixelRatio);
+    QImage image((camera.size() * pixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixelRatio);
+    QPainter painter(&image);
+    MapRenderer renderer(scene);
+    renderer.paint(painter, atRatio, MapRenderer::Mode::Sync);
+    return image;
+}
+
+}  // namespace varnek

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "map/kit/map_scene.h"
+#include "map/kit/map_tile.h"
+
+#include <QImage>
+
+#include <memory>
+#include <vector>
+
+class QPainter;
+
+namespace varnek {
+
+class MapCamera;
+
+struct MapFrameStats {
+    int exactTiles = 0;   // cached tiles drawn at the camera's zoom
+    int scaledTiles = 0;  // older tiles drawn scaled and moved while new ones are on the way
+    int missingTiles = 0;
+};
+
+// Paints a scene for one view. Cached layers come from raster tiles; live
+// layers paint every frame, once per visible world copy. It remembers the
+// tiles it drew last so that, while new ones are rasterised, the old ones
+// stand in, scaled and moved, and no frame goes blank.
+class MapRenderer {
+public:
+    // Sync rasterises missing tiles on the calling thread; Async leaves them to workers.
+    enum class Mode { Async, Sync };
+
+    explicit MapRenderer(MapScene& scene);
+
+    // zoomSettled false (a zoom still moving) asks for no tiles at this zoom.
+    void paint(QPainter& painter, const MapCamera& camera, Mode mode, bool zoomSettled = true);
+    const MapFrameStats& lastFrame() const { return m_stats; }
+
+private:
+    struct ShownTile {
+        std::shared_ptr<const MapTile> tile;
+        bool opaque = false;
+    };
+    void paintCachedRun(QPainter& painter, const MapCamera& camera, const MapLayerList& run,
+                        size_t runIndex, bool opaque, Mode mode, bool zoomSettled,
+                        QSet<MapTileKey>& wanted);
+
+    MapScene& m_scene;
+    std::vector<std::vector<ShownTile>> m_shown;  // per run of cached layers
+    MapFrameStats m_stats;
+};
+
+// The scene as the view would show it under the camera at the pixel ratio,
+// with every tile rasterised first: for tests, benchmarks and snapshots.
+QImage renderToImage(MapScene& scene, const MapCamera& camera, double pixelRatio);
+
+}  // namespace varnek

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "map/kit/map_layer.h"
+#include "map/kit/map_slot.h"
+#include "map/kit/map_tile_cache.h"
+
+#include <QColor>
+#include <QObject>
+
+#include <array>
+#include <memory>
+
+namespace varnek {
+
+using MapLayerList = QList<std::shared_ptr<MapLayer>>;
+
+// The ordered layers of one map and the raster tiles of its cached layers. It
+// paints nothing itself (see MapRenderer) and knows no widget.
+class MapScene : public QObject {
+    Q_OBJECT
+public:
+    explicit MapScene(QObject* parent = nullptr);
+
+    // Replaces the layers of a slot (bottom to top within the slot); empty clears it.
+    void setLayers(MapSlot slot, MapLayerList layers);
+    const MapLayerList& layers(MapSlot slot) const;
+    // Every layer, bottom to top.
+    MapLayerList stack() const;
+
+    QColor background() const { return m_background; }
+    void setBackground(const QColor& color);
+
+    bool isAnimating() const;
+    // Offers the pointer to the layers top-down, in every visible world copy
+    // (the eastmost on top); true when a layer kept it.
+    bool dispatchPointer(MapPointerEvent::Type type, const QPointF& screen,
+                         const MapCamera& camera);
+    QString tooltipAt(const MapCamera& camera, const QPointF& screen) const;
+    QStringList accessibleLabels() const;
+
+    MapTileCache& tileCache() { return m_tileCache; }
+
+    // For layers whose look changed without a new layer (a live drawing).
+    void requestRepaint();
+
+Q_SIGNALS:
+    void repaintRequested();
+    void layersChanged();
+
+private:
+    std::array<MapLayerList, kMapSlotCount> m_slots{};
+    QColor m_background = Qt::black;
+    MapTileCache m_tileCache;
+};
+
+}  // namespace varnek

@@ -1,0 +1,30 @@
+#pragma once
+
+namespace varnek {
+
+// The places of the map's layer stack, bottom to top.
+enum class MapSlot {
+    StaticBase,
+    AdminIntensity,
+    CencContours,
+    JmaGisWarnings,
+    Tsunami,
+    NoaaTsunami,
+    OffshoreObservation,
+    Cities,
+    Stations,
+    JmaObservedStations,
+    JmaXmlGeophysical,
+    CencMarkers,
+    Hypo,
+    TsunamiObservation,
+    Quake,
+    ShakeDetection,
+    StationLabels,
+    LocalMarker,
+    PluginOverlay,
+};
+
+inline constexpr int kMapSlotCount = static_cast<int>(MapSlot::PluginOverlay) + 1;
+
+}  // namespace varnek

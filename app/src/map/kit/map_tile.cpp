@@ -1,0 +1,42 @@
+#include "map/kit/map_tile.h"
+
+#include "map/kit/map_crs.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace varnek {
+namespace {
+
+constexpr double kTargetTileWidth = 256.0;
+
+}  // namespace
+
+MapTileGrid::MapTileGrid(double zoom, double pixelRatio)
+    : m_zoom(zoom),
+      m_ratio(pixelRatio),
+      m_count(std::max(1, static_cast<int>(std::lround(MapCrs::scale(zoom) / kTargetTileWidth)))),
+      m_tileWidth(MapCrs::scale(zoom) / m_count) {}
+
+qint64 MapTileGrid::zoomKey() const {
+    return std::llround(m_zoom * 1e6);
+}
+
+int MapTileGrid::ratioKey() const {
+    return static_cast<int>(std::lround(m_ratio * 100.0));
+}
+
+int MapTileGrid::deviceEdge(int i) const {
+    return static_cast<int>(std::floor(i * m_tileWidth * m_ratio));
+}
+
+QPointF MapTileGrid::worldOrigin(int x, int y) const {
+    return QPointF(deviceEdge(x), deviceEdge(y)) / m_ratio;
+}
+
+QSizeF MapTileGrid::tileSize(int x, int y) const {
+    return QSizeF(deviceEdge(x + 1) - deviceEdge(x) + 1, deviceEdge(y + 1) - deviceEdge(y) + 1) /
+           m_ratio;
+}
+
+}  // namespace varnek

@@ -1,0 +1,16 @@
+#include "map/kit/painter_layer.h"
+
+#include <QPainter>
+
+namespace varnek {
+
+PainterLayer::PainterLayer(PaintFunction paint, PainterLayerOptions options)
+    : MapLayer(options.caching), m_paint(std::move(paint)), m_options(std::move(options)) {}
+
+void PainterLayer::paint(QPainter& painter, const MapCamera& camera) const {
+    painter.save();
+    m_paint(painter, camera);
+    painter.restore();
+}
+
+}  // namespace varnek

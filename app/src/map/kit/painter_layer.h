@@ -1,0 +1,32 @@
+#pragma once
+
+#include "map/kit/map_layer.h"
+
+#include <functional>
+
+namespace varnek {
+
+struct PainterLayerOptions {
+    MapLayerCaching caching = MapLayerCaching::Live;
+    // True while the drawing moves; the map then paints frames.
+    std::function<bool()> animating{};
+    QStringList labels{};
+};
+
+// A layer drawn by a function of the painter and the copy's camera.
+class PainterLayer final : public MapLayer {
+public:
+    using PaintFunction = std::function<void(QPainter&, const MapCamera&)>;
+
+    explicit PainterLayer(PaintFunction paint, PainterLayerOptions options = {});
+
+    void paint(QPainter& painter, const MapCamera& camera) const override;
+    QStringList accessibleLabels() const override { return m_options.labels; }
+    bool isAnimating() const override { return m_options.animating && m_options.animating(); }
+
+private:
+    PaintFunction m_paint;
+    PainterLayerOptions m_options;
+};
+
+}  // namespace varnek

@@ -1,0 +1,76 @@
+#include "map/kit/polygon_layer.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace varnek {
+
+PolygonLayer::PolygonLayer(QList<MapPolygon> polygons, MapLayerCaching caching)
+    : MapLayer(caching), m_polygons(std::move(polygons)) {
+    m_shapes.reserve(m_polygons.size());
+    for (const MapPolygon& polygon : m_polygons) {
+        Shape shape{ProjectedRing(polygon.points), {}};
+        for (const QList<LatLng>& hole : polygon.holes) {
+            shape.holes.emplace_back(hole);
+        }
+        m_shapes.push_back(std::move(shape));
+    }
+}
+
+QPainterPath PolygonLayer::pathOf(const Shape& shape, const MapCamera& camera) const {
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    path.addPolygon(shape.outer.toScreen(camera));
+    path.closeSubpath();
+    for (const ProjectedRing& hole : shape.holes) {
+        if (hole.size() >= 3) {
+            path.addPolygon(hole.toScreen(camera));
+            path.closeSubpath();
+        }
+    }
+    return path;
+}
+
+void PolygonLayer::paint(QPainter& painter, const MapCamera& camera) const {
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (qsizetype i = 0; i < m_polygons.size(); ++i) {
+        const MapPolygon& style = m_polygons[i];
+        const Shape& shape = m_shapes[i];
+        const double border = style.borderColor.alpha() > 0 ? style.borderStrokeWidth : 0.0;
+        if (shape.outer.size() < 3 || !shape.outer.touchesView(camera, border + 1.0)) {
+            continue;
+        }
+        const QPainterPath path = pathOf(shape, camera);
+        if (style.color.alpha() > 0) {
+            painter.fillPath(path, style.color);
+        }
+        if (border <= 0.0) {
+            continue;
+        }
+        const QPen pen(style.borderColor, border, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        if (style.disableHolesBorder || shape.holes.empty()) {
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPolygon(shape.outer.toScreen(camera));
+        } else {
+            painter.strokePath(path, pen);
+        }
+    }
+}
+
+QList<QVariant> PolygonLayer::hitTest(const MapCamera& camera, const QPointF& screen) const {
+    QList<QVariant> values;
+    for (qsizetype i = m_polygons.size() - 1; i >= 0; --i) {
+        const Shape& shape = m_shapes[i];
+        if (m_polygons[i].hitValue.isNull() || shape.outer.size() < 3 ||
+            !screenRectOf(shape.outer.bounds(), camera).contains(screen)) {
+            continue;
+        }
+        if (pathOf(shape, camera).contains(screen)) {
+            values.append(m_polygons[i].hitValue);
+        }
+    }
+    return values;
+}
+
+}  // namespace varnek

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "map/kit/map_layer.h"
+#include "map/kit/map_polygon.h"
+#include "map/kit/projected_ring.h"
+
+#include <QPainterPath>
+
+#include <vector>
+
+namespace varnek {
+
+// Filled polygons with holes and borders; cached unless told otherwise.
+class PolygonLayer final : public MapLayer {
+public:
+    explicit PolygonLayer(QList<MapPolygon> polygons,
+                          MapLayerCaching caching = MapLayerCaching::Cached);
+
+    void paint(QPainter& painter, const MapCamera& camera) const override;
+    QList<QVariant> hitTest(const MapCamera& camera, const QPointF& screen) const override;
+
+private:
+    struct Shape {
+        ProjectedRing outer;
+        std::vector<ProjectedRing> holes;
+    };
+    QPainterPath pathOf(const Shape& shape, const MapCamera& camera) const;
+
+    QList<MapPolygon> m_polygons;
+    std::vector<Shape> m_shapes;  // same order as m_polygons
+};
+
+}  // namespace varnek

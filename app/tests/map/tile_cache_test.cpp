@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QTest>
+
+#include "map/kit/circle_layer.h"
+#include "map/kit/map_camera.h"
+#include "map/kit/map_renderer.h"
+#include "map/kit/map_scene.h"
+#include "map/kit/polygon_layer.h"
+
+namespace varnek {
+namespace {
+
+// Paints frames as the widget does, into an image.
+struct Frames {
+    explicit Frames(MapScene& scene) : renderer(scene), image(768, 512, QImage::Format_RGB32) {}
+
+    const MapFrameStats& paint(const MapCamera& camera, bool zoomSettled = true) {
+        QPainter painter(&image);
+        renderer.paint(painter, camera, MapRenderer::Mode::Async, zoomSettled);
+        return renderer.lastFrame();
+    }
+
+    MapRenderer renderer;
+    QImage image;
+};
+
+class TileCacheTest : public ::testing::Test {
+protected:
+    TileCacheTest() {
+        scene.setLayers(
+            MapSlot::StaticBase,
+            {std::make_shared<PolygonLayer>(QList<MapPolygon>{
+                {{{-60, -170}, {-60, 170}, {70, 170}, {70, -170}}, {}, QColor("#3C3C3C")}})});
+    }
+
+    void waitForWorkers() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scene.tileCache().pendingCount() == 0; }, 10000));
+    }
+
+    // At zoom 4 the world is 16 tiles of 256 px; this camera's corner sits on a
+    // tile corner, so a 768 × 512 view needs columns 4..7 and rows 4..6.
+    MapCamera alignedCamera() const {
+        const MapCamera probe({0, 0}, 4, QSizeF(768, 512));
+        return probe.withCenterZoom(probe.unproject(QPointF(1024 + 384, 1024 + 256)), 4);
+    }
+
+    MapScene scene;
+};
+
+TEST_F(TileCacheTest, PanRasterisesOnlyTheTilesComingIntoView) {
+    Frames frames(scene);
+    const MapCamera camera = alignedCamera();
+    EXPECT_EQ(frames.paint(camera).missingTiles, 12);
+    waitForWorkers();
+    EXPECT_EQ(scene.tileCache().rasterisedCount(), 12);
+    EXPECT_EQ(frames.paint(camera).exactTiles, 12);
+
+    const MapCamera panned = camera.withCenterZoom(
+        camera.unproject(camera.project(camera.center()) + QPointF(256, 0)), camera.zoom());
+    const MapFrameStats& afterPan = frames.paint(panned);
+    EXPECT_EQ(afterPan.missingTiles, 3);
+    EXPECT_EQ(afterPan.exactTiles, 9);
+    waitForWorkers();
+    EXPECT_EQ(scene.tileCache().rasterisedCount(), 15);
+    EXPECT_EQ(frames.paint(panned).exactTiles, 12);
+    // Live layers never make tiles.
+    scene.setLayers(MapSlot::Stations,
+                    {std::make_shared<CircleLayer>(QList<MapCircle>{{{0, 0}, 5, Qt::red}})});
+    frames.paint(panned);
+    EXPECT_EQ(scene.tileCache().pendingCount(), 0);
+}
+
+TEST_F(TileCacheTest, ZoomChangeDrawsTheOldTilesScaledUntilTheNewOnesArrive) {
+    Frames frames(scene);
+    frames.paint(alignedCamera());
+    waitForWorkers();
+    frames.paint(alignedCamera());
+    const int before = scene.tileCache().rasterisedCount();
+
+    const MapCamera zoomed = alignedCamera().withCenterZoom(alignedCamera().center(), 4.5);
+    const QPointF land(384, 256);
+    for (int frame = 0; frame < 3; ++frame) {
+        const MapFrameStats& stats = frames.paint(zoomed, false);
+        EXPECT_EQ(stats.exactTiles, 0);
+        EXPECT_GT(stats.scaledTiles, 0);
+        EXPECT_EQ(frames.image.pixelColor(land.toPoint()), QColor("#3C3C3C"));
+    }
+    EXPECT_EQ(scene.tileCache().rasterisedCount(), before);
+    EXPECT_EQ(scene.tileCache().pendingCount(), 0);
+
+    // Settled: the new tiles are asked for; old ones stand in until they come.
+    EXPECT_GT(frames.paint(zoomed).scaledTiles, 0);
+    waitForWorkers();
+    const MapFrameStats& settled = frames.paint(zoomed);
+    EXPECT_EQ(settled.scaledTiles, 0);
+    EXPECT_EQ(settled.missingTiles, 0);
+    EXPECT_GT(scene.tileCache().rasterisedCount(), before);
+}
+
+TEST(MapTileCache, EvictsTheLeastRecentlyUsedOverItsByteBudget) {
+    const auto tile = [] {
+        MapTile t;
+        t.image = QImage(64, 64, QImage::Format_ARGB32_Premultiplied);  // 16 KiB
+        return t;
+    };
+    MapTileCache cache(40 * 1024);
+    const auto key = [](int x) { return MapTileKey{1, 4'000'000, 100, x, 0}; };
+    cache.insert(key(0), tile());
+    cache.insert(key(1), tile());
+    ASSERT_NE(cache.find(key(0)), nullptr);  // 0 is now the most recent
+    cache.insert(key(2), tile());
+    EXPECT_EQ(cache.find(key(1)), nullptr);
+    EXPECT_NE(cache.find(key(0)), nullptr);
+    EXPECT_NE(cache.find(key(2)), nullptr);
+    EXPECT_EQ(cache.bytes(), 32 * 1024);
+}
+
+}  // namespace
+}  // namespace varnek
