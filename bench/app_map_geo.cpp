@@ -55,7 +55,7 @@ void BM_WaveRadiusNativeCore(benchmark::State& state) {
 BENCHMARK(BM_WaveRadiusNativeCore);
 
 void BM_WaveRadiusFixedSpeeds(benchmark::State& state) {
-    NativeCore::install(nullptr);
+    NativeCore::replaceInstance(nullptr);
     runWaveRadius(state, quake(0, 100, 6.8));
     NativeCore::tryInit();
 }

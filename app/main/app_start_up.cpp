@@ -5,12 +5,13 @@
 #include <exception>
 #include <stdexcept>
 
+#include "app/production_scope.h"
 #include "app/renderer_switches.h"
 #include "app/varnek_app.h"
 #include "config/data_dir.h"
-#include "monitoring/frame_stats.h"
 #include "core/native_core.h"
 #include "l10n/app_locale.h"
+#include "monitoring/frame_stats.h"
 #include "services/station_waveform/station_waveform_app.h"
 #include "state/provider_scope.h"
 
@@ -81,8 +82,8 @@ QCoro::Task<std::unique_ptr<QWidget>> runStartUp(QStringList arguments, StartUpS
 
     services.initNativeCore();
 
-    co_return std::make_unique<VarnekApp>(std::make_unique<ProviderScope>(),
-                                          services.settingsService(), services.frameStats);
+    co_return std::make_unique<VarnekApp>(makeProductionScope(), services.settingsService(),
+                                          services.frameStats);
 }
 
 }  // namespace varnek

@@ -1,13 +1,15 @@
 #include "app/varnek_app.h"
 
 #include <QApplication>
-#include <QVariantAnimation>
+
+#include <algorithm>
 
 #include "app/page_frame.h"
-#include "monitoring/frame_stats.h"
 #include "l10n/app_localizations_delegate.h"
 #include "legal/terms_gate.h"
+#include "monitoring/frame_stats.h"
 #include "services/home_widget_sync.h"
+#include "state/clock_provider.h"
 #include "state/settings_provider.h"
 #include "ui/cloud_gate.h"
 #include "ui/home_screen.h"
@@ -19,18 +21,14 @@ VarnekApp::VarnekApp(std::unique_ptr<ProviderScope> scope, SettingsService setti
                      FrameStats& frameStats, QWidget* parent)
     : QWidget(parent),
       m_scope(std::move(scope)),
-      m_themeAnimation(new QVariantAnimation(this)),
+      m_clock(m_scope->read(clockProvider).get()),
+      m_themeFrame(m_clock.createTimer()),
       m_savedPalette(QApplication::palette()),
       m_savedFont(QApplication::font()) {
     setWindowTitle(QStringLiteral("Dovran防灾"));
     setAutoFillBackground(true);
 
-    m_themeAnimation->setDuration(kThemeChangeMs);
-    m_themeAnimation->setStartValue(0.0);
-    m_themeAnimation->setEndValue(1.0);
-    connect(m_themeAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& t) {
-        applyTheme(lerpTheme(m_themeFrom, m_themeTo, t.toDouble()));
-    });
+    connect(m_themeFrame.get(), &ClockTimer::timeout, this, &VarnekApp::stepThemeFade);
 
     auto home = std::make_unique<HomeWidgetSync>(
         std::make_unique<TermsGate>(*m_scope, std::move(settingsService),
@@ -72,9 +70,18 @@ void VarnekApp::changeTheme(qint64 seedIndex) {
         return;
     }
     // A change in the middle of a fade starts from the colours on screen.
-    m_themeAnimation->stop();
     m_themeFrom = m_theme;
-    m_themeAnimation->start();
+    m_themeFadeStartMs = m_clock.monotonicMs();
+    m_themeFrame->start(kThemeFrameMs);
+}
+
+void VarnekApp::stepThemeFade() {
+    const double t =
+        std::min(1.0, double(m_clock.monotonicMs() - m_themeFadeStartMs) / double(kThemeChangeMs));
+    if (t >= 1.0) {
+        m_themeFrame->stop();
+    }
+    applyTheme(lerpTheme(m_themeFrom, m_themeTo, t));
 }
 
 void VarnekApp::applyTheme(AppTheme theme) {

@@ -8,14 +8,14 @@
 #include <optional>
 
 #include "app/toolkit_translations.h"
-#include "theme/app_theme.h"
 #include "config/settings_service.h"
 #include "l10n/app_locale.h"
-
-class QVariantAnimation;
+#include "theme/app_theme.h"
 
 namespace varnek {
 
+class Clock;
+class ClockTimer;
 class FrameStats;
 class ProviderScope;
 struct Settings;
@@ -30,7 +30,9 @@ struct Settings;
 class VarnekApp : public QWidget {
     Q_OBJECT
 public:
+    // An accent change fades over this time of the scope's clock, one step a frame.
     static constexpr int kThemeChangeMs = 200;
+    static constexpr int kThemeFrameMs = 16;
 
     VarnekApp(std::unique_ptr<ProviderScope> scope, SettingsService settingsService,
               FrameStats& frameStats, QWidget* parent = nullptr);
@@ -46,15 +48,18 @@ Q_SIGNALS:
 private:
     void build(const Settings& settings);
     void changeTheme(qint64 seedIndex);
+    void stepThemeFade();
     void applyTheme(AppTheme theme);
 
     std::unique_ptr<ProviderScope> m_scope;
+    Clock& m_clock;
+    std::unique_ptr<ClockTimer> m_themeFrame;
+    qint64 m_themeFadeStartMs = 0;
     ToolkitTranslations m_toolkitTranslations;
     AppTheme m_theme;
     AppTheme m_themeFrom;
     AppTheme m_themeTo;
     std::optional<std::size_t> m_themeSeed;
-    QVariantAnimation* m_themeAnimation;
     QWidget* m_home = nullptr;
     QPalette m_savedPalette;
     QFont m_savedFont;

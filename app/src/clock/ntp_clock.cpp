@@ -53,11 +53,16 @@ qint64 computeClockOffset(qint64 receiveMs, qint64 sendMs, qint64 serverMs) {
 }
 
 struct NtpClock::Exchange {
-    // One client per exchange, closed at its end; the reply and the deadline
-    // are its children and go with it.
+    // Deletes on the next turn of the event loop: an exchange may end inside a
+    // signal of its own deadline.
+    struct DeleteLater {
+        void operator()(QObject* object) const { object->deleteLater(); }
+    };
+
+    // One client per exchange, closed at its end; the reply is its child and goes with it.
     QNetworkAccessManager* network = nullptr;
     QNetworkReply* reply = nullptr;
-    ClockTimer* deadline = nullptr;
+    std::unique_ptr<ClockTimer, DeleteLater> deadline;
     QByteArray body;
     qint64 sendMs = 0;
 };
@@ -133,9 +138,9 @@ void NtpClock::startExchange() {
     exchange->sendMs = m_clock.nowMs();
     exchange->reply = exchange->network->get(request);
 
-    exchange->deadline = m_clock.createTimer(exchange->network).release();
+    exchange->deadline.reset(m_clock.createTimer().release());
     exchange->deadline->setSingleShot(true);
-    connect(exchange->deadline, &ClockTimer::timeout, this,
+    connect(exchange->deadline.get(), &ClockTimer::timeout, this,
             [this] { fail(QStringLiteral("no answer within %1 ms").arg(kExchangeTimeoutMs)); });
     exchange->deadline->start(kExchangeTimeoutMs);
 

@@ -15,7 +15,7 @@ namespace {
 
 class SystemTimer final : public ClockTimer {
 public:
-    explicit SystemTimer(QObject* parent) : ClockTimer(parent) {
+    SystemTimer() {
         m_timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timer, &QTimer::timeout, this, &ClockTimer::timeout);
     }
@@ -39,9 +39,7 @@ public:
     qint64 nowMs() const override { return QDateTime::currentMSecsSinceEpoch(); }
     qint64 monotonicMs() const override { return m_monotonic.elapsed(); }
     qint64 monotonicUs() const override { return m_monotonic.nsecsElapsed() / 1000; }
-    std::unique_ptr<ClockTimer> createTimer(QObject* parent) override {
-        return std::make_unique<SystemTimer>(parent);
-    }
+    std::unique_ptr<ClockTimer> createTimer() override { return std::make_unique<SystemTimer>(); }
 
 private:
     QElapsedTimer m_monotonic;

@@ -10,11 +10,12 @@
 namespace varnek {
 
 // A timer on the UI event loop whose time comes from its Clock, so that tests
-// can run minutes of retries and back-offs in microseconds.
+// can run minutes of retries and back-offs in microseconds. Its one owner is the
+// unique_ptr the clock hands out: it never has a QObject parent.
 class ClockTimer : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    ClockTimer() = default;
 
     // (Re)starts the timer; a repeating timer fires every intervalMs until stopped.
     virtual void start(qint64 intervalMs) = 0;
@@ -37,7 +38,7 @@ public:
     virtual qint64 monotonicMs() const = 0;
     // The same monotonic clock in microseconds, for measuring short spans such as one frame.
     virtual qint64 monotonicUs() const { return monotonicMs() * 1000; }
-    virtual std::unique_ptr<ClockTimer> createTimer(QObject* parent = nullptr) = 0;
+    virtual std::unique_ptr<ClockTimer> createTimer() = 0;
 
     // Completes after ms of this clock's time; destroying the task cancels it.
     QCoro::Task<void> sleep(qint64 ms);

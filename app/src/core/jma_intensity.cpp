@@ -1,5 +1,7 @@
 #include "core/jma_intensity.h"
 
+#include "io/finite_number.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -143,12 +145,11 @@ std::optional<double> shindoToValue(const QString& text) {
             }
         }
     }
-    bool ok = false;
-    const double number = trimmed.toDouble(&ok);
-    if (!ok || !isFinite(number)) {
+    const std::optional<double> number = finiteNumber(trimmed);
+    if (!number) {
         return std::nullopt;
     }
-    return std::clamp(number, 0.0, 7.0);
+    return std::clamp(*number, 0.0, 7.0);
 }
 
 double parseShindoToNumber(const QString& text) {

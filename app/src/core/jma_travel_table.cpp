@@ -1,15 +1,21 @@
 #include "core/jma_travel_table.h"
 
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
 #include <map>
 #include <utility>
+#include <variant>
+
+#include "io/finite_number.h"
 
 namespace varnek {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcTravelTable, "varnek.core.travel")
 
 struct Bracket {
     std::size_t lower;
@@ -38,13 +44,31 @@ Bracket bracket(const std::vector<double>& axis, double x) {
     return {lo, hi, (x - axis[lo]) / (axis[hi] - axis[lo])};
 }
 
-std::optional<double> number(const QString& token) {
-    bool ok = false;
-    const double value = token.toDouble(&ok);
-    if (!ok || !std::isfinite(value)) {
-        return std::nullopt;
+// One line of "P <seconds> S <seconds> <depth km> <distance km>", or why not.
+struct Cell {
+    double p = 0;
+    double s = 0;
+    double depth = 0;
+    double distance = 0;
+};
+
+std::variant<Cell, QString> readCell(const QStringList& tokens) {
+    if (tokens.size() < 6) {
+        return QStringLiteral("%1 fields, 6 needed").arg(tokens.size());
     }
-    return value;
+    Cell cell;
+    const std::pair<int, double*> fields[] = {
+        {1, &cell.p}, {3, &cell.s}, {4, &cell.depth}, {5, &cell.distance}};
+    for (const auto& [index, target] : fields) {
+        const std::optional<double> value = finiteNumber(tokens[index]);
+        if (!value) {
+            return QStringLiteral("field %1 \"%2\" is not a number")
+                .arg(index + 1)
+                .arg(tokens[index]);
+        }
+        *target = *value;
+    }
+    return cell;
 }
 
 }  // namespace
@@ -52,21 +76,31 @@ std::optional<double> number(const QString& token) {
 std::optional<JmaTravelTable> JmaTravelTable::parse(const QString& text) {
     static const QRegularExpression kWhitespace(QStringLiteral("\\s+"));
     std::map<double, std::map<double, std::pair<double, double>>> rows;
-    for (const QString& rawLine : text.split(QLatin1Char('\n'))) {
-        const QStringList tokens = rawLine.trimmed().split(kWhitespace, Qt::SkipEmptyParts);
-        if (tokens.size() < 6) {
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QStringList tokens = lines[i].trimmed().split(kWhitespace, Qt::SkipEmptyParts);
+        if (tokens.isEmpty()) {
             continue;
         }
-        const auto p = number(tokens[1]);
-        const auto s = number(tokens[3]);
-        const auto depth = number(tokens[4]);
-        const auto distance = number(tokens[5]);
-        if (p && s && depth && distance) {
-            rows[*depth][*distance] = {*p, *s};
+        const std::variant<Cell, QString> read = readCell(tokens);
+        if (const auto* why = std::get_if<QString>(&read)) {
+            qCWarning(lcTravelTable).noquote()
+                << "JMA2001 table line" << i + 1 << "skipped:" << *why;
+            continue;
         }
+        const Cell& cell = std::get<Cell>(read);
+        rows[cell.depth][cell.distance] = {cell.p, cell.s};
     }
-    if (rows.size() < 2 || rows.begin()->second.size() < 2) {
+    const auto refuse = [](const QString& why) {
+        qCWarning(lcTravelTable).noquote() << "JMA2001 table refused:" << why;
         return std::nullopt;
+    };
+    if (rows.size() < 2) {
+        return refuse(QStringLiteral("%1 depths, at least 2 needed").arg(rows.size()));
+    }
+    if (rows.begin()->second.size() < 2) {
+        return refuse(QStringLiteral("%1 distances at the first depth, at least 2 needed")
+                          .arg(rows.begin()->second.size()));
     }
     JmaTravelTable table;
     for (const auto& [distance, times] : rows.begin()->second) {
@@ -77,7 +111,8 @@ std::optional<JmaTravelTable> JmaTravelTable::parse(const QString& text) {
         for (const double distance : table.m_distances) {
             const auto found = row.find(distance);
             if (found == row.end()) {
-                return std::nullopt;
+                return refuse(
+                    QStringLiteral("depth %1 km has no line for %2 km").arg(depth).arg(distance));
             }
             table.m_pTimes.push_back(found->second.first);
             table.m_sTimes.push_back(found->second.second);

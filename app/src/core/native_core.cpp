@@ -3,28 +3,39 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>
+#include <QLoggingCategory>
+
+#include <cmath>
 
 #include <nlohmann/json.hpp>
+
+#include "varnek_core.h"
 
 namespace varnek {
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcNativeCore, "varnek.core.native")
+
 constexpr char kBareName[] = "varnek_core";
 
-using CoreNewFn = void* (*)();
-using FreeStringFn = void (*)(char*);
-using LoadTableFn = std::int32_t (*)(void*, const char*, std::size_t);
-using TableInfoFn = char* (*)(void*);
-using TravelTimeFn = double (*)(void*, double, double, std::int32_t);
-using WaveRadiusFn = double (*)(void*, std::int64_t, std::int64_t, double, std::int32_t);
-using MaxIntensityWechatFn = std::int32_t (*)(double, double);
-using MaxShindoJmaFn = char* (*)(double, double, double);
-using ForecastJmaFn = char* (*)(const char*, std::size_t);
+// Taken from the C interface itself, so that a changed export fails to compile here.
+using CoreNewFn = decltype(&varnek_core_new);
+using CoreFreeFn = decltype(&varnek_core_free);
+using FreeStringFn = decltype(&varnek_free_string);
+using LoadTableFn = decltype(&varnek_core_load_travel_table);
+using TableInfoFn = decltype(&varnek_core_table_info);
+using TravelTimeFn = decltype(&varnek_travel_time);
+using WaveRadiusFn = decltype(&varnek_wave_radius);
+using MaxIntensityWechatFn = decltype(&varnek_max_intensity_wechat);
+using MaxShindoJmaFn = decltype(&varnek_max_shindo_jma);
+using ForecastJmaFn = decltype(&varnek_forecast_jma);
 
+// Never destroyed: at exit the library may already be unloaded by Qt's own
+// clean-up, so the process-wide core must not call into it then.
 std::unique_ptr<NativeCore>& slot() {
-    static std::unique_ptr<NativeCore> instance;
-    return instance;
+    static auto* const instance = new std::unique_ptr<NativeCore>();
+    return *instance;
 }
 
 std::int32_t phaseOf(bool sWave) {
@@ -35,6 +46,7 @@ std::int32_t phaseOf(bool sWave) {
 
 // Each export is looked up on its first use and stays bound afterwards.
 struct NativeCore::Exports {
+    CoreFreeFn coreFree = nullptr;
     FreeStringFn freeString = nullptr;
     LoadTableFn loadTable = nullptr;
     TableInfoFn tableInfo = nullptr;
@@ -49,9 +61,9 @@ bool NativeCore::tryInit() {
     if (slot()) {
         return true;
     }
-    slot() =
-        open(QString::fromLatin1(kBareName),
-             QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kBareName)));
+    replaceInstance(open(
+        QString::fromLatin1(kBareName),
+        QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kBareName))));
     return slot() != nullptr;
 }
 
@@ -59,8 +71,9 @@ NativeCore* NativeCore::instance() {
     return slot().get();
 }
 
-void NativeCore::install(std::unique_ptr<NativeCore> core) {
-    slot() = std::move(core);
+std::unique_ptr<NativeCore> NativeCore::replaceInstance(std::unique_ptr<NativeCore> core) {
+    std::swap(slot(), core);
+    return core;
 }
 
 std::unique_ptr<NativeCore> NativeCore::open(const QString& bareName,
@@ -74,27 +87,41 @@ std::unique_ptr<NativeCore> NativeCore::open(const QString& bareName,
     }
     const auto coreNew = reinterpret_cast<CoreNewFn>(library->resolve("varnek_core_new"));
     if (coreNew == nullptr) {
+        qCWarning(lcNativeCore) << "native core failed:" << library->fileName()
+                                << "has no varnek_core_new";
         return nullptr;
     }
-    std::unique_ptr<NativeCore> core(new NativeCore(std::move(library)));
-    core->m_core = coreNew();
-    return core;
+    Core* handle = coreNew();
+    if (handle == nullptr) {
+        qCWarning(lcNativeCore) << "native core failed: varnek_core_new gave no handle";
+        return nullptr;
+    }
+    return std::unique_ptr<NativeCore>(new NativeCore(std::move(library), handle));
 }
 
-// The library stays loaded and its handle alive for the whole process: nothing
-// else coordinates their lifetime, so the destructor releases neither.
-NativeCore::~NativeCore() = default;
+// The library itself stays loaded: QLibrary never unloads it, so code that
+// still points into it stays valid until the process ends.
+NativeCore::~NativeCore() {
+    if (const auto coreFree = boundOrNull(m_exports->coreFree, "varnek_core_free")) {
+        coreFree(m_core);
+    }
+}
 
-NativeCore::NativeCore(std::unique_ptr<QLibrary> library)
-    : m_library(std::move(library)), m_exports(std::make_unique<Exports>()) {}
+NativeCore::NativeCore(std::unique_ptr<QLibrary> library, Core* core)
+    : m_library(std::move(library)), m_exports(std::make_unique<Exports>()), m_core(core) {}
+
+template <class Fn>
+Fn NativeCore::boundOrNull(Fn& slotFn, const char* name) {
+    if (slotFn == nullptr) {
+        slotFn = reinterpret_cast<Fn>(m_library->resolve(name));
+    }
+    return slotFn;
+}
 
 template <class Fn>
 Fn NativeCore::bound(Fn& slotFn, const char* name) {
-    if (slotFn == nullptr) {
-        slotFn = reinterpret_cast<Fn>(m_library->resolve(name));
-        if (slotFn == nullptr) {
-            throw NativeCoreError(std::string("varnek_core has no export ") + name);
-        }
+    if (boundOrNull(slotFn, name) == nullptr) {
+        throw NativeCoreError(std::string("varnek_core has no export ") + name);
     }
     return slotFn;
 }
@@ -121,21 +148,31 @@ bool NativeCore::tableLoaded() {
     if (m_tableLoaded) {
         return true;
     }
-    const QString info = readAndFree(bound(m_exports->tableInfo, "varnek_core_table_info")(m_core));
-    const nlohmann::json decoded = nlohmann::json::parse(info.toStdString());
-    m_tableLoaded = decoded.is_object() && decoded.value("loaded", nlohmann::json()) == true;
+    const auto tableInfo = boundOrNull(m_exports->tableInfo, "varnek_core_table_info");
+    if (tableInfo == nullptr) {
+        return false;
+    }
+    const QString info = readAndFree(tableInfo(m_core));
+    const nlohmann::json decoded = nlohmann::json::parse(info.toStdString(), nullptr,
+                                                         /*allow_exceptions=*/false);
+    if (!decoded.is_object()) {
+        qCWarning(lcNativeCore) << "native core table info failed: not a JSON object:" << info;
+        return false;
+    }
+    m_tableLoaded = decoded.value("loaded", nlohmann::json()) == true;
     return m_tableLoaded;
 }
 
 double NativeCore::travelTime(double depthKm, double distanceKm, bool sWave) {
-    return bound(m_exports->travelTime, "varnek_travel_time")(m_core, depthKm, distanceKm,
-                                                              phaseOf(sWave));
+    const auto travel = boundOrNull(m_exports->travelTime, "varnek_travel_time");
+    return travel == nullptr ? std::nan("") : travel(m_core, depthKm, distanceKm, phaseOf(sWave));
 }
 
 double NativeCore::waveRadius(std::int64_t originMs, std::int64_t nowMs, bool sWave,
                               double depthKm) {
-    return bound(m_exports->waveRadius, "varnek_wave_radius")(m_core, originMs, nowMs, depthKm,
-                                                              phaseOf(sWave));
+    const auto radius = boundOrNull(m_exports->waveRadius, "varnek_wave_radius");
+    return radius == nullptr ? std::nan("")
+                             : radius(m_core, originMs, nowMs, depthKm, phaseOf(sWave));
 }
 
 int NativeCore::maxIntensityWechat(double magnitude, double depthKm) {

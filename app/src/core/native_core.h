@@ -9,10 +9,12 @@
 #include <nlohmann/json_fwd.hpp>
 
 class QLibrary;
+struct Core;
 
 namespace varnek {
 
-// Raised when a bound export cannot be found in the opened library.
+// Raised when a bound export cannot be found in the opened library. The
+// travel-time calls never raise it: they answer as a core without a table would.
 class NativeCoreError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -28,12 +30,13 @@ public:
     // attempt leaves no instance and the next call tries again.
     static bool tryInit();
     static NativeCore* instance();
-    // Makes `core` the process's instance in place of the one tryInit opens;
-    // null removes it, so callers fall back to the app's own formulas.
-    static void install(std::unique_ptr<NativeCore> core);
+    // Puts core (null for none) in place of the process-wide instance and hands
+    // back the one it replaces.
+    static std::unique_ptr<NativeCore> replaceInstance(std::unique_ptr<NativeCore> core);
 
     // Opens the library by bare name, then by the path beside the executable.
-    // Null when neither opens or the library has no varnek_core_new.
+    // Null when neither opens, the library has no varnek_core_new, or that
+    // export gives no handle.
     static std::unique_ptr<NativeCore> open(const QString& bareName,
                                             const QString& besideExecutable);
 
@@ -44,7 +47,9 @@ public:
     bool loadTravelTable(const QString& table);
     // Whether the handle holds a travel-time table. Asks the library until it
     // answers yes; a loaded table is only ever replaced by another, so a yes is kept.
+    // A missing export or an answer that is not the expected JSON counts as no.
     bool tableLoaded();
+    // NaN when the library lacks the export; callers take only finite answers >= 0.
     double travelTime(double depthKm, double distanceKm, bool sWave);
     double waveRadius(std::int64_t originMs, std::int64_t nowMs, bool sWave, double depthKm);
     int maxIntensityWechat(double magnitude, double depthKm);
@@ -56,15 +61,17 @@ public:
 
 private:
     struct Exports;
-    explicit NativeCore(std::unique_ptr<QLibrary> library);
+    NativeCore(std::unique_ptr<QLibrary> library, Core* core);
 
     template <class Fn>
     Fn bound(Fn& slot, const char* name);
+    template <class Fn>
+    Fn boundOrNull(Fn& slot, const char* name);
     QString readAndFree(char* text);
 
     std::unique_ptr<QLibrary> m_library;
     std::unique_ptr<Exports> m_exports;
-    void* m_core = nullptr;
+    Core* m_core;
     bool m_tableLoaded = false;
 };
 

@@ -44,8 +44,14 @@ bool loadJma2001TravelTable(const QString& text) {
     if (!table) {
         return false;
     }
-    keptTable() = std::make_shared<const JmaTravelTable>(std::move(*table));
+    replaceJma2001Table(std::make_shared<const JmaTravelTable>(std::move(*table)));
     return true;
+}
+
+std::shared_ptr<const JmaTravelTable> replaceJma2001Table(
+    std::shared_ptr<const JmaTravelTable> table) {
+    std::swap(keptTable(), table);
+    return table;
 }
 
 bool isJapanRegion(double lat, double lon) {

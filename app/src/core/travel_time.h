@@ -3,17 +3,25 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // P and S travel times and wave-front radii for the rest of the app: the JMA2001
 // table inside Japan, the native core's table elsewhere, and a two-layer crust
 // model when neither answers. Main thread only.
+namespace varnek {
+class JmaTravelTable;
+}
+
 namespace varnek::travel_time {
 
 using TravelTimeFunction = std::function<double(double depthKm, double distanceKm, bool sWave)>;
 
 // Parses and keeps the JMA2001 table; false (and the old table kept) when the text is unusable.
 bool loadJma2001TravelTable(const QString& text);
+// Puts table (null for none) in place of the kept one and hands back the one it replaces.
+std::shared_ptr<const JmaTravelTable> replaceJma2001Table(
+    std::shared_ptr<const JmaTravelTable> table);
 
 bool isJapanRegion(double lat, double lon);
 

@@ -6,13 +6,12 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <deque>
-#include <limits>
 #include <variant>
 
 #include <qcoro/qcorofuture.h>
-#include <zlib.h>
 
 #include "io/format_error.h"
+#include "io/gzip_stream.h"
 
 namespace varnek {
 
@@ -54,41 +53,8 @@ Json decodeUtf8Json(const QByteArray& utf8) {
     }
 }
 
-QByteArray gunzip(const QByteArray& bytes) {
-    if (bytes.size() > qsizetype(std::numeric_limits<uInt>::max())) {
-        throw FormatError("gzip: input too large");
-    }
-    z_stream stream{};
-    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) {
-        throw FormatError("gzip: cannot start the decoder");
-    }
-    const std::unique_ptr<z_stream, int (*)(z_stream*)> ending(&stream, inflateEnd);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    QByteArray output;
-    char buffer[64 * 1024];
-    while (true) {
-        stream.next_out = reinterpret_cast<Bytef*>(buffer);
-        stream.avail_out = sizeof buffer;
-        const int status = inflate(&stream, Z_NO_FLUSH);
-        output.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
-        if (status == Z_STREAM_END) {
-            if (stream.avail_in == 0) {
-                return output;
-            }
-            // Another gzip member follows.
-            inflateReset(&stream);
-        } else if (status == Z_BUF_ERROR) {
-            // No progress with room to write: the input ended inside the stream.
-            throw FormatError("gzip: unexpected end of data");
-        } else if (status != Z_OK) {
-            throw FormatError(std::string("gzip: ") + (stream.msg ? stream.msg : "invalid data"));
-        }
-    }
-}
-
 Json decodeGzip(const QByteArray& bytes) {
-    return decodeUtf8Json(gunzip(bytes));
+    return decodeUtf8Json(gzip_stream::decompress(bytes));
 }
 
 Json decodeInput(const Input& input) {
@@ -115,13 +81,21 @@ void drain() {
         Job job = std::move(state.queue.front());
         state.queue.pop_front();
         ++state.running;
+        // The answer is always posted to the UI loop, even when the worker is done
+        // before the continuation is attached (then Qt would call it at once, inside
+        // this loop): the counts change only between two turns of the UI loop.
         QtConcurrent::run(&decodeOnWorker, std::move(job.input))
-            .then(&state.context, [promise = job.promise](const Outcome& outcome) {
-                promise->addResult(outcome);
-                promise->finish();
-                // A failed job frees its slot like any other, so the queue never stalls.
-                --scheduler().running;
-                drain();
+            .then([promise = job.promise](const Outcome& outcome) {
+                QMetaObject::invokeMethod(
+                    &scheduler().context,
+                    [promise, outcome] {
+                        promise->addResult(outcome);
+                        promise->finish();
+                        // A failed job frees its slot like any other, so the queue never stalls.
+                        --scheduler().running;
+                        drain();
+                    },
+                    Qt::QueuedConnection);
             });
     }
 }

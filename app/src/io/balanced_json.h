@@ -20,7 +20,8 @@ public:
     static constexpr int kMaxWorkers = 2;
 
     static QCoro::Task<nlohmann::json> decodeText(const QString& text);
-    // Takes gzip-compressed, UTF-8 encoded JSON.
+    // Takes gzip-compressed, UTF-8 encoded JSON; refuses more than
+    // gzip_stream::kMaxInflatedBytes of inflated text.
     static QCoro::Task<nlohmann::json> decodeGzipJson(const QByteArray& bytes);
 
     // Workers running now and jobs waiting for one, for status and tests.

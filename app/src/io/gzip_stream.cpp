@@ -3,39 +3,49 @@
 #include <zlib.h>
 
 #include <limits>
-#include <stdexcept>
+#include <memory>
 #include <string>
+
+#include "io/format_error.h"
 
 namespace varnek::gzip_stream {
 
-QByteArray decompress(const QByteArray& gzipped) {
-    if (static_cast<unsigned long long>(gzipped.size()) > std::numeric_limits<uInt>::max()) {
-        throw std::runtime_error("gzip stream too large");
+QByteArray decompress(const QByteArray& gzipped, qsizetype maxBytes) {
+    if (gzipped.size() > qsizetype(std::numeric_limits<uInt>::max())) {
+        throw FormatError("gzip: input too large");
     }
     z_stream stream{};
     // 16 + MAX_WBITS: a gzip header and trailer around the deflate data.
     if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) {
-        throw std::runtime_error("gzip: cannot start inflating");
+        throw FormatError("gzip: cannot start the decoder");
     }
+    const std::unique_ptr<z_stream, int (*)(z_stream*)> ending(&stream, inflateEnd);
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gzipped.constData()));
     stream.avail_in = static_cast<uInt>(gzipped.size());
-    QByteArray out;
-    constexpr qsizetype kChunk = 1 << 18;
-    int status = Z_OK;
-    while (status == Z_OK) {
-        const qsizetype written = out.size();
-        out.resize(written + kChunk);
-        stream.next_out = reinterpret_cast<Bytef*>(out.data() + written);
-        stream.avail_out = static_cast<uInt>(kChunk);
-        status = inflate(&stream, Z_NO_FLUSH);
-        out.resize(written + kChunk - static_cast<qsizetype>(stream.avail_out));
+    QByteArray output;
+    char buffer[64 * 1024];
+    while (true) {
+        stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream.avail_out = sizeof buffer;
+        const int status = inflate(&stream, Z_NO_FLUSH);
+        const auto produced = qsizetype(sizeof buffer - stream.avail_out);
+        if (output.size() + produced > maxBytes) {
+            throw FormatError("gzip: inflates to more than " + std::to_string(maxBytes) + " bytes");
+        }
+        output.append(buffer, produced);
+        if (status == Z_STREAM_END) {
+            if (stream.avail_in == 0) {
+                return output;
+            }
+            // Another gzip member follows.
+            inflateReset(&stream);
+        } else if (status == Z_BUF_ERROR) {
+            // No progress with room to write: the input ended inside the stream.
+            throw FormatError("gzip: unexpected end of data");
+        } else if (status != Z_OK) {
+            throw FormatError(std::string("gzip: ") + (stream.msg ? stream.msg : "invalid data"));
+        }
     }
-    inflateEnd(&stream);
-    if (status != Z_STREAM_END) {
-        throw std::runtime_error("gzip: corrupt or truncated stream (" + std::to_string(status) +
-                                 ")");
-    }
-    return out;
 }
 
 }  // namespace varnek::gzip_stream

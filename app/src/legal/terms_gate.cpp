@@ -1,6 +1,7 @@
 #include "legal/terms_gate.h"
 
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QStackedLayout>
 
@@ -9,6 +10,12 @@
 #include "state/settings_provider.h"
 
 namespace varnek {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcTermsGate, "varnek.legal.terms")
+
+}  // namespace
 
 TermsGate::TermsGate(ProviderScope& scope, SettingsService settingsService,
                      std::unique_ptr<QWidget> child, QWidget* parent)
@@ -28,18 +35,31 @@ bool TermsGate::isOpen() const {
     return m_stack->currentWidget() == m_child;
 }
 
+// Nobody awaits this coroutine: whatever fails in it ends here, logged, and the
+// child is shown on the settings in force, so a failed load never leaves a blank view.
 QCoro::Task<void> TermsGate::loadAndPublish() {
     const QPointer<TermsGate> guard(this);
-    Settings loaded = co_await m_settingsService.load();
-    if (!guard) {
-        co_return;
+    try {
+        Settings loaded = co_await m_settingsService.load();
+        if (!guard) {
+            co_return;
+        }
+        m_scope.read(settingsProvider).update([&loaded](const Settings&) { return loaded; });
+        open();
+        if (loaded.termsAcceptedVersion >= kCurrentTermsVersion) {
+            startMonitoring(loaded);
+        }
+    } catch (const std::exception& error) {
+        qCWarning(lcTermsGate) << "terms gate failed:" << error.what();
     }
-    m_scope.read(settingsProvider).update([&loaded](const Settings&) { return loaded; });
+    if (guard && !isOpen()) {
+        open();
+    }
+}
+
+void TermsGate::open() {
     m_stack->setCurrentWidget(m_child);
     Q_EMIT opened();
-    if (loaded.termsAcceptedVersion >= kCurrentTermsVersion) {
-        startMonitoring(loaded);
-    }
 }
 
 void TermsGate::startMonitoring(const Settings& settings) {

@@ -36,6 +36,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> loadAndPublish();
+    void open();
     void startMonitoring(const Settings& settings);
 
     ProviderScope& m_scope;

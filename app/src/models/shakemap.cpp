@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geo_names/epicenter_regions.h"
 #include "core/iso_time.h"
+#include "geo_names/epicenter_regions.h"
+#include "io/finite_number.h"
 
 namespace varnek {
 namespace {
@@ -24,19 +25,7 @@ std::size_t indexOf(ShakemapMetric metric) {
 
 // A property text as a finite number; "", "null" and "NaN" are no number.
 std::optional<double> readNumber(const std::optional<QString>& text) {
-    if (!text) {
-        return std::nullopt;
-    }
-    const QString trimmed = text->trimmed();
-    if (trimmed.isEmpty() || trimmed == u"null" || trimmed == u"NaN") {
-        return std::nullopt;
-    }
-    bool ok = false;
-    const double value = trimmed.toDouble(&ok);
-    if (!ok || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
+    return text ? finiteNumber(*text) : std::nullopt;
 }
 
 }  // namespace

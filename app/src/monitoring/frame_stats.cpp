@@ -57,7 +57,7 @@ void FrameStats::enable() {
         new FrameTimingProbe(  // a child of this object, watching for the process's life
             m_clock, [this](std::span<const FrameTiming> batch) { onTimings(batch); }, this);
         observeDisplays();
-        m_publishTimer = m_clock.createTimer(this);
+        m_publishTimer = m_clock.createTimer();
         connect(m_publishTimer.get(), &ClockTimer::timeout, this, &FrameStats::publish);
         m_publishTimer->start(kPublishIntervalMs);
     }

@@ -40,7 +40,9 @@ EnvelopeCrashReporter::EnvelopeCrashReporter(Clock& clock, EnvelopeCrashReporter
       m_clock(clock),
       m_options(std::move(options)),
       m_outbox(m_options.outboxFolder),
-      m_network(new QNetworkAccessManager(this)) {
+      m_network(new QNetworkAccessManager(this)),
+      m_sendDeadline(clock.createTimer()) {
+    m_sendDeadline->setSingleShot(true);
     m_scope.release = m_options.release;
     m_scope.environment = m_options.environment;
     // Reports left by an earlier run go out first.
@@ -118,13 +120,12 @@ void EnvelopeCrashReporter::sendNext() {
     QNetworkReply* reply = m_network->post(request, *envelope);
     m_sending = true;
 
-    ClockTimer* deadline = m_clock.createTimer(reply).release();
-    deadline->setSingleShot(true);
-    connect(deadline, &ClockTimer::timeout, reply, &QNetworkReply::abort);
-    deadline->start(kSendTimeoutMs);
+    connect(m_sendDeadline.get(), &ClockTimer::timeout, reply, &QNetworkReply::abort);
+    m_sendDeadline->start(kSendTimeoutMs);
 
     connect(reply, &QNetworkReply::finished, this, [this, reply, path] {
         reply->deleteLater();
+        m_sendDeadline->stop();
         m_sending = false;
         const Delivery delivery = judge(*reply);
         if (delivery == Delivery::Retry) {

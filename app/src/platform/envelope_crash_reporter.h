@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "platform/crash_envelope.h"
@@ -15,6 +16,7 @@ class QNetworkAccessManager;
 namespace varnek {
 
 class Clock;
+class ClockTimer;
 
 struct EnvelopeCrashReporterOptions {
     CrashEndpoint endpoint;
@@ -54,6 +56,8 @@ private:
     std::mutex m_scopeMutex;
     CrashScope m_scope;
     bool m_sending = false;
+    // Aborts the report being sent when its answer is late.
+    std::unique_ptr<ClockTimer> m_sendDeadline;
 };
 
 }  // namespace varnek

@@ -8,13 +8,14 @@
 
 #include "app/page_frame.h"
 #include "app/varnek_app.h"
-#include "monitoring/frame_stats.h"
 #include "l10n/app_localizations_delegate.h"
 #include "legal/terms_gate.h"
+#include "monitoring/frame_stats.h"
 #include "platform/memory_secure_store.h"
 #include "services/home_widget_sync.h"
 #include "state/settings_provider.h"
 #include "support/interface_language.h"
+#include "support/scope_clock.h"
 #include "support/virtual_clock.h"
 #include "ui/cloud_gate.h"
 #include "ui/home_screen.h"
@@ -35,8 +36,10 @@ protected:
 
     // The root view, once its terms gate has published the settings file.
     std::unique_ptr<VarnekApp> openApp() {
+        auto scope = std::make_unique<ProviderScope>();
+        testing::useClock(*scope, clock);
         auto app = std::make_unique<VarnekApp>(
-            std::make_unique<ProviderScope>(),
+            std::move(scope),
             SettingsService(dataDir.path(), std::make_shared<MemorySecureStore>()), stats);
         auto* gate = app->findChild<TermsGate*>();
         EXPECT_NE(gate, nullptr);
@@ -129,7 +132,10 @@ TEST_F(VarnekAppTest, AccentChangeFadesWhileTheGateChainStays) {
                      [&] { seen.push_back(app->theme().colors.primary); });
     publishThemeSeed(*app, 1);
     EXPECT_NE(QApplication::palette().color(QPalette::Highlight), green);  // not at once
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->theme().colors.primary == green; }));
+    clock.advance(VarnekApp::kThemeChangeMs / 2);
+    EXPECT_NE(app->theme().colors.primary, green);  // half way
+    clock.advance(VarnekApp::kThemeChangeMs / 2 + VarnekApp::kThemeFrameMs);
+    EXPECT_EQ(app->theme().colors.primary, green);
     EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), green);
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return home->palette().color(QPalette::Highlight) == green; }));
@@ -143,7 +149,7 @@ TEST_F(VarnekAppTest, AccentChangeFadesWhileTheGateChainStays) {
     seen.clear();
     publishThemeSeed(*app, 9);
     publishThemeSeed(*app, 5);
-    QTest::qWait(VarnekApp::kThemeChangeMs + 50);
+    clock.advance(VarnekApp::kThemeChangeMs + VarnekApp::kThemeFrameMs);
     const QColor cyan = buildDarkTheme(5).colors.primary;
     EXPECT_EQ(app->theme().colors.primary, cyan);
     EXPECT_EQ(seen.back(), cyan);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "clock/ntp_clock.h"
 #include "services/service_endpoints.h"
 #include "support/local_http_server.h"
@@ -252,16 +254,15 @@ TEST_F(NtpClockTest, GivesUpOnASilentServerAfterFourSeconds) {
     const QCoro::Task<void> task = ntp.ensureSynced();
     ASSERT_TRUE(server.waitForRequests(1));
     clock.advance(3'999);
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(task.isReady());
     clock.advance(1);
     EXPECT_TRUE(waitUntilReady(task));
     EXPECT_FALSE(ntp.synced());
     EXPECT_EQ(ntp.error(), kUnavailable);
 
-    // A late answer changes nothing.
-    server.answerHeld(HttpResponse{.status = 200, .body = timeBody(clock.nowMs()), .headers = {}});
-    QTest::qWait(50);
+    // The client hangs up on the request it gave up, so no late answer can count.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.heldRequests() == 0; }));
     EXPECT_FALSE(ntp.synced());
 }
 

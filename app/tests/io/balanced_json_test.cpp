@@ -9,6 +9,7 @@
 
 #include "io/balanced_json.h"
 #include "io/format_error.h"
+#include "io/gzip_stream.h"
 
 namespace varnek {
 namespace {
@@ -141,6 +142,19 @@ TEST(BalancedJson, AFailedWorkerJobFreesItsSlot) {
     EXPECT_EQ(QCoro::waitFor(tasks[1]), QStringLiteral("gzip: unexpected end of data"));
     EXPECT_TRUE(QCoro::waitFor(tasks[2]).has_value());
     EXPECT_EQ(QCoro::waitFor(tasks[3]), std::nullopt);
+}
+
+TEST(GzipStream, StopsAtTheStatedLimit) {
+    const QByteArray data(100'000, 'x');
+    // Two members read as one: the limit counts the whole output.
+    const QByteArray twoMembers = gzip(data) + gzip(data);
+    EXPECT_EQ(gzip_stream::decompress(twoMembers, 200'000), data + data);
+    try {
+        gzip_stream::decompress(twoMembers, 199'999);
+        ADD_FAILURE() << "an input past the limit was inflated";
+    } catch (const FormatError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("gzip: inflates to more than 199999 bytes"));
+    }
 }
 
 TEST(BalancedJson, SmallInputsAreDecodedAtOnceAndFailAtOnce) {

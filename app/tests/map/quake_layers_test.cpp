@@ -44,16 +44,16 @@ protected:
         QFile table(asset_paths::assetPath(QStringLiteral("data/tjma2001.txt")));
         ASSERT_TRUE(table.open(QIODevice::ReadOnly));
         ASSERT_TRUE(travel_time::loadJma2001TravelTable(QString::fromUtf8(table.readAll())));
-        NativeCore::install(nullptr);
+        NativeCore::replaceInstance(nullptr);
     }
-    void TearDown() override { NativeCore::install(nullptr); }
+    void TearDown() override { NativeCore::replaceInstance(nullptr); }
 
     static void installFakeCore() {
         const QString fake = QDir(QCoreApplication::applicationDirPath())
                                  .filePath(QStringLiteral("varnek_core_fake"));
         auto core = NativeCore::open(QStringLiteral("no_such_core_library"), fake);
         ASSERT_NE(core, nullptr);
-        NativeCore::install(std::move(core));
+        NativeCore::replaceInstance(std::move(core));
     }
 };
 

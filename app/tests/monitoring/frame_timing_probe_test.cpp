@@ -19,9 +19,7 @@ public:
     qint64 nowMs() const override { return 0; }
     qint64 monotonicMs() const override { return m_us / 1000; }
     qint64 monotonicUs() const override { return m_us; }
-    std::unique_ptr<ClockTimer> createTimer(QObject* parent) override {
-        return m_timers.createTimer(parent);
-    }
+    std::unique_ptr<ClockTimer> createTimer() override { return m_timers.createTimer(); }
 
     void spend(qint64 us) { m_us += us; }
 

@@ -112,11 +112,6 @@ protected:
         EXPECT_TRUE(request.headers.at("x-sentry-auth").contains("sentry_key=publickey"));
         return readEnvelope(request.body);
     }
-    // Gives a report that should not be sent every chance to go out anyway.
-    void expectNothingSent() {
-        QTest::qWait(100);
-        EXPECT_TRUE(sink.requests().empty());
-    }
 
     QTemporaryDir root;
     MonitoringFolders folders;
@@ -150,8 +145,9 @@ TEST_F(MonitoringTest, StaysOffWithoutAUsableConfiguration) {
         qCCritical(lcTest) << "unreported";
         EXPECT_EQ(gPreviousMessages.back(), QStringLiteral("unreported"));
     }
-    expectNothingSent();
+    // Every report is written to the outbox before it is sent: no outbox, nothing sent.
     EXPECT_FALSE(QDir(folders.writable).exists(QStringLiteral("crash-reports")));
+    EXPECT_TRUE(sink.requests().empty());
 }
 
 TEST_F(MonitoringTest, DeliversErrorsWithTheirContextWhenOptedIn) {
@@ -206,16 +202,17 @@ TEST_F(MonitoringTest, NothingLeavesTheMachineWithoutConsent) {
     qCCritical(lcTest) << "private";
     EXPECT_EQ(gPreviousMessages.back(), QStringLiteral("private"));
     EXPECT_TRUE(waitingReports().isEmpty());
-    expectNothingSent();
 
+    // Reports go out one at a time in order: had "private" gone out, it would be the first.
     monitoring->setMonitoringOptIn(true);
     qCCritical(lcTest) << "shared";
     EXPECT_EQ(deliveredEvent(0).event["message"]["formatted"], "shared");
 
     monitoring->setMonitoringOptIn(false);
     qCCritical(lcTest) << "private again";
-    QTest::qWait(100);
-    EXPECT_EQ(sink.requests().size(), 1u);
+    monitoring->setMonitoringOptIn(true);
+    qCCritical(lcTest) << "shared again";
+    EXPECT_EQ(deliveredEvent(1).event["message"]["formatted"], "shared again");
 }
 
 TEST_F(MonitoringTest, ReportsAnExceptionEscapingTheRunnerAndPassesItOn) {
@@ -236,14 +233,12 @@ TEST_F(MonitoringTest, UndeliveredReportsWaitForTheServiceAndForConsent) {
     start(true);
     qCCritical(lcTest) << "kept";
     ASSERT_TRUE(sink.waitForRequests(1));
-    QTest::qWait(50);
-    EXPECT_EQ(waitingReports().size(), 1);
+    EXPECT_EQ(waitingReports().size(), 1);  // written before it was sent, kept on a 503
 
-    // Next run, without consent at first.
+    // Next run, once consent is given.
     sinkAnswers(200);
     start(false);
-    QTest::qWait(100);
-    EXPECT_EQ(sink.requests().size(), 1u);
+    EXPECT_EQ(waitingReports().size(), 1);
     monitoring->setMonitoringOptIn(true);
     EXPECT_EQ(deliveredEvent(1).event["message"]["formatted"], "kept");
     EXPECT_TRUE(QTest::qWaitFor([&] { return waitingReports().isEmpty(); }));

@@ -6,8 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 #include "core/jma_intensity.h"
 #include "core/native_core.h"
+#include "core/travel_time.h"
+#include "support/bare_travel_state.h"
 
 namespace varnek {
 namespace {
@@ -29,6 +33,7 @@ TEST(NativeCore, OpensByBareNameThenBesideTheExecutable) {
 }
 
 TEST(NativeCore, TryInitMakesOneInstanceAndOneHandle) {
+    const testing::BareTravelState bare;
     EXPECT_EQ(NativeCore::instance(), nullptr);
     ASSERT_TRUE(NativeCore::tryInit());
     NativeCore* first = NativeCore::instance();
@@ -50,13 +55,27 @@ protected:
     void SetUp() override {
         m_fake.setFileName(besideExecutable("varnek_core_fake"));
         ASSERT_TRUE(m_fake.load()) << m_fake.errorString().toStdString();
-        m_core = NativeCore::open(QStringLiteral("no_such_core_library"),
-                                  besideExecutable("varnek_core_fake"));
+        m_core = openFake();
         ASSERT_NE(m_core, nullptr);
+    }
+    void TearDown() override {
+        setNoHandle(false);
+        setTableInfo(R"({"loaded":true,"max_distance_km":2000.0})");
+    }
+    static std::unique_ptr<NativeCore> openFake() {
+        return NativeCore::open(QStringLiteral("no_such_core_library"),
+                                besideExecutable("varnek_core_fake"));
     }
     int counter(const char* name) {
         using Counter = int (*)();
         return reinterpret_cast<Counter>(m_fake.resolve(name))();
+    }
+    void setNoHandle(bool noHandle) {
+        reinterpret_cast<void (*)(bool)>(m_fake.resolve("varnek_fake_set_no_handle"))(noHandle);
+    }
+    void setTableInfo(const char* answer) {
+        reinterpret_cast<void (*)(const char*)>(m_fake.resolve("varnek_fake_set_table_info"))(
+            answer);
     }
 
     QLibrary m_fake;
@@ -78,9 +97,43 @@ TEST_F(FakeCore, ReleasesEveryReturnedTextExactlyOnce) {
 }
 
 TEST_F(FakeCore, AMissingExportFailsItsCallerEveryTime) {
-    EXPECT_THROW(m_core->travelTime(10, 10, false), NativeCoreError);
-    EXPECT_THROW(m_core->travelTime(10, 10, false), NativeCoreError);
+    EXPECT_THROW(m_core->maxIntensityWechat(7, 10), NativeCoreError);
+    EXPECT_THROW(m_core->maxIntensityWechat(7, 10), NativeCoreError);
     EXPECT_EQ(m_core->maxShindoJma(7, 10), QStringLiteral("5+"));
+    // Travel times answer as a core without a table would.
+    EXPECT_TRUE(std::isnan(m_core->travelTime(10, 10, false)));
+    EXPECT_TRUE(std::isnan(m_core->waveRadius(0, 1000, false, 10)));
+}
+
+TEST_F(FakeCore, NoHandleMeansNoCoreAndTheAppFormulasAnswer) {
+    const testing::BareTravelState bare;
+    setNoHandle(true);
+    EXPECT_EQ(openFake(), nullptr);
+    EXPECT_EQ(NativeCore::instance(), nullptr);
+    EXPECT_EQ(travel_time::globalTravelTime(10, 300),
+              travel_time::twoLayerTravelTime(10, 300, false));
+}
+
+TEST_F(FakeCore, TheHandleIsFreedWithTheCore) {
+    const int freedBefore = counter("varnek_fake_cores_freed");
+    m_core.reset();
+    EXPECT_EQ(counter("varnek_fake_cores_freed"), freedBefore + 1);
+}
+
+TEST_F(FakeCore, AMalformedTableAnswerNeverReachesATravelTimeCaller) {
+    const testing::BareTravelState bare;
+    const double twoLayer = travel_time::twoLayerTravelTime(10, 300, true);
+    for (const char* answer : {"", "not json", "[true]", R"({"loaded":"yes"})"}) {
+        SCOPED_TRACE(answer);
+        setTableInfo(answer);
+        NativeCore::replaceInstance(openFake());
+        EXPECT_FALSE(NativeCore::instance()->tableLoaded());
+        EXPECT_EQ(travel_time::globalTravelTime(10, 300, true), twoLayer);
+    }
+    // A table reported loaded, but no travel-time export: still the app's model.
+    setTableInfo(R"({"loaded":true})");
+    NativeCore::replaceInstance(openFake());
+    EXPECT_EQ(travel_time::globalTravelTime(10, 300, true), twoLayer);
 }
 
 }  // namespace
@@ -97,8 +150,10 @@ TEST(NativeCore, LibraryAndAppFormulasAgreeOnReferenceGround) {
     for (double magnitude = 2.0; magnitude <= 9.0; magnitude += 0.1) {
         for (const double depth : {0.0, 5.0, 10.0, 30.0, 60.0, 150.0, 400.0, 700.0}) {
             SCOPED_TRACE(::testing::Message() << "M" << magnitude << " " << depth << " km");
-            EXPECT_EQ(core.maxShindoJma(magnitude, depth), jma_intensity::maxShindoJma(magnitude, depth));
-            EXPECT_EQ(core.maxIntensityWechat(magnitude, depth), jma_intensity::maxIntensityWechat(magnitude, depth));
+            EXPECT_EQ(core.maxShindoJma(magnitude, depth),
+                      jma_intensity::maxShindoJma(magnitude, depth));
+            EXPECT_EQ(core.maxIntensityWechat(magnitude, depth),
+                      jma_intensity::maxIntensityWechat(magnitude, depth));
         }
     }
 }

@@ -9,6 +9,8 @@
 #include "core/jma_travel_table.h"
 #include "core/native_core.h"
 #include "core/travel_time.h"
+#include "support/bare_travel_state.h"
+#include "support/log_capture.h"
 
 namespace varnek {
 namespace {
@@ -28,18 +30,25 @@ const JmaTravelTable& shippedTable() {
 
 TEST(JmaTravelTable, RefusesIncompleteGrids) {
     struct Case {
-        const char* name;
         const char* text;
+        QStringList warnings;  // which line and why, as logged
     };
     const Case cases[] = {
-        {"one depth", "P 1 S 2 0 0\nP 2 S 3 0 10\n"},
-        {"one distance at the first depth", "P 1 S 2 0 0\nP 2 S 3 10 0\nP 3 S 4 10 10\n"},
-        {"a missing cell", "P 1 S 2 0 0\nP 2 S 3 0 10\nP 3 S 4 10 0\n"},
-        {"no usable line", "P x S 2 0 0\nP 1 S 2 0\n"},
+        {"P 1 S 2 0 0\nP 2 S 3 0 10\n", {"JMA2001 table refused: 1 depths, at least 2 needed"}},
+        {"P 1 S 2 0 0\nP 2 S 3 10 0\nP 3 S 4 10 10\n",
+         {"JMA2001 table refused: 1 distances at the first depth, at least 2 needed"}},
+        {"P 1 S 2 0 0\nP 2 S 3 0 10\nP 3 S 4 10 0\n",
+         {"JMA2001 table refused: depth 10 km has no line for 10 km"}},
+        {"P x S 2 0 0\n\nP 1 S 2 0\n",
+         {"JMA2001 table line 1 skipped: field 2 \"x\" is not a number",
+          "JMA2001 table line 3 skipped: 5 fields, 6 needed",
+          "JMA2001 table refused: 0 depths, at least 2 needed"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.text);
+        const testing::LogCapture log;
         EXPECT_FALSE(JmaTravelTable::parse(QString::fromLatin1(c.text)));
+        EXPECT_EQ(log.warnings(), c.warnings);
         EXPECT_FALSE(loadJma2001TravelTable(QString::fromLatin1(c.text)));
     }
     // Distances found only in deeper rows are ignored; CRLF and later duplicates are fine.
@@ -90,17 +99,19 @@ TEST(TravelTime, JapanPolygon) {
 }
 
 TEST(TravelTime, TwoLayerModelTakesTheFasterRay) {
+    const testing::BareTravelState bare;
     EXPECT_DOUBLE_EQ(globalTravelTime(10, 0), 10 / 5.8);  // direct beats the head wave (~4.19 s)
-    EXPECT_NEAR(twoLayerTravelTime(10, 300, false),
-                300 / 8.1 + std::sqrt(8.1 * 8.1 - 6.7 * 6.7) * 70 / (6.7 * 8.1) * (1 - 10.0 / 35),
-                1e-12);
-    EXPECT_NEAR(twoLayerTravelTime(100, 300, true), std::hypot(300, 65) / 4.5 + 35 / 3.9, 1e-12);
+    // Worked by hand: the head wave under the 35 km layer beats the direct ray
+    // (51.75 s and 93.01 s) at 300 km, for a shallow P and a deep S wave.
+    EXPECT_NEAR(twoLayerTravelTime(10, 300, false), 41.2308, 1e-4);
+    EXPECT_NEAR(twoLayerTravelTime(100, 300, true), 77.1879, 1e-4);
     // Without any table the whole chain ends in the two-layer model.
     EXPECT_EQ(jmaTravelTime(50, 500, true), twoLayerTravelTime(50, 500, true));
     EXPECT_FALSE(jmaWaveRadiusMeters(false, 35.7, 139.7, 10, 20));
 }
 
 TEST(TravelTime, ChoosesTheTableInsideJapanAndTheCoreOutside) {
+    const testing::BareTravelState bare;
     ASSERT_TRUE(loadJma2001TravelTable(readAsset("data/tjma2001.txt")));
     EXPECT_NEAR(travelTimeFor(35.7, 139.7)(11, 52, false), 9.1739, 1e-9);
     // Outside Japan, no native core: the two-layer model.

@@ -1,5 +1,6 @@
 // A stand-in native core: it answers fixed values and counts the texts it hands
-// out and takes back. varnek_travel_time is deliberately missing.
+// out and takes back. varnek_travel_time is deliberately missing. Tests may make
+// varnek_core_new give no handle and change the table info answer.
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -11,7 +12,10 @@ namespace {
 std::atomic<int> g_handed{0};
 std::atomic<int> g_freed{0};
 std::atomic<int> g_cores{0};
+std::atomic<int> g_coresFreed{0};
+std::atomic<bool> g_noHandle{false};
 std::string g_lastRequest;
+std::string g_tableInfo = R"({"loaded":true,"max_distance_km":2000.0})";
 
 char* hand_out(const std::string& text) {
     char* copy = new char[text.size() + 1];
@@ -22,9 +26,18 @@ char* hand_out(const std::string& text) {
 }  // namespace
 
 FAKE_EXPORT void* varnek_core_new() {
+    if (g_noHandle) {
+        return nullptr;
+    }
     ++g_cores;
     static int handle = 0;
     return &handle;
+}
+
+FAKE_EXPORT void varnek_core_free(void* core) {
+    if (core != nullptr) {
+        ++g_coresFreed;
+    }
 }
 
 FAKE_EXPORT void varnek_free_string(char* text) {
@@ -35,7 +48,7 @@ FAKE_EXPORT void varnek_free_string(char* text) {
 }
 
 FAKE_EXPORT char* varnek_core_table_info(void*) {
-    return hand_out(R"({"loaded":true,"max_distance_km":2000.0})");
+    return hand_out(g_tableInfo);
 }
 
 // Fronts move at 7 km/s whatever the depth or phase, a speed no app formula uses.
@@ -66,4 +79,13 @@ FAKE_EXPORT int varnek_fake_freed() {
 }
 FAKE_EXPORT int varnek_fake_cores() {
     return g_cores;
+}
+FAKE_EXPORT int varnek_fake_cores_freed() {
+    return g_coresFreed;
+}
+FAKE_EXPORT void varnek_fake_set_no_handle(bool noHandle) {
+    g_noHandle = noHandle;
+}
+FAKE_EXPORT void varnek_fake_set_table_info(const char* answer) {
+    g_tableInfo = answer;
 }

@@ -1,5 +1,7 @@
 #include "support/local_http_server.h"
 
+#include <algorithm>
+
 #include <QSslSocket>
 #include <QTest>
 
@@ -64,6 +66,11 @@ void LocalHttpServer::answerHeld(const HttpResponse& response) {
             write(socket, response);
         }
     }
+}
+
+std::size_t LocalHttpServer::heldRequests() const {
+    return std::size_t(
+        std::ranges::count_if(m_held, [](const auto& socket) { return !socket.isNull(); }));
 }
 
 void LocalHttpServer::incomingConnection(qintptr descriptor) {

@@ -48,6 +48,8 @@ public:
     bool waitForRequests(std::size_t count);
     // Answers every held request.
     void answerHeld(const HttpResponse& response);
+    // Held requests whose client is still connected.
+    std::size_t heldRequests() const;
 
 protected:
     void incomingConnection(qintptr descriptor) override;

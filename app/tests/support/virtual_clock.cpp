@@ -9,7 +9,7 @@ namespace varnek::testing {
 
 class VirtualTimer final : public ClockTimer {
 public:
-    VirtualTimer(VirtualClock& clock, QObject* parent) : ClockTimer(parent), m_clock(clock) {}
+    explicit VirtualTimer(VirtualClock& clock) : m_clock(clock) {}
 
     void start(qint64 intervalMs) override {
         m_interval = std::max<qint64>(intervalMs, 0);
@@ -38,8 +38,8 @@ private:
     std::optional<qint64> m_dueMonotonic;
 };
 
-std::unique_ptr<ClockTimer> VirtualClock::createTimer(QObject* parent) {
-    auto timer = std::make_unique<VirtualTimer>(*this, parent);
+std::unique_ptr<ClockTimer> VirtualClock::createTimer() {
+    auto timer = std::make_unique<VirtualTimer>(*this);
     m_timers.emplace_back(timer.get());
     return timer;
 }

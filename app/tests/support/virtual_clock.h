@@ -16,7 +16,7 @@ public:
 
     qint64 nowMs() const override { return m_nowMs; }
     qint64 monotonicMs() const override { return m_monotonicMs; }
-    std::unique_ptr<ClockTimer> createTimer(QObject* parent = nullptr) override;
+    std::unique_ptr<ClockTimer> createTimer() override;
 
     // Moves both clocks forward by ms, firing every timer that falls due on the way.
     void advance(qint64 ms);

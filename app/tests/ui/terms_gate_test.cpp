@@ -3,10 +3,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "monitoring/monitoring.h"
 #include "legal/terms_gate.h"
+#include "monitoring/monitoring.h"
 #include "state/settings_provider.h"
 #include "support/fake_secure_store.h"
+#include "support/log_capture.h"
 #include "support/virtual_clock.h"
 
 namespace varnek {
@@ -97,6 +98,30 @@ TEST_F(TermsGateTest, GateClosedWhileLoadingPublishesNothing) {
     auto gate = makeGate();
     gate.reset();
     clock.advance(50);
+    EXPECT_EQ(scope.watch(settingsProvider)->appLanguage, QStringLiteral("zh"));
+}
+
+// A store that breaks its promise never to throw, so that the load itself throws.
+class ThrowingSecureStore final : public SecureStore {
+public:
+    QCoro::Task<Result> read(QString) override {
+        throw std::runtime_error("keychain crashed");
+        co_return Result::ok();
+    }
+    QCoro::Task<Result> write(QString, QString) override { co_return Result::ok(); }
+    QCoro::Task<Result> remove(QString) override { co_return Result::ok(); }
+};
+
+TEST_F(TermsGateTest, AThrowingLoadIsLoggedAndTheChildShownOnTheDefaults) {
+    writeSettingsFile(R"({"appLanguage":"en"})");
+    const testing::LogCapture log;
+    auto view = std::make_unique<QWidget>();
+    child = view.get();
+    const TermsGate gate(scope,
+                         SettingsService(dataDir.path(), std::make_shared<ThrowingSecureStore>()),
+                         std::move(view));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gate.isOpen(); }, 5'000));
+    EXPECT_EQ(log.warnings(), QStringList{QStringLiteral("terms gate failed: keychain crashed")});
     EXPECT_EQ(scope.watch(settingsProvider)->appLanguage, QStringLiteral("zh"));
 }
 

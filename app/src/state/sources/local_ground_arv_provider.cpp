@@ -8,8 +8,9 @@
 #include <stdexcept>
 
 #include "config/test_run.h"
-#include "state/sources/cloud_providers.h"
+#include "io/finite_number.h"
 #include "state/settings_provider.h"
+#include "state/sources/cloud_providers.h"
 
 namespace varnek {
 
@@ -21,17 +22,9 @@ struct HomePoint {
     bool operator==(const HomePoint&) const = default;
 };
 
-// A coordinate as typed; blanks around it are allowed. "nan" and "inf" parse
-// but are no place, and a NaN would never compare equal to itself.
-std::optional<double> parseCoordinate(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? std::optional(value) : std::nullopt;
-}
-
 std::optional<HomePoint> homePoint(const Settings& settings) {
-    const std::optional<double> latitude = parseCoordinate(settings.localLat);
-    const std::optional<double> longitude = parseCoordinate(settings.localLon);
+    const std::optional<double> latitude = finiteNumber(settings.localLat);
+    const std::optional<double> longitude = finiteNumber(settings.localLon);
     if (!latitude || !longitude) {
         return std::nullopt;
     }
