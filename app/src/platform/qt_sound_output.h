@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QAudioDevice>
+#include <QHash>
+
+#include <memory>
+
+#include "platform/sound_output.h"
+#include "platform/wav_pcm.h"
+
+class QAudioSink;
+
+namespace varnek {
+
+class PcmSource;
+
+// The sound output over Qt Multimedia: WAV files decoded into memory and
+// pulled by one audio sink on the default output device. The sink stays made
+// between sounds of one format and device; a device that appears later is
+// taken at the next sound. Without a device everything stays silent.
+class QtSoundOutput final : public SoundOutput {
+    Q_OBJECT
+public:
+    explicit QtSoundOutput(QObject* parent = nullptr);
+    ~QtSoundOutput() override;
+
+    void preload(const QString& path) override;
+    StartResult start(const QString& path, bool stopFirst) override;
+    void stop() override;
+    bool isPlaying() const override { return m_playing; }
+
+private:
+    std::shared_ptr<const wav_pcm::PcmSound> load(const QString& path) const;
+    StartResult prepareSink(const QString& path, const QAudioFormat& format);
+    void onSinkState();
+    void reportUnavailable(const QString& reason);
+
+    QHash<QString, std::shared_ptr<const wav_pcm::PcmSound>> m_preloaded;
+    QAudioDevice m_device;
+    std::unique_ptr<QAudioSink> m_sink;
+    std::unique_ptr<PcmSource> m_source;
+    bool m_playing = false;
+    bool m_unavailableReported = false;
+};
+
+}  // namespace varnek
