@@ -131,7 +131,7 @@ std::shared_ptr<const wav_pcm::PcmSound> QtSoundOutput::load(const QString& path
 }
 
 SoundOutput::StartResult QtSoundOutput::prepareSink(const QString& path,
-                                                   const QAudioFormat& format) {
+                                                    const QAudioFormat& format) {
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) {
         m_sink.reset();
@@ -141,7 +141,8 @@ SoundOutput::StartResult QtSoundOutput::prepareSink(const QString& path,
     m_unavailableReported = false;
     if (!device.isFormatSupported(format)) {
         qCWarning(lcSoundOutput).noquote()
-            << QStringLiteral("sound %1 failed: the output device cannot play its format").arg(path);
+            << QStringLiteral("sound %1 failed: the output device cannot play its format")
+                   .arg(path);
         return StartResult::unreadable;
     }
     if (!m_sink || device != m_device || m_sink->format() != format) {

@@ -34,8 +34,8 @@ std::optional<qint64> roundedLengthMs(const QString& path) {
 
 }  // namespace
 
-AudioService::AudioService(Clock& clock, std::unique_ptr<SoundOutput> output,
-                           SoundFolders folders, QObject* parent)
+AudioService::AudioService(Clock& clock, std::unique_ptr<SoundOutput> output, SoundFolders folders,
+                           QObject* parent)
     : QObject(parent),
       m_clock(clock),
       m_output(std::move(output)),
@@ -83,8 +83,8 @@ qint64 AudioService::tsunamiInstant(const TsunamiAlert* alert, qint64 nowMs) {
     if (alert->reportedAt) {
         return alert->reportedAt->toMSecsSinceEpoch();
     }
-    static const QRegularExpression issuePattern(QStringLiteral(
-        R"((\d{4})[/-](\d{1,2})[/-](\d{1,2})[ T](\d{1,2}):(\d{2})(?::(\d{2}))?)"));
+    static const QRegularExpression issuePattern(
+        QStringLiteral(R"((\d{4})[/-](\d{1,2})[/-](\d{1,2})[ T](\d{1,2}):(\d{2})(?::(\d{2}))?)"));
     static const QRegularExpression offsetPattern(QStringLiteral(R"(([+-])(\d{2}):?(\d{2})$)"));
     const QString text = alert->issueTime.trimmed();
     const QRegularExpressionMatch match = issuePattern.match(text);
@@ -156,9 +156,8 @@ QCoro::Task<std::optional<QString>> AudioService::resolve(
         const QStringList areas = tsunami ? tsunami->regions : QStringList{};
         const QPointer<AudioService> self(this);
         // Building 46 s of tone takes a while: keep it off the UI loop.
-        const std::optional<QString> tone =
-            co_await QtConcurrent::run(&SoundFiles::writeTone, m_files.toneFolder(), sound,
-                                       instant, areas);
+        const std::optional<QString> tone = co_await QtConcurrent::run(
+            &SoundFiles::writeTone, m_files.toneFolder(), sound, instant, areas);
         if (!self) {
             co_return std::nullopt;
         }

@@ -38,8 +38,7 @@ std::optional<SoundId> AudioService::eewSoundFor(const EarthquakeEvent& event,
         }
         return SoundId::eewCancel;
     }
-    const std::optional<EewSoundState> state =
-        (given && given->cancelled) ? std::nullopt : given;
+    const std::optional<EewSoundState> state = (given && given->cancelled) ? std::nullopt : given;
     if (!state) {
         return event.isWarningEew() ? SoundId::eewAlert : SoundId::eewForecast;
     }
@@ -194,8 +193,7 @@ TsunamiDiff AudioService::tsunamiDiff(const QList<TsunamiAlert>& previous,
     return diff;
 }
 
-QCoro::Task<std::optional<TsunamiSoundResult>> AudioService::onTsunami(
-    QList<TsunamiAlert> alerts) {
+QCoro::Task<std::optional<TsunamiSoundResult>> AudioService::onTsunami(QList<TsunamiAlert> alerts) {
     const TsunamiDiff diff = tsunamiDiff(m_previousTsunami, alerts);
     m_previousTsunami = alerts;
     if (diff.allGone) {

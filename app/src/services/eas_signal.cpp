@@ -20,10 +20,10 @@ constexpr qint64 kJstOffsetMs = 9LL * 3600 * 1000;
 // Indexed by |year - 1985| mod 10.
 constexpr const char* kYearBits[10] = {"10101", "01101", "11101", "00011", "10011",
                                        "01011", "10001", "01001", "11001", "00101"};
-constexpr const char* kHourBits[24] = {
-    "00011", "10011", "01011", "11011", "00111", "10111", "01111", "11111",
-    "00001", "10001", "01001", "11001", "00101", "10101", "01101", "11101",
-    "00010", "10010", "01010", "11010", "00110", "10110", "01110", "11110"};
+constexpr const char* kHourBits[24] = {"00011", "10011", "01011", "11011", "00111", "10111",
+                                       "01111", "11111", "00001", "10001", "01001", "11001",
+                                       "00101", "10101", "01101", "11101", "00010", "10010",
+                                       "01010", "11010", "00110", "10110", "01110", "11110"};
 
 constexpr double kMarkHz = 1024.0;
 constexpr double kSpaceHz = 640.0;
@@ -38,7 +38,9 @@ void append(EasBits& bits, const char* text) {
     }
 }
 
-void append(EasBits& bits, const EasBits& more) { bits.insert(bits.end(), more.begin(), more.end()); }
+void append(EasBits& bits, const EasBits& more) {
+    bits.insert(bits.end(), more.begin(), more.end());
+}
 
 // The five low bits of value, most significant first.
 EasBits bits5(int value) {
@@ -128,7 +130,8 @@ const std::vector<AreaPattern>& areaPatterns() {
 }  // namespace
 
 EasArgumentError::EasArgumentError(const char* name, const QString& message)
-    : std::invalid_argument(QStringLiteral("%1: %2").arg(QLatin1String(name), message).toStdString()),
+    : std::invalid_argument(
+          QStringLiteral("%1: %2").arg(QLatin1String(name), message).toStdString()),
       m_name(QString::fromLatin1(name)),
       m_message(message) {}
 
@@ -246,8 +249,8 @@ std::vector<double> renderEasFsk(const EasBits& bits) {
             }
             double frequency = f;
             if (glide && j < kGlide) {
-                frequency = previous + (f - previous) *
-                                           (0.5 - 0.5 * std::cos(std::numbers::pi * j / kGlide));
+                frequency = previous +
+                            (f - previous) * (0.5 - 0.5 * std::cos(std::numbers::pi * j / kGlide));
             }
             phase += kTwoPi * frequency / kSampleRate;
             while (phase >= kTwoPi) {

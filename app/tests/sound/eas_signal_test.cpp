@@ -19,7 +19,9 @@ qint64 jstMs(int year, int month, int day, int hour, int minute) {
            9LL * 3600 * 1000;
 }
 
-EasBits bitsOf(const char* text) { return eas_signal::codeBits(text); }
+EasBits bitsOf(const char* text) {
+    return eas_signal::codeBits(text);
+}
 
 EasBits slice(const EasBits& bits, std::size_t from, std::size_t count) {
     return {bits.begin() + static_cast<std::ptrdiff_t>(from),
@@ -63,9 +65,8 @@ TEST(EasTone, MajorWarningForTokyoMatchesTheReferenceSampleForSample) {
         QCryptographicHash::hash(audio.wav.mid(44), QCryptographicHash::Sha256).toHex();
     EXPECT_EQ(digest, "ea30f854f5cff8da9885af1f7cc22afa45617853e8cc0a9b768deafd1270cd3c");
     const std::pair<qint64, qint16> reference[] = {
-        {50, 13},          {441, 16533},     {689, -9202},     {1377, -11734},
-        {1378, -9358},     {2756, 20272},    {994915, 0},      {1039012, -15},
-        {1039112, 11265},  {2033827, 813},   {2033926, 0}};
+        {50, 13},    {441, 16533},   {689, -9202},     {1377, -11734}, {1378, -9358}, {2756, 20272},
+        {994915, 0}, {1039012, -15}, {1039112, 11265}, {2033827, 813}, {2033926, 0}};
     for (const auto& [index, value] : reference) {
         SCOPED_TRACE(index);
         EXPECT_EQ(sampleAt(audio.wav, index), value);
@@ -89,8 +90,8 @@ TEST(EasTone, LevelsSendTenTwelveAndFifteenBlocksTwice) {
         EXPECT_EQ(slice(sent, 0, once.size()), once);
         EXPECT_EQ(slice(sent, once.size(), 64), EasBits(64, -1));
         EXPECT_EQ(slice(sent, once.size() + 64, once.size()), once);
-        const TsunamiEasAudio audio = tsunami_eas::buildTsunamiEasAudio(
-            jstMs(2024, 3, 11, 15, 20), cases[i].level, {});
+        const TsunamiEasAudio audio =
+            tsunami_eas::buildTsunamiEasAudio(jstMs(2024, 3, 11, 15, 20), cases[i].level, {});
         EXPECT_EQ(audio.wav.size(), 44 + 2 * 689 * static_cast<qsizetype>(cases[i].bits));
         EXPECT_EQ(audio.key, "all2024031115");
     }
@@ -103,8 +104,12 @@ TEST(EasTone, RoundsToTheNearestHourAndMarksWhatMoved) {
         EasSignalMoment expected;
         const char* text;
     } cases[] = {
-        {jstMs(2024, 1, 1, 0, 5), {2023, 12, 31, 23, false, false}, "2023-12-31 23時(日已挪)(时已挪)"},
-        {jstMs(2024, 1, 1, 23, 55), {2024, 1, 2, 0, false, false}, "2024-01-02 00時(日已挪)(时已挪)"},
+        {jstMs(2024, 1, 1, 0, 5),
+         {2023, 12, 31, 23, false, false},
+         "2023-12-31 23時(日已挪)(时已挪)"},
+        {jstMs(2024, 1, 1, 23, 55),
+         {2024, 1, 2, 0, false, false},
+         "2024-01-02 00時(日已挪)(时已挪)"},
         {jstMs(2024, 1, 1, 16, 30), {2024, 1, 1, 16, true, true}, "2024-01-01 16時"},
         {jstMs(2024, 1, 1, 16, 9), {2024, 1, 1, 15, true, false}, "2024-01-01 15時(时已挪)"},
         {jstMs(2024, 1, 1, 16, 50), {2024, 1, 1, 17, true, false}, "2024-01-01 17時(时已挪)"},
@@ -146,8 +151,8 @@ TEST(EasTone, BlockCarriesAreaDayMonthYearAndHourBits) {
                   bitsOf(("011" + std::string(c.hour) + "0" + c.year + "00").c_str()));
     }
     // Moved day and hour set their flag bits.
-    const EasBits moved = eas_signal::easSignalChunk(bitsOf("101010101100"),
-                                                     {2023, 12, 31, 23, false, false});
+    const EasBits moved =
+        eas_signal::easSignalChunk(bitsOf("101010101100"), {2023, 12, 31, 23, false, false});
     EXPECT_EQ(moved[48 + 8], 1);
     EXPECT_EQ(moved[80 + 8], 1);
 }
@@ -155,8 +160,8 @@ TEST(EasTone, BlockCarriesAreaDayMonthYearAndHourBits) {
 TEST(EasTone, HourBitsReadLeastSignificantFirstFollowTheirRule) {
     for (int hour = 0; hour < 24; ++hour) {
         SCOPED_TRACE(hour);
-        const EasBits block = eas_signal::easSignalChunk(bitsOf("101010101100"),
-                                                         {2024, 1, 1, hour, true, true});
+        const EasBits block =
+            eas_signal::easSignalChunk(bitsOf("101010101100"), {2024, 1, 1, hour, true, true});
         int value = 0;
         for (int i = 0; i < 5; ++i) {
             value |= block[83 + i] << i;

@@ -4,9 +4,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <QSet>
 #include <deque>
 #include <optional>
-#include <QSet>
 
 #include "models/tsunami_alert.h"
 #include "services/sound/sound_id.h"

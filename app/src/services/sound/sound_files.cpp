@@ -81,8 +81,8 @@ std::optional<QString> SoundFiles::copyShipped(SoundId sound) const {
     return target;
 }
 
-std::optional<QString> SoundFiles::writeTone(const QString& folder, SoundId sound,
-                                             qint64 instantMs, const QStringList& areaNames) {
+std::optional<QString> SoundFiles::writeTone(const QString& folder, SoundId sound, qint64 instantMs,
+                                             const QStringList& areaNames) {
     const std::optional<TsunamiEasLevel> level = sound_id::easLevelOf(sound);
     if (!level) {
         return std::nullopt;
@@ -99,7 +99,8 @@ std::optional<QString> SoundFiles::writeTone(const QString& folder, SoundId soun
         return target;
     }
     if (const auto error = private_cache::writeFile(target, tone.wav)) {
-        qCWarning(lcSoundFiles).noquote() << QStringLiteral("tone %1 failed: %2").arg(target, *error);
+        qCWarning(lcSoundFiles).noquote()
+            << QStringLiteral("tone %1 failed: %2").arg(target, *error);
         return std::nullopt;
     }
     private_cache::pruneWavs(folder, kKeptTones);

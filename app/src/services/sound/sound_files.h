@@ -37,8 +37,8 @@ public:
     // Builds the tone for a tsunami warning sound and keeps it in folder (the
     // newest 8 stay); nothing on any failure. Touches no member, so it can run
     // on a worker.
-    static std::optional<QString> writeTone(const QString& folder, SoundId sound,
-                                            qint64 instantMs, const QStringList& areaNames);
+    static std::optional<QString> writeTone(const QString& folder, SoundId sound, qint64 instantMs,
+                                            const QStringList& areaNames);
 
 private:
     std::optional<QString> copyShipped(SoundId sound) const;

@@ -73,7 +73,9 @@ qint64 fallbackGuardMs(SoundId sound) {
     }
 }
 
-bool isTsunamiWarning(SoundId sound) { return easLevelOf(sound).has_value(); }
+bool isTsunamiWarning(SoundId sound) {
+    return easLevelOf(sound).has_value();
+}
 
 bool isTsunamiSound(SoundId sound) {
     return isTsunamiWarning(sound) || sound == SoundId::tsunamiClear;

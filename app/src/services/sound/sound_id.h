@@ -31,11 +31,11 @@ enum class SoundId {
 namespace sound_id {
 
 inline constexpr std::array<SoundId, 14> kAll{
-    SoundId::quakeInfo,       SoundId::eewForecast,    SoundId::eewAlert,
-    SoundId::eewUpdate,       SoundId::eewCancel,      SoundId::tsunamiAdvisory,
-    SoundId::tsunamiWarning,  SoundId::tsunamiMajor,   SoundId::tsunamiClear,
-    SoundId::shindo0,         SoundId::shindo1,        SoundId::shindo2,
-    SoundId::pga1,            SoundId::pga2};
+    SoundId::quakeInfo,      SoundId::eewForecast,  SoundId::eewAlert,
+    SoundId::eewUpdate,      SoundId::eewCancel,    SoundId::tsunamiAdvisory,
+    SoundId::tsunamiWarning, SoundId::tsunamiMajor, SoundId::tsunamiClear,
+    SoundId::shindo0,        SoundId::shindo1,      SoundId::shindo2,
+    SoundId::pga1,           SoundId::pga2};
 
 // The shipped asset's and a user replacement's file name, "eew_alert.wav".
 QString fileName(SoundId sound);

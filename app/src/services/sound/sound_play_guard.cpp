@@ -19,9 +19,13 @@ bool SoundPlayGuard::active() {
     return false;
 }
 
-int SoundPlayGuard::priority() { return active() ? m_priority : 0; }
+int SoundPlayGuard::priority() {
+    return active() ? m_priority : 0;
+}
 
-bool SoundPlayGuard::allows(int p) { return !(active() && m_priority >= p); }
+bool SoundPlayGuard::allows(int p) {
+    return !(active() && m_priority >= p);
+}
 
 qint64 SoundPlayGuard::remainingMs() const {
     if (!m_endMonotonicMs) {
