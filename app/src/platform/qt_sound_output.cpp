@@ -67,10 +67,7 @@ QtSoundOutput::QtSoundOutput(QObject* parent) : SoundOutput(parent) {
 }
 
 QtSoundOutput::~QtSoundOutput() {
-    if (m_sink) {
-        m_sink->disconnect(this);
-        m_sink->stop();
-    }
+    releaseSink();
 }
 
 void QtSoundOutput::preload(const QString& path) {
@@ -108,10 +105,20 @@ SoundOutput::StartResult QtSoundOutput::start(const QString& path, bool stopFirs
 
 void QtSoundOutput::stop() {
     m_playing = false;
-    if (m_sink) {
-        m_sink->stop();
-    }
+    releaseSink();
     m_source.reset();
+}
+
+void QtSoundOutput::releaseSink() {
+    if (!m_sink) {
+        return;
+    }
+    // Qt's PulseAudio sink does not reliably pull from a new source once it has
+    // stopped or run dry, and must not be deleted while its stream callbacks
+    // are queued: each sound gets a sink of its own.
+    m_sink->disconnect(this);
+    m_sink->stop();
+    m_sink.release()->deleteLater();
 }
 
 std::shared_ptr<const wav_pcm::PcmSound> QtSoundOutput::load(const QString& path) const {
@@ -134,7 +141,6 @@ SoundOutput::StartResult QtSoundOutput::prepareSink(const QString& path,
                                                     const QAudioFormat& format) {
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) {
-        m_sink.reset();
         reportUnavailable(QStringLiteral("no audio output device"));
         return StartResult::unavailable;
     }
@@ -145,12 +151,8 @@ SoundOutput::StartResult QtSoundOutput::prepareSink(const QString& path,
                    .arg(path);
         return StartResult::unreadable;
     }
-    if (!m_sink || device != m_device || m_sink->format() != format) {
-        m_sink.reset();
-        m_device = device;
-        m_sink = std::make_unique<QAudioSink>(device, format);
-        connect(m_sink.get(), &QAudioSink::stateChanged, this, &QtSoundOutput::onSinkState);
-    }
+    m_sink = std::make_unique<QAudioSink>(device, format);
+    connect(m_sink.get(), &QAudioSink::stateChanged, this, &QtSoundOutput::onSinkState);
     return StartResult::accepted;
 }
 
@@ -163,10 +165,7 @@ void QtSoundOutput::onSinkState() {
         m_playing = false;
         reportUnavailable(error == QAudio::OpenError ? QStringLiteral("the device cannot be opened")
                                                      : QStringLiteral("the audio backend failed"));
-        // Made again at the next sound, on whatever device is then the default.
-        m_sink->disconnect(this);
-        m_sink->stop();
-        m_sink.release()->deleteLater();
+        releaseSink();
         return;
     }
     if (m_sink->state() == QAudio::IdleState && m_source && m_source->atEnd()) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAudioDevice>
 #include <QHash>
 
 #include <memory>
@@ -14,10 +13,10 @@ namespace varnek {
 
 class PcmSource;
 
-// The sound output over Qt Multimedia: WAV files decoded into memory and
-// pulled by one audio sink on the default output device. The sink stays made
-// between sounds of one format and device; a device that appears later is
-// taken at the next sound. Without a device everything stays silent.
+// The sound output over Qt Multimedia: WAV files decoded into memory (the
+// preloaded ones once) and pulled by an audio sink on the default output
+// device, which is looked up at every sound, so a device that appears later is
+// used from the next one. Without a device everything stays silent.
 class QtSoundOutput final : public SoundOutput {
     Q_OBJECT
 public:
@@ -33,10 +32,10 @@ private:
     std::shared_ptr<const wav_pcm::PcmSound> load(const QString& path) const;
     StartResult prepareSink(const QString& path, const QAudioFormat& format);
     void onSinkState();
+    void releaseSink();
     void reportUnavailable(const QString& reason);
 
     QHash<QString, std::shared_ptr<const wav_pcm::PcmSound>> m_preloaded;
-    QAudioDevice m_device;
     std::unique_ptr<QAudioSink> m_sink;
     std::unique_ptr<PcmSource> m_source;
     bool m_playing = false;

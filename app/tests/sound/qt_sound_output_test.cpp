@@ -1,3 +1,4 @@
+#include <QAudioDevice>
 #include <QDir>
 #include <QFile>
 #include <QMediaDevices>
