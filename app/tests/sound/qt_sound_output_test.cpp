@@ -1,0 +1,156 @@
+#include <QAudioDevice>
+#include <QDir>
+#include <QFile>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <numbers>
+
+#include <gtest/gtest.h>
+
+#include "platform/qt_sound_output.h"
+#include "services/eas_signal.h"
+#include "support/log_capture.h"
+
+namespace varnek {
+namespace {
+
+// A PulseAudio server of its own with a null sink, so the real output path
+// runs without speakers and without touching the user's sound server.
+class NullSinkServer {
+public:
+    NullSinkServer() {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+        if (program.isEmpty() || !m_dir.isValid()) {
+            return;
+        }
+        const QString socket = m_dir.filePath(QStringLiteral("native"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), m_dir.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.path());
+        m_server.setProcessEnvironment(environment);
+        m_server.setStandardOutputFile(m_dir.filePath(QStringLiteral("server.log")));
+        m_server.setStandardErrorFile(m_dir.filePath(QStringLiteral("server.log")),
+                                      QIODevice::Append);
+        m_server.start(
+            program,
+            {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+             QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disable-shm=yes"),
+             QStringLiteral("--load=module-null-sink sink_name=varnek_null"),
+             QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") +
+                 socket});
+        if (!m_server.waitForStarted(5'000) ||
+            !QTest::qWaitFor([&socket] { return QFile::exists(socket); }, 5'000)) {
+            return;
+        }
+        // Read by Qt's sound backend when it first connects.
+        qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
+    }
+
+    ~NullSinkServer() {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.terminate();
+            if (!m_server.waitForFinished(5'000)) {
+                m_server.kill();
+                m_server.waitForFinished(5'000);
+            }
+        }
+    }
+
+    QString folder() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_server;
+};
+
+class QtSoundOutputTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_server = new NullSinkServer; }
+    static void TearDownTestSuite() {
+        delete s_server;
+        s_server = nullptr;
+    }
+
+    void SetUp() override {
+        if (QMediaDevices::defaultAudioOutput().isNull()) {
+            GTEST_SKIP() << "no audio output device";
+        }
+    }
+
+    // A 440 Hz tone of the given length.
+    QString tone(const QString& name, double seconds) const {
+        std::vector<double> samples(static_cast<std::size_t>(seconds * eas_signal::kSampleRate));
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            samples[i] = 0.3 * std::sin(2.0 * std::numbers::pi * 440.0 * static_cast<double>(i) /
+                                        eas_signal::kSampleRate);
+        }
+        const QString path = QDir(s_server->folder()).filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(eas_signal::encodeWav16(samples));
+        return path;
+    }
+
+    static NullSinkServer* s_server;
+};
+
+NullSinkServer* QtSoundOutputTest::s_server = nullptr;
+
+TEST_F(QtSoundOutputTest, StartedFollowsTheFirstSamplesAndASecondStartWaitsUnlessStopFirst) {
+    const QString first = tone(QStringLiteral("first.wav"), 3.0);
+    const QString second = tone(QStringLiteral("second.wav"), 3.0);
+    QtSoundOutput output;
+    output.preload(first);
+    QSignalSpy started(&output, &SoundOutput::started);
+
+    EXPECT_EQ(output.start(first, false), SoundOutput::StartResult::accepted);
+    ASSERT_TRUE(started.wait(5'000));
+    EXPECT_EQ(started.takeFirst().at(0).toString(), first);
+    EXPECT_TRUE(output.isPlaying());
+
+    EXPECT_EQ(output.start(second, false), SoundOutput::StartResult::busy);
+    EXPECT_EQ(output.start(second, true), SoundOutput::StartResult::accepted);
+    ASSERT_TRUE(started.wait(5'000));
+    EXPECT_EQ(started.takeFirst().at(0).toString(), second);
+
+    output.stop();
+    EXPECT_FALSE(output.isPlaying());
+    EXPECT_EQ(output.start(first, false), SoundOutput::StartResult::accepted);
+}
+
+TEST_F(QtSoundOutputTest, ASoundThatHasEndedLetsTheNextOneStart) {
+    const QString shortTone = tone(QStringLiteral("short.wav"), 0.2);
+    QtSoundOutput output;
+    QSignalSpy started(&output, &SoundOutput::started);
+    ASSERT_EQ(output.start(shortTone, false), SoundOutput::StartResult::accepted);
+    ASSERT_TRUE(started.wait(5'000));
+    ASSERT_TRUE(QTest::qWaitFor([&output] { return !output.isPlaying(); }, 5'000));
+    EXPECT_EQ(output.start(shortTone, false), SoundOutput::StartResult::accepted);
+    EXPECT_TRUE(started.wait(5'000));
+}
+
+TEST_F(QtSoundOutputTest, AFileThatIsNotAPcmWavIsRefusedWithALogLine) {
+    const QString path = QDir(s_server->folder()).filePath(QStringLiteral("text.wav"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a sound");
+    file.close();
+    testing::LogCapture log;
+    QtSoundOutput output;
+    EXPECT_EQ(output.start(path, false), SoundOutput::StartResult::unreadable);
+    EXPECT_EQ(output.start(path + QStringLiteral(".missing"), false),
+              SoundOutput::StartResult::unreadable);
+    EXPECT_FALSE(output.isPlaying());
+    ASSERT_EQ(log.warnings().size(), 2);
+    EXPECT_TRUE(log.warnings()[0].contains(QStringLiteral("not a PCM WAV file")));
+}
+
+}  // namespace
+}  // namespace varnek
