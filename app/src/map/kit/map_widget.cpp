@@ -60,8 +60,8 @@ MapWidget::MapWidget(MapScene& scene, MapController& controller, Clock& clock,
       m_clock(clock),
       m_options(options),
       m_renderer(scene),
-      m_frameTimer(clock.createTimer(this)),
-      m_settleTimer(clock.createTimer(this)) {
+      m_frameTimer(clock.createTimer()),
+      m_settleTimer(clock.createTimer()) {
     installMapAccessibility();
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_AcceptTouchEvents);
