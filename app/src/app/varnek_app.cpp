@@ -7,6 +7,7 @@
 #include "core/frame_stats.h"
 #include "l10n/app_localizations_delegate.h"
 #include "legal/terms_gate.h"
+#include "services/home_widget_service.h"
 #include "services/home_widget_sync.h"
 #include "state/settings_provider.h"
 #include "ui/cloud_gate.h"
@@ -33,8 +34,10 @@ VarnekApp::VarnekApp(std::unique_ptr<ProviderScope> scope, SettingsService setti
     });
 
     auto home = std::make_unique<HomeWidgetSync>(
+        *m_scope,
         std::make_unique<TermsGate>(*m_scope, std::move(settingsService),
-                                    std::make_unique<CloudGate>(std::make_unique<HomeScreen>())));
+                                    std::make_unique<CloudGate>(std::make_unique<HomeScreen>())),
+        HomeWidgetService::instance());
     std::unique_ptr<QWidget> page = wrapPage(std::move(home), frameStats);
     m_home = page.get();
     setSoleChild(*this, std::move(page));
