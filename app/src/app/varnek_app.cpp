@@ -8,6 +8,7 @@
 #include "l10n/app_localizations_delegate.h"
 #include "legal/terms_gate.h"
 #include "monitoring/frame_stats.h"
+#include "services/home_widget_service.h"
 #include "services/home_widget_sync.h"
 #include "state/clock_provider.h"
 #include "state/settings_provider.h"
@@ -31,8 +32,10 @@ VarnekApp::VarnekApp(std::unique_ptr<ProviderScope> scope, SettingsService setti
     connect(m_themeFrame.get(), &ClockTimer::timeout, this, &VarnekApp::stepThemeFade);
 
     auto home = std::make_unique<HomeWidgetSync>(
+        *m_scope,
         std::make_unique<TermsGate>(*m_scope, std::move(settingsService),
-                                    std::make_unique<CloudGate>(std::make_unique<HomeScreen>())));
+                                    std::make_unique<CloudGate>(std::make_unique<HomeScreen>())),
+        HomeWidgetService::instance());
     std::unique_ptr<QWidget> page = wrapPage(std::move(home), frameStats);
     m_home = page.get();
     setSoleChild(*this, std::move(page));
