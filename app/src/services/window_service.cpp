@@ -25,7 +25,7 @@ WindowService::WindowService(Clock& clock, MethodChannelRegistry& registry, QObj
     : QObject(parent),
       m_clock(clock),
       m_channel(QString::fromLatin1(window_channel::kName), ChannelSide::Module, registry),
-      m_topmostReset(clock.createTimer(this)) {
+      m_topmostReset(clock.createTimer()) {
     m_topmostReset->setSingleShot(true);
     connect(m_topmostReset.get(), &ClockTimer::timeout, this, [this] {
         // Nobody waits for this answer.

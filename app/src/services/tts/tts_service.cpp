@@ -55,7 +55,7 @@ TtsService::TtsService(Clock& clock, SpeechEngineFactory makeEngine, QObject* pa
     : QObject(parent),
       m_clock(clock),
       m_makeEngine(std::move(makeEngine)),
-      m_handshake(clock.createTimer(this)) {
+      m_handshake(clock.createTimer()) {
     m_handshake->setSingleShot(true);
     connect(m_handshake.get(), &ClockTimer::timeout, this, &TtsService::onHandshakeTimeout);
 }
