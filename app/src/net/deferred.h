@@ -68,7 +68,9 @@ public:
             std::rethrow_exception(m_error);
         }
         if constexpr (!std::is_void_v<T>) {
-            co_return *m_value;
+            // QCoro's co_return moves from whatever it is given, so hand it a copy.
+            T copy = *m_value;
+            co_return copy;
         }
     }
 
