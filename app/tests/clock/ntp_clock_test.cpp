@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/ntp_clock.h"
+#include "clock/ntp_clock.h"
 #include "support/local_http_server.h"
 #include "support/task_wait.h"
 #include "support/tls_identity.h"
