@@ -13,7 +13,7 @@
 #include <qcoro/qcorotask.h>
 #include <nlohmann/json.hpp>
 
-#include "core/device_id_service.h"
+#include "config/device_id_service.h"
 #include "net/deferred.h"
 #include "net/http_client.h"
 
