@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/clock.h"
+#include "services/service_endpoints.h"
 
 namespace varnek {
 
@@ -79,7 +80,9 @@ NtpClock::~NtpClock() {
 
 NtpClock& NtpClock::instance() {
     // Never destroyed, so no exchange is torn down behind the event loop's back at exit.
-    static NtpClock* const clock = new NtpClock(Clock::system());
+    static NtpClock* const clock =
+        new NtpClock(Clock::system(), ServiceEndpoints::current().serviceBase,
+                     ServiceEndpoints::current().tlsConfiguration());
     return *clock;
 }
 

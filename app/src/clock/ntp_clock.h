@@ -25,8 +25,6 @@ qint64 computeClockOffset(qint64 receiveMs, qint64 sendMs, qint64 serverMs);
 class NtpClock : public QObject {
     Q_OBJECT
 public:
-    // The makers' service; deployments override it through the setting.
-    static constexpr auto kDefaultServiceBase = "https://api.varnek.app";
     static constexpr auto kUnavailableError = "网关时间不可用";
     static constexpr qint64 kExchangeTimeoutMs = 4'000;
     static constexpr qint64 kRetryGapMs = 15'000;
@@ -38,12 +36,13 @@ public:
 
     // serviceBase: the makers' service origin; only its host and port count.
     // tls: the TLS settings of the exchange (which authorities are trusted).
-    explicit NtpClock(Clock& clock, const QUrl& serviceBase = QUrl(kDefaultServiceBase),
-                      QSslConfiguration tls = QSslConfiguration::defaultConfiguration(),
-                      QObject* parent = nullptr);
+    NtpClock(Clock& clock, const QUrl& serviceBase,
+             QSslConfiguration tls = QSslConfiguration::defaultConfiguration(),
+             QObject* parent = nullptr);
     ~NtpClock() override;
 
-    // The process's instance on the system clock and the default service.
+    // The process's instance on the system clock, reaching the makers' service
+    // of ServiceEndpoints::current() with its trust.
     static NtpClock& instance();
 
     // Synchronises when never synced or the last success is 30 min old, unless
