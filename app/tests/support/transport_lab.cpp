@@ -52,7 +52,7 @@ TransportLab::TransportLab(const QString& mode, std::optional<int> maxStreams)
     }
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { readOutput(); });
-    m_process.start(QStringLiteral("node"), arguments);
+    m_process.start(QStringLiteral(VARNEK_NODE_EXECUTABLE), arguments);
     if (!spinUntil([this] { return m_port != 0; })) {
         qFatal("transport lab did not start: %s", qPrintable(m_process.errorString()));
     }
