@@ -18,6 +18,7 @@
 //   /early-hints   103, then 200 "done"
 //   /continue-end  100, then the stream ends without a final answer
 //   /cookies       200 with two set-cookie fields
+//   /goaway        200 "bye", then the session is told to go away (GOAWAY)
 //   /blocks?count=N&size=B&gapMs=G   N blocks of B bytes, G ms apart
 //
 // stdout: first line {"port": N}; then one JSON event per line:
@@ -110,6 +111,12 @@ function answer(stream, headers, rawHeaders, sessionId) {
   if (path === '/continue-end') {
     stream.additionalHeaders({ ':status': 100 });
     setImmediate(() => stream.close(http2.constants.NGHTTP2_NO_ERROR));
+    return;
+  }
+  if (path === '/goaway') {
+    const session = stream.session;
+    stream.respond({ ':status': 200 });
+    stream.end('bye', () => session.goaway(http2.constants.NGHTTP2_NO_ERROR));
     return;
   }
   if (path === '/cookies') {

@@ -229,6 +229,25 @@ TEST(Http2Client, InformationalAnswersAreSkippedAndRepeatedHeadersJoined) {
               QStringLiteral("Stream closed before a response status was received"));
 }
 
+TEST(Http2Client, ARequestLeasedOnAConnectionThePeerClosedIsSentOnceMoreOnANewOne) {
+    VirtualClock clock;
+    TransportLab lab;
+    Http2Client client(clock, lab.clientTrust());
+    auto parting = get(client, lab.url(QStringLiteral("/goaway")));
+    StreamedResponse response = finished(parting);
+    auto body = readAll(response);
+    EXPECT_EQ(finished(body), QByteArray("bye"));
+    // Lets the GOAWAY that follows the answer arrive.
+    QTest::qWait(200);
+
+    // The pool still lists the idle connection; the lease on it finds it closed.
+    auto next = get(client, lab.url(QStringLiteral("/echo")));
+    StreamedResponse answered = finished(next);
+    EXPECT_EQ(answered.statusCode, 200);
+    EXPECT_EQ(lab.events(QStringLiteral("session")).size(), 2u);
+    EXPECT_EQ(sessionOf(lab, QStringLiteral("/echo")), 2);
+}
+
 TEST(Http2Client, ABodyLargerThanTheWindowArrivesWhole) {
     VirtualClock clock;
     TransportLab lab;
