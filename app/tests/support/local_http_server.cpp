@@ -25,8 +25,10 @@ std::optional<HttpRequest> takeRequest(QByteArray& buffer) {
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype colon = lines[i].indexOf(':');
         if (colon > 0) {
-            request.headers[lines[i].left(colon).trimmed().toLower()] =
-                lines[i].mid(colon + 1).trimmed();
+            const QByteArray name = lines[i].left(colon).trimmed();
+            const QByteArray value = lines[i].mid(colon + 1).trimmed();
+            request.headers[name.toLower()] = value;
+            request.headerLines.append({name, value});
         }
     }
     const auto length = request.headers.find("content-length");

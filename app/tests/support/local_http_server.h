@@ -22,6 +22,8 @@ struct HttpRequest {
     QByteArray target;
     // Header names in lower case.
     std::map<QByteArray, QByteArray> headers;
+    // Every header line as sent, in order, names as written.
+    QList<QPair<QByteArray, QByteArray>> headerLines;
     QByteArray body;
 };
 

@@ -2,6 +2,10 @@
 
 #include <QTest>
 
+#include <exception>
+#include <optional>
+#include <stdexcept>
+
 #include <qcoro/qcorotask.h>
 
 namespace varnek::testing {
@@ -11,6 +15,29 @@ namespace varnek::testing {
 template <typename T>
 bool waitUntilReady(const QCoro::Task<T>& task, int timeoutMs = 5'000) {
     return QTest::qWaitFor([&] { return task.isReady(); }, timeoutMs);
+}
+
+// The value of a task that has completed, or its failure rethrown. Unlike
+// QCoro::waitFor this passes a failure on instead of waiting forever.
+template <typename T>
+T resultOf(QCoro::Task<T>& task) {
+    if (!task.isReady()) {
+        throw std::logic_error("resultOf: the task has not completed");
+    }
+    std::optional<T> value;
+    std::exception_ptr failure;
+    // Completes at once: awaiting a completed task does not suspend.
+    [&]() -> QCoro::Task<void> {
+        try {
+            value.emplace(co_await task);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    return std::move(*value);
 }
 
 }  // namespace varnek::testing

@@ -1,0 +1,159 @@
+#include "net/network_http_client.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+#include "net/deferred.h"
+#include "net/http_errors.h"
+
+namespace varnek {
+
+namespace {
+
+// Errors of the transport itself; the others only echo an HTTP status whose
+// answer is still delivered in full.
+bool isTransportError(QNetworkReply::NetworkError error) {
+    const int code = static_cast<int>(error);
+    return error != QNetworkReply::NoError && (code < 200 || (code >= 300 && code < 400));
+}
+
+// Resumes on the reply's headers, its next block, its end, or its destruction.
+QCoro::Task<void> replyProgress(QNetworkReply* reply) {
+    const auto moved = Deferred<void>::create();
+    const std::weak_ptr<Deferred<void>> weak = moved;
+    const auto wake = [weak] {
+        if (const auto deferred = weak.lock()) {
+            deferred->resolve();
+        }
+    };
+    const QMetaObject::Connection connections[] = {
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, wake),
+        QObject::connect(reply, &QNetworkReply::readyRead, wake),
+        QObject::connect(reply, &QNetworkReply::finished, wake),
+        QObject::connect(reply, &QObject::destroyed, wake),
+    };
+    co_await moved->wait();
+    for (const QMetaObject::Connection& connection : connections) {
+        QObject::disconnect(connection);
+    }
+}
+
+class ReplyBody final : public ByteStream {
+public:
+    explicit ReplyBody(QNetworkReply* reply) : m_reply(reply) {}
+    ~ReplyBody() override { cancel(); }
+
+    QCoro::Task<std::optional<QByteArray>> next() override {
+        while (m_reply) {
+            if (m_reply->bytesAvailable() > 0) {
+                co_return m_reply->readAll();
+            }
+            if (m_reply->isFinished()) {
+                const QPointer<QNetworkReply> reply = m_reply;
+                m_reply.clear();
+                if (isTransportError(reply->error())) {
+                    const HttpRequestError error(reply->errorString(), reply->url());
+                    reply->deleteLater();
+                    throw error;
+                }
+                reply->deleteLater();
+                co_return std::nullopt;
+            }
+            co_await replyProgress(m_reply);
+        }
+        co_return std::nullopt;
+    }
+
+    void cancel() override {
+        if (const QPointer<QNetworkReply> reply = std::exchange(m_reply, nullptr)) {
+            reply->abort();
+            reply->deleteLater();
+        }
+    }
+
+private:
+    QPointer<QNetworkReply> m_reply;
+};
+
+std::map<QString, QString> headersOf(const QNetworkReply& reply) {
+    std::map<QString, QString> headers;
+    for (const auto& [name, value] : reply.rawHeaderPairs()) {
+        const QString key = QString::fromLatin1(name).toLower();
+        const QString text = QString::fromLatin1(value);
+        auto [slot, inserted] = headers.try_emplace(key, text);
+        if (!inserted) {
+            slot->second += QStringLiteral(", ") + text;
+        }
+    }
+    return headers;
+}
+
+}  // namespace
+
+NetworkHttpClient::NetworkHttpClient(QSslConfiguration tls, QObject* parent)
+    : QObject(parent), m_tls(std::move(tls)), m_network(new QNetworkAccessManager(this)) {}
+
+NetworkHttpClient::~NetworkHttpClient() = default;
+
+void NetworkHttpClient::close() {
+    m_closed = true;
+}
+
+QCoro::Task<StreamedResponse> NetworkHttpClient::send(PreparedRequest request, QObject* scope) {
+    if (m_closed) {
+        throw HttpRequestError(QStringLiteral("HTTP request failed. Client is already closed."),
+                               request.url);
+    }
+    QNetworkRequest outgoing(request.url);
+    outgoing.setSslConfiguration(m_tls);
+    outgoing.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                          QNetworkRequest::ManualRedirectPolicy);
+    for (const auto& [name, value] : request.headers) {
+        outgoing.setRawHeader(name, value);
+    }
+    QPointer<QNetworkReply> reply =
+        request.body.isEmpty() && request.method == "GET"
+            ? m_network->get(outgoing)
+            : m_network->sendCustomRequest(outgoing, request.method, request.body);
+    if (scope != nullptr) {
+        connect(scope, &QObject::destroyed, reply, &QNetworkReply::abort);
+    }
+
+    // Headers are known at the first block or at the end, whichever comes first.
+    while (reply && !reply->isFinished() && reply->bytesAvailable() == 0 &&
+           !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+        co_await replyProgress(reply);
+    }
+    if (!reply) {
+        throw HttpRequestError(QStringLiteral("The request was abandoned."), request.url);
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        const HttpRequestError error(reply->errorString(), request.url);
+        reply->deleteLater();
+        throw error;
+    }
+
+    StreamedResponse response;
+    response.statusCode = status.toInt();
+    response.headers = headersOf(*reply);
+    if (const auto length = response.header(QStringLiteral("content-length"))) {
+        bool ok = false;
+        const qint64 value = length->toLongLong(&ok);
+        if (ok) {
+            response.contentLength = value;
+        }
+    }
+    const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    if (!reason.isEmpty()) {
+        response.reasonPhrase = reason;
+    }
+    response.request = std::move(request);
+    response.body = std::make_unique<ReplyBody>(reply);
+    co_return response;
+}
+
+}  // namespace varnek

@@ -1,0 +1,218 @@
+#include "services/cloud_api.h"
+
+#include <QPointer>
+#include <QStringDecoder>
+#include <QUrlQuery>
+
+#include <algorithm>
+
+#include "core/clock.h"
+#include "net/http_date.h"
+#include "net/http_errors.h"
+#include "services/cloud_error.h"
+
+namespace varnek {
+
+namespace {
+
+QCoro::Task<void> loadIdentity(std::shared_ptr<const DeviceIdService> identities,
+                               std::shared_ptr<Deferred<DeviceIdentity>> into) {
+    try {
+        into->resolve(co_await identities->load());
+    } catch (...) {
+        into->fail(std::current_exception());
+    }
+}
+
+bool isUtf8(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+// A decimal integer with an optional sign; saturates instead of overflowing.
+std::optional<qint64> decimalSeconds(const QString& text) {
+    static constexpr qint64 kSaturation = 1'000'000'000'000;
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    const QStringView digits = QStringView(text).mid(text.startsWith(QLatin1Char('-')) ||
+                                                     text.startsWith(QLatin1Char('+')));
+    if (digits.isEmpty()) {
+        return std::nullopt;
+    }
+    qint64 value = 0;
+    for (const QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+            return std::nullopt;
+        }
+        value = std::min(kSaturation, value * 10 + (c.unicode() - '0'));
+    }
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+CloudApi::CloudApi(Clock& clock, QUrl base, std::unique_ptr<HttpClient> client,
+                   std::shared_ptr<const DeviceIdService> identities, QObject* parent)
+    : QObject(parent),
+      m_clock(clock),
+      m_base(std::move(base)),
+      m_client(std::move(client)),
+      m_identities(std::move(identities)) {}
+
+CloudApi::~CloudApi() {
+    m_client->close();
+}
+
+QCoro::Task<DeviceIdentity> CloudApi::identity() {
+    if (!m_identity) {
+        m_identity = Deferred<DeviceIdentity>::create();
+        loadIdentity(m_identities, m_identity);
+    }
+    // The result outlives this object for callers already waiting.
+    const std::shared_ptr<Deferred<DeviceIdentity>> identity = m_identity;
+    co_return co_await identity->wait();
+}
+
+QCoro::Task<nlohmann::json> CloudApi::request(const QString& path, CloudCall call) {
+    // Destroying the scope aborts whatever the call still has on the wire.
+    const QPointer<QObject> scope = new QObject(this);
+    const auto outcome = Deferred<nlohmann::json>::create();
+    ClockTimer* limit = m_clock.createTimer(scope).release();
+    limit->setSingleShot(true);
+    connect(limit, &ClockTimer::timeout, limit, [outcome] {
+        outcome->fail(std::make_exception_ptr(CloudError(QStringLiteral("network"))));
+    });
+    limit->start(kCallLimitMs);
+    runCall(scope, outcome, path, std::move(call));
+
+    std::exception_ptr failure;
+    nlohmann::json answer;
+    try {
+        answer = co_await outcome->wait();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    delete scope.data();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    co_return answer;
+}
+
+QCoro::Task<void> CloudApi::runCall(QPointer<QObject> scope,
+                                    std::shared_ptr<Deferred<nlohmann::json>> outcome, QString path,
+                                    CloudCall call) {
+    try {
+        outcome->resolve(co_await send(scope, path, call));
+    } catch (const CloudError&) {
+        outcome->fail(std::current_exception());
+    } catch (...) {
+        outcome->fail(std::make_exception_ptr(CloudError(QStringLiteral("network"))));
+    }
+}
+
+QCoro::Task<nlohmann::json> CloudApi::send(QPointer<QObject> scope, const QString& path,
+                                           const CloudCall& call) {
+    const QPointer<CloudApi> self(this);
+    PreparedRequest request = co_await buildRequest(path, call);
+    if (!self || !scope) {
+        throw CloudError(QStringLiteral("network"));
+    }
+    StreamedResponse response = co_await m_client->send(std::move(request), scope);
+    if (!self || !scope) {
+        throw CloudError(QStringLiteral("network"));
+    }
+    co_return co_await readJson(response);
+}
+
+QCoro::Task<PreparedRequest> CloudApi::buildRequest(const QString& path, const CloudCall& call,
+                                                    const QString& platform) {
+    const QPointer<CloudApi> self(this);
+    const DeviceIdentity device = co_await identity();
+    if (!self) {
+        throw CloudError(QStringLiteral("network"));
+    }
+    PreparedRequest request;
+    request.method = call.method;
+    request.url = m_base;
+    request.url.setPath(path);
+    if (call.query.isEmpty()) {
+        request.url.setQuery(QString());
+    } else {
+        QUrlQuery query;
+        query.setQueryItems(call.query);
+        request.url.setQuery(query);
+    }
+    request.headers = {
+        {"Accept", "application/json"},
+        {"X-Varnek-Device", device.deviceId.toUtf8()},
+        {"X-Varnek-Platform", platform.toUtf8()},
+        {"X-Varnek-Build", QByteArray::number(kBuildNumber)},
+    };
+    if (call.token) {
+        request.headers.append(
+            qMakePair(QByteArray("Authorization"), "Bearer " + call.token->toUtf8()));
+    }
+    if (call.body) {
+        request.headers.append(
+            qMakePair(QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")));
+        request.body = QByteArray::fromStdString(call.body->dump());
+    }
+    co_return request;
+}
+
+QCoro::Task<nlohmann::json> CloudApi::readJson(StreamedResponse& response) const {
+    QByteArray bytes;
+    while (const std::optional<QByteArray> block = co_await response.body->next()) {
+        bytes += *block;
+        if (bytes.size() > kMaxAnswerBytes) {
+            response.body->cancel();
+            throw CloudError(QStringLiteral("network"));
+        }
+    }
+    const int status = response.statusCode;
+    if (status >= 200 && status <= 299) {
+        if (!isUtf8(bytes)) {
+            throw CloudError(QStringLiteral("network"));
+        }
+        nlohmann::json answer = nlohmann::json::parse(
+            bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+        if (!answer.is_object()) {
+            throw CloudError(QStringLiteral("network"));
+        }
+        co_return answer;
+    }
+    const std::optional<QString> retryHeader = response.header(QStringLiteral("retry-after"));
+    if (status == 429) {
+        throw CloudError(QStringLiteral("rate_limited"), retryAfter(retryHeader));
+    }
+    const nlohmann::json refusal =
+        nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    if (refusal.is_object()) {
+        const auto code = refusal.find("error");
+        if (code != refusal.end() && code->is_string()) {
+            throw CloudError(QString::fromStdString(code->get<std::string>()),
+                             retryAfter(retryHeader));
+        }
+    }
+    throw CloudError(QStringLiteral("network"));
+}
+
+std::optional<std::chrono::milliseconds> CloudApi::retryAfter(
+    const std::optional<QString>& header) const {
+    using std::chrono::milliseconds;
+    if (!header) {
+        return std::nullopt;
+    }
+    const QString text = header->trimmed();
+    const qint64 maxMs = std::chrono::duration_cast<milliseconds>(kMaxRetryAfter).count();
+    if (const std::optional<qint64> seconds = decimalSeconds(text)) {
+        return milliseconds(std::clamp<qint64>(*seconds, 0, maxMs / 1000) * 1000);
+    }
+    if (const std::optional<qint64> instant = http_date::parse(text)) {
+        return milliseconds(std::clamp<qint64>(*instant - m_clock.nowMs(), 0, maxMs));
+    }
+    return std::nullopt;
+}
+
+}  // namespace varnek

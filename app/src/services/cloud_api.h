@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+#include <nlohmann/json.hpp>
+
+#include "config/device_id_service.h"
+#include "net/deferred.h"
+#include "net/http_client.h"
+
+namespace varnek {
+
+class Clock;
+
+// What one call of the makers' JSON service sends besides its path.
+struct CloudCall {
+    QByteArray method = "GET";
+    // Sent as JSON in the given member order.
+    std::optional<nlohmann::ordered_json> body;
+    QList<QPair<QString, QString>> query;
+    std::optional<QString> token;
+};
+
+// The one client of the makers' JSON service. Every failure reaches the caller
+// as CloudError; nothing is retried and nothing is logged here, so callers
+// decide what a failure means.
+class CloudApi : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 kCallLimitMs = 7'000;
+    static constexpr qsizetype kMaxAnswerBytes = 262'144;
+    static constexpr std::chrono::seconds kMaxRetryAfter{86'400};
+    static constexpr const char* kPlatform = "windows";
+    static constexpr int kBuildNumber = 86;
+
+    // base: an absolute https address without a path. The client is closed
+    // when this goes.
+    CloudApi(Clock& clock, QUrl base, std::unique_ptr<HttpClient> client,
+             std::shared_ptr<const DeviceIdService> identities, QObject* parent = nullptr);
+    ~CloudApi() override;
+
+    // The installation's identity, loaded on first use and shared by every caller.
+    QCoro::Task<DeviceIdentity> identity();
+
+    // One request; its JSON object answer. Fails only with CloudError, within 7 s.
+    QCoro::Task<nlohmann::json> request(const QString& path, CloudCall call = {});
+
+private:
+    QCoro::Task<void> runCall(QPointer<QObject> scope,
+                              std::shared_ptr<Deferred<nlohmann::json>> outcome, QString path,
+                              CloudCall call);
+    QCoro::Task<nlohmann::json> send(QPointer<QObject> scope, const QString& path,
+                                     const CloudCall& call);
+    QCoro::Task<PreparedRequest> buildRequest(
+        const QString& path, const CloudCall& call,
+        const QString& platform = QString::fromLatin1(kPlatform));
+    QCoro::Task<nlohmann::json> readJson(StreamedResponse& response) const;
+    std::optional<std::chrono::milliseconds> retryAfter(const std::optional<QString>& header) const;
+
+    Clock& m_clock;
+    QUrl m_base;
+    std::unique_ptr<HttpClient> m_client;
+    std::shared_ptr<const DeviceIdService> m_identities;
+    std::shared_ptr<Deferred<DeviceIdentity>> m_identity;
+};
+
+}  // namespace varnek
