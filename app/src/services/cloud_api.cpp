@@ -77,9 +77,10 @@ QCoro::Task<nlohmann::json> CloudApi::request(const QString& path, CloudCall cal
     // Destroying the scope aborts whatever the call still has on the wire.
     const QPointer<QObject> scope = new QObject(this);
     const auto outcome = Deferred<nlohmann::json>::create();
-    ClockTimer* limit = m_clock.createTimer(scope).release();
+    // The limit lives in this frame, which waits for the outcome either way.
+    const std::unique_ptr<ClockTimer> limit = m_clock.createTimer();
     limit->setSingleShot(true);
-    connect(limit, &ClockTimer::timeout, limit, [outcome] {
+    connect(limit.get(), &ClockTimer::timeout, limit.get(), [outcome] {
         outcome->fail(std::make_exception_ptr(CloudError(QStringLiteral("network"))));
     });
     limit->start(kCallLimitMs);
