@@ -24,6 +24,10 @@ struct CatalogWireTestAccess {
         return wire.records(std::move(body), std::move(challenge), keyPair,
                             std::move(keyAgreement));
     }
+    static std::optional<CatalogUpdate> readRecord(CatalogWire& wire,
+                                                   const nlohmann::json& record) {
+        return wire.readRecord(record);
+    }
 };
 
 }  // namespace varnek

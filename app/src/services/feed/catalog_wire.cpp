@@ -1,12 +1,12 @@
 #include "services/feed/catalog_wire.h"
 
-#include <limits>
 #include <memory>
 #include <string>
 
 #include "core/clock.h"
 #include "core/format_error.h"
 #include "core/utf8_json.h"
+#include "services/feed/catalog_claims.h"
 #include "services/feed/catalog_encoding.h"
 #include "services/feed/session_cipher.h"
 #include "services/feed/x25519_key_pair.h"
@@ -28,25 +28,6 @@ constexpr char kBindingLabel[] = "varnek-feed-aes256gcm-v2";
 
 [[noreturn]] void failBinding() {
     throw FormatError("Catalog handshake binding");
-}
-
-bool textClaimEquals(const Json& claims, const char* key, const std::string& expected) {
-    const auto claim = claims.find(key);
-    return claim != claims.end() && claim->is_string() &&
-           claim->get_ref<const std::string&>() == expected;
-}
-
-// An integer claim, as written: 1.7e12 or a fractional number is not one.
-std::optional<qint64> integerClaim(const Json& claims, const char* key) {
-    const auto claim = claims.find(key);
-    if (claim == claims.end() || !claim->is_number_integer()) {
-        return std::nullopt;
-    }
-    if (claim->is_number_unsigned() &&
-        claim->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max())) {
-        return std::nullopt;
-    }
-    return claim->get<qint64>();
 }
 
 quint32 sequenceOf(const QByteArray& frame) {
@@ -109,13 +90,13 @@ CatalogSession CatalogWire::openSession(const QByteArray& frame, const CatalogCh
     const qint64 nowMs = m_clock.nowMs();
     const std::string nonce = challenge.nonce.toStdString();
     const std::string clientKey = keyAgreement.toStdString();
-    if (!textClaimEquals(claims, "schema", "varnek.handshake.v2") ||
-        !textClaimEquals(claims, "nonce", nonce) ||
-        !textClaimEquals(claims, "feedKey", challenge.feedKey.toStdString()) ||
-        !textClaimEquals(claims, "clientKey", clientKey)) {
+    if (!catalog_claims::textEquals(claims, "schema", "varnek.handshake.v2") ||
+        !catalog_claims::textEquals(claims, "nonce", nonce) ||
+        !catalog_claims::textEquals(claims, "feedKey", challenge.feedKey.toStdString()) ||
+        !catalog_claims::textEquals(claims, "clientKey", clientKey)) {
         failBinding();
     }
-    const std::optional<qint64> expiresAt = integerClaim(claims, "expiresAt");
+    const std::optional<qint64> expiresAt = catalog_claims::integer(claims, "expiresAt");
     if (!expiresAt || *expiresAt <= nowMs || *expiresAt > nowMs + kMaxSessionMs) {
         failBinding();
     }

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
+#include <QList>
 #include <QString>
 
 #include <string_view>
@@ -11,6 +13,7 @@
 
 #include "services/feed/catalog_challenge.h"
 #include "services/feed/catalog_frames.h"
+#include "services/feed/catalog_update.h"
 #include "services/feed/ed25519_verifier.h"
 
 namespace varnek {
@@ -21,9 +24,11 @@ struct X25519KeyPair;
 
 // The decoder of one feed stream: it believes nothing the server sends until
 // it is signed with the server's key, and opens the stream's encrypted
-// session. Runs on the UI thread; the streams it makes read one frame at a
-// time, each only after the previous item was delivered, and must end before
-// the wire (and the key pair they were given) is destroyed.
+// session. The catalogue stream keeps one wire across its reconnections, so
+// the source directory and the last list seen of each source survive them
+// and a replayed list stays a replay. Runs on the UI thread; the streams it makes read one frame at
+// a time, each only after the previous item was delivered, and must end before the wire (and the
+// key pair they were given) is destroyed.
 class CatalogWire {
 public:
     // verifyingKey: the feed server's 32-byte Ed25519 public key.
@@ -32,7 +37,38 @@ public:
     // The claims of a peer ticket ("varnek-peer+jwt") signed by the server.
     nlohmann::json verifyPeerTicket(QByteArrayView ticket) const;
 
+    // The catalogue stream's updates from one session: every source's signed
+    // list, source states and the sources that left the directory. Stale and
+    // replayed lists are dropped; any other fault ends the stream.
+    QCoro::AsyncGenerator<CatalogUpdate> decode(ByteBlocks body, CatalogChallenge challenge,
+                                                const X25519KeyPair& keyPair, QString keyAgreement);
+
+    // One status update with this code for every built-in source, then for
+    // every other source of the directory: what a failed connection reports.
+    QList<CatalogUpdate> connectionStatus(const QString& code) const;
+
 private:
+    friend struct CatalogWireTestAccess;
+
+    struct LastSeen {
+        QString epoch;
+        qint64 sequence = 0;
+        qint64 sourceAt = 0;
+    };
+    struct DirectoryEntry {
+        QString id;
+        bool isAlert = false;
+        QString label;
+    };
+
+    // An update to deliver for a record other than a directory, or nothing.
+    std::optional<CatalogUpdate> readRecord(const nlohmann::json& record);
+    static EarthquakeEvent event(const nlohmann::json& element, const QString& label, bool alerts);
+    // Replaces the directory only when the claims and every entry pass.
+    void readSourceDirectory(const nlohmann::json& claims);
+    const DirectoryEntry* directoryEntry(const QString& id) const;
+    CatalogUpdate statusUpdate(const QString& source, const QString& status) const;
+
     friend struct CatalogWireTestAccess;
 
     // Checks a compact signed token of the expected type and answers its
@@ -55,6 +91,8 @@ private:
 
     Ed25519Verifier m_verifier;
     Clock& m_clock;
+    QHash<QString, LastSeen> m_lastSeen;
+    QList<DirectoryEntry> m_directory;  // in the server's order
 };
 
 }  // namespace varnek
