@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench format deps build-release build-test
+.PHONY: run run-live test bench format deps build-release build-test
 
 deps:
 	@scripts/install-deps
@@ -10,7 +10,12 @@ build-release: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
+# The program against the local stand-in, replaying a scripted earthquake.
 run: build-release
+	VARNEK_BUILD_DIR=build/release scripts/demo
+
+# The program against the real service.
+run-live: build-release
 	./build/release/bin/varnek
 
 build-test: deps

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <utility>
 
-#include "core/epicenter_regions.h"
-#include "core/gazetteer_data.h"
-#include "core/overseas_gazetteer.h"
+#include "geo_names/epicenter_regions.h"
+#include "geo_names/gazetteer_data.h"
+#include "geo_names/overseas_gazetteer.h"
 
 namespace {
 

@@ -14,7 +14,7 @@ function(varnek_add_gtest target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
     # Fixtures in anonymous namespaces are fine in a test program; in a unity
     # source they no longer sit in the main file, which GCC would warn about.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
   endif()
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)

@@ -1,10 +1,13 @@
 #include "main/app_main.h"
 
 #include "main/app_start_up.h"
+#include "services/service_endpoints.h"
 
 namespace varnek {
 
 QCoro::Task<std::unique_ptr<QWidget>> appMain(QStringList arguments) {
+    // Before any client exists, so every TLS connection of the module trusts the same authorities.
+    ServiceEndpoints::current().installAsDefaultTrust();
     // Named before the co_await: GCC 12 destroys temporaries built inside one twice.
     StartUpServices services = StartUpServices::process();
     co_return co_await runStartUp(std::move(arguments), std::move(services));

@@ -7,8 +7,8 @@
 
 #include "app/renderer_switches.h"
 #include "app/varnek_app.h"
-#include "core/data_dir.h"
-#include "core/frame_stats.h"
+#include "config/data_dir.h"
+#include "monitoring/frame_stats.h"
 #include "core/native_core.h"
 #include "l10n/app_locale.h"
 #include "services/station_waveform/station_waveform_app.h"

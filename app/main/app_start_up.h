@@ -9,8 +9,8 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "core/settings.h"
-#include "core/settings_service.h"
+#include "config/settings.h"
+#include "config/settings_service.h"
 
 namespace varnek {
 

@@ -7,10 +7,12 @@ a list of rings (ring 0 outer, further rings holes).
 import csv
 import io
 import json
+import os
 import pathlib
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
-SHARED_DATA = ROOT.parent / "shared" / "data"
+# VARNEK_SHARED_DATA points elsewhere when the checkout is not beside shared/.
+SHARED_DATA = pathlib.Path(os.environ.get("VARNEK_SHARED_DATA", ROOT.parent / "shared" / "data"))
 TABLES = ROOT / "tools" / "assets"  # our own name tables beside the builders
 NE_GEOMETRY = SHARED_DATA / "natural-earth" / "geometry-v4.0.0"
 NE_ATTRIBUTES = SHARED_DATA / "natural-earth" / "attributes-v5.1"

@@ -2,7 +2,7 @@
 
 #include <QStackedLayout>
 
-#include "core/frame_stats.h"
+#include "monitoring/frame_stats.h"
 #include "ui/perf_overlay.h"
 
 namespace varnek {

@@ -4,7 +4,7 @@
 #include <QVariantAnimation>
 
 #include "app/page_frame.h"
-#include "core/frame_stats.h"
+#include "monitoring/frame_stats.h"
 #include "l10n/app_localizations_delegate.h"
 #include "legal/terms_gate.h"
 #include "services/home_widget_sync.h"

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "app/toolkit_translations.h"
-#include "core/app_theme.h"
-#include "core/settings_service.h"
+#include "theme/app_theme.h"
+#include "config/settings_service.h"
 #include "l10n/app_locale.h"
 
 class QVariantAnimation;

@@ -59,6 +59,10 @@ NativeCore* NativeCore::instance() {
     return slot().get();
 }
 
+void NativeCore::install(std::unique_ptr<NativeCore> core) {
+    slot() = std::move(core);
+}
+
 std::unique_ptr<NativeCore> NativeCore::open(const QString& bareName,
                                              const QString& besideExecutable) {
     auto library = std::make_unique<QLibrary>(bareName);

@@ -28,6 +28,9 @@ public:
     // attempt leaves no instance and the next call tries again.
     static bool tryInit();
     static NativeCore* instance();
+    // Makes `core` the process's instance in place of the one tryInit opens;
+    // null removes it, so callers fall back to the app's own formulas.
+    static void install(std::unique_ptr<NativeCore> core);
 
     // Opens the library by bare name, then by the path beside the executable.
     // Null when neither opens or the library has no varnek_core_new.

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/jma_palette.h"
+#include "hazard/jma_palette.h"
 
 namespace varnek {
 

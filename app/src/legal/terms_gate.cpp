@@ -4,8 +4,8 @@
 #include <QPointer>
 #include <QStackedLayout>
 
-#include "core/data_dir.h"
-#include "core/monitoring.h"
+#include "config/data_dir.h"
+#include "monitoring/monitoring.h"
 #include "state/settings_provider.h"
 
 namespace varnek {

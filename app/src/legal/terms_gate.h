@@ -6,7 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "core/settings_service.h"
+#include "config/settings_service.h"
 
 class QStackedLayout;
 

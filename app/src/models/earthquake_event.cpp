@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/epicenter_regions.h"
+#include "geo_names/epicenter_regions.h"
 #include "core/formatting.h"
 #include "core/jma_intensity.h"
 #include "l10n/app_locale.h"

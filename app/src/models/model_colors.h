@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QStringView>
 
-#include "core/jma_palette.h"
+#include "hazard/jma_palette.h"
 
 namespace varnek::models {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/epicenter_regions.h"
+#include "geo_names/epicenter_regions.h"
 #include "core/iso_time.h"
 
 namespace varnek {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/tsunami_palette.h"
+#include "hazard/tsunami_palette.h"
 #include "models/model_colors.h"
 
 namespace varnek {

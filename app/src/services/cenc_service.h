@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
-#include "models/cenc_event.h"
-#include "models/cenc_intensity_report.h"
+#include "products/cenc_event.h"
+#include "products/cenc_intensity_report.h"
 #include "services/catalog_feed.h"
 
 namespace varnek {

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "services/catalog_feed.h"
-#include "state/cloud_providers.h"
+#include "state/sources/cloud_providers.h"
 #include "state/provider_scope.h"
 
 namespace varnek {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/settings_notifier.h"
+#include "config/settings_notifier.h"
 #include "state/provider_scope.h"
 
 namespace varnek {

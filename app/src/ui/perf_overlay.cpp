@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "core/app_font.h"
-#include "core/frame_stats.h"
+#include "theme/app_font.h"
+#include "monitoring/frame_stats.h"
 #include "l10n/app_localizations_delegate.h"
 
 namespace varnek {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/varnek_app.h"
-#include "core/frame_stats.h"
+#include "monitoring/frame_stats.h"
 #include "l10n/app_locale.h"
 #include "main/app_start_up.h"
 #include "platform/memory_secure_store.h"

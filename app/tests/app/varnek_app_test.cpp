@@ -8,7 +8,7 @@
 
 #include "app/page_frame.h"
 #include "app/varnek_app.h"
-#include "core/frame_stats.h"
+#include "monitoring/frame_stats.h"
 #include "l10n/app_localizations_delegate.h"
 #include "legal/terms_gate.h"
 #include "platform/memory_secure_store.h"

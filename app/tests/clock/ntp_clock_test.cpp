@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "core/ntp_clock.h"
+<<<<<<< HEAD
+#include "clock/ntp_clock.h"
+=======
+#include "clock/ntp_clock.h"
+#include "services/service_endpoints.h"
+>>>>>>> issue-24
 #include "support/local_http_server.h"
 #include "support/task_wait.h"
 #include "support/tls_identity.h"
@@ -93,9 +98,8 @@ TEST(NtpClockEndpoint, IsTheTimePathOnTheServiceOriginOverHttps) {
     VirtualClock clock;
     const NtpClock fromPath(clock, QUrl(QStringLiteral("http://example.org:8443/api/?x=1#top")));
     EXPECT_EQ(fromPath.endpoint(), QUrl(QStringLiteral("https://example.org:8443/v1/time")));
-    const NtpClock byDefault(clock);
-    EXPECT_EQ(byDefault.endpoint().path(), QStringLiteral("/v1/time"));
-    EXPECT_EQ(byDefault.endpoint().scheme(), QStringLiteral("https"));
+    const NtpClock byDefault(clock, ServiceEndpoints::builtIn().serviceBase);
+    EXPECT_EQ(byDefault.endpoint(), QUrl(QStringLiteral("https://api.varnek.app/v1/time")));
 }
 
 TEST_F(NtpClockTest, ConcurrentCallsShareOneExchange) {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/data_dir.h"
+#include "config/data_dir.h"
 
 namespace varnek {
 namespace {

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/app_version.h"
-#include "core/device_id_service.h"
+#include "config/device_id_service.h"
 #include "support/virtual_clock.h"
 
 namespace varnek {

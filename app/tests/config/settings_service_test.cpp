@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/settings_json.h"
-#include "core/settings_service.h"
+#include "config/settings_json.h"
+#include "config/settings_service.h"
 #include "platform/fallback_secure_store.h"
 #include "platform/memory_secure_store.h"
 #include "support/fake_secure_store.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "core/settings.h"
-#include "core/settings_json.h"
-#include "core/settings_keys.h"
-#include "core/settings_notifier.h"
+#include "config/settings.h"
+#include "config/settings_json.h"
+#include "config/settings_keys.h"
+#include "config/settings_notifier.h"
 
 namespace varnek {
 namespace {

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <optional>
 
-#include "core/epicenter_regions.h"
-#include "core/overseas_gazetteer.h"
+#include "geo_names/epicenter_regions.h"
+#include "geo_names/overseas_gazetteer.h"
 #include "geo_names/gazetteer_fixture.h"
 #include "support/interface_language.h"
 

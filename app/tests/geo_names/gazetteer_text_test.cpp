@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/gazetteer_text.h"
+#include "geo_names/gazetteer_text.h"
 
 namespace varnek::gazetteer {
 namespace {

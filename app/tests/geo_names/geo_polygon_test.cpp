@@ -6,7 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "core/geo_polygon.h"
+#include "geo_names/geo_polygon.h"
 
 namespace varnek {
 namespace {

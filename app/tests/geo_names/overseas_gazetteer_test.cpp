@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/overseas_gazetteer.h"
+#include "geo_names/overseas_gazetteer.h"
 #include "geo_names/gazetteer_fixture.h"
 
 namespace varnek {

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "core/asset_paths.h"
-#include "core/epicenter_regions.h"
-#include "core/overseas_gazetteer.h"
+#include "geo_names/epicenter_regions.h"
+#include "geo_names/overseas_gazetteer.h"
 #include "geo_names/gazetteer_fixture.h"
 #include "support/interface_language.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/cenc_palette.h"
-#include "core/palette_color.h"
-#include "core/tsunami_palette.h"
+#include "hazard/cenc_palette.h"
+#include "hazard/palette_color.h"
+#include "hazard/tsunami_palette.h"
 
 namespace varnek {
 namespace {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "core/palette_color.h"
-#include "core/shakemap_palette.h"
+#include "hazard/palette_color.h"
+#include "hazard/shakemap_palette.h"
 
 namespace varnek {
 namespace {

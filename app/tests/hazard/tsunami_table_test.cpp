@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "core/tsunami_table_builder.h"
+#include "hazard/tsunami_table_builder.h"
 #include "support/interface_language.h"
 
 namespace varnek {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/palette_color.h"
-#include "core/typhoon_style.h"
+#include "hazard/palette_color.h"
+#include "hazard/typhoon_style.h"
 
 namespace varnek {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "models/jma_xml_report.h"
+#include "products/jma_xml_report.h"
 #include "models/wx_frames.h"
 #include "support/qt_printers.h"
 

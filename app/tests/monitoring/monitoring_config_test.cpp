@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/monitoring_config.h"
+#include "monitoring/monitoring_config.h"
 
 namespace varnek {
 namespace {

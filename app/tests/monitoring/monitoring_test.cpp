@@ -11,7 +11,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "core/monitoring.h"
+#include "monitoring/monitoring.h"
 #include "support/local_http_server.h"
 #include "support/virtual_clock.h"
 

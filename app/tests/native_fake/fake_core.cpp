@@ -38,6 +38,12 @@ FAKE_EXPORT char* varnek_core_table_info(void*) {
     return hand_out(R"({"loaded":true,"max_distance_km":2000.0})");
 }
 
+// Fronts move at 7 km/s whatever the depth or phase, a speed no app formula uses.
+FAKE_EXPORT double varnek_wave_radius(void*, std::int64_t originMs, std::int64_t nowMs, double,
+                                      std::int32_t) {
+    return double(nowMs - originMs) * 7.0;
+}
+
 // A negative magnitude answers the null text.
 FAKE_EXPORT char* varnek_max_shindo_jma(double magnitude, double, double amplification) {
     if (magnitude < 0) {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "models/beachball_tensor.h"
+#include "products/beachball_tensor.h"
 
 namespace varnek {
 namespace {

@@ -3,7 +3,7 @@
 #include <QTimeZone>
 
 #include "feed_cases.h"
-#include "models/cenc_event.h"
+#include "products/cenc_event.h"
 
 namespace varnek {
 namespace {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "feed_cases.h"
-#include "models/cenc_intensity_report.h"
+#include "products/cenc_intensity_report.h"
 
 namespace varnek {
 namespace {

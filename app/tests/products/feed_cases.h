@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/format_error.h"
+#include "io/format_error.h"
 
 namespace varnek::testing {
 

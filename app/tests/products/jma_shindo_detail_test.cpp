@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "models/jma_shindo_detail.h"
+#include "products/jma_shindo_detail.h"
 
 namespace varnek {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <limits>
 
-#include "core/jma_palette.h"
-#include "models/jma_shindo_codes.h"
-#include "models/jma_shindo_event.h"
+#include "hazard/jma_palette.h"
+#include "products/jma_shindo_codes.h"
+#include "products/jma_shindo_event.h"
 
 namespace varnek {
 namespace {

@@ -3,7 +3,7 @@
 #include <QTimeZone>
 
 #include "feed_cases.h"
-#include "models/moment_tensor_solution.h"
+#include "products/moment_tensor_solution.h"
 
 namespace varnek {
 namespace {

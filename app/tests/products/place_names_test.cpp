@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/epicenter_regions.h"
-#include "models/cenc_event.h"
+#include "geo_names/epicenter_regions.h"
+#include "products/cenc_event.h"
 #include "models/earthquake_event.h"
-#include "models/jma_shindo_event.h"
-#include "models/moment_tensor_solution.h"
+#include "products/jma_shindo_event.h"
+#include "products/moment_tensor_solution.h"
 #include "models/shakemap.h"
 #include "support/interface_language.h"
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "state/cenc_providers.h"
-#include "state/earthquake_provider.h"
+#include "state/sources/cenc_providers.h"
+#include "state/sources/earthquake_provider.h"
 #include "support/fake_cloud_account.h"
 #include "support/scope_clock.h"
 #include "support/virtual_clock.h"

@@ -7,7 +7,7 @@
 #include <qcoro/qcorotask.h>
 #include <nlohmann/json.hpp>
 
-#include "state/dmdata_controller.h"
+#include "state/sources/dmdata_controller.h"
 
 namespace varnek {
 namespace {

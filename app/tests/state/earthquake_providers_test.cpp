@@ -4,12 +4,12 @@
 #include <limits>
 
 #include "state/audio_service_provider.h"
-#include "state/bulletin_providers.h"
-#include "state/earthquake_provider.h"
-#include "state/jma_observed_intensity_provider.h"
-#include "state/shake_trigger_provider.h"
+#include "state/sources/bulletin_providers.h"
+#include "state/sources/earthquake_provider.h"
+#include "state/sources/jma_observed_intensity_provider.h"
+#include "state/sources/shake_trigger_provider.h"
 #include "state/training_provider.h"
-#include "state/tsunami_alerts_provider.h"
+#include "state/sources/tsunami_alerts_provider.h"
 #include "state/view_providers.h"
 
 namespace varnek {

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/test_run.h"
-#include "state/cloud_providers.h"
-#include "state/local_ground_arv_provider.h"
+#include "config/test_run.h"
+#include "state/sources/cloud_providers.h"
+#include "state/sources/local_ground_arv_provider.h"
 #include "state/settings_provider.h"
 #include "support/fake_cloud_account.h"
 

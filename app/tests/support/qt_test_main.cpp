@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "core/test_run.h"
+#include "config/test_run.h"
 
 // App suites need a QApplication: widgets, timers and the event loop all live on it.
 int main(int argc, char** argv) {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "core/frame_stats.h"
+#include "monitoring/frame_stats.h"
 #include "support/interface_language.h"
 #include "support/virtual_clock.h"
 #include "ui/perf_overlay.h"

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/monitoring.h"
+#include "monitoring/monitoring.h"
 #include "legal/terms_gate.h"
 #include "state/settings_provider.h"
 #include "support/fake_secure_store.h"

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "models/earthquake_event.h"
-#include "models/jma_xml_report.h"
+#include "products/jma_xml_report.h"
 #include "models/tsunami_alert.h"
 
 namespace varnek {

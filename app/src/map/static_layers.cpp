@@ -1,0 +1,519 @@
+#include "map/static_layers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "core/asset_paths.h"
+#include "core/wgs84_geodesic.h"
+
+namespace varnek {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcStaticLayers, "varnek.map.static")
+
+using Json = nlohmann::json;
+using Line = QList<LatLng>;
+using Lines = QList<Line>;
+
+// The zooms the map asks for; their descriptors are prepared with the load.
+constexpr int kFirstPreparedZoom = 3;
+constexpr int kLastPreparedZoom = 10;
+
+const QColor kLandFill(0x3C, 0x3C, 0x3C);
+const QColor kLandBorder(0x5A, 0x5A, 0x5A);
+const QColor kFaultColor(0x8D, 0x6F, 0x64);
+constexpr double kFaultWidth = 0.8;
+// Plate boundaries: thinner and warmer than the faults they sit above.
+const QColor kBoundaryColor(0xB0, 0x5A, 0x48);
+constexpr double kBoundaryWidth = 0.6;
+
+// About 0.8 pixel at the zoom, in degrees.
+double tolerance(int zoom) {
+    return std::clamp(360.0 / (std::pow(2.0, zoom) * 256.0) * 0.8, 0.0008, 0.2);
+}
+
+Json readAsset(const QString& assetsDir, const QString& relative) {
+    QFile file(QDir(assetsDir).filePath(relative));
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error(
+            QStringLiteral("%1: %2").arg(file.fileName(), file.errorString()).toStdString());
+    }
+    const QByteArray bytes = file.readAll();
+    try {
+        return Json::parse(bytes.cbegin(), bytes.cend());
+    } catch (const Json::parse_error& error) {
+        throw std::runtime_error(relative.toStdString() + ": " + error.what());
+    }
+}
+
+// The text form of a property; empty when it or "properties" is missing.
+QString property(const Json& feature, const char* name) {
+    const auto properties = feature.find("properties");
+    if (properties == feature.end() || !properties->is_object()) {
+        return {};
+    }
+    const auto value = properties->find(name);
+    if (value == properties->end() || value->is_null()) {
+        return {};
+    }
+    if (value->is_string()) {
+        return QString::fromStdString(value->get<std::string>());
+    }
+    return QString::fromStdString(value->dump());
+}
+
+const Json* geometryOf(const Json& feature) {
+    const auto geometry = feature.find("geometry");
+    return geometry != feature.end() && geometry->is_object() ? &*geometry : nullptr;
+}
+
+std::string typeOf(const Json& geometry) {
+    const auto type = geometry.find("type");
+    return type != geometry.end() && type->is_string() ? type->get<std::string>() : std::string();
+}
+
+const Json& coordinatesOf(const Json& geometry) {
+    static const Json kNone;
+    const auto coordinates = geometry.find("coordinates");
+    return coordinates != geometry.end() ? *coordinates : kNone;
+}
+
+Lines linesOf(const Json& geometry) {
+    const std::string type = typeOf(geometry);
+    const Json& coordinates = coordinatesOf(geometry);
+    Lines lines;
+    if (coordinates.is_null()) {
+        return lines;
+    }
+    if (type == "LineString") {
+        lines.append(geo_utils::ringToLatLngs(coordinates));
+    } else if (type == "MultiLineString") {
+        if (!coordinates.is_array()) {
+            throw std::invalid_argument("multilinestring coordinates are not a list of lines");
+        }
+        for (const Json& line : coordinates) {
+            lines.append(geo_utils::ringToLatLngs(line));
+        }
+    }
+    return lines;
+}
+
+QList<geo_utils::Polygon> polygonsOf(const Json& geometry) {
+    return geo_utils::polygonsFromGeometry(typeOf(geometry), coordinatesOf(geometry));
+}
+
+QString failureLine(const char* message, const std::exception& error) {
+    return QString::fromUtf8(message) + QString::fromUtf8(error.what());
+}
+
+QList<MapPolygon> landDescriptors(const QList<geo_utils::Polygon>& polygons,
+                                  const QStringList& names, int zoom) {
+    const double epsilon = tolerance(zoom);
+    QList<MapPolygon> descriptors;
+    for (qsizetype i = 0; i < polygons.size(); ++i) {
+        const geo_utils::Polygon& polygon = polygons[i];
+        if (polygon.isEmpty()) {
+            continue;
+        }
+        MapPolygon land;
+        land.points = geo_utils::simplifyLine(polygon.front(), epsilon);
+        if (land.points.size() < 3) {
+            continue;
+        }
+        for (qsizetype h = 1; h < polygon.size(); ++h) {
+            Line hole = geo_utils::simplifyLine(polygon[h], epsilon);
+            if (hole.size() >= 3) {
+                land.holes.append(std::move(hole));
+            }
+        }
+        land.color = kLandFill;
+        land.borderColor = kLandBorder;
+        land.borderStrokeWidth = 1.0;
+        land.disableHolesBorder = false;
+        land.hitValue = names[i];
+        descriptors.append(std::move(land));
+    }
+    return descriptors;
+}
+
+QList<MapPolyline> lineDescriptors(const QList<Lines>& features, const QStringList& names, int zoom,
+                                   const QColor& color, double width) {
+    const double epsilon = tolerance(zoom);
+    QList<MapPolyline> descriptors;
+    for (qsizetype i = 0; i < features.size(); ++i) {
+        for (const Line& line : features[i]) {
+            if (line.size() < 2) {
+                continue;
+            }
+            MapPolyline polyline;
+            polyline.points = geo_utils::simplifyLine(line, epsilon);
+            polyline.color = color;
+            polyline.strokeWidth = width;
+            polyline.cap = Qt::RoundCap;
+            polyline.join = Qt::RoundJoin;
+            polyline.hitValue = names[i];
+            descriptors.append(std::move(polyline));
+        }
+    }
+    return descriptors;
+}
+
+}  // namespace
+
+QString TsunamiSegment::key() const {
+    return code + u'|' + name + u'|' + enName;
+}
+
+// Built on a worker; handed to the UI thread whole.
+struct StaticLayers::MainLoad {
+    QList<geo_utils::Polygon> landPolygons;
+    QStringList landNames;
+    QList<Lines> faultLines;
+    QStringList faultNames;
+    QList<Lines> boundaryLines;
+    QStringList boundaryNames;
+    std::optional<QList<TsunamiSegment>> chineseSegments;
+    std::optional<QList<TsunamiSegment>> japaneseSegments;
+    std::optional<QHash<QString, LatLng>> tideStations;
+    QMap<int, QList<MapPolygon>> land;
+    QMap<int, QList<MapPolyline>> faults;
+    QMap<int, QList<MapPolyline>> boundaries;
+    QStringList failures;  // console lines
+};
+
+struct StaticLayers::AdminLoad {
+    std::optional<QList<AdminRegion>> regions;
+    QString failure;
+};
+
+namespace {
+
+void readLand(const QString& dir, QList<geo_utils::Polygon>& polygons, QStringList& names) {
+    const Json json = readAsset(dir, QStringLiteral("Resource/SEKAI.geo.json"));
+    for (const Json& feature : geo_utils::featuresOf(json)) {
+        const Json* geometry = geometryOf(feature);
+        if (geometry == nullptr) {
+            continue;
+        }
+        QString name = property(feature, "name_zh");
+        if (name.isEmpty()) {
+            name = property(feature, "name");
+        }
+        for (geo_utils::Polygon& polygon : polygonsOf(*geometry)) {
+            if (!polygon.isEmpty()) {
+                polygons.append(std::move(polygon));
+                names.append(name);
+            }
+        }
+    }
+}
+
+void readLines(const QString& dir, const QString& relative, QList<Lines>& lines,
+               QStringList& names) {
+    const Json json = readAsset(dir, relative);
+    for (const Json& feature : geo_utils::featuresOf(json)) {
+        const Json* geometry = geometryOf(feature);
+        if (geometry == nullptr) {
+            continue;
+        }
+        Lines featureLines = linesOf(*geometry);
+        if (featureLines.isEmpty()) {
+            continue;
+        }
+        lines.append(std::move(featureLines));
+        names.append(property(feature, "name"));
+    }
+}
+
+QList<TsunamiSegment> readSegments(const QString& dir, const QString& relative,
+                                   const char* englishProperty) {
+    const Json json = readAsset(dir, relative);
+    QList<TsunamiSegment> segments;
+    QHash<QString, qsizetype> byKey;
+    for (const Json& feature : geo_utils::featuresOf(json)) {
+        const Json* geometry = geometryOf(feature);
+        if (geometry == nullptr) {
+            continue;
+        }
+        Lines lines = linesOf(*geometry);
+        if (lines.isEmpty()) {
+            continue;
+        }
+        TsunamiSegment segment{property(feature, "code"),
+                               property(feature, "name"),
+                               property(feature, englishProperty),
+                               {}};
+        const QString key = segment.key();
+        if (const auto found = byKey.constFind(key); found != byKey.constEnd()) {
+            segments[*found].lines.append(lines);
+            continue;
+        }
+        segment.lines = std::move(lines);
+        byKey.insert(key, segments.size());
+        segments.append(std::move(segment));
+    }
+    return segments;
+}
+
+QHash<QString, LatLng> readTideStations(const QString& dir) {
+    const Json json = readAsset(dir, QStringLiteral("Resource/jma_tide_stations.json"));
+    if (!json.is_object()) {
+        throw std::runtime_error("the tide-station table is not an object");
+    }
+    QHash<QString, LatLng> stations;
+    const auto aliases = json.find("aliases");
+    if (aliases == json.end()) {
+        return stations;
+    }
+    if (!aliases->is_object()) {
+        throw std::runtime_error("\"aliases\" is not an object");
+    }
+    for (const auto& [name, entry] : aliases->items()) {
+        if (!entry.is_object()) {
+            continue;
+        }
+        const auto latitude = entry.find("latitude");
+        const auto longitude = entry.find("longitude");
+        if (latitude == entry.end() || longitude == entry.end() || !latitude->is_number() ||
+            !longitude->is_number()) {
+            continue;
+        }
+        stations.insert(QString::fromStdString(name),
+                        LatLng{latitude->get<double>(), longitude->get<double>()});
+    }
+    return stations;
+}
+
+StaticLayers::MainLoad readMain(const QString& dir) {
+    StaticLayers::MainLoad load;
+    try {
+        readLand(dir, load.landPolygons, load.landNames);
+    } catch (const std::exception& error) {
+        load.failures.append(failureLine("陆地数据加载失败: ", error));
+    }
+    try {
+        readLines(dir, QStringLiteral("Resource/cn.fault.modified.geo.json"), load.faultLines,
+                  load.faultNames);
+    } catch (const std::exception& error) {
+        load.failures.append(failureLine("断层数据加载失败: ", error));
+    }
+    try {
+        readLines(dir, QStringLiteral("Resource/plate_boundaries.geo.json"), load.boundaryLines,
+                  load.boundaryNames);
+    } catch (const std::exception& error) {
+        load.failures.append(failureLine("板块边界数据加载失败: ", error));
+    }
+    try {
+        load.chineseSegments =
+            readSegments(dir, QStringLiteral("Resource/tsunami_area_cn.geojson"), "name_en");
+    } catch (const std::exception& error) {
+        load.failures.append(failureLine("中国海啸岸段加载失败: ", error));
+    }
+    try {
+        load.japaneseSegments =
+            readSegments(dir, QStringLiteral("Resource/jp.tsunami.geo.json"), "enName");
+    } catch (const std::exception& error) {
+        load.failures.append(failureLine("日本海啸岸段加载失败: ", error));
+    }
+    try {
+        load.tideStations = readTideStations(dir);
+    } catch (const std::exception& error) {
+        load.failures.append(failureLine("JMA 潮位站坐标加载失败: ", error));
+    }
+    for (int zoom = kFirstPreparedZoom; zoom <= kLastPreparedZoom; ++zoom) {
+        if (!load.landPolygons.isEmpty()) {
+            load.land.insert(zoom, landDescriptors(load.landPolygons, load.landNames, zoom));
+        }
+        if (!load.faultLines.isEmpty()) {
+            load.faults.insert(zoom, lineDescriptors(load.faultLines, load.faultNames, zoom,
+                                                     kFaultColor, kFaultWidth));
+        }
+        if (!load.boundaryLines.isEmpty()) {
+            load.boundaries.insert(zoom, lineDescriptors(load.boundaryLines, load.boundaryNames,
+                                                         zoom, kBoundaryColor, kBoundaryWidth));
+        }
+    }
+    return load;
+}
+
+QList<AdminRegion> readAdminRegions(const QString& dir) {
+    Json json;
+    try {
+        json = readAsset(dir, QStringLiteral("Resource/eew_admin_regions.geojson"));
+    } catch (const std::exception&) {
+        // The older file name of the same data.
+        json = readAsset(dir, QStringLiteral("Resource/neweewgeo.json"));
+    }
+    QList<AdminRegion> regions;
+    for (const Json& feature : geo_utils::featuresOf(json)) {
+        const QString name = property(feature, "name");
+        const Json* geometry = geometryOf(feature);
+        if (name.isEmpty() || geometry == nullptr) {
+            continue;
+        }
+        QString id = property(feature, "regionId");
+        if (id.isEmpty()) {
+            id = property(feature, "code");
+        }
+        if (id.isEmpty()) {
+            id = name;
+        }
+        for (geo_utils::Polygon& polygon : polygonsOf(*geometry)) {
+            if (polygon.isEmpty() || polygon.front().size() < 3) {
+                continue;
+            }
+            const auto [south, north] = std::minmax_element(
+                polygon.front().cbegin(), polygon.front().cend(),
+                [](const LatLng& a, const LatLng& b) { return a.latitude < b.latitude; });
+            const auto [west, east] = std::minmax_element(
+                polygon.front().cbegin(), polygon.front().cend(),
+                [](const LatLng& a, const LatLng& b) { return a.longitude < b.longitude; });
+            const LatLng southWest{south->latitude, west->longitude};
+            const LatLng northEast{north->latitude, east->longitude};
+            AdminRegion region;
+            region.id = id;
+            region.name = name;
+            region.center = LatLng{(southWest.latitude + northEast.latitude) / 2,
+                                   (southWest.longitude + northEast.longitude) / 2};
+            region.radiusKm = double(wgs84_geodesic::distanceKm(southWest, northEast)) / 2;
+            region.rings = std::move(polygon);
+            regions.append(std::move(region));
+        }
+    }
+    return regions;
+}
+
+StaticLayers::AdminLoad readAdmin(const QString& dir) {
+    StaticLayers::AdminLoad load;
+    try {
+        load.regions = readAdminRegions(dir);
+    } catch (const std::exception& error) {
+        load.failure = failureLine("行政区数据加载失败: ", error);
+    }
+    return load;
+}
+
+}  // namespace
+
+StaticLayers& StaticLayers::instance() {
+    static StaticLayers* layers = new StaticLayers(asset_paths::assetsDir());
+    return *layers;
+}
+
+StaticLayers::StaticLayers(QString assetsDir, QObject* parent)
+    : QObject(parent), m_assetsDir(std::move(assetsDir)) {}
+
+StaticLayers::~StaticLayers() = default;
+
+QFuture<void> StaticLayers::ensureLoaded() {
+    if (!m_mainLoad) {
+        auto promise = std::make_shared<QPromise<void>>();
+        promise->start();
+        m_mainLoad = promise->future();
+        QtConcurrent::run(&readMain, m_assetsDir).then(this, [this, promise](const MainLoad& load) {
+            takeMainLoad(load);
+            promise->finish();
+        });
+    }
+    return *m_mainLoad;
+}
+
+QFuture<void> StaticLayers::ensureAdminLoaded() {
+    if (!m_adminLoad) {
+        auto promise = std::make_shared<QPromise<void>>();
+        promise->start();
+        m_adminLoad = promise->future();
+        QtConcurrent::run(&readAdmin, m_assetsDir)
+            .then(this, [this, promise](const AdminLoad& load) {
+                const bool succeeded = takeAdminLoad(load);
+                promise->finish();
+                if (succeeded) {
+                    Q_EMIT changed();
+                }
+            });
+    }
+    return *m_adminLoad;
+}
+
+void StaticLayers::takeMainLoad(const MainLoad& load) {
+    for (const QString& line : load.failures) {
+        qCWarning(lcStaticLayers).noquote() << line;
+    }
+    m_landPolygons = load.landPolygons;
+    m_landNames = load.landNames;
+    m_faultLines = load.faultLines;
+    m_faultNames = load.faultNames;
+    m_boundaryLines = load.boundaryLines;
+    m_boundaryNames = load.boundaryNames;
+    if (load.chineseSegments) {
+        m_chineseSegments = *load.chineseSegments;
+    }
+    if (load.japaneseSegments) {
+        m_japaneseSegments = *load.japaneseSegments;
+    }
+    if (load.tideStations) {
+        m_tideStations = *load.tideStations;
+    }
+    m_landCache = load.land;
+    m_faultCache = load.faults;
+    m_boundaryCache = load.boundaries;
+    m_loaded = true;
+    Q_EMIT changed();
+}
+
+bool StaticLayers::takeAdminLoad(const AdminLoad& load) {
+    if (!load.regions) {
+        qCWarning(lcStaticLayers).noquote() << load.failure;
+        return false;
+    }
+    m_adminRegions = *load.regions;
+    return true;
+}
+
+QList<MapPolygon> StaticLayers::landForZoom(int zoom) {
+    if (m_landPolygons.isEmpty()) {
+        return {};
+    }
+    auto cached = m_landCache.constFind(zoom);
+    if (cached == m_landCache.constEnd()) {
+        cached = m_landCache.insert(zoom, landDescriptors(m_landPolygons, m_landNames, zoom));
+    }
+    return *cached;
+}
+
+QList<MapPolyline> StaticLayers::faultsForZoom(int zoom) {
+    if (m_faultLines.isEmpty()) {
+        return {};
+    }
+    auto cached = m_faultCache.constFind(zoom);
+    if (cached == m_faultCache.constEnd()) {
+        cached = m_faultCache.insert(
+            zoom, lineDescriptors(m_faultLines, m_faultNames, zoom, kFaultColor, kFaultWidth));
+    }
+    return *cached;
+}
+
+QList<MapPolyline> StaticLayers::boundariesForZoom(int zoom) {
+    if (m_boundaryLines.isEmpty()) {
+        return {};
+    }
+    auto cached = m_boundaryCache.constFind(zoom);
+    if (cached == m_boundaryCache.constEnd()) {
+        cached =
+            m_boundaryCache.insert(zoom, lineDescriptors(m_boundaryLines, m_boundaryNames, zoom,
+                                                         kBoundaryColor, kBoundaryWidth));
+    }
+    return *cached;
+}
+
+}  // namespace varnek

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QString>
+#include <QUrl>
+
+#include <nlohmann/json.hpp>
+
+namespace varnek::testing {
+
+// The local stand-in of the makers' service and feed (tools/standin/server.js),
+// run as a child process for one test. It listens on 127.0.0.1 with a
+// throw-away certificate authority and ends when this object goes (or when
+// the test process dies, through its stdin).
+class StandinServer {
+public:
+    struct Options {
+        QString scriptPath;  // scenario script; the default plays an empty catalog
+        QString stateDir;    // keeps the authority and the signing seed; temporary when empty
+    };
+
+    // Starts the stand-in and waits for its ready line; throws std::runtime_error
+    // with the stand-in's own output when it does not start.
+    StandinServer();
+    explicit StandinServer(Options options);
+    ~StandinServer();
+    StandinServer(const StandinServer&) = delete;
+    StandinServer& operator=(const StandinServer&) = delete;
+
+    QUrl baseUrl() const { return m_baseUrl; }
+    // Path of the PEM file of the stand-in's certificate authority.
+    QString caPemPath() const { return m_caPemPath; }
+    // The feed signer's Ed25519 public key, 43 characters of base64url.
+    QString serverKey() const { return m_serverKey; }
+    // {"user", "password", "captcha"} of the account the stand-in always has.
+    const nlohmann::json& demoAccount() const { return m_demoAccount; }
+    // TLS settings that trust the stand-in's authority and nothing else.
+    QSslConfiguration clientTrust() const;
+
+    // Arms a fault for the first request it matches (see tools/standin/server/faults.js).
+    void arm(const nlohmann::json& fault);
+    // What the stand-in found wrong in the requests it received.
+    nlohmann::json findings();
+    nlohmann::json state();
+    // Forgets sessions, challenges, faults and findings.
+    void reset();
+    // The stand-in's log (one line per request) up to now.
+    QString log();
+
+private:
+    nlohmann::json control(const QByteArray& method, const QString& path,
+                           const nlohmann::json& body = nullptr);
+
+    QProcess m_process;
+    QByteArray m_log;
+    QUrl m_baseUrl;
+    QString m_caPemPath;
+    QString m_serverKey;
+    nlohmann::json m_demoAccount;
+};
+
+}  // namespace varnek::testing

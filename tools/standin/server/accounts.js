@@ -1,0 +1,133 @@
+'use strict';
+// Users, sessions, captchas and second-step challenges of the stand-in service.
+const crypto = require('node:crypto');
+const base64url = require('../wire/base64url');
+
+const DAY_MS = 86_400_000;
+const LOGIN_CHALLENGE_MS = 300_000;
+const FAILURES_BEFORE_LIMIT = 5;
+const FAILURE_WINDOW_MS = 60_000;
+
+const randomId = () => base64url.encode(crypto.randomBytes(16));
+
+class Accounts {
+  // demoAccount: {user, password, captcha}; the captcha code is the same for every captcha.
+  constructor(clock, demoAccount) {
+    this.clock = clock;
+    this.captchaCode = demoAccount.captcha;
+    this.demoAccount = demoAccount;
+    this.reset();
+  }
+
+  reset() {
+    this.users = new Map();
+    this.sessions = new Map();
+    this.captchas = new Map();
+    this.loginChallenges = new Map();
+    this.failures = new Map();
+    this.nextAccountId = 1000;
+    this.addUser({ username: this.demoAccount.user, password: this.demoAccount.password, nickname: 'Demo' });
+  }
+
+  // A user from a scenario or a test: {username, password, nickname?, twoStepCode?}.
+  addUser({ username, password, nickname = '', twoStepCode = null }) {
+    this.nextAccountId += 1;
+    const user = {
+      accountId: this.nextAccountId, username, password, nickname,
+      bio: '', accent: '#78dfca', avatar: '', twoStepCode,
+    };
+    this.users.set(username, user);
+    return user;
+  }
+
+  newCaptcha() {
+    const id = randomId();
+    this.captchas.set(id, this.captchaCode);
+    return { id, digits: this.captchaCode.length };
+  }
+
+  // Single use: a captcha is gone after one try, right or wrong.
+  takeCaptcha(id, code) {
+    const expected = this.captchas.get(id);
+    this.captchas.delete(id);
+    return expected !== undefined && expected === code;
+  }
+
+  // Seconds to wait when the user failed too often, else 0.
+  retryAfterSeconds(username) {
+    const now = this.clock.now();
+    const recent = (this.failures.get(username) ?? []).filter((at) => now - at < FAILURE_WINDOW_MS);
+    this.failures.set(username, recent);
+    if (recent.length < FAILURES_BEFORE_LIMIT) return 0;
+    return Math.ceil((recent[0] + FAILURE_WINDOW_MS - now) / 1000);
+  }
+
+  noteFailure(username) {
+    this.failures.set(username, [...(this.failures.get(username) ?? []), this.clock.now()]);
+  }
+
+  checkPassword(username, password) {
+    const user = this.users.get(username);
+    return user && user.password === password ? user : null;
+  }
+
+  openLoginChallenge(user, rememberDays, feedKey) {
+    const id = randomId();
+    this.loginChallenges.set(id, { username: user.username, rememberDays, feedKey, expiresAt: this.clock.now() + LOGIN_CHALLENGE_MS });
+    return id;
+  }
+
+  takeLoginChallenge(id) {
+    const challenge = this.loginChallenges.get(id);
+    this.loginChallenges.delete(id);
+    if (!challenge || this.clock.now() >= challenge.expiresAt) return null;
+    return challenge;
+  }
+
+  // A new session bound to the installation key the login named.
+  openSession(user, rememberDays, feedKey) {
+    const token = randomId() + randomId();
+    const expiresAt = this.clock.now() + Math.max(1, Math.min(rememberDays, 90)) * DAY_MS;
+    this.sessions.set(token, { username: user.username, accountId: user.accountId, feedKey, expiresAt });
+    return { token, expiresAt };
+  }
+
+  // The live session of a token, or null.
+  session(token) {
+    const found = token ? this.sessions.get(token) : undefined;
+    if (!found) return null;
+    if (this.clock.now() >= found.expiresAt || !this.users.has(found.username)) {
+      this.sessions.delete(token);
+      return null;
+    }
+    return found;
+  }
+
+  closeSession(token) {
+    this.sessions.delete(token);
+  }
+
+  deleteUser(username) {
+    this.users.delete(username);
+    for (const [token, session] of this.sessions) {
+      if (session.username === username) this.sessions.delete(token);
+    }
+  }
+
+  profile(user) {
+    return {
+      username: user.username, nickname: user.nickname, bio: user.bio,
+      accent: user.accent, avatar: user.avatar, twoStep: user.twoStepCode !== null,
+    };
+  }
+
+  summary() {
+    return {
+      users: [...this.users.keys()],
+      sessions: [...this.sessions.values()].map(({ username, accountId, feedKey, expiresAt }) => ({ username, accountId, feedKey, expiresAt })),
+      openCaptchas: this.captchas.size,
+    };
+  }
+}
+
+module.exports = { Accounts };

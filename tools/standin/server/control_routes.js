@@ -1,0 +1,35 @@
+'use strict';
+// /_standin/: what tests and developers use to steer and watch the stand-in.
+const { HttpError, sendJson } = require('./http_io');
+
+const ROUTES = {
+  'GET /_standin/findings': (state) => ({ findings: state.findings.items }),
+  'GET /_standin/state': (state) => state.summary(),
+  'POST /_standin/reset': (state) => {
+    state.reset();
+    return { ok: true };
+  },
+  'POST /_standin/arm': (state, body) => {
+    try {
+      state.faults.arm(body);
+    } catch (error) {
+      throw new HttpError(400, error.message);
+    }
+    return { ok: true, armed: state.faults.armed.length };
+  },
+  'POST /_standin/accounts': (state, body) => {
+    if (typeof body?.username !== 'string' || typeof body?.password !== 'string') {
+      throw new HttpError(400, 'an account needs "username" and "password"');
+    }
+    const user = state.accounts.addUser(body);
+    return { ok: true, accountId: user.accountId };
+  },
+};
+
+function handleControl(ctx) {
+  const route = ROUTES[`${ctx.req.method} ${ctx.url.pathname}`];
+  if (!route) throw new HttpError(404, 'not_found');
+  sendJson(ctx.res, 200, route(ctx.state, ctx.body));
+}
+
+module.exports = { handleControl };

@@ -1,0 +1,145 @@
+'use strict';
+// POST /v2/feeds/stream: checks the proof, then plays the script of the scope
+// as an encrypted session: a signed handshake, data frames and heartbeats.
+const http2 = require('node:http2');
+const base64url = require('../wire/base64url');
+const keys = require('../wire/keys');
+const frames = require('../wire/frames');
+const session = require('../wire/session');
+const seal = require('../seal');
+const { HttpError } = require('./http_io');
+const { checkProof } = require('./feed_proof');
+const { feedSession } = require('./feed_challenge');
+const { FEED_MEDIA_TYPE } = require('./findings');
+const { StepPlayer } = require('./stream_steps');
+
+function readStreamBody(body) {
+  const ok = body && typeof body.nonce === 'string' && typeof body.signature === 'string' &&
+    base64url.isKeyText(body.keyAgreement) && (body.peer === undefined || typeof body.peer === 'string');
+  if (!ok) throw new HttpError(400, 'invalid_feed_request');
+  try {
+    return { ...body, signatureBytes: base64url.decode(body.signature, 64) };
+  } catch {
+    throw new HttpError(400, 'invalid_feed_request');
+  }
+}
+
+// Checks the request and spends its challenge; the refusals are HttpErrors.
+function acceptStream(ctx, token) {
+  const feed = feedSession(ctx, ctx.requireSession);
+  const body = readStreamBody(ctx.body);
+  const entry = ctx.state.challenges.spend(body.nonce, token);
+  const authority = ctx.req.headers[':authority'] ?? ctx.req.headers.host;
+  const proof = checkProof({ authority, challenge: { ...entry.challenge, feedKey: feed.feedKey }, keyAgreement: body.keyAgreement, peer: body.peer, signature: body.signatureBytes });
+  if (!proof.ok) {
+    const detail = proof.verifiesAs
+      ? `the proof does not verify; it verifies when signed over ${proof.verifiesAs}`
+      : 'the proof verifies in no known form';
+    ctx.state.findings.add(ctx.req, 'proof', detail);
+    throw new HttpError(403, 'feed_proof_invalid');
+  }
+  return { challenge: entry.challenge, keyAgreement: body.keyAgreement };
+}
+
+class StreamPlayer {
+  constructor({ res, state, challenge, keyAgreement, plan }) {
+    this.res = res;
+    this.state = state;
+    this.faults = plan.faults;
+    this.timers = new Set();
+    this.framesSent = 0;
+    this.silentUntil = 0;
+    this.stalled = false;
+    this.ended = false;
+    const signingKeyFor = (part) => (this.faults.badSignature === part ? state.rogueSigningKey : state.signingKey);
+    this.answer = new seal.SealedAnswer({
+      signingKey: signingKeyFor('handshake'),
+      agreementKey: keys.agreementKeyFromSeed(keys.randomSeed()),
+      challenge,
+      clientKey: keyAgreement,
+      expiresAt: state.clock.now() + plan.sessionMs,
+    });
+    this.steps = new StepPlayer({ state, signingKeyFor, scope: challenge.scope, now: () => state.clock.now() });
+    res.on('close', () => this.stop());
+    this.write(this.answer.handshakeFrame());
+    this.every(plan.heartbeatMs, () => this.send({ type: 'heartbeat' }));
+    this.after(plan.sessionMs, () => this.end());
+    for (const step of plan.steps) this.after(step.at ?? 0, () => this.play(step));
+  }
+
+  after(ms, action) {
+    const timer = setTimeout(() => {
+      this.timers.delete(timer);
+      action();
+    }, ms);
+    this.timers.add(timer);
+  }
+
+  every(ms, action) {
+    const timer = setInterval(action, ms);
+    this.timers.add(timer);
+  }
+
+  play(step) {
+    if (step.type === 'end') return this.end();
+    if (step.type === 'stall') {
+      this.silentUntil = this.state.clock.now() + (step.ms ?? 0);
+      return undefined;
+    }
+    for (const plaintext of this.steps.plaintexts(step)) this.send(plaintext);
+    return undefined;
+  }
+
+  quiet() {
+    return this.ended || this.stalled || this.state.clock.now() < this.silentUntil;
+  }
+
+  send(plaintext) {
+    if (this.quiet()) return;
+    const n = this.framesSent + 1;
+    const bytes = Buffer.isBuffer(plaintext) ? plaintext : Buffer.from(JSON.stringify(plaintext), 'utf8');
+    let frame = this.answer.sealer.seal(bytes);
+    if (this.faults.badSequenceAt === n) frame = session.dataFrame(this.answer.keys, n + 1, bytes);
+    if (this.faults.badTagAt === n) frame[frame.length - 1] ^= 0x01;
+    this.write(frames.lengthPrefixed(frame));
+    if (this.faults.replayFrameAt === n) this.write(frames.lengthPrefixed(frame));
+    this.framesSent = n;
+    if (this.faults.dropAfterFrames === n) this.drop();
+    else if (this.faults.stallAfterFrames === n) this.stalled = true;
+  }
+
+  write(bytes) {
+    if (!this.ended) this.res.write(bytes);
+  }
+
+  // Ends the answer the way a broken connection does, without a proper end.
+  drop() {
+    this.stop();
+    if (this.res.stream) this.res.stream.close(http2.constants.NGHTTP2_INTERNAL_ERROR);
+    else this.res.socket?.destroy();
+  }
+
+  end() {
+    if (this.ended) return;
+    this.stop();
+    this.res.end();
+  }
+
+  stop() {
+    this.ended = true;
+    for (const timer of this.timers) clearTimeout(timer);
+    this.timers.clear();
+  }
+}
+
+function handleStream(ctx, { token, plan }) {
+  const { challenge, keyAgreement } = acceptStream(ctx, token);
+  ctx.res.writeHead(200, { 'content-type': plan.faults.contentType ?? FEED_MEDIA_TYPE });
+  ctx.state.openStreams += 1;
+  ctx.res.on('close', () => {
+    ctx.state.openStreams -= 1;
+  });
+  return new StreamPlayer({ res: ctx.res, state: ctx.state, challenge, keyAgreement, plan });
+}
+
+module.exports = { handleStream };

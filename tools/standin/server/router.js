@@ -1,0 +1,87 @@
+'use strict';
+// One handler for every request, over HTTP/2 and HTTP/1.1: control routes,
+// then the checks and faults every service request goes through, then the
+// feed or the JSON API.
+const { HttpError, readBody, parseJsonBody, sendError, bearerToken } = require('./http_io');
+const { handleApi, requireSession } = require('./api_routes');
+const { handleChallenge } = require('./feed_challenge');
+const { handleStream } = require('./feed_stream');
+const { handleControl } = require('./control_routes');
+const scripts = require('./scripts');
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function kindOf(pathname) {
+  if (pathname === '/v2/feeds/challenge') return 'challenge';
+  if (pathname === '/v2/feeds/stream') return 'stream';
+  return 'api';
+}
+
+function makeRouter(state, log) {
+  const planFor = (scopeKey, take) => {
+    const name = scripts.streamName(state.script, scopeKey);
+    if (name === null) return null;
+    return scripts.connectionPlan(state.script, name, state.connectionIndex(name, take));
+  };
+
+  async function serve(ctx) {
+    const { req, res, url } = ctx;
+    if (url.pathname.startsWith('/_standin/')) {
+      ctx.body = parseJsonBody(await readBody(req));
+      return handleControl(ctx);
+    }
+    const raw = await readBody(req);
+    ctx.body = parseJsonBody(raw);
+    state.findings.checkRequest(req, raw, ctx.body);
+    const kind = kindOf(url.pathname);
+    const token = bearerToken(req);
+    // A stream's scope is the one of its challenge; the challenge names it in its query.
+    const scopeKey = kind === 'stream' ? state.challenges.issued.get(ctx.body?.nonce)?.challenge.scope ?? null : url.searchParams.get('scope');
+    const plan = kind === 'api' ? null : planFor(scopeKey, kind === 'stream');
+    const scripted = kind === 'stream' ? plan?.faults ?? {} : { challenge: plan?.faults.challenge };
+    const fault = { ...scripted, ...(state.faults.take(kind, scopeKey) ?? {}) };
+    if (fault.delayMs) await sleep(fault.delayMs);
+    if (fault.status) {
+      const headers = fault.retryAfter !== undefined ? { 'retry-after': String(fault.retryAfter) } : {};
+      return sendError(res, fault.status, fault.code ?? 'injected_failure', headers);
+    }
+    if (kind === 'challenge') {
+      return handleChallenge(ctx, { requireSession, token, fault, hasScript: (key) => planFor(key, false) !== null });
+    }
+    if (kind === 'stream') {
+      if (!plan) throw new HttpError(403, 'feed_challenge_unknown');
+      return handleStream(ctx, { token, plan: { ...plan, faults: fault } });
+    }
+    if (!(await handleApi(ctx))) throw new HttpError(404, 'not_found');
+    return undefined;
+  }
+
+  return (req, res) => {
+    const started = state.clock.now();
+    const url = new URL(req.url, 'https://standin');
+    const ctx = { req, res, url, state, requireSession, body: null };
+    let logged = false;
+    const note = () => {
+      if (logged || url.pathname.startsWith('/_standin/')) return;
+      logged = true;
+      state.requests.push({ method: req.method, path: url.pathname, status: res.statusCode });
+      log(`${req.method} ${url.pathname} ${res.statusCode} ${state.clock.now() - started} ms`);
+    };
+    res.on('finish', note);
+    res.on('close', note);
+    serve(ctx).catch((error) => {
+      if (res.headersSent) {
+        res.destroy?.();
+        return;
+      }
+      if (error instanceof HttpError) {
+        sendError(res, error.status, error.code, error.headers);
+      } else {
+        log(`error: ${error.stack ?? error}`);
+        sendError(res, 500, 'server_error');
+      }
+    });
+  };
+}
+
+module.exports = { makeRouter };

@@ -1,0 +1,67 @@
+'use strict';
+// Everything the stand-in remembers while it runs. reset() forgets all of it
+// but the keys, the certificate and the script.
+const crypto = require('node:crypto');
+const keys = require('../wire/keys');
+const { Accounts } = require('./accounts');
+const { ChallengeBook } = require('./feed_challenge');
+const { FaultBook } = require('./faults');
+const { Findings } = require('./findings');
+
+class StandinState {
+  constructor({ clock, signingSeed, demoAccount, script, clientConfigPath }) {
+    this.clock = clock;
+    this.signingKey = keys.signingKeyFromSeed(signingSeed);
+    // Signs what a fault wants the client to refuse.
+    this.rogueSigningKey = keys.signingKeyFromSeed(keys.randomSeed());
+    this.script = script;
+    this.clientConfigPath = clientConfigPath;
+    this.accounts = new Accounts(clock, demoAccount);
+    this.challenges = new ChallengeBook(clock);
+    this.faults = new FaultBook();
+    this.findings = new Findings(clock);
+    this.openStreams = 0;
+    this.reset();
+  }
+
+  reset() {
+    this.accounts.reset();
+    for (const user of this.script.accounts) this.accounts.addUser(user);
+    this.challenges.reset();
+    this.faults.clear();
+    this.findings.clear();
+    this.requests = [];
+    this.reportedDevices = [];
+    this.connections = new Map();
+    this.listSequences = new Map();
+    // A new epoch restarts the sequences, as a restarted service would.
+    this.epoch = crypto.randomBytes(6).toString('hex');
+  }
+
+  nextListSequence(source) {
+    const next = (this.listSequences.get(source) ?? 0) + 1;
+    this.listSequences.set(source, next);
+    return next;
+  }
+
+  // 0-based number of the next connection of a stream; counted when taken.
+  connectionIndex(name, take) {
+    const index = this.connections.get(name) ?? 0;
+    if (take) this.connections.set(name, index + 1);
+    return index;
+  }
+
+  summary() {
+    return {
+      ...this.accounts.summary(),
+      challenges: this.challenges.summary(),
+      armedFaults: this.faults.armed,
+      openStreams: this.openStreams,
+      connections: Object.fromEntries(this.connections),
+      reportedDevices: this.reportedDevices,
+      requests: this.requests,
+    };
+  }
+}
+
+module.exports = { StandinState };

@@ -1,0 +1,119 @@
+'use strict';
+// The JSON API table of the stand-in, over HTTP/2 as the app's client talks to it.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { startStandin } = require('./support/standin_process');
+const { ServiceClient } = require('./support/service_client');
+
+const configFile = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'standin-api-')), 'client-config.json');
+const policy = { announcement: '', registrationEnabled: true, accountMaintenance: false, minimumBuild: 0, disabledFeatures: [], disabledSources: [] };
+fs.writeFileSync(configFile, JSON.stringify(policy));
+
+let standin;
+let client;
+test.before(async () => {
+  standin = await startStandin(['--client-config', configFile]);
+});
+test.after(async () => {
+  await standin.stop();
+});
+test.beforeEach(async () => {
+  client = new ServiceClient(standin);
+  await client.call('POST', '/_standin/reset');
+});
+test.afterEach(() => client.close());
+
+test('time, the re-read client policy and the first-launch report', async () => {
+  const before = Date.now();
+  const time = await client.call('GET', '/v1/time');
+  assert.ok(time.json.unixMillis >= before && time.json.unixMillis <= Date.now());
+
+  assert.deepEqual((await client.call('GET', '/v1/client-config?platform=windows')).json, policy);
+  fs.writeFileSync(configFile, JSON.stringify({ ...policy, announcement: '维护通知' }));
+  assert.equal((await client.call('GET', '/v1/client-config?platform=windows')).json.announcement, '维护通知');
+  fs.writeFileSync(configFile, JSON.stringify(policy));
+
+  const report = { id: 'dev-1', platform: 'windows', osVersion: 'Debian 12', architecture: 'x64', appVersion: '2.5.47', build: 86 };
+  assert.equal((await client.call('POST', '/v1/devices/first-launch', { body: report })).status, 200);
+  const state = await client.call('GET', '/_standin/state');
+  assert.deepEqual(state.json.reportedDevices, [report]);
+  assert.deepEqual((await client.call('GET', '/_standin/findings')).json.findings, []);
+});
+
+test('the captcha is a PNG of the fixed code, used once', async () => {
+  const captcha = await client.call('GET', '/v1/accounts/captcha');
+  assert.equal(captcha.json.digits, standin.ready.demoAccount.captcha.length);
+  assert.deepEqual(Buffer.from(captcha.json.image, 'base64').subarray(0, 8), Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]));
+  const body = { username: 'demo', password: 'varnek-demo', captchaId: captcha.json.id, captchaCode: '00000', rememberDays: 0, feedKey: client.installation.publicText };
+  assert.deepEqual((await client.call('POST', '/v1/accounts/login', { body })).json, { error: 'invalid_captcha' });
+  body.captchaCode = standin.ready.demoAccount.captcha;
+  assert.deepEqual((await client.call('POST', '/v1/accounts/login', { body })).json, { error: 'invalid_captcha' }, 'spent by the first try');
+});
+
+test('sign-in binds the feed key; me, profile, session, logout', async () => {
+  const login = await client.signIn();
+  assert.equal(login.status, 200);
+  assert.equal(typeof login.json.token, 'string');
+  assert.ok(Number.isInteger(login.json.expiresAt));
+  assert.equal(login.json.username, 'demo');
+  assert.equal((await client.call('GET', '/v1/accounts/me')).json.feedBound, true);
+  const state = await client.call('GET', '/_standin/state');
+  assert.equal(state.json.sessions[0].feedKey, client.installation.publicText);
+
+  const profile = { nickname: '测试', bio: 'b', accent: '#112233', avatar: '' };
+  assert.equal((await client.call('PUT', '/v1/accounts/profile', { body: profile })).json.nickname, '测试');
+  assert.equal((await client.call('GET', '/v1/accounts/session')).status, 200);
+  assert.equal((await client.call('POST', '/v1/accounts/logout')).status, 200);
+  const after = await client.call('GET', '/v1/accounts/me');
+  assert.equal(after.status, 401);
+  assert.deepEqual(after.json, { error: 'session_expired' });
+
+  const unbound = new ServiceClient(standin);
+  await unbound.signIn(undefined, { bindKey: false });
+  assert.equal((await unbound.call('GET', '/v1/accounts/me')).json.feedBound, false);
+  unbound.close();
+});
+
+test('two-step sign-in, registration and deletion', async () => {
+  await client.call('POST', '/_standin/accounts', { body: { username: 'two', password: 'pw', twoStepCode: '123456' } });
+  const first = await client.signIn({ user: 'two', password: 'pw' });
+  assert.equal(typeof first.json.challenge, 'string');
+  assert.equal(first.json.token, undefined);
+  const wrong = await client.call('POST', '/v1/accounts/login/verify', { body: { challenge: first.json.challenge, code: '000000' } });
+  assert.deepEqual(wrong.json, { error: 'invalid_factor' });
+  const again = await client.signIn({ user: 'two', password: 'pw' });
+  const verified = await client.call('POST', '/v1/accounts/login/verify', { body: { challenge: again.json.challenge, code: '123456' } });
+  assert.equal(verified.json.twoStep, true);
+  client.token = verified.json.token;
+  assert.deepEqual((await client.call('DELETE', '/v1/accounts/me', { body: { password: 'pw', code: '123456' } })).json, { ok: true });
+  assert.equal((await client.call('GET', '/v1/accounts/me')).status, 401);
+
+  const captcha = await client.call('GET', '/v1/accounts/captcha');
+  const body = { username: 'demo', password: 'x', captchaId: captcha.json.id, captchaCode: standin.ready.demoAccount.captcha, rememberDays: 1, feedKey: client.installation.publicText };
+  assert.deepEqual((await client.call('POST', '/v1/accounts/register', { body })).json, { error: 'username_taken' });
+});
+
+test('repeated wrong passwords are rate limited with Retry-After', async () => {
+  let answer;
+  for (let i = 0; i < 6; i += 1) answer = await client.signIn({ user: 'demo', password: 'wrong' });
+  assert.equal(answer.status, 429);
+  assert.deepEqual(answer.json, { error: 'rate_limited' });
+  const wait = Number(answer.headers['retry-after']);
+  assert.ok(wait > 0 && wait <= 60);
+});
+
+test('a request that lacks a header is answered and recorded as a finding', async () => {
+  const headers = { accept: 'application/json', 'x-varnek-platform': 'windows', 'x-varnek-build': '86' };
+  assert.equal((await client.call('GET', '/v1/client-config', { headers })).status, 200);
+  const findings = (await client.call('GET', '/_standin/findings')).json.findings;
+  assert.deepEqual(findings.map((f) => [f.path, f.rule, f.detail]), [['/v1/client-config', 'header-missing', 'no x-varnek-device header']]);
+
+  await client.call('POST', '/_standin/reset');
+  const body = { username: 'demo', password: 'p', rememberDays: 0, captchaId: 'x', captchaCode: 'y', feedKey: client.installation.publicText };
+  await client.call('POST', '/v1/accounts/login', { body });
+  const order = (await client.call('GET', '/_standin/findings')).json.findings;
+  assert.deepEqual(order.map((f) => f.rule), ['body-order']);
+});
