@@ -7,7 +7,7 @@
 
 #include "core/clock.h"
 #include "core/iso_time.h"
-#include "core/utf8_json.h"
+#include "io/utf8_json.h"
 #include "services/aggregation/eew_report_store.h"
 #include "support/catalog_wire_test_access.h"
 #include "support/feed_sealer.h"

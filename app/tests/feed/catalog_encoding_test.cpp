@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/format_error.h"
+#include "io/format_error.h"
 #include "services/feed/catalog_encoding.h"
 
 namespace varnek {

@@ -1,6 +1,6 @@
 #include "support/feed_streams.h"
 
-#include "core/format_error.h"
+#include "io/format_error.h"
 #include "services/feed/crypto_errors.h"
 
 namespace varnek::testing {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/format_error.h"
+#include "io/format_error.h"
 
 namespace varnek {
 namespace {

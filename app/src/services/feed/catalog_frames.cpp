@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/format_error.h"
+#include "io/format_error.h"
 
 namespace varnek::catalog_frames {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "core/clock.h"
-#include "core/format_error.h"
-#include "core/utf8_json.h"
+#include "io/format_error.h"
+#include "io/utf8_json.h"
 #include "services/feed/catalog_claims.h"
 #include "services/feed/catalog_encoding.h"
 #include "services/feed/session_cipher.h"

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
 #include <string_view>
 
 #include <qcoro/qcoroasyncgenerator.h>
@@ -26,9 +27,10 @@ struct X25519KeyPair;
 // it is signed with the server's key, and opens the stream's encrypted
 // session. The catalogue stream keeps one wire across its reconnections, so
 // the source directory and the last list seen of each source survive them
-// and a replayed list stays a replay. Runs on the UI thread; the streams it makes read one frame at
-// a time, each only after the previous item was delivered, and must end before the wire (and the
-// key pair they were given) is destroyed.
+// and a replayed list stays a replay. Runs on the UI thread; the streams it
+// makes read one frame at a time, each only after the previous item was
+// delivered, and must end before the wire (and the key pair they were given)
+// is destroyed.
 class CatalogWire {
 public:
     // verifyingKey: the feed server's 32-byte Ed25519 public key.
@@ -68,8 +70,6 @@ private:
     void readSourceDirectory(const nlohmann::json& claims);
     const DirectoryEntry* directoryEntry(const QString& id) const;
     CatalogUpdate statusUpdate(const QString& source, const QString& status) const;
-
-    friend struct CatalogWireTestAccess;
 
     // Checks a compact signed token of the expected type and answers its
     // claims; the payload is read only once the signature holds.

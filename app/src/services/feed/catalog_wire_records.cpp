@@ -5,9 +5,9 @@
 #include <QSet>
 
 #include "core/clock.h"
-#include "core/format_error.h"
+#include "io/format_error.h"
 #include "core/iso_time.h"
-#include "core/json_members.h"
+#include "io/json_members.h"
 #include "services/feed/catalog_claims.h"
 #include "services/feed/catalog_sources.h"
 #include "services/feed/catalog_wire.h"

@@ -1,4 +1,4 @@
-#include "core/utf8_json.h"
+#include "io/utf8_json.h"
 
 #include <QUtf8StringView>
 
@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/format_error.h"
+#include "io/format_error.h"
 
 namespace varnek::utf8_json {
 
