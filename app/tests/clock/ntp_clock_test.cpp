@@ -1,11 +1,7 @@
 #include <gtest/gtest.h>
 
-<<<<<<< HEAD
-#include "clock/ntp_clock.h"
-=======
 #include "clock/ntp_clock.h"
 #include "services/service_endpoints.h"
->>>>>>> issue-24
 #include "support/local_http_server.h"
 #include "support/task_wait.h"
 #include "support/tls_identity.h"
