@@ -16,14 +16,14 @@ namespace {
 constexpr qint64 kMaxEpochMs = 8'640'000'000'000'000;  // 100,000,000 days
 constexpr qint64 kMsPerHour = 3'600'000;
 
-[[noreturn]] void fail(const char* key, const char* problem) {
-    throw FormatError(std::string(key) + ' ' + problem);
+[[noreturn]] void failType(const char* key, const char* problem) {
+    throw TypeError(std::string(key) + ' ' + problem);
 }
 
 const Json& requireMember(const Json& object, const char* key) {
     const Json* member = memberOf(object, key);
     if (member == nullptr) {
-        fail(key, "is missing");
+        failType(key, "is missing");
     }
     return *member;
 }
@@ -35,7 +35,7 @@ bool inTimeRange(qint64 epochMs) {
 QDateTime utcTime(qint64 epochMs, const char* key, int offsetHours) {
     // Checked before the shift as well, so the addition cannot overflow.
     if (!inTimeRange(epochMs) || !inTimeRange(epochMs + offsetHours * kMsPerHour)) {
-        fail(key, "is out of range");
+        throw RangeError(std::string(key) + " is out of range");
     }
     return QDateTime::fromMSecsSinceEpoch(epochMs + offsetHours * kMsPerHour, QTimeZone::utc());
 }
@@ -49,14 +49,14 @@ const Json* memberOf(const Json& object, const char* key) {
 
 const Json& requireObject(const Json& value, const char* what) {
     if (!value.is_object()) {
-        fail(what, "is not an object");
+        failType(what, "is not an object");
     }
     return value;
 }
 
 double numberValue(const Json& value, const char* what) {
     if (!value.is_number()) {
-        fail(what, "is not a number");
+        failType(what, "is not a number");
     }
     return value.get<double>();
 }
@@ -65,21 +65,21 @@ qint64 integerValue(const Json& value, const char* what) {
     if (!value.is_number_integer() ||
         (value.is_number_unsigned() &&
          value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))) {
-        fail(what, "is not an integer");
+        failType(what, "is not an integer");
     }
     return value.get<qint64>();
 }
 
 QString textValue(const Json& value, const char* what) {
     if (!value.is_string()) {
-        fail(what, "is not a text");
+        failType(what, "is not a text");
     }
     return QString::fromStdString(value.get_ref<const std::string&>());
 }
 
 bool booleanValue(const Json& value, const char* what) {
     if (!value.is_boolean()) {
-        fail(what, "is not a boolean");
+        failType(what, "is not a boolean");
     }
     return value.get<bool>();
 }
@@ -114,7 +114,7 @@ std::optional<QString> optionalText(const Json& object, const char* key) {
 const Json& requireArray(const Json& object, const char* key) {
     const Json& member = requireMember(object, key);
     if (!member.is_array()) {
-        fail(key, "is not a list");
+        failType(key, "is not a list");
     }
     return member;
 }

@@ -10,9 +10,9 @@
 
 // Typed access to the members of JSON objects for strict readers (feed
 // records, the settings file). A value of the wrong type fails with
-// FormatError naming the key ("latitude is not a number"); for the require*
+// TypeError naming the key ("latitude is not a number"); for the require*
 // functions a missing member and JSON null fail too ("id is missing"), for
-// the optional* functions they give nothing.
+// the optional* functions they give nothing. Both are format errors.
 namespace varnek::json_members {
 
 using Json = nlohmann::json;
@@ -42,7 +42,7 @@ const Json& requireArray(const Json& object, const char* key);
 
 // An instant in epoch milliseconds as a UTC date-time, shifted by offsetHours
 // (the calendar fields then read as that zone's). Times beyond 100,000,000
-// days of the epoch fail as out of range.
+// days of the epoch fail with RangeError.
 QDateTime requireUtcTime(const Json& object, const char* key, int offsetHours = 0);
 std::optional<QDateTime> optionalUtcTime(const Json& object, const char* key);
 

@@ -8,8 +8,11 @@
 
 namespace varnek {
 
+struct EarthquakeEvent;
+
 // The warning aggregation as drills reach it: synthetic early-warning reports
-// that travel the same road as real ones.
+// that travel the same road as real ones. Its early-warning reports live in
+// an EewReportStore.
 class AggregationService {
 public:
     struct TestEewOptions {
@@ -20,6 +23,11 @@ public:
     };
 
     virtual ~AggregationService() = default;
+
+    // Whether report a replaces report b of the same event: a cancellation
+    // beats any other report, then the higher report number, then the later
+    // (or the only parsable) report time; on a tie a wins.
+    static bool preferReport(const EarthquakeEvent& a, const EarthquakeEvent& b);
 
     // Ingests one drill report as an active warning and answers the drill's
     // event id (the given one, else the current drill's, else a new one).

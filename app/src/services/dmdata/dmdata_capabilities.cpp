@@ -35,4 +35,41 @@ DmdataCapabilities DmdataCapabilities::fromContracts(const std::vector<nlohmann:
             .tsunami = earthquake};
 }
 
+QStringList DmdataCapabilities::types() const {
+    QStringList list;
+    if (eew) {
+        list << QStringLiteral("VXSE45");
+    }
+    if (earthquake) {
+        list << QStringLiteral("VXSE51") << QStringLiteral("VXSE52") << QStringLiteral("VXSE53")
+             << QStringLiteral("VXSE61") << QStringLiteral("VXSE62");
+    }
+    if (tsunami) {
+        list << QStringLiteral("VTSE41") << QStringLiteral("VTSE51") << QStringLiteral("VTSE52");
+    }
+    return list;
+}
+
+QStringList DmdataCapabilities::classifications() const {
+    QStringList list;
+    if (eew) {
+        list << QStringLiteral("eew.forecast");
+    }
+    if (earthquake || tsunami) {
+        list << QStringLiteral("telegram.earthquake");
+    }
+    return list;
+}
+
+nlohmann::ordered_json DmdataCapabilities::toJson() const {
+    return {{"eew", eew}, {"earthquake", earthquake}, {"tsunami", tsunami}};
+}
+
+QString DmdataCapabilities::toString() const {
+    const auto flag = [](bool value) { return value ? "true" : "false"; };
+    return QStringLiteral("DmdataCapabilities(eew=%1, earthquake=%2, tsunami=%3)")
+        .arg(QLatin1String(flag(eew)), QLatin1String(flag(earthquake)),
+             QLatin1String(flag(tsunami)));
+}
+
 }  // namespace varnek

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -15,6 +18,15 @@ struct DmdataCapabilities {
     // Only valid contracts count: "eew.forecast" gives eew, "telegram.earthquake"
     // gives earthquake and tsunami.
     static DmdataCapabilities fromContracts(const std::vector<nlohmann::json>& contracts);
+
+    // The JMA telegram types covered, in subscription order.
+    QStringList types() const;
+    // The DMDATA classifications to subscribe to.
+    QStringList classifications() const;
+    // {"eew", "earthquake", "tsunami"}
+    nlohmann::ordered_json toJson() const;
+    // "DmdataCapabilities(eew=true, earthquake=false, tsunami=false)"
+    QString toString() const;
 
     friend bool operator==(const DmdataCapabilities&, const DmdataCapabilities&) = default;
 };

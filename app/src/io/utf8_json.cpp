@@ -1,0 +1,33 @@
+#include "io/utf8_json.h"
+
+#include <QUtf8StringView>
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "io/format_error.h"
+
+namespace varnek::utf8_json {
+
+void requireUtf8(QByteArrayView bytes, const char* what) {
+    if (!QUtf8StringView(bytes.data(), bytes.size()).isValidUtf8()) {
+        throw Utf8Error(std::string(what) + " is not UTF-8");
+    }
+}
+
+nlohmann::json decodeObject(QByteArrayView bytes, const char* what) {
+    requireUtf8(bytes, what);
+    nlohmann::json value;
+    try {
+        value = nlohmann::json::parse(bytes.begin(), bytes.end());
+    } catch (const nlohmann::json::parse_error& error) {
+        throw FormatError(error.what());
+    }
+    if (!value.is_object()) {
+        throw TypeError(std::string(what) + " is not an object");
+    }
+    return value;
+}
+
+}  // namespace varnek::utf8_json

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <string_view>
+
+#include <qcoro/qcoroasyncgenerator.h>
+#include <nlohmann/json.hpp>
+
+#include "services/feed/catalog_challenge.h"
+#include "services/feed/catalog_frames.h"
+#include "services/feed/catalog_update.h"
+#include "services/feed/ed25519_verifier.h"
+
+namespace varnek {
+
+class Clock;
+struct CatalogSession;
+struct X25519KeyPair;
+
+// The decoder of one feed stream: it believes nothing the server sends until
+// it is signed with the server's key, and opens the stream's encrypted
+// session. The catalogue stream keeps one wire across its reconnections, so
+// the source directory and the last list seen of each source survive them
+// and a replayed list stays a replay. Runs on the UI thread; the streams it
+// makes read one frame at a time, each only after the previous item was
+// delivered, and must end before the wire (and the key pair they were given)
+// is destroyed.
+class CatalogWire {
+public:
+    // verifyingKey: the feed server's 32-byte Ed25519 public key.
+    explicit CatalogWire(QByteArrayView verifyingKey, Clock& clock);
+
+    // The claims of a peer ticket ("varnek-peer+jwt") signed by the server.
+    nlohmann::json verifyPeerTicket(QByteArrayView ticket) const;
+
+    // The catalogue stream's updates from one session: every source's signed
+    // list, source states and the sources that left the directory. Stale and
+    // replayed lists are dropped; any other fault ends the stream.
+    QCoro::AsyncGenerator<CatalogUpdate> decode(ByteBlocks body, CatalogChallenge challenge,
+                                                const X25519KeyPair& keyPair, QString keyAgreement);
+
+    // One status update with this code for every built-in source, then for
+    // every other source of the directory: what a failed connection reports.
+    QList<CatalogUpdate> connectionStatus(const QString& code) const;
+
+private:
+    friend struct CatalogWireTestAccess;
+
+    struct LastSeen {
+        QString epoch;
+        qint64 sequence = 0;
+        qint64 sourceAt = 0;
+    };
+    struct DirectoryEntry {
+        QString id;
+        bool isAlert = false;
+        QString label;
+    };
+
+    // An update to deliver for a record other than a directory, or nothing.
+    std::optional<CatalogUpdate> readRecord(const nlohmann::json& record);
+    static EarthquakeEvent event(const nlohmann::json& element, const QString& label, bool alerts);
+    // Replaces the directory only when the claims and every entry pass.
+    void readSourceDirectory(const nlohmann::json& claims);
+    const DirectoryEntry* directoryEntry(const QString& id) const;
+    CatalogUpdate statusUpdate(const QString& source, const QString& status) const;
+
+    // Checks a compact signed token of the expected type and answers its
+    // claims; the payload is read only once the signature holds.
+    nlohmann::json verified(QByteArrayView token, std::string_view expectedType) const;
+
+    // Checks the handshake frame in the order the server's binding is built
+    // and derives the session's keys.
+    CatalogSession openSession(const QByteArray& frame, const CatalogChallenge& challenge,
+                               const X25519KeyPair& keyPair, const QString& keyAgreement) const;
+    // The plaintext of every data frame of one session, in order. The stream
+    // ends normally when the body ends or the handshake's expiry is reached.
+    QCoro::AsyncGenerator<QByteArray> plaintexts(ByteBlocks body, CatalogChallenge challenge,
+                                                 const X25519KeyPair& keyPair,
+                                                 QString keyAgreement);
+    // The plaintexts read as JSON objects.
+    QCoro::AsyncGenerator<nlohmann::json> records(ByteBlocks body, CatalogChallenge challenge,
+                                                  const X25519KeyPair& keyPair,
+                                                  QString keyAgreement);
+
+    Ed25519Verifier m_verifier;
+    Clock& m_clock;
+    QHash<QString, LastSeen> m_lastSeen;
+    QList<DirectoryEntry> m_directory;  // in the server's order
+};
+
+}  // namespace varnek
