@@ -91,7 +91,7 @@ TEST(ProductionScope, DmdataKeepsTheSwitchesAndRefusesToBind) {
     EXPECT_EQ(failureOf(dmdata.applySettings(true, false, true, false)), std::nullopt);
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(dmdata.arbiter().enabled);
-    EXPECT_FALSE(dmdata.arbiter().dmdataTakeoverEarthquake);
+    EXPECT_FALSE(dmdata.arbiter().takeoverEarthquake);
     EXPECT_FALSE(dmdata.arbiter().connected);
     EXPECT_EQ(dmdata.status().message, QString::fromLatin1(UnavailableDmdataGateway::kReason));
 

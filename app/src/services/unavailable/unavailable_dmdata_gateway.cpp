@@ -40,9 +40,9 @@ QCoro::Task<void> UnavailableDmdataGateway::initialize() {
 QCoro::Task<void> UnavailableDmdataGateway::configure(bool enabled, bool takeoverEarthquake,
                                                       bool takeoverEew, bool takeoverTsunami) {
     m_arbiter.enabled = enabled;
-    m_arbiter.dmdataTakeoverEarthquake = takeoverEarthquake;
-    m_arbiter.dmdataTakeoverEew = takeoverEew;
-    m_arbiter.dmdataTakeoverTsunami = takeoverTsunami;
+    m_arbiter.takeoverEarthquake = takeoverEarthquake;
+    m_arbiter.takeoverEew = takeoverEew;
+    m_arbiter.takeoverTsunami = takeoverTsunami;
     m_onStatus(status());
     co_return;
 }
