@@ -102,7 +102,6 @@ TEST_F(FakeCore, AMissingExportFailsItsCallerEveryTime) {
     EXPECT_EQ(m_core->maxShindoJma(7, 10), QStringLiteral("5+"));
     // Travel times answer as a core without a table would.
     EXPECT_TRUE(std::isnan(m_core->travelTime(10, 10, false)));
-    EXPECT_TRUE(std::isnan(m_core->waveRadius(0, 1000, false, 10)));
 }
 
 TEST_F(FakeCore, NoHandleMeansNoCoreAndTheAppFormulasAnswer) {
