@@ -25,6 +25,7 @@
 //   {"event":"tcp"} {"event":"secure"} {"event":"session","session":S}
 //   {"event":"session-closed","session":S} {"event":"request","session":S,"path":P}
 //   {"event":"reset","session":S,"path":P,"code":C}   (a stream the client reset)
+//   {"event":"goaway"} (after /goaway)   {"event":"client-data"} (the client's first bytes)
 'use strict';
 
 const fs = require('fs');
@@ -116,7 +117,10 @@ function answer(stream, headers, rawHeaders, sessionId) {
   if (path === '/goaway') {
     const session = stream.session;
     stream.respond({ ':status': 200 });
-    stream.end('bye', () => session.goaway(http2.constants.NGHTTP2_NO_ERROR));
+    stream.end('bye', () => {
+      session.goaway(http2.constants.NGHTTP2_NO_ERROR);
+      emit({ event: 'goaway' });
+    });
     return;
   }
   if (path === '/cookies') {
@@ -181,6 +185,8 @@ function startTls(args, onSecure, alpn = ['h2']) {
   server.on('connection', () => emit({ event: 'tcp' }));
   server.on('secureConnection', (socket) => {
     emit({ event: 'secure' });
+    // The client writes only once its own side of the handshake is through.
+    socket.once('data', () => emit({ event: 'client-data' }));
     socket.on('error', () => {});
     socket.on('close', () => emit({ event: 'socket-closed' }));
     // Reading is what notices the client going away.

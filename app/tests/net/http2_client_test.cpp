@@ -128,7 +128,7 @@ TEST(Http2Client, SurplusOfAOneStreamPeerMovesToASecondConnectionAndIdleSurplusC
     lab.release(QStringLiteral("a"));
     auto firstBody = readAll(first);
     EXPECT_EQ(finished(firstBody), QByteArray("start of aend of a"));
-    QTest::qWait(200);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(closedSessions(lab).empty());
 
     // The second to end is surplus now and is closed.
@@ -167,11 +167,11 @@ TEST(Http2Client, APeerThatSendsNoSettingsFailsTheDialAfterTenSeconds) {
     Http2Client client(clock, lab.clientTrust());
     auto request = get(client, lab.url(QStringLiteral("/echo")));
     ASSERT_TRUE(lab.waitForEvents(QStringLiteral("secure"), 1));
-    // Lets the client see its side of the handshake through.
-    QTest::qWait(200);
+    // The client's first bytes mean its side of the handshake is through.
+    ASSERT_TRUE(lab.waitForEvents(QStringLiteral("client-data"), 1));
 
     clock.advance(9'999);
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(request.isReady());
     clock.advance(1);
     EXPECT_EQ(requestFailure(request),
@@ -191,7 +191,7 @@ TEST(Http2Client, AStalledHandshakeEndsAfterTenSecondsAndNoLongerBlocksOtherDial
     ASSERT_TRUE(stalled.waitForEvents(QStringLiteral("tcp"), 1));
     auto queued = get(client, healthy.url(QStringLiteral("/echo")));
     // One dial at a time: the second authority waits behind the stalled one.
-    QTest::qWait(200);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(queued.isReady());
     EXPECT_TRUE(healthy.events(QStringLiteral("tcp")).empty());
 
@@ -237,8 +237,9 @@ TEST(Http2Client, ARequestLeasedOnAConnectionThePeerClosedIsSentOnceMoreOnANewOn
     StreamedResponse response = finished(parting);
     auto body = readAll(response);
     EXPECT_EQ(finished(body), QByteArray("bye"));
-    // Lets the GOAWAY that follows the answer arrive.
-    QTest::qWait(200);
+    // The GOAWAY that follows the answer is on the wire before the lab reports it.
+    ASSERT_TRUE(lab.waitForEvents(QStringLiteral("goaway"), 1));
+    QCoreApplication::processEvents();
 
     // The pool still lists the idle connection; the lease on it finds it closed.
     auto next = get(client, lab.url(QStringLiteral("/echo")));
@@ -305,7 +306,7 @@ TEST(Http2Client, CloseLetsAStreamingResponseFinishThenClosesItsConnection) {
     EXPECT_EQ(requestFailure(refused),
               QStringLiteral("HTTP request failed. Client is already closed."));
     auto closed = client.whenClosed();
-    QTest::qWait(200);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(closed.isReady());
     EXPECT_TRUE(lab.events(QStringLiteral("session-closed")).empty());
 
