@@ -62,5 +62,18 @@ TEST_F(StandinTrustTest, WithoutTheAuthorityOrWithABadBundleTheCertificateIsRefu
         << "no request may pass an untrusted handshake";
 }
 
+TEST_F(StandinTrustTest, AnArmedRefusalReachesTheClockOnce) {
+    standin->reset();
+    standin->arm({{"on", "api"}, {"status", 503}, {"code", "server_busy"}});
+    const QProcessEnvironment trusted = environment(standin->caPemPath());
+    EXPECT_FALSE(syncsWith(trusted));
+    EXPECT_TRUE(syncsWith(trusted));
+    const nlohmann::json requests = standin->state().at("requests");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].at("status"), 503);
+    EXPECT_EQ(requests[1].at("status"), 200);
+    EXPECT_TRUE(standin->findings().empty()) << standin->findings().dump();
+}
+
 }  // namespace
 }  // namespace varnek
