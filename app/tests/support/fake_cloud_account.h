@@ -9,9 +9,10 @@
 
 namespace varnek::testing {
 
-// A feed that only counts its disposals.
+// A feed without updates that only counts its disposals.
 struct FakeFeed final : CatalogFeed {
     explicit FakeFeed(int& disposals) : disposed(disposals) {}
+    QCoro::AsyncGenerator<CatalogUpdate> updates() override { co_return; }
     void dispose() override { ++disposed; }
     int& disposed;
 };

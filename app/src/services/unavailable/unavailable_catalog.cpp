@@ -6,6 +6,7 @@ namespace {
 
 class ClosedCatalogFeed final : public CatalogFeed {
 public:
+    QCoro::AsyncGenerator<CatalogUpdate> updates() override { co_return; }
     void dispose() override {}
 };
 
