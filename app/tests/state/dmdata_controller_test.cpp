@@ -30,7 +30,11 @@ public:
                          .arg(tsunami));
         co_return;
     }
-    DmdataStatus status() const override { return {.arbiter = &m_arbiter, .message = message}; }
+    DmdataStatus status() const override {
+        DmdataStatus status(m_arbiter);
+        status.message = message;
+        return status;
+    }
     DmdataArbiter& arbiter() override { return m_arbiter; }
     DmdataAuth& auth() override { return *this; }
     DmdataApi& api() override { return *this; }
@@ -113,7 +117,7 @@ TEST_F(DmdataControllerTest, VerifyStoresTheContractedKindsAndTells) {
     const DmdataCapabilities capabilities = QCoro::waitFor(controller.verify());
     EXPECT_EQ(capabilities, (DmdataCapabilities{.eew = true}));
     EXPECT_EQ(controller.arbiter().contracted, capabilities);
-    EXPECT_EQ(&controller.arbiter(), controller.status().arbiter);
+    EXPECT_EQ(&controller.arbiter(), &controller.status().arbiter());
     EXPECT_EQ(changes, 1);
 
     gateway->contracts = {{{"classification", "telegram.earthquake"}, {"isValid", true}}};

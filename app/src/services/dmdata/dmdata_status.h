@@ -10,13 +10,22 @@ namespace varnek {
 
 struct DmdataArbiter;
 
-// A snapshot of the DMDATA client's state, made on demand.
-struct DmdataStatus {
-    const DmdataArbiter* arbiter = nullptr;  // the live switches, not a copy
+// A snapshot of the DMDATA client's state, made on demand. It names the
+// gateway's one arbiter rather than copying it, so a reader of an older
+// snapshot still sees the switches as they are now.
+class DmdataStatus {
+public:
+    explicit DmdataStatus(const DmdataArbiter& arbiter) : m_arbiter(&arbiter) {}
+
+    const DmdataArbiter& arbiter() const { return *m_arbiter; }
+
     QString message{};
     std::optional<QDateTime> lastTelegramAt{};
     std::optional<QString> lastError{};
     qint64 telegramCount = 0;
+
+private:
+    const DmdataArbiter* m_arbiter;
 };
 
 }  // namespace varnek

@@ -48,7 +48,9 @@ QCoro::Task<void> UnavailableDmdataGateway::configure(bool enabled, bool takeove
 }
 
 DmdataStatus UnavailableDmdataGateway::status() const {
-    return DmdataStatus{.arbiter = &m_arbiter, .message = QString::fromLatin1(kReason)};
+    DmdataStatus status(m_arbiter);
+    status.message = QString::fromLatin1(kReason);
+    return status;
 }
 
 DmdataAuth& UnavailableDmdataGateway::auth() {
