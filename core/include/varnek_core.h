@@ -51,6 +51,12 @@ VARNEK_CORE_API int32_t varnek_core_load_travel_table(Core* core, const char* te
 /* {"loaded":bool,"max_distance_km":number}; {"loaded":false} for a null handle. */
 VARNEK_CORE_API char* varnek_core_table_info(const Core* core);
 
+/* What the last varnek_core_load_travel_table call on this handle skipped, whether
+ * or not the table was taken: {"skipped":count,"lines":[{"line":number,"why":text},…]}
+ * listing the first 20 skipped lines (numbered from 1, the header being line 1);
+ * {"skipped":0,"lines":[]} for a null handle or before any load. */
+VARNEK_CORE_API char* varnek_core_table_load_report(const Core* core);
+
 /* Travel time in seconds; -1.0 for a null handle. */
 VARNEK_CORE_API double varnek_travel_time(const Core* core, double depth_km, double distance_km,
                                           int32_t phase);

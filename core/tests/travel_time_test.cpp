@@ -30,7 +30,8 @@ TEST(CoreHandle, NullHandleAnswersTheRefusedValues) {
 
 TEST(CoreHandle, NewHandleIsEmptyAndUsesFixedSpeeds) {
     auto core = new_core();
-    EXPECT_EQ(take(varnek_core_table_info(core.get())), R"({"loaded":false,"max_distance_km":0.0})");
+    EXPECT_EQ(take(varnek_core_table_info(core.get())),
+              R"({"loaded":false,"max_distance_km":0.0})");
     EXPECT_DOUBLE_EQ(varnek_travel_time(core.get(), 10, 100, 0), 100 / 5.71);
     EXPECT_DOUBLE_EQ(varnek_travel_time(core.get(), 10, 100, 1), 100 / 3.4);
     EXPECT_DOUBLE_EQ(varnek_travel_time(core.get(), 10, 100, 2), 100 / 5.71);
@@ -57,22 +58,47 @@ TEST(CoreHandle, EmptyTextsLoadNothingAndKeepThePreviousTable) {
 
 TEST(TravelTable, ReadsOnlyWellFormedLines) {
     const std::string text =
-        "P 9 S 9 1 1\n"          // a header, however table-like
+        "P 9 S 9 1 1\n"  // a header, however table-like
         "P 1.0 S 2.0 0 10\n"
-        "P 1 S 2 0\n"            // five tokens
-        "P 3 S abc 0 20\n"       // token 3 is not a number
-        "P 3 S inf 0 30\n"       // not finite
+        "P 1 S 2 0\n"       // five tokens
+        "P 3 S abc 0 20\n"  // token 3 is not a number
+        "P 3 S inf 0 30\n"  // not finite
         "P 3 S nan 0 40\n"
-        "P 4 S 8 0 50 extra\r\n" // seventh token ignored, CRLF ending
+        "P 4 S 8 0 50 extra\r\n"        // seventh token ignored, CRLF ending
         "P 5 S 9 0\t\xE3\x80\x80 60\n"  // ideographic space separates tokens
-        "P 6 S 7 0 10\n"         // same keys as line 2: later line wins
+        "P 6 S 7 0 10\n"                // same keys as line 2: later line wins
         "P +1e1 S .5 0 70\n"
-        "P 1. S 2 0 1e\n";       // "1e" is not a number
+        "P 1. S 2 0 1e\n";  // "1e" is not a number
     const auto table = seismic::travel_time::parse_travel_time_table(text);
     EXPECT_EQ(table.depths, (std::vector<double>{0}));
     EXPECT_EQ(table.distances, (std::vector<double>{10, 50, 60, 70}));
     EXPECT_EQ(table.p_times, (std::vector<double>{6, 4, 5, 10}));
     EXPECT_EQ(table.s_times, (std::vector<double>{7, 8, 9, 0.5}));
+}
+
+TEST(TravelTable, TheLoadReportNamesEachSkippedLineAndWhy) {
+    auto core = new_core();
+    EXPECT_EQ(take(varnek_core_table_load_report(nullptr)), R"({"skipped":0,"lines":[]})");
+    EXPECT_EQ(take(varnek_core_table_load_report(core.get())), R"({"skipped":0,"lines":[]})");
+
+    ASSERT_EQ(load(core.get(), "header\nP 1 S 2 0 0\n\nP 1 S 2 0\nP x S 2 0 10\nP 1 S 2 0 far\n"),
+              0);
+    EXPECT_EQ(take(varnek_core_table_load_report(core.get())),
+              R"({"skipped":3,"lines":[)"
+              R"({"line":4,"why":"fewer than six fields"},)"
+              R"({"line":5,"why":"travel time is not a finite number"},)"
+              R"({"line":6,"why":"depth or distance is not a finite number"}]})");
+
+    // A refused text still reports, and a garbage text lists only its first lines.
+    std::string garbage = "header\n";
+    for (int i = 0; i < 1000; ++i) {
+        garbage += "garbage\n";
+    }
+    ASSERT_EQ(load(core.get(), garbage), -2);
+    const std::string report = take(varnek_core_table_load_report(core.get()));
+    EXPECT_EQ(report.rfind(R"({"skipped":1000,"lines":[{"line":2,)", 0), 0u) << report;
+    EXPECT_NE(report.find(R"("line":21,)"), std::string::npos);
+    EXPECT_EQ(report.find(R"("line":22,)"), std::string::npos);
 }
 
 TEST(TravelTable, AxisValuesSharingAKeyShareTheirCells) {
@@ -86,7 +112,10 @@ TEST(TravelTable, AxisValuesSharingAKeyShareTheirCells) {
 TEST(TravelTable, MissingCellsAndNegativeTimesFallBackToFixedSpeeds) {
     auto core = new_core();
     // Depth 10 has no time at distance 100.
-    ASSERT_EQ(load(core.get(), "h\nP 1 S 2 0 0\nP 20 S 30 0 100\nP 2 S 3 10 0\nP -50 S -50 20 0\nP -60 S -60 20 100\n"), 0);
+    ASSERT_EQ(load(core.get(),
+                   "h\nP 1 S 2 0 0\nP 20 S 30 0 100\nP 2 S 3 10 0\nP -50 S -50 20 0\nP -60 S -60 "
+                   "20 100\n"),
+              0);
     EXPECT_DOUBLE_EQ(varnek_travel_time(core.get(), 5, 50, 0), 50 / 5.71);
     EXPECT_DOUBLE_EQ(varnek_travel_time(core.get(), 10, 50, 1), 50 / 3.4);
     // A time on an inner axis value still touches its lower neighbour (weight 0).
@@ -105,7 +134,8 @@ protected:
 };
 
 TEST_F(ShippedTable, LoadsEveryDepthAndDistance) {
-    EXPECT_EQ(take(varnek_core_table_info(m_core.get())), R"({"loaded":true,"max_distance_km":2000.0})");
+    EXPECT_EQ(take(varnek_core_table_info(m_core.get())),
+              R"({"loaded":true,"max_distance_km":2000.0})");
 }
 
 TEST_F(ShippedTable, InterpolatesBilinearly) {
@@ -115,16 +145,18 @@ TEST_F(ShippedTable, InterpolatesBilinearly) {
         double seconds;
     };
     const Case cases[] = {
-        {10, 50, 0, 8.842},       // exactly on a cell
+        {10, 50, 0, 8.842},  // exactly on a cell
         {10, 55, 1, 16.440},
-        {11, 52, 0, 9.1739},      // depth 10..12 x distance 50..55, by hand
+        {11, 52, 0, 9.1739},  // depth 10..12 x distance 50..55, by hand
         {11, 52, 1, 15.5993},
         {800, 3000, 0, 213.863},  // clamps to the deepest row and the last column
         {-5, 0, 0, 0.0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.depth << " km, " << c.distance << " km, phase " << c.phase);
-        EXPECT_NEAR(varnek_travel_time(m_core.get(), c.depth, c.distance, c.phase), c.seconds, 1e-9);
+        SCOPED_TRACE(::testing::Message()
+                     << c.depth << " km, " << c.distance << " km, phase " << c.phase);
+        EXPECT_NEAR(varnek_travel_time(m_core.get(), c.depth, c.distance, c.phase), c.seconds,
+                    1e-9);
     }
 }
 

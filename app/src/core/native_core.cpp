@@ -25,6 +25,7 @@ using CoreFreeFn = decltype(&varnek_core_free);
 using FreeStringFn = decltype(&varnek_free_string);
 using LoadTableFn = decltype(&varnek_core_load_travel_table);
 using TableInfoFn = decltype(&varnek_core_table_info);
+using TableLoadReportFn = decltype(&varnek_core_table_load_report);
 using TravelTimeFn = decltype(&varnek_travel_time);
 using WaveRadiusFn = decltype(&varnek_wave_radius);
 using MaxIntensityWechatFn = decltype(&varnek_max_intensity_wechat);
@@ -50,6 +51,7 @@ struct NativeCore::Exports {
     FreeStringFn freeString = nullptr;
     LoadTableFn loadTable = nullptr;
     TableInfoFn tableInfo = nullptr;
+    TableLoadReportFn tableLoadReport = nullptr;
     TravelTimeFn travelTime = nullptr;
     WaveRadiusFn waveRadius = nullptr;
     MaxIntensityWechatFn maxIntensityWechat = nullptr;
@@ -141,7 +143,42 @@ bool NativeCore::loadTravelTable(const QString& table) {
     const bool loaded =
         load(m_core, bytes.constData(), static_cast<std::size_t>(bytes.size())) == 0;
     m_tableLoaded = m_tableLoaded || loaded;
+    logSkippedTableLines();
     return loaded;
+}
+
+void NativeCore::logSkippedTableLines() {
+    const auto report = boundOrNull(m_exports->tableLoadReport, "varnek_core_table_load_report");
+    if (report == nullptr) {
+        return;
+    }
+    const QString text = readAndFree(report(m_core));
+    const nlohmann::json decoded = nlohmann::json::parse(text.toStdString(), nullptr,
+                                                         /*allow_exceptions=*/false);
+    const auto member = [&](const char* name) {
+        return decoded.is_object() && decoded.contains(name) ? decoded.at(name) : nlohmann::json();
+    };
+    const nlohmann::json lines = member("lines");
+    const nlohmann::json skipped = member("skipped");
+    if (!lines.is_array() || !skipped.is_number_unsigned()) {
+        qCWarning(lcNativeCore) << "native core table load report failed: unexpected answer"
+                                << text.left(200);
+        return;
+    }
+    for (const nlohmann::json& line : lines) {
+        const bool wellFormed = line.is_object() && line.contains("line") &&
+                                line.at("line").is_number_unsigned() && line.contains("why") &&
+                                line.at("why").is_string();
+        if (wellFormed) {
+            qCWarning(lcNativeCore).noquote()
+                << "travel table line" << line.at("line").get<std::size_t>()
+                << "skipped:" << QString::fromStdString(line.at("why").get<std::string>());
+        }
+    }
+    if (skipped.get<std::size_t>() > lines.size()) {
+        qCWarning(lcNativeCore) << "travel table:" << skipped.get<std::size_t>() - lines.size()
+                                << "more lines skipped";
+    }
 }
 
 bool NativeCore::tableLoaded() {

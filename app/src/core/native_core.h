@@ -68,6 +68,8 @@ private:
     template <class Fn>
     Fn boundOrNull(Fn& slot, const char* name);
     QString readAndFree(char* text);
+    // The core keeps what a table text left out; the log says which line and why.
+    void logSkippedTableLines();
 
     std::unique_ptr<QLibrary> m_library;
     std::unique_ptr<Exports> m_exports;

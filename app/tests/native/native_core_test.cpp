@@ -12,6 +12,7 @@
 #include "core/native_core.h"
 #include "core/travel_time.h"
 #include "support/bare_travel_state.h"
+#include "support/log_capture.h"
 
 namespace varnek {
 namespace {
@@ -48,6 +49,12 @@ TEST(NativeCore, TryInitMakesOneInstanceAndOneHandle) {
     EXPECT_DOUBLE_EQ(first->travelTime(0, 30, true), 9.5);
     EXPECT_FALSE(first->loadTravelTable(QStringLiteral("only a header")));
     EXPECT_TRUE(first->tableLoaded());  // a refused table leaves the loaded one
+
+    const testing::LogCapture log;
+    EXPECT_TRUE(first->loadTravelTable(QStringLiteral("header\nP 1 S 2 0 0\nP 1 S x 0 60\n")));
+    EXPECT_EQ(log.warnings(),
+              QStringList{QStringLiteral(
+                  "travel table line 3 skipped: travel time is not a finite number")});
 }
 
 class FakeCore : public ::testing::Test {

@@ -114,8 +114,8 @@ std::optional<double> parse_finite(std::string_view token) {
     }
     double magnitude = 0.0;
     const std::string_view unsigned_part = token.substr(body);
-    const auto [ptr, ec] =
-        std::from_chars(unsigned_part.data(), unsigned_part.data() + unsigned_part.size(), magnitude);
+    const auto [ptr, ec] = std::from_chars(unsigned_part.data(),
+                                           unsigned_part.data() + unsigned_part.size(), magnitude);
     if (ec == std::errc::result_out_of_range) {
         if (!negative_exponent) {
             return std::nullopt;  // overflows to infinity
@@ -137,18 +137,26 @@ Phase parse_phase(std::string_view text) {
     return text == "s" ? Phase::S : Phase::P;
 }
 
-TravelTimeTable parse_travel_time_table(std::string_view text) {
+TravelTimeTable parse_travel_time_table(std::string_view text, std::vector<SkippedLine>* skipped) {
     std::map<std::pair<std::int64_t, std::int64_t>, std::pair<double, double>> cells;
     // Exact double comparison: 10 and 10.0 are one value, 10 and 10.04 are two.
     std::set<double> depth_values;
     std::set<double> distance_values;
 
+    const auto skip = [&](std::size_t line_number, const char* why) {
+        if (skipped != nullptr) {
+            skipped->push_back({line_number, why});
+        }
+    };
     bool header = true;
     std::size_t start = 0;
+    std::size_t line_number = 0;
     while (start < text.size()) {
+        ++line_number;
         std::size_t end = text.find('\n', start);
         const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
-        std::string_view line = text.substr(start, (end == std::string_view::npos ? text.size() : end) - start);
+        std::string_view line =
+            text.substr(start, (end == std::string_view::npos ? text.size() : end) - start);
         start = next;
         if (header) {
             header = false;
@@ -158,14 +166,24 @@ TravelTimeTable parse_travel_time_table(std::string_view text) {
             line.remove_suffix(1);
         }
         std::string_view tokens[6];
-        if (split_tokens(line, tokens, 6) < 6) {
+        const std::size_t count = split_tokens(line, tokens, 6);
+        if (count == 0) {
+            continue;
+        }
+        if (count < 6) {
+            skip(line_number, "fewer than six fields");
             continue;
         }
         const auto p = parse_finite(tokens[1]);
         const auto s = parse_finite(tokens[3]);
         const auto depth = parse_finite(tokens[4]);
         const auto distance = parse_finite(tokens[5]);
-        if (!p || !s || !depth || !distance) {
+        if (!p || !s) {
+            skip(line_number, "travel time is not a finite number");
+            continue;
+        }
+        if (!depth || !distance) {
+            skip(line_number, "depth or distance is not a finite number");
             continue;
         }
         cells.insert_or_assign(std::pair{cell_key(*depth), cell_key(*distance)}, std::pair{*p, *s});
@@ -203,7 +221,8 @@ Bracket bracket(const std::vector<double>& axis, double x) {
     if (x >= axis.back()) {
         return {n - 1, n - 1, 0.0};
     }
-    const auto k = static_cast<std::size_t>(std::lower_bound(axis.begin(), axis.end(), x) - axis.begin());
+    const auto k =
+        static_cast<std::size_t>(std::lower_bound(axis.begin(), axis.end(), x) - axis.begin());
     return {k - 1, k, (x - axis[k - 1]) / (axis[k] - axis[k - 1])};
 }
 

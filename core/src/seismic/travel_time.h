@@ -33,9 +33,18 @@ struct TravelTimeTable {
     }
 };
 
+// A line of a table text that gave no cell: its number counted from 1 (the
+// header is line 1) and a fixed English reason.
+struct SkippedLine {
+    std::size_t line = 0;
+    const char* why = "";
+};
+
 // Reads "<any> P-seconds <any> S-seconds depth distance" lines after one header
-// line. Unusable lines are skipped; never fails.
-TravelTimeTable parse_travel_time_table(std::string_view text);
+// line. Unusable lines are skipped, and listed in `skipped` when given; blank
+// lines are not counted as skipped. Never fails.
+TravelTimeTable parse_travel_time_table(std::string_view text,
+                                        std::vector<SkippedLine>* skipped = nullptr);
 
 struct Bracket {
     std::size_t lower = 0;
