@@ -1,9 +1,10 @@
 // Latency of the regional intensity forecast for an M7 event 10 km deep.
 //
-// The cold figure is the process's first call (for 2000 regions it also starts
-// the worker pool); run one size at a time for it:
-//   bench_core_forecast --benchmark_filter='Cold/200/'
+// The cold figures are the process's first call; run one at a time for them:
 //   bench_core_forecast --benchmark_filter='Cold/2000/'
+//   bench_core_forecast --benchmark_filter='FirstAfterCoreNew/2000/'
+// The second is what the application's first early warning pays: it makes its
+// core handle at start-up, and the first forecast follows.
 //
 // Most of a call is building and freeing the request's JSON tree. When glibc
 // hands that memory back to the system between calls, every call faults it in
@@ -88,6 +89,24 @@ void BM_ForecastExportCold(benchmark::State& state) {
     run_export(state);
 }
 BENCHMARK(BM_ForecastExportCold)
+    ->ArgsProduct({{200, 2000}, {kOnePoint}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMicrosecond);
+
+// The first call after the handle is made, at once, as the worst case of a
+// start-up that is followed by an early warning.
+void BM_ForecastExportFirstAfterCoreNew(benchmark::State& state) {
+    const std::string request = request_text(
+        make_regions(static_cast<std::size_t>(state.range(0)), static_cast<Shape>(state.range(1))));
+    Core* const core = varnek_core_new();
+    for (auto _ : state) {
+        char* answer = varnek_forecast_jma(request.data(), request.size());
+        benchmark::DoNotOptimize(answer);
+        varnek_free_string(answer);
+    }
+    varnek_core_free(core);
+}
+BENCHMARK(BM_ForecastExportFirstAfterCoreNew)
     ->ArgsProduct({{200, 2000}, {kOnePoint}})
     ->Iterations(1)
     ->Unit(benchmark::kMicrosecond);

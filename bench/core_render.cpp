@@ -1,8 +1,13 @@
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "core_assets.h"
+#include "geojson/feature.h"
 #include "json/number_pair.h"
 #include "json/schema.h"
 #include "map/render.h"
@@ -174,5 +179,112 @@ void BM_RenderFrameExport(benchmark::State& state) {
     state.counters["scene_bytes"] = static_cast<double>(scene_text.size());
 }
 BENCHMARK(BM_RenderFrameExport)->Arg(5)->Unit(benchmark::kMillisecond);
+
+// The countries of Natural Earth at 1:50 m as one polygon feature per part.
+SceneLayer land_layer() {
+    SceneLayer layer;
+    layer.id = "land";
+    layer.kind = SceneLayerKind::background;
+    layer.style.fill = "#3b4a63";
+    layer.style.stroke = "#5c6f8f";
+    layer.style.stroke_width = 1.0;
+    const auto to_line = [](const std::vector<geojson::Position>& ring) {
+        geo::Line line;
+        line.reserve(ring.size());
+        for (const geojson::Position& position : ring) {
+            line.push_back({position.x, position.y});
+        }
+        return line;
+    };
+    const auto add_polygon = [&](const std::vector<std::vector<geojson::Position>>& rings) {
+        FeatureGeometry::Polygon polygon;
+        for (const auto& ring : rings) {
+            polygon.coordinates.push_back(to_line(ring));
+        }
+        layer.features.push_back({std::move(polygon)});
+    };
+    for (const geojson::Feature& feature :
+         geojson::parse_feature_collection(read_asset("Resource/SEKAI.geo.json"))) {
+        if (!feature.geometry) {
+            continue;
+        }
+        if (const auto* polygon =
+                std::get_if<geojson::Geometry::Polygon>(&feature.geometry->shape)) {
+            add_polygon(polygon->coordinates);
+        } else if (const auto* multi =
+                       std::get_if<geojson::Geometry::MultiPolygon>(&feature.geometry->shape)) {
+            for (const auto& part : multi->coordinates) {
+                add_polygon(part);
+            }
+        }
+    }
+    return layer;
+}
+
+// Observation stations scattered over Japan.
+SceneLayer station_layer(std::size_t count) {
+    SceneLayer layer;
+    layer.id = "stations";
+    layer.kind = SceneLayerKind::station;
+    layer.style.fill = "#ffd000";
+    layer.style.stroke = "#000000";
+    layer.style.point_radius = 3.0;
+    std::mt19937 random(4372);
+    std::uniform_real_distribution<double> lon(129.0, 146.0);
+    std::uniform_real_distribution<double> lat(31.0, 45.5);
+    for (std::size_t i = 0; i < count; ++i) {
+        layer.features.push_back({FeatureGeometry::Point{{lon(random), lat(random)}}});
+    }
+    return layer;
+}
+
+geo::Line ground_circle(double lon, double lat, double radius_m) {
+    geo::Line ring;
+    const double dlat = radius_m / map::render::kMetresPerDegreeLat;
+    const double dlon =
+        radius_m / (std::cos(lat * std::numbers::pi / 180.0) * map::render::kMetresPerDegreeLat);
+    for (int i = 0; i <= 64; ++i) {
+        const double theta = i / 64.0 * 2.0 * std::numbers::pi;
+        ring.push_back({lon + std::cos(theta) * dlon, lat + std::sin(theta) * dlat});
+    }
+    return ring;
+}
+
+// The P and S fronts of two earthquakes.
+SceneLayer wave_layer() {
+    SceneLayer layer;
+    layer.id = "waves";
+    layer.kind = SceneLayerKind::wave;
+    layer.style.stroke = "#ff4040";
+    layer.style.stroke_width = 2.0;
+    layer.style.dash = std::vector<double>{6.0, 4.0};
+    for (const auto& [lon, lat] : {std::pair{142.4, 38.1}, std::pair{135.2, 33.6}}) {
+        layer.features.push_back({FeatureGeometry::Polygon{{ground_circle(lon, lat, 180'000)}}});
+        layer.features.push_back({FeatureGeometry::Polygon{{ground_circle(lon, lat, 105'000)}}});
+    }
+    return layer;
+}
+
+// What a full-HD map of Japan sends: the world's land, 2,000 stations and the
+// wave fronts of two earthquakes, end to end through the export. Run on its own
+// for a fresh process's figure:
+//   bench_core_render --benchmark_filter=BM_RenderWorldLandExport
+void BM_RenderWorldLandExport(benchmark::State& state) {
+    map::scene::MapScene scene;
+    scene.layers.push_back(land_layer());
+    scene.layers.push_back(station_layer(2000));
+    scene.layers.push_back(wave_layer());
+    const std::string scene_text = scene_json(scene);
+    const std::string viewport_text =
+        json::write_document(map::render::Viewport{1920, 1080, 137.0, 37.0, 5.0});
+    for (auto _ : state) {
+        char* result = varnek_render_frame(scene_text.data(), scene_text.size(),
+                                           viewport_text.data(), viewport_text.size());
+        benchmark::DoNotOptimize(result);
+        varnek_free_string(result);
+    }
+    state.counters["scene_kB"] = static_cast<double>(scene_text.size()) / 1024.0;
+}
+BENCHMARK(BM_RenderWorldLandExport)->Unit(benchmark::kMillisecond);
 
 }  // namespace

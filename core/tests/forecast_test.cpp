@@ -14,6 +14,7 @@
 
 #include "api/forecast_request.h"
 #include "core_test_support.h"
+#include "direct_reading.h"
 #include "json/parser.h"
 #include "json/schema.h"
 #include "seismic/intensity.h"
@@ -26,6 +27,8 @@ namespace intensity = varnek_core::seismic::intensity;
 namespace json = varnek_core::json;
 
 std::string call_forecast(const std::string& request) {
+    varnek_core::testing::expect_direct_reading_agrees<varnek_core::api::varnek_forecast_jma::Req>(
+        request);
     return varnek_core::testing::take(varnek_forecast_jma(request.data(), request.size()));
 }
 
@@ -321,6 +324,11 @@ TEST(ForecastPool, EqualsSerialComputationOnThousandsOfRegions) {
             forecast::forecast_jma_regions(mjma, 10.0, 140.0, 35.0, regions);
         expect_same(actual.forecast, expected.forecast);
         expect_same(actual.warning_areas, expected.warning_areas);
+
+        // The export writes its answer itself, byte for byte as the records are written.
+        const std::string request_text = json::write_document(
+            varnek_core::api::varnek_forecast_jma::Req{mjma, 10.0, 140.0, 35.0, regions});
+        EXPECT_EQ(call_forecast(request_text), json::write_document(expected));
     }
 }
 

@@ -10,6 +10,11 @@ namespace varnek_core::api {
 // every maximal ill-formed UTF-8 subsequence becomes U+FFFD.
 std::string from_c_text(const char* data, std::size_t length);
 
+// The same without a copy where it can: the view is of the caller's bytes when
+// they are well-formed UTF-8, else of buffer, which holds the decoded text
+// (reused from call to call, it keeps its storage). Valid while the call lasts.
+std::string_view from_c_text(const char* data, std::size_t length, std::string& buffer);
+
 // UTF-8 with every ill-formed subsequence replaced; never fails.
 std::string decode_utf8_lossy(std::string_view bytes);
 

@@ -329,6 +329,8 @@ T read_record(const Value& value) {
 
 template <Record T>
 struct Reader<T> {
+    // Marks the plain record rules, which the direct reader may stand in for.
+    static constexpr bool plain_record = true;
     static T read(const Value& value) { return read_record<T>(value); }
 };
 

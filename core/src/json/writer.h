@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace varnek_core::json {
@@ -19,6 +20,11 @@ void append_quoted(std::string& out, std::string_view value);
 // writer; callers only say what comes next.
 class Writer {
 public:
+    Writer() = default;
+    // Writes into buffer's storage (its text is dropped): a caller that hands the
+    // same buffer back every call writes without growing it again.
+    explicit Writer(std::string buffer) : m_out(std::move(buffer)) { m_out.clear(); }
+
     void begin_object();
     void end_object();
     void begin_array();

@@ -10,4 +10,8 @@ namespace varnek_core::parallel {
 // and gets control back only when the work is done.
 oneapi::tbb::task_arena& worker_arena();
 
+// Makes the pool and has its workers started in the background, without
+// waiting for them, so that the first computation finds them running.
+void start_worker_pool();
+
 }  // namespace varnek_core::parallel

@@ -61,9 +61,15 @@ std::string_view region_class(double mjma, double depth_km, double lon, double l
     return best;
 }
 
-ForecastResult forecast_jma_regions(double mjma, double depth_km, double lon, double lat,
-                                    const std::vector<ForecastRegion>& regions) {
-    std::vector<std::string_view> classes(regions.size());
+bool Ranking::warns(std::size_t i) const {
+    return intensity::parse_shindo_to_number(classes[i]) >= kWarningClassValue;
+}
+
+Ranking rank_regions(double mjma, double depth_km, double lon, double lat,
+                     const std::vector<ForecastRegion>& regions) {
+    Ranking ranking;
+    std::vector<std::string_view>& classes = ranking.classes;
+    classes.resize(regions.size());
     const auto estimate = [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i != end; ++i) {
             classes[i] = region_class(mjma, depth_km, lon, lat, regions[i]);
@@ -85,16 +91,21 @@ ForecastResult forecast_jma_regions(double mjma, double depth_km, double lon, do
     std::vector<double> values(regions.size());
     std::transform(classes.begin(), classes.end(), values.begin(),
                    intensity::parse_shindo_to_number);
-    std::vector<std::size_t> order(regions.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
+    ranking.order.resize(regions.size());
+    std::iota(ranking.order.begin(), ranking.order.end(), std::size_t{0});
+    std::stable_sort(ranking.order.begin(), ranking.order.end(),
                      [&](std::size_t a, std::size_t b) { return values[a] > values[b]; });
+    return ranking;
+}
 
+ForecastResult forecast_jma_regions(double mjma, double depth_km, double lon, double lat,
+                                    const std::vector<ForecastRegion>& regions) {
+    const Ranking ranking = rank_regions(mjma, depth_km, lon, lat, regions);
     ForecastResult result;
     result.forecast.reserve(regions.size());
-    for (const std::size_t i : order) {
-        RegionForecast entry{regions[i].code, regions[i].name, std::string(classes[i])};
-        if (values[i] >= kWarningClassValue) {
+    for (const std::size_t i : ranking.order) {
+        RegionForecast entry{regions[i].code, regions[i].name, std::string(ranking.classes[i])};
+        if (ranking.warns(i)) {
             result.warning_areas.push_back(entry);
         }
         result.forecast.push_back(std::move(entry));

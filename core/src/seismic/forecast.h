@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,9 +49,23 @@ struct ForecastResult {
 std::string_view region_class(double mjma, double depth_km, double lon, double lat,
                               const ForecastRegion& region);
 
-// Classes of all regions, computed on the worker pool, then sorted stably by
-// class (regions of one class keep the request's order). lon and lat are the
-// epicentre.
+// The class of every region (in the request's order) and the order in which
+// the answer lists them: strongest class first, regions of one class in the
+// request's order.
+struct Ranking {
+    std::vector<std::string_view> classes;
+    std::vector<std::size_t> order;
+
+    // Whether region i reaches class "5-" or above.
+    bool warns(std::size_t i) const;
+};
+
+// Classes of all regions, computed on the worker pool, then ranked. lon and lat
+// are the epicentre.
+Ranking rank_regions(double mjma, double depth_km, double lon, double lat,
+                     const std::vector<ForecastRegion>& regions);
+
+// The ranking as records.
 ForecastResult forecast_jma_regions(double mjma, double depth_km, double lon, double lat,
                                     const std::vector<ForecastRegion>& regions);
 
