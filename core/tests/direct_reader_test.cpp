@@ -9,6 +9,7 @@
 #include "api/forecast_request.h"
 #include "direct_reading.h"
 #include "json/direct_reader.h"
+#include "map/scene_json.h"
 
 namespace {
 
@@ -78,10 +79,23 @@ TEST(DirectReader, AgreesWithTheTreeReaderOnTextsAtTheEdges) {
     }
 }
 
-// Random forecast requests in every shape the reader accepts, and damaged ones.
-class RequestMaker {
+// Random forecast requests and map scenes in every shape the reader accepts,
+// and damaged ones.
+class RandomJson {
 public:
-    explicit RequestMaker(unsigned seed) : m_random(seed) {}
+    explicit RandomJson(unsigned seed) : m_random(seed) {}
+
+    std::string scene() {
+        std::vector<std::string> layers;
+        for (std::size_t k = below(4); k > 0; --k) {
+            layers.push_back(layer());
+        }
+        std::string text = object_of({{"layers", list_of(layers)}});
+        if (chance(0.3)) {
+            damage(text);
+        }
+        return text;
+    }
 
     std::string request() {
         std::string text = chance(0.05)
@@ -156,6 +170,77 @@ private:
     }
 
     std::string position() { return list_of({number(), number()}); }
+
+    std::string optional(const std::string& value) { return chance(0.3) ? "null" : value; }
+
+    std::string layer() {
+        static const char* const kKinds[] = {"\"background\"", "\"wave\"",         "\"station\"",
+                                             "\"label\"",      "{\"fault\":null}", "\"Wave\""};
+        std::vector<std::string> features;
+        for (std::size_t k = below(4); k > 0; --k) {
+            features.push_back(feature());
+        }
+        std::vector<std::pair<std::string, std::string>> members{
+            {"id", text()},
+            {"kind", kKinds[below(std::size(kKinds))]},
+            {"style", style()},
+            {"features", list_of(features)},
+            {"indexed", chance(0.5) ? "true" : "false"}};
+        if (chance(0.5)) {
+            members.emplace_back("min_zoom", optional(number()));
+        }
+        if (chance(0.5)) {
+            members.emplace_back("max_zoom", optional(number()));
+        }
+        return object_of(members);
+    }
+
+    std::string style() {
+        return object_of({{"stroke", optional(text())},
+                          {"stroke_width", number()},
+                          {"fill", optional(text())},
+                          {"fill_opacity", number()},
+                          {"point_radius", number()},
+                          {"dash", optional(list_of({number(), number()}))},
+                          {"text_size", optional(number())}});
+    }
+
+    std::string line() {
+        std::vector<std::string> positions;
+        for (std::size_t k = below(5); k > 0; --k) {
+            positions.push_back(position());
+        }
+        return list_of(positions);
+    }
+
+    std::string feature() {
+        static const char* const kTypes[] = {"point", "line_string", "multi_line_string", "polygon",
+                                             "multi_polygon"};
+        const std::size_t type = below(std::size(kTypes));
+        std::string coordinates;
+        switch (type) {
+            case 0:
+                coordinates = position();
+                break;
+            case 1:
+                coordinates = line();
+                break;
+            case 2:
+            case 3:
+                coordinates = list_of({line(), line()});
+                break;
+            default:
+                coordinates = list_of({list_of({line()}), list_of({line(), line()})});
+        }
+        // Now and then a shape given for another type.
+        const std::size_t named = chance(0.05) ? below(std::size(kTypes)) : type;
+        std::vector<std::pair<std::string, std::string>> members{
+            {"type", "\"" + std::string(kTypes[named]) + "\""}, {"coordinates", coordinates}};
+        if (chance(0.05)) {
+            return list_of({members[0].second, coordinates});
+        }
+        return object_of(members);
+    }
 
     std::string polygons() {
         std::vector<std::string> polygons;
@@ -250,7 +335,7 @@ private:
 };
 
 TEST(DirectReader, AgreesWithTheTreeReaderOnRandomRequests) {
-    RequestMaker maker(20261214);
+    RandomJson maker(20261214);
     int direct = 0;
     int handed_on = 0;
     for (int i = 0; i < 3000; ++i) {
@@ -263,6 +348,26 @@ TEST(DirectReader, AgreesWithTheTreeReaderOnRandomRequests) {
     // Both paths must have been taken many times for the comparison to mean anything.
     EXPECT_GT(direct, 300);
     EXPECT_GT(handed_on, 300);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DirectReader, AgreesWithTheTreeReaderOnRandomScenes) {
+    RandomJson maker(1214);
+    int direct = 0;
+    int handed_on = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string text = maker.scene();
+        (expect_direct_reading_agrees<varnek_core::map::scene::MapScene>(text) ? direct
+                                                                               : handed_on) += 1;
+        if (::testing::Test::HasFailure()) {
+            break;
+        }
+    }
+    EXPECT_GT(direct, 200);
+    EXPECT_GT(handed_on, 200);
 }
 
 }  // namespace

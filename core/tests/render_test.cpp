@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "core_test_support.h"
+#include "direct_reading.h"
 #include "json/parser.h"
 #include "map/render.h"
 #include "map/render_command_json.h"
+#include "map/scene_json.h"
+#include "map/viewport_json.h"
 #include "varnek_core.h"
 
 namespace {
@@ -21,6 +24,9 @@ using varnek_core::testing::take;
 constexpr const char* kJapan = "[800,600,135,35,5]";
 
 std::string render(const std::string& scene, const std::string& viewport) {
+    varnek_core::testing::expect_direct_reading_agrees<varnek_core::map::scene::MapScene>(scene);
+    varnek_core::testing::expect_direct_reading_agrees<varnek_core::map::render::Viewport>(
+        viewport);
     return take(varnek_render_frame(scene.data(), scene.size(), viewport.data(), viewport.size()));
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <variant>
 
+#include "direct_reading.h"
 #include "map/scene.h"
 #include "map/scene_json.h"
 #include "read_failure.h"
@@ -179,6 +180,7 @@ TEST(SceneReader, RefusedScenesNameTheirExpectation) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
+        varnek_core::testing::expect_direct_reading_agrees<MapScene>(c.scene);
         const std::string message = read_failure<MapScene>(c.scene);
         EXPECT_THAT(message, HasSubstr(c.expected));
         EXPECT_THAT(message, MatchesRegex(".* at line [0-9]+ column [0-9]+"));

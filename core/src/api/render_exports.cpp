@@ -14,9 +14,12 @@ extern "C" {
 char* varnek_render_frame(const char* scene, size_t scene_len, const char* viewport,
                           size_t viewport_len) {
     return api::guarded([&] {
+        thread_local std::string scene_buffer;
+        thread_local std::string viewport_buffer;
         try {
             return api::to_c_string(varnek_core::map::render::frame_from_json(
-                api::from_c_text(scene, scene_len), api::from_c_text(viewport, viewport_len)));
+                api::from_c_text(scene, scene_len, scene_buffer),
+                api::from_c_text(viewport, viewport_len, viewport_buffer)));
         } catch (const varnek_core::json::ReadError& error) {
             // This export's messages carry apostrophes in place of double quotes.
             std::string message = error.what();

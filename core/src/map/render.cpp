@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "geo/angles.h"
+#include "json/direct_reader.h"
 #include "json/schema.h"
 #include "map/render_command_json.h"
 #include "map/scene_json.h"
@@ -118,8 +119,12 @@ std::string frame_json(const scene::MapScene& scene, const Viewport& viewport) {
 }
 
 std::string frame_from_json(std::string_view scene_text, std::string_view viewport_text) {
-    const auto scene = json::read_document<scene::MapScene>(scene_text);
-    const auto viewport = json::read_document<Viewport>(viewport_text);
+    // Kept per thread: the next frame's scene, most often much like this one,
+    // is read into the same storage.
+    thread_local scene::MapScene scene;
+    thread_local Viewport viewport;
+    json::read_request(scene_text, scene);
+    json::read_request(viewport_text, viewport);
     return frame_json(scene, viewport);
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "geo/lon_lat_json.h"
+#include "json/direct_reader.h"
 #include "json/schema.h"
 #include "map/scene.h"
 
@@ -48,6 +49,19 @@ struct RecordSchema<map::scene::LayerStyle> {
 template <>
 struct Reader<map::scene::FeatureGeometry> {
     static map::scene::FeatureGeometry read(const Value& value);
+};
+
+// The object form with its type before its coordinates; every other form is
+// left to the tree reader.
+template <>
+struct DirectReader<map::scene::FeatureGeometry> {
+    static void read(direct::Cursor& cursor, map::scene::FeatureGeometry& out);
+};
+
+// {"type": ..., "coordinates": ...}
+template <>
+struct ValueWriter<map::scene::FeatureGeometry> {
+    static void write(Writer& writer, const map::scene::FeatureGeometry& value);
 };
 
 template <>
