@@ -148,20 +148,19 @@ void BM_RenderFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFrame)->Arg(2)->Arg(5)->Arg(8)->Unit(benchmark::kMillisecond);
 
-// The culling part of a frame alone: feature boxes, one index per layer and
-// its query, for the share the grid index takes.
+// The culling part of a frame alone: feature boxes, one index over every
+// layer and its query, for the share the grid index takes.
 void BM_FrameCulling(benchmark::State& state) {
     const geo::GeoBounds visible = view_at(state).geo_bounds(map::render::kCullMargin);
     for (auto _ : state) {
+        std::vector<geo::GeoBounds> boxes;
         for (const SceneLayer& layer : world_scene().layers) {
-            std::vector<geo::GeoBounds> boxes;
-            boxes.reserve(layer.features.size());
             for (const FeatureGeometry& feature : layer.features) {
                 boxes.push_back(feature.bounds());
             }
-            const auto found = map::spatial::GridIndex::build(boxes).query(visible);
-            benchmark::DoNotOptimize(found.data());
         }
+        const auto found = map::spatial::GridIndex::build(boxes).query(visible);
+        benchmark::DoNotOptimize(found.data());
     }
 }
 BENCHMARK(BM_FrameCulling)->Arg(2)->Arg(5)->Arg(8)->Unit(benchmark::kMillisecond);

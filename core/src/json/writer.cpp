@@ -3,43 +3,49 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 #include "json/value.h"
 
 namespace varnek_core::json {
 
-std::string format_double(double value) {
+void append_double(std::string& out, double value) {
     // Shortest round-trip digits from the scientific form, then laid out the way
     // common JSON writers do: plain notation for decimal exponents -5..21.
     std::array<char, 64> buffer{};
-    const auto result =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                      std::chars_format::scientific);
     const std::string_view sci(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
 
-    std::string out;
     std::size_t i = 0;
     if (sci[i] == '-') {
         out.push_back('-');
         ++i;
     }
     const std::size_t e_at = sci.find('e');
-    std::string digits;
+    std::array<char, 32> digit_buffer{};
+    std::size_t count = 0;
     for (std::size_t k = i; k < e_at; ++k) {
         if (sci[k] != '.') {
-            digits.push_back(sci[k]);
+            digit_buffer[count++] = sci[k];
         }
     }
-    const int exponent = std::atoi(std::string(sci.substr(e_at + 1)).c_str());
+    const std::string_view digits(digit_buffer.data(), count);
+    std::size_t exponent_at = e_at + 1;
+    if (sci[exponent_at] == '+') {
+        ++exponent_at;
+    }
+    int exponent = 0;
+    std::from_chars(sci.data() + exponent_at, sci.data() + sci.size(), exponent);
     if (digits == "0") {
-        return out + "0.0";
+        out += "0.0";
+        return;
     }
     // The value is 0.DIGITS x 10^point.
     const int point = exponent + 1;
-    const int count = static_cast<int>(digits.size());
-    if (point >= count && point <= 21) {
+    const int whole = static_cast<int>(count);
+    if (point >= whole && point <= 21) {
         out += digits;
-        out.append(static_cast<std::size_t>(point - count), '0');
+        out.append(static_cast<std::size_t>(point - whole), '0');
         out += ".0";
     } else if (point > 0 && point <= 21) {
         out += digits.substr(0, static_cast<std::size_t>(point));
@@ -56,8 +62,16 @@ std::string format_double(double value) {
             out += digits.substr(1);
         }
         out.push_back('e');
-        out += std::to_string(point - 1);
+        std::array<char, 8> exponent_text{};
+        const auto written = std::to_chars(exponent_text.data(),
+                                           exponent_text.data() + exponent_text.size(), point - 1);
+        out.append(exponent_text.data(), written.ptr);
     }
+}
+
+std::string format_double(double value) {
+    std::string out;
+    append_double(out, value);
     return out;
 }
 
@@ -144,7 +158,7 @@ void Writer::number(double value) {
         return;
     }
     before_value();
-    m_out += format_double(value);
+    append_double(m_out, value);
 }
 
 void Writer::integer(std::int64_t value) {

@@ -12,6 +12,7 @@ namespace varnek_core::json {
 // keep ".0" (700.0), very large or small magnitudes use an exponent (1e22).
 // The value must be finite.
 std::string format_double(double value);
+void append_double(std::string& out, double value);
 
 // Appends value as a quoted, escaped JSON string.
 void append_quoted(std::string& out, std::string_view value);

@@ -70,22 +70,6 @@ void emit_feature(std::vector<RenderCommand>& commands, const LayerStyle& style,
         feature.shape);
 }
 
-void emit_layer(std::vector<RenderCommand>& commands, const SceneLayer& layer,
-                const FrameGeometry& frame) {
-    std::vector<geo::GeoBounds> boxes;
-    boxes.reserve(layer.features.size());
-    for (const FeatureGeometry& feature : layer.features) {
-        boxes.push_back(feature.bounds());
-    }
-    const std::vector<std::size_t> found = spatial::GridIndex::build(boxes).query(frame.visible);
-    commands.reserve(commands.size() + found.size());
-    for (const std::size_t feature : found) {
-        if (boxes[feature].meets(frame.visible)) {
-            emit_feature(commands, layer.style, frame, layer.features[feature]);
-        }
-    }
-}
-
 }  // namespace
 
 FrameGeometry::FrameGeometry(const Viewport& viewport)
@@ -101,14 +85,37 @@ std::vector<RenderCommand> frame(const scene::MapScene& scene, const Viewport& v
     std::vector<const SceneLayer*> ordered;
     ordered.reserve(scene.layers.size());
     for (const SceneLayer& layer : scene.layers) {
-        ordered.push_back(&layer);
+        if (in_zoom_range(layer, viewport.zoom) && !layer.features.empty()) {
+            ordered.push_back(&layer);
+        }
     }
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const SceneLayer* a, const SceneLayer* b) { return a->kind < b->kind; });
-    const FrameGeometry geometry(viewport);
+
+    // One index over the features of every drawn layer, numbered in drawing
+    // order, so one query culls the whole frame and lists each layer's features
+    // ascending, after those of the layers drawn before it.
+    std::vector<geo::GeoBounds> boxes;
+    std::vector<std::size_t> layer_end;
+    layer_end.reserve(ordered.size());
     for (const SceneLayer* layer : ordered) {
-        if (in_zoom_range(*layer, viewport.zoom) && !layer->features.empty()) {
-            emit_layer(commands, *layer, geometry);
+        for (const FeatureGeometry& feature : layer->features) {
+            boxes.push_back(feature.bounds());
+        }
+        layer_end.push_back(boxes.size());
+    }
+    const FrameGeometry geometry(viewport);
+    const std::vector<std::size_t> found = spatial::GridIndex::build(boxes).query(geometry.visible);
+    commands.reserve(commands.size() + found.size());
+    std::size_t layer = 0;
+    for (const std::size_t feature : found) {
+        while (feature >= layer_end[layer]) {
+            ++layer;
+        }
+        if (boxes[feature].meets(geometry.visible)) {
+            const std::size_t first = layer == 0 ? 0 : layer_end[layer - 1];
+            emit_feature(commands, ordered[layer]->style, geometry,
+                         ordered[layer]->features[feature - first]);
         }
     }
     return commands;

@@ -35,7 +35,7 @@ struct CellRange {
 };
 std::optional<CellRange> covered_cells(const geo::GeoBounds& box, double cell_size);
 
-// Finds the features of one layer whose boxes may meet a query box: every
+// Finds the features of a frame whose boxes may meet a query box: every
 // feature sharing a grid cell with it. Coarse; callers test the exact boxes.
 // Built, queried and dropped within one frame.
 class GridIndex {
