@@ -31,10 +31,17 @@ TEST(CText, IllFormedUtf8BecomesReplacementCharacters) {
         {"\xC0\xAF", fffd + fffd},
         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},  // valid emoji stays
         {"\xE9\x9C\x87\xE6\xBA\x90", "\xE9\x9C\x87\xE6\xBA\x90"},
+        {"0123456789abcdef\xFF" "0123456789\xE3\x80", "0123456789abcdef" + fffd + "0123456789" + fffd},
+        {"0123456\xE9\x9C\x87" "89abcdef", "0123456\xE9\x9C\x87" "89abcdef"},
     };
+    std::string buffer = "left from an earlier call";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
         EXPECT_EQ(api::from_c_text(c.bytes.data(), c.bytes.size()), c.text);
+        const std::string_view decoded = api::from_c_text(c.bytes.data(), c.bytes.size(), buffer);
+        EXPECT_EQ(decoded, c.text);
+        // Well-formed bytes are read where they are.
+        EXPECT_EQ(decoded.data() == c.bytes.data(), c.bytes == c.text);
     }
 }
 

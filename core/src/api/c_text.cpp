@@ -1,5 +1,6 @@
 #include "api/c_text.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -63,8 +64,18 @@ Sequence sequence_at(std::string_view bytes, std::size_t i) {
 
 // Where the first ill-formed sequence starts; the size when there is none.
 std::size_t first_fault(std::string_view bytes) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
     std::size_t i = 0;
     while (i < bytes.size()) {
+        // Requests are mostly ASCII: eight such bytes are passed at once.
+        std::uint64_t word = 0;
+        if (i + sizeof word <= bytes.size()) {
+            std::memcpy(&word, bytes.data() + i, sizeof word);
+            if ((word & kHighBits) == 0) {
+                i += sizeof word;
+                continue;
+            }
+        }
         const Sequence sequence = sequence_at(bytes, i);
         if (!sequence.well_formed) {
             return i;
