@@ -6,10 +6,10 @@
 // The second is what the application's first early warning pays: it makes its
 // core handle at start-up, and the first forecast follows.
 //
-// Most of a call is building and freeing the request's JSON tree. When glibc
-// hands that memory back to the system between calls, every call faults it in
-// again, which costs more than the work on some virtual machines; compare with
-// GLIBC_TUNABLES=glibc.malloc.trim_threshold=268435456 for a settled heap.
+// A request of the usual shape is read straight into records the export keeps
+// from call to call; BM_ForecastReadRequestTree shows what reading through a tree
+// of values costs, which depends on how glibc hands memory back between calls
+// (compare with GLIBC_TUNABLES=glibc.malloc.trim_threshold=268435456).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -21,6 +21,7 @@
 #include <tbb/global_control.h>
 
 #include "api/forecast_request.h"
+#include "json/direct_reader.h"
 #include "json/schema.h"
 #include "seismic/forecast.h"
 #include "varnek_core.h"
@@ -127,8 +128,23 @@ BENCHMARK(BM_ForecastExportOneThread)
     ->ArgsProduct({{200, 2000}, {kOnePoint, kOutlined}})
     ->Unit(benchmark::kMicrosecond);
 
-// Reading the request alone, on the caller's thread.
+// Reading the request alone, on the caller's thread, as the export does: into
+// records kept from the previous call.
 void BM_ForecastReadRequest(benchmark::State& state) {
+    const std::string request = request_text(
+        make_regions(static_cast<std::size_t>(state.range(0)), static_cast<Shape>(state.range(1))));
+    varnek_core::api::varnek_forecast_jma::Req req;
+    for (auto _ : state) {
+        varnek_core::json::read_request(request, req);
+        benchmark::DoNotOptimize(req.regions.data());
+    }
+}
+BENCHMARK(BM_ForecastReadRequest)
+    ->ArgsProduct({{200, 2000}, {kOnePoint, kOutlined}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The same through the tree of values, which requests of unusual shapes take.
+void BM_ForecastReadRequestTree(benchmark::State& state) {
     const std::string request = request_text(
         make_regions(static_cast<std::size_t>(state.range(0)), static_cast<Shape>(state.range(1))));
     for (auto _ : state) {
@@ -136,7 +152,7 @@ void BM_ForecastReadRequest(benchmark::State& state) {
             varnek_core::json::read_document<varnek_core::api::varnek_forecast_jma::Req>(request));
     }
 }
-BENCHMARK(BM_ForecastReadRequest)
+BENCHMARK(BM_ForecastReadRequestTree)
     ->ArgsProduct({{200, 2000}, {kOnePoint, kOutlined}})
     ->Unit(benchmark::kMicrosecond);
 

@@ -129,12 +129,16 @@ Fn NativeCore::bound(Fn& slotFn, const char* name) {
 }
 
 QString NativeCore::readAndFree(char* text) {
+    return QString::fromStdString(takeBytes(text));
+}
+
+std::string NativeCore::takeBytes(char* text) {
     if (text == nullptr) {
         return {};
     }
-    const QString decoded = QString::fromUtf8(text);
+    std::string bytes(text);
     bound(m_exports->freeString, "varnek_free_string")(text);
-    return decoded;
+    return bytes;
 }
 
 bool NativeCore::loadTravelTable(const QString& table) {
@@ -221,13 +225,10 @@ QString NativeCore::maxShindoJma(double magnitude, double depthKm) {
         bound(m_exports->maxShindoJma, "varnek_max_shindo_jma")(magnitude, depthKm, 1.0));
 }
 
-nlohmann::json NativeCore::forecastJma(const QString& requestJson) {
+nlohmann::json NativeCore::forecastJma(std::string_view requestJson) {
     const auto forecast = bound(m_exports->forecastJma, "varnek_forecast_jma");
-    const QString answer = [&] {
-        const QByteArray bytes = requestJson.toUtf8();
-        return readAndFree(forecast(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    }();
-    nlohmann::json decoded = nlohmann::json::parse(answer.toStdString());
+    const std::string answer = takeBytes(forecast(requestJson.data(), requestJson.size()));
+    nlohmann::json decoded = nlohmann::json::parse(answer);
     if (!decoded.is_object()) {
         throw nlohmann::json::type_error::create(302, "forecast answer is not a JSON object",
                                                  &decoded);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -55,9 +57,10 @@ public:
     int maxIntensityWechat(double magnitude, double depthKm);
     // Reference ground: the amplification passed is always 1.0.
     QString maxShindoJma(double magnitude, double depthKm);
-    // The library's answer decoded as a JSON object; throws nlohmann::json::exception
-    // when the answer is not a JSON object (for example an empty text).
-    nlohmann::json forecastJma(const QString& requestJson);
+    // The UTF-8 request goes to the library as it is, and the library's answer is
+    // read from its bytes as a JSON object; throws nlohmann::json::exception when
+    // the answer is not a JSON object (for example an empty text).
+    nlohmann::json forecastJma(std::string_view requestJson);
 
 private:
     struct Exports;
@@ -68,6 +71,8 @@ private:
     template <class Fn>
     Fn boundOrNull(Fn& slot, const char* name);
     QString readAndFree(char* text);
+    // The bytes of a text the library returned, released at once; empty for null.
+    std::string takeBytes(char* text);
     // The core keeps what a table text left out; the log says which line and why.
     void logSkippedTableLines();
 

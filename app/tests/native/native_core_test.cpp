@@ -94,11 +94,11 @@ TEST_F(FakeCore, ReleasesEveryReturnedTextExactlyOnce) {
     EXPECT_EQ(m_core->maxShindoJma(6.5, 10), QStringLiteral("5+"));  // amplification 1.0 crossed
     EXPECT_EQ(m_core->maxShindoJma(-1, 10), QString());  // null text: nothing to release
     EXPECT_TRUE(m_core->tableLoaded());
-    const nlohmann::json answer = m_core->forecastJma(QStringLiteral(R"({"震源":"能登"})"));
+    const nlohmann::json answer = m_core->forecastJma(R"({"震源":"能登"})");
     EXPECT_EQ(answer.at("震源"), "能登");
-    EXPECT_THROW(m_core->forecastJma(QString()),
+    EXPECT_THROW(m_core->forecastJma({}),
                  nlohmann::json::exception);  // empty answer is no JSON
-    EXPECT_THROW(m_core->forecastJma(QStringLiteral("[1]")), nlohmann::json::exception);
+    EXPECT_THROW(m_core->forecastJma("[1]"), nlohmann::json::exception);
     EXPECT_EQ(counter("varnek_fake_handed"), 5);
     EXPECT_EQ(counter("varnek_fake_freed"), 5);
 }
