@@ -9,6 +9,8 @@
 #include "api/forecast_request.h"
 #include "direct_reading.h"
 #include "json/direct_reader.h"
+#include "map/render.h"
+#include "map/render_command_json.h"
 #include "map/scene_json.h"
 
 namespace {
@@ -362,6 +364,14 @@ TEST(DirectReader, AgreesWithTheTreeReaderOnRandomScenes) {
         const std::string text = maker.scene();
         (expect_direct_reading_agrees<varnek_core::map::scene::MapScene>(text) ? direct
                                                                                : handed_on) += 1;
+        // What reads is also drawn: written as made, the frame equals its command list written.
+        try {
+            const auto scene = json::read_document<varnek_core::map::scene::MapScene>(text);
+            const varnek_core::map::render::Viewport view{800, 600, 0, 0, 1};
+            EXPECT_EQ(varnek_core::map::render::frame_json(scene, view),
+                      json::write_document(varnek_core::map::render::frame(scene, view)));
+        } catch (const json::ReadError&) {
+        }
         if (::testing::Test::HasFailure()) {
             break;
         }

@@ -8,6 +8,8 @@
 #include "core_test_support.h"
 #include "direct_reading.h"
 #include "json/parser.h"
+#include "json/read_error.h"
+#include "json/schema.h"
 #include "map/render.h"
 #include "map/render_command_json.h"
 #include "map/scene_json.h"
@@ -27,7 +29,18 @@ std::string render(const std::string& scene, const std::string& viewport) {
     varnek_core::testing::expect_direct_reading_agrees<varnek_core::map::scene::MapScene>(scene);
     varnek_core::testing::expect_direct_reading_agrees<varnek_core::map::render::Viewport>(
         viewport);
-    return take(varnek_render_frame(scene.data(), scene.size(), viewport.data(), viewport.size()));
+    const std::string answer =
+        take(varnek_render_frame(scene.data(), scene.size(), viewport.data(), viewport.size()));
+    // The export writes its commands as it makes them, byte for byte as the
+    // command list is written.
+    try {
+        const auto read_scene = json::read_document<map::scene::MapScene>(scene);
+        const auto read_viewport = json::read_document<map::render::Viewport>(viewport);
+        EXPECT_EQ(answer, json::write_document(map::render::frame(read_scene, read_viewport)));
+    } catch (const json::ReadError&) {
+        EXPECT_EQ(answer.rfind(R"({"error":)", 0), 0u) << answer;
+    }
+    return answer;
 }
 
 std::string style(const std::string& stroke, const std::string& fill) {

@@ -8,7 +8,7 @@
 #include "geo/angles.h"
 #include "json/direct_reader.h"
 #include "json/schema.h"
-#include "map/render_command_json.h"
+#include "map/command_sink.h"
 #include "map/scene_json.h"
 #include "map/simplify.h"
 #include "map/spatial.h"
@@ -22,72 +22,81 @@ using scene::FeatureGeometry;
 using scene::LayerStyle;
 using scene::SceneLayer;
 
-Stroke stroke_of(const LayerStyle& style, std::vector<Point2D> points) {
-    return Stroke{std::move(points), *style.stroke, style.stroke_width, style.dash};
-}
-
 bool in_zoom_range(const SceneLayer& layer, double zoom) {
     return !(layer.min_zoom && zoom < *layer.min_zoom) &&
            !(layer.max_zoom && zoom > *layer.max_zoom);
 }
 
-void emit_feature(std::vector<RenderCommand>& commands, const LayerStyle& style,
-                  const FrameGeometry& frame, const FeatureGeometry& feature) {
+template <class Sink>
+void draw_polygon(Sink& sink, const LayerStyle& style, const FrameGeometry& geometry,
+                  std::span<const geo::Line> rings) {
+    for (const geo::Line& ring : rings) {
+        const geo::Line kept = simplify::simplify_line(ring, geometry.tolerance);
+        if (kept.size() < 3) {
+            continue;
+        }
+        // Projected once for the fill and the stroke alike.
+        const std::vector<Point2D> path = project_points(geometry.projection, kept);
+        if (style.fill) {
+            sink.fill(path, *style.fill);
+        }
+        if (style.stroke) {
+            sink.stroke(path, style);
+        }
+    }
+}
+
+template <class Sink>
+void draw_feature(Sink& sink, const LayerStyle& style, const FrameGeometry& frame,
+                  const FeatureGeometry& feature) {
     std::visit(
         [&](const auto& geometry) {
             using Shape = std::decay_t<decltype(geometry)>;
             if constexpr (std::is_same_v<Shape, FeatureGeometry::Point>) {
                 const geo::LonLat& at = geometry.coordinates;
-                commands.push_back(Circle{frame.projection.project(at.lon, at.lat),
-                                          style.point_radius, style.fill, style.stroke,
-                                          style.stroke_width});
+                sink.circle(frame.projection.project(at.lon, at.lat), style);
             } else if constexpr (std::is_same_v<Shape, FeatureGeometry::LineString>) {
                 // Drawn whatever remains, even no point at all.
                 if (style.stroke) {
                     const geo::Line kept =
                         simplify::simplify_line(geometry.coordinates, frame.tolerance);
-                    commands.push_back(stroke_of(style, project_points(frame.projection, kept)));
+                    sink.stroke(project_points(frame.projection, kept), style);
                 }
             } else if constexpr (std::is_same_v<Shape, FeatureGeometry::MultiLineString>) {
                 if (style.stroke) {
                     for (const geo::Line& line : geometry.coordinates) {
                         const geo::Line kept = simplify::simplify_line(line, frame.tolerance);
                         if (kept.size() >= 2) {
-                            commands.push_back(
-                                stroke_of(style, project_points(frame.projection, kept)));
+                            sink.stroke(project_points(frame.projection, kept), style);
                         }
                     }
                 }
             } else if constexpr (std::is_same_v<Shape, FeatureGeometry::Polygon>) {
-                emit_polygon(commands, style, frame, geometry.coordinates);
+                draw_polygon(sink, style, frame, geometry.coordinates);
             } else {
                 static_assert(std::is_same_v<Shape, FeatureGeometry::MultiPolygon>);
                 for (const std::vector<geo::Line>& polygon : geometry.coordinates) {
-                    emit_polygon(commands, style, frame, polygon);
+                    draw_polygon(sink, style, frame, polygon);
                 }
             }
         },
         feature.shape);
 }
 
-}  // namespace
-
-FrameGeometry::FrameGeometry(const Viewport& viewport)
-    : projection(viewport),
-      visible(projection.geo_bounds(kCullMargin)),
-      tolerance(1.5 * spatial::kCellSize / std::exp2(viewport.zoom)) {}
-
-std::vector<RenderCommand> frame(const scene::MapScene& scene, const Viewport& viewport) {
-    std::vector<RenderCommand> commands{Clear{std::string(kClearColor)}};
-    if (scene.layers.empty()) {
-        return commands;
-    }
+// The whole frame into sink: the clear, then the visible features of the
+// layers in range, by kind.
+template <class Sink>
+void draw_frame(Sink& sink, const scene::MapScene& scene, const Viewport& viewport) {
+    sink.clear(kClearColor);
     std::vector<const SceneLayer*> ordered;
     ordered.reserve(scene.layers.size());
     for (const SceneLayer& layer : scene.layers) {
         if (in_zoom_range(layer, viewport.zoom) && !layer.features.empty()) {
             ordered.push_back(&layer);
         }
+    }
+    if (ordered.empty()) {
+        return;
     }
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const SceneLayer* a, const SceneLayer* b) { return a->kind < b->kind; });
@@ -106,7 +115,6 @@ std::vector<RenderCommand> frame(const scene::MapScene& scene, const Viewport& v
     }
     const FrameGeometry geometry(viewport);
     const std::vector<std::size_t> found = spatial::GridIndex::build(boxes).query(geometry.visible);
-    commands.reserve(commands.size() + found.size());
     std::size_t layer = 0;
     for (const std::size_t feature : found) {
         while (feature >= layer_end[layer]) {
@@ -114,15 +122,33 @@ std::vector<RenderCommand> frame(const scene::MapScene& scene, const Viewport& v
         }
         if (boxes[feature].meets(geometry.visible)) {
             const std::size_t first = layer == 0 ? 0 : layer_end[layer - 1];
-            emit_feature(commands, ordered[layer]->style, geometry,
+            draw_feature(sink, ordered[layer]->style, geometry,
                          ordered[layer]->features[feature - first]);
         }
     }
+}
+
+}  // namespace
+
+FrameGeometry::FrameGeometry(const Viewport& viewport)
+    : projection(viewport),
+      visible(projection.geo_bounds(kCullMargin)),
+      tolerance(1.5 * spatial::kCellSize / std::exp2(viewport.zoom)) {}
+
+std::vector<RenderCommand> frame(const scene::MapScene& scene, const Viewport& viewport) {
+    std::vector<RenderCommand> commands;
+    CommandList sink(commands);
+    draw_frame(sink, scene, viewport);
     return commands;
 }
 
 std::string frame_json(const scene::MapScene& scene, const Viewport& viewport) {
-    return json::write_document(frame(scene, viewport));
+    json::Writer writer;
+    CommandJson sink(writer);
+    writer.begin_array();
+    draw_frame(sink, scene, viewport);
+    writer.end_array();
+    return std::move(writer).text();
 }
 
 std::string frame_from_json(std::string_view scene_text, std::string_view viewport_text) {
@@ -137,19 +163,8 @@ std::string frame_from_json(std::string_view scene_text, std::string_view viewpo
 
 void emit_polygon(std::vector<RenderCommand>& commands, const LayerStyle& style,
                   const FrameGeometry& geometry, std::span<const geo::Line> rings) {
-    for (const geo::Line& ring : rings) {
-        const geo::Line kept = simplify::simplify_line(ring, geometry.tolerance);
-        if (kept.size() < 3) {
-            continue;
-        }
-        std::vector<Point2D> path = project_points(geometry.projection, kept);
-        if (style.fill) {
-            commands.push_back(Fill{path, *style.fill});
-        }
-        if (style.stroke) {
-            commands.push_back(stroke_of(style, std::move(path)));
-        }
-    }
+    CommandList sink(commands);
+    draw_polygon(sink, style, geometry, rings);
 }
 
 std::vector<Point2D> circle_path(const Viewport& viewport, double lon, double lat,
