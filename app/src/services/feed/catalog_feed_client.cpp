@@ -403,6 +403,7 @@ QCoro::AsyncGenerator<Item> CatalogFeedClient::exchange(HttpClient& client, QStr
         failure = std::current_exception();
     }
     if (failure) {
+        streamScope.reset();
         std::rethrow_exception(failure);
     }
     const qint64 idleMs =
@@ -459,17 +460,10 @@ std::unique_ptr<Http2Client> CatalogFeedClient::makeClient() {
 
 void CatalogFeedClient::retire(std::unique_ptr<Http2Client> client) {
     client->close();
-    Http2Client* closing = m_closingClients.emplace_back(std::move(client)).get();
-    forgetWhenClosed(this, closing);
-}
-
-QCoro::Task<void> CatalogFeedClient::forgetWhenClosed(QPointer<CatalogFeedClient> self,
-                                                      Http2Client* client) {
-    co_await client->whenClosed();
-    if (self) {
-        std::erase_if(self->m_closingClients,
-                      [client](const auto& held) { return held.get() == client; });
-    }
+    // Owned by its own shutdown, so neither side waits for the other.
+    [](std::unique_ptr<Http2Client> closing) -> QCoro::Task<void> {
+        co_await closing->whenClosed();
+    }(std::move(client));
 }
 
 }  // namespace varnek
