@@ -1,8 +1,16 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFuture>
 #include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <vector>
 
 #include <coroutine>
 #include <cstdlib>
@@ -18,6 +26,8 @@
 #include "services/catalog_feed.h"
 #include "services/dmdata/dmdata_arbiter.h"
 #include "services/feed/catalog_sources.h"
+#include "support/standin_feed_session.h"
+#include "support/standin_server.h"
 
 namespace {
 
@@ -168,5 +178,114 @@ void BM_DeduplicateElevenThousand(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DeduplicateElevenThousand)->Unit(benchmark::kMicrosecond);
+
+// A stand-in script: the 11 catalogue sources resend 500 events each every
+// second while 200 alert reports follow each other 50 ms apart. Every report
+// is reported at the instant the stand-in sends it.
+nlohmann::json alertPathScript(int reports) {
+    using nlohmann::json;
+    json steps = json::array();
+    constexpr int kStreamSeconds = 14;
+    for (int second = 0; second < kStreamSeconds; ++second) {
+        for (const SourceLabel& source : catalogSourceLabels()) {
+            json events = json::array();
+            for (int i = 0; i < 500; ++i) {
+                events.push_back({{"id", (source.id + QString::number(i)).toStdString()},
+                                  {"originAt", -600'000 - i * 60'000},
+                                  {"reportedAt", -590'000 - i * 60'000},
+                                  {"epicenter",
+                                   {{"name", source.label.toStdString()},
+                                    {"latitude", 20.0 + (i % 300) * 0.1},
+                                    {"longitude", 120.0 + (i % 250) * 0.1},
+                                    {"depthKm", 10 + i % 7}}},
+                                  {"magnitude", 3.0 + (i % 40) * 0.1}});
+            }
+            steps.push_back({{"at", second * 1'000},
+                             {"type", "list"},
+                             {"kind", "snapshot"},
+                             {"source", source.id.toStdString()},
+                             {"relativeTimes", true},
+                             {"events", std::move(events)}});
+        }
+    }
+    for (int k = 0; k < reports; ++k) {
+        steps.push_back(
+            {{"at", 2'000 + k * 50},
+             {"type", "list"},
+             {"kind", "alerts"},
+             {"source", "cwaEew"},
+             {"relativeTimes", true},
+             {"events",
+              {{{"id", "bench-" + std::to_string(k)},
+                {"originAt", -5'000},
+                {"reportedAt", 0},
+                {"epicenter",
+                 {{"name", "花蓮縣"}, {"latitude", 23.8}, {"longitude", 121.6}, {"depthKm", 20}}},
+                {"magnitude", 6.0},
+                {"reportNum", 1}}}}});
+    }
+    std::stable_sort(steps.begin(), steps.end(), [](const json& a, const json& b) {
+        return a.at("at").get<int>() < b.at("at").get<int>();
+    });
+    return {{"streams", {{"catalog", {{"heartbeatMs", 1'000}, {"steps", std::move(steps)}}}}}};
+}
+
+double percentile(std::vector<qint64> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1));
+    return static_cast<double>(values[index]);
+}
+
+// From the stand-in's send of an alert report to the listener that shows it,
+// through TLS, HTTP/2, the sealed session, the signature check and the
+// aggregation, while the catalogue keeps streaming. Milliseconds, as both
+// ends stamp them.
+void BM_AlertPathFromTheStandIn(benchmark::State& state) {
+    constexpr int kReports = 200;
+    EpicenterRegions& regions = loadedRegions();
+    QTemporaryDir folder;
+    const QString scriptPath = folder.filePath(QStringLiteral("alert_path.json"));
+    QFile script(scriptPath);
+    if (!script.open(QIODevice::WriteOnly)) {
+        state.SkipWithError("cannot write the stand-in script");
+        return;
+    }
+    script.write(QByteArray::fromStdString(alertPathScript(kReports).dump()));
+    script.close();
+    Clock& clock = Clock::system();
+    for (auto _ : state) {
+        auto standin = std::make_unique<varnek::testing::StandinServer>(
+            varnek::testing::StandinServer::Options{.scriptPath = scriptPath, .stateDir = {}});
+        varnek::testing::StandinFeedSession session(*standin, clock);
+        DmdataArbiter arbiter;
+        std::vector<qint64> latencies;
+        QSet<QString> seen;
+        {
+            AggregationService service(arbiter, session.catalogFeed(), {}, clock, regions);
+            service.start([&](const QList<EarthquakeEvent>&, const QList<EarthquakeEvent>& active) {
+                const qint64 nowMs = clock.nowMs();
+                for (const EarthquakeEvent& event : active) {
+                    if (event.id.startsWith(QLatin1String("bench-")) && !seen.contains(event.id)) {
+                        seen.insert(event.id);
+                        latencies.push_back(nowMs -
+                                            iso_time::parse(event.reportTime).value_or(nowMs));
+                    }
+                }
+            });
+            QTest::qWaitFor([&] { return seen.size() == kReports; }, 60'000);
+        }
+        // The stand-in goes first, so the disposed feed's stream ends at once.
+        standin.reset();
+        QTest::qWaitFor([&] { return session.feedsGone(); }, 10'000);
+        if (latencies.size() != kReports) {
+            state.SkipWithError("not every alert report reached the listener");
+            return;
+        }
+        state.counters["p50_ms"] = percentile(latencies, 0.50);
+        state.counters["p99_ms"] = percentile(latencies, 0.99);
+        state.counters["max_ms"] = percentile(latencies, 1.0);
+    }
+}
+BENCHMARK(BM_AlertPathFromTheStandIn)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

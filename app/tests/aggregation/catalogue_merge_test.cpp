@@ -122,6 +122,15 @@ TEST_F(AggregationTest, ListsMergeNewestFirstWithEstimatesAndRegionNames) {
     EXPECT_EQ(merged[0].maxShindo, jma_intensity::maxShindoJma(6.0, 10.0));
     EXPECT_EQ(merged[0].maxEstimatedIntensity, jma_intensity::maxIntensityWechat(6.0, 10.0));
     EXPECT_FALSE(merged[0].isEew);
+
+    // A resent list is completed again where an event changed.
+    ishikari.latitude = 40.0;
+    feed().push(listUpdate(QStringLiteral("jmaList"), {ishikari, quake("j2", kStart, 43.2, 141.2)},
+                           kStart + kSecond));
+    ASSERT_EQ(idsOf(last().events), (QStringList{"us2_1", "j2_1", "j1_1", "us1_1"}));
+    EXPECT_EQ(last().events[2].regionId, 0);
+    EXPECT_EQ(last().events[2].hypoCenter, QStringLiteral("Hokkaido"));
+    EXPECT_EQ(last().events[1].regionId, 100);
 }
 
 TEST_F(AggregationTest, HeldReportsAreNamedOnceTheRegionTableLoads) {

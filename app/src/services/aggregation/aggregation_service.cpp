@@ -174,7 +174,7 @@ void AggregationService::applyCatalog(const CatalogUpdate& update) {
         }
         expiry.label = *label;
         expiry.timer->start(remainingMs);
-        m_lists.insert(listKey, normalize(*update.events));
+        m_lists.insert(listKey, normalizeSnapshot(listKey, *update.events));
         writeProbe({.label = *label,
                     .kind = SourceProbe::kCatalogKind.toString(),
                     .ok = true,
@@ -188,6 +188,7 @@ void AggregationService::applyCatalog(const CatalogUpdate& update) {
 void AggregationService::expireList(const QString& listKey) {
     const QString label = m_expiryTimers[listKey].label;
     m_lists.remove(listKey);
+    m_completions.remove(listKey);
     writeProbe({.label = label,
                 .kind = SourceProbe::kCatalogKind.toString(),
                 .ok = false,
@@ -203,6 +204,7 @@ void AggregationService::dropList(const QString& listKey) {
         expiry->second.timer->stop();
     }
     m_lists.remove(listKey);
+    m_completions.remove(listKey);
 }
 
 void AggregationService::writeProbe(SourceProbe probe) {
@@ -220,6 +222,26 @@ QList<EarthquakeEvent> AggregationService::normalize(const QList<EarthquakeEvent
     completed.reserve(events.size());
     for (const EarthquakeEvent& event : events) {
         completed.append(intensity_estimates::withEstimates(withRegionName(event)));
+    }
+    return completed;
+}
+
+QList<EarthquakeEvent> AggregationService::normalizeSnapshot(const QString& listKey,
+                                                             const QList<EarthquakeEvent>& events) {
+    const QHash<QString, std::pair<EarthquakeEvent, EarthquakeEvent>> previous =
+        m_completions.take(listKey);
+    QHash<QString, std::pair<EarthquakeEvent, EarthquakeEvent>>& next = m_completions[listKey];
+    next.reserve(events.size());
+    QList<EarthquakeEvent> completed;
+    completed.reserve(events.size());
+    for (const EarthquakeEvent& event : events) {
+        const auto known = previous.constFind(event.id);
+        if (known != previous.constEnd() && known->first == event) {
+            completed.append(known->second);
+        } else {
+            completed.append(intensity_estimates::withEstimates(withRegionName(event)));
+        }
+        next.insert(event.id, {event, completed.back()});
     }
     return completed;
 }
@@ -242,6 +264,11 @@ EarthquakeEvent AggregationService::withRegionName(const EarthquakeEvent& event)
 
 void AggregationService::emitListFromCache() {
     QList<EarthquakeEvent> all;
+    qsizetype total = 0;
+    for (const QList<EarthquakeEvent>& list : std::as_const(m_lists.values)) {
+        total += list.size();
+    }
+    all.reserve(total);
     for (const QString& key : std::as_const(m_lists.order)) {
         all.append(m_lists.values.value(key));
     }
@@ -272,6 +299,8 @@ void AggregationService::loadGeoData() {
     for (QList<EarthquakeEvent>& list : m_lists.values) {
         list = normalize(list);
     }
+    // Completions made without the table are stale now.
+    m_completions.clear();
     m_store.reviseAll([this](const EarthquakeEvent& report) { return withRegionName(report); });
     emitNow();
 }

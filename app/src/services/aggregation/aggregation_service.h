@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "models/earthquake_event.h"
 #include "services/aggregation/eew_drill_target.h"
@@ -109,6 +110,10 @@ private:
     void writeProbe(SourceProbe probe);
     std::optional<qint64> lastAtOf(const QString& label) const;
     QList<EarthquakeEvent> normalize(const QList<EarthquakeEvent>& events) const;
+    // normalize for a source's snapshot, reusing the completion of every event
+    // that comes again unchanged (lists are resent whole, again and again).
+    QList<EarthquakeEvent> normalizeSnapshot(const QString& listKey,
+                                             const QList<EarthquakeEvent>& events);
     EarthquakeEvent withRegionName(const EarthquakeEvent& event) const;
     void emitListFromCache();
     void emitNow();
@@ -135,6 +140,8 @@ private:
     bool m_disposed = false;
     Listener m_listener;
     InsertionOrderedMap<QList<EarthquakeEvent>> m_lists;
+    // Per list key: event id -> (the event as received, its completed copy).
+    QHash<QString, QHash<QString, std::pair<EarthquakeEvent, EarthquakeEvent>>> m_completions;
     // One per list key, stopped rather than destroyed when its list goes:
     // dropping a list may run inside that list's own timeout.
     std::map<QString, ExpiryTimer> m_expiryTimers;
