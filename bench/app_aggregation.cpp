@@ -180,14 +180,18 @@ void BM_DeduplicateElevenThousand(benchmark::State& state) {
 BENCHMARK(BM_DeduplicateElevenThousand)->Unit(benchmark::kMicrosecond);
 
 // A stand-in script: the 11 catalogue sources resend 500 events each every
-// second while 200 alert reports follow each other 50 ms apart. Every report
+// 5 s while 200 alert reports follow each other 50 ms apart. Every report
 // is reported at the instant the stand-in sends it.
 nlohmann::json alertPathScript(int reports) {
     using nlohmann::json;
     json steps = json::array();
-    constexpr int kStreamSeconds = 14;
-    for (int second = 0; second < kStreamSeconds; ++second) {
-        for (const SourceLabel& source : catalogSourceLabels()) {
+    // Each source resends its list every 5 s, the sources spread over those 5 s.
+    constexpr int kRounds = 3;
+    constexpr int kRoundMs = 5'000;
+    const QList<SourceLabel>& sources = catalogSourceLabels();
+    for (int round = 0; round < kRounds; ++round) {
+        for (qsizetype index = 0; index < sources.size(); ++index) {
+            const SourceLabel& source = sources[index];
             json events = json::array();
             for (int i = 0; i < 500; ++i) {
                 events.push_back({{"id", (source.id + QString::number(i)).toStdString()},
@@ -200,7 +204,7 @@ nlohmann::json alertPathScript(int reports) {
                                     {"depthKm", 10 + i % 7}}},
                                   {"magnitude", 3.0 + (i % 40) * 0.1}});
             }
-            steps.push_back({{"at", second * 1'000},
+            steps.push_back({{"at", round * kRoundMs + index * kRoundMs / sources.size()},
                              {"type", "list"},
                              {"kind", "snapshot"},
                              {"source", source.id.toStdString()},
