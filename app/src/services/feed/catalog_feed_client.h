@@ -17,6 +17,7 @@
 namespace varnek {
 
 struct CatalogChallenge;
+class ByteStream;
 class CatalogWire;
 class Clock;
 class CloudApi;
@@ -97,6 +98,7 @@ private:
     std::unique_ptr<Http2Client> m_sharedClient;
     std::vector<std::unique_ptr<Http2Client>> m_privateClients;
     std::vector<std::unique_ptr<Http2Client>> m_closingClients;
+    std::vector<std::weak_ptr<ByteStream>> m_openBodies;
     bool m_disposed = false;
 };
 
