@@ -127,10 +127,11 @@ TEST_F(AggregationTest, ListsMergeNewestFirstWithEstimatesAndRegionNames) {
     ishikari.latitude = 40.0;
     feed().push(listUpdate(QStringLiteral("jmaList"), {ishikari, quake("j2", kStart, 43.2, 141.2)},
                            kStart + kSecond));
-    ASSERT_EQ(idsOf(last().events), (QStringList{"us2_1", "j2_1", "j1_1", "us1_1"}));
+    // Equal origins keep the order of the lists: JMA's came first.
+    ASSERT_EQ(idsOf(last().events), (QStringList{"j2_1", "us2_1", "j1_1", "us1_1"}));
     EXPECT_EQ(last().events[2].regionId, 0);
     EXPECT_EQ(last().events[2].hypoCenter, QStringLiteral("Hokkaido"));
-    EXPECT_EQ(last().events[1].regionId, 100);
+    EXPECT_EQ(last().events[0].regionId, 100);
 }
 
 TEST_F(AggregationTest, HeldReportsAreNamedOnceTheRegionTableLoads) {
