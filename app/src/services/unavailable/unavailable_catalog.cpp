@@ -2,20 +2,6 @@
 
 namespace varnek {
 
-namespace {
-
-class ClosedCatalogFeed final : public CatalogFeed {
-public:
-    QCoro::AsyncGenerator<CatalogUpdate> updates() override { co_return; }
-    void dispose() override {}
-};
-
-}  // namespace
-
-std::unique_ptr<CatalogFeed> UnavailableCloudAccount::catalogFeed() {
-    return std::make_unique<ClosedCatalogFeed>();
-}
-
 std::unique_ptr<CencLatestStream> UnavailableCencService::watchLatest() {
     return std::make_unique<CencLatestStream>();
 }
