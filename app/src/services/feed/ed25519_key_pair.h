@@ -7,26 +7,26 @@
 
 namespace varnek {
 
-// The Ed25519 key pair of this installation: its public half is bound to the
-// account at sign-in, its private half signs every feed handshake. Only the
-// 32-byte seed is kept; it is wiped when the pair goes.
-class InstallationKey {
+// An Ed25519 (RFC 8032) signing key: the installation key that proves to the
+// feed which installation opens a stream. The seed is the whole secret; it is
+// wiped when the pair is destroyed.
+class Ed25519KeyPair {
 public:
     static constexpr qsizetype kSeedSize = 32;
     static constexpr qsizetype kPublicKeySize = 32;
+    static constexpr qsizetype kSignatureSize = 64;
 
-    static InstallationKey generate();
     // Throws std::invalid_argument unless the seed has 32 bytes.
-    static InstallationKey fromSeed(QByteArrayView seed);
+    explicit Ed25519KeyPair(SecretBytes seed);
+    static Ed25519KeyPair generate();
 
+    // What secure storage keeps to make the same pair again.
     const SecretBytes& seed() const { return m_seed; }
     const QByteArray& publicKey() const { return m_publicKey; }
-    // The 64-byte Ed25519 signature of the message.
+    // The 64-byte signature of the message.
     QByteArray sign(QByteArrayView message) const;
 
 private:
-    InstallationKey(SecretBytes seed, QByteArray publicKey);
-
     SecretBytes m_seed;
     QByteArray m_publicKey;
 };
