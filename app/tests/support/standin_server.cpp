@@ -90,6 +90,10 @@ nlohmann::json StandinServer::state() {
     return control("GET", QStringLiteral("/_standin/state"));
 }
 
+void StandinServer::setDown(bool down) {
+    control("POST", QStringLiteral("/_standin/outage"), {{"down", down}});
+}
+
 void StandinServer::reset() {
     control("POST", QStringLiteral("/_standin/reset"));
 }

@@ -52,6 +52,8 @@ public:
     // What the stand-in found wrong in the requests it received.
     nlohmann::json findings();
     nlohmann::json state();
+    // While down, every service connection is cut as soon as it asks anything.
+    void setDown(bool down);
     // Forgets sessions, challenges, faults and findings.
     void reset();
     // The stand-in's log (one line per request) up to now.

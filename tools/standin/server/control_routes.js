@@ -17,6 +17,12 @@ const ROUTES = {
     }
     return { ok: true, armed: state.faults.armed.length };
   },
+  // {"down": true} cuts every service connection until {"down": false}.
+  'POST /_standin/outage': (state, body) => {
+    if (typeof body?.down !== 'boolean') throw new HttpError(400, 'an outage needs "down": true or false');
+    state.down = body.down;
+    return { ok: true };
+  },
   'POST /_standin/accounts': (state, body) => {
     if (typeof body?.username !== 'string' || typeof body?.password !== 'string') {
       throw new HttpError(400, 'an account needs "username" and "password"');

@@ -17,6 +17,21 @@ function kindOf(pathname) {
   return 'api';
 }
 
+// A number per HTTP/2 connection, so tests can tell which requests shared one;
+// a connection's number is listed in state.closedConnections once it closes.
+const connectionNumbers = new WeakMap();
+function connectionOf(state, req) {
+  const session = req.stream?.session;
+  if (!session) return null;
+  if (!connectionNumbers.has(session)) {
+    state.connectionCount += 1;
+    const number = state.connectionCount;
+    connectionNumbers.set(session, number);
+    session.once('close', () => state.closedConnections.push(number));
+  }
+  return connectionNumbers.get(session);
+}
+
 function makeRouter(state, log) {
   const planFor = (scopeKey, take) => {
     const name = scripts.streamName(state.script, scopeKey);
@@ -29,6 +44,12 @@ function makeRouter(state, log) {
     if (url.pathname.startsWith('/_standin/')) {
       ctx.body = parseJsonBody(await readBody(req));
       return handleControl(ctx);
+    }
+    // A service that is down: every connection that asks is cut, as by a dead host.
+    if (state.down) {
+      if (req.stream) req.stream.session.destroy();
+      else req.socket.destroy();
+      return undefined;
     }
     const raw = await readBody(req);
     ctx.body = parseJsonBody(raw);
@@ -60,11 +81,12 @@ function makeRouter(state, log) {
     const started = state.clock.now();
     const url = new URL(req.url, 'https://standin');
     const ctx = { req, res, url, state, requireSession, body: null };
+    const connection = url.pathname.startsWith('/_standin/') ? null : connectionOf(state, req);
     let logged = false;
     const note = () => {
       if (logged || url.pathname.startsWith('/_standin/')) return;
       logged = true;
-      state.requests.push({ method: req.method, path: url.pathname, status: res.statusCode });
+      state.requests.push({ method: req.method, path: url.pathname, status: res.statusCode, connection });
       log(`${req.method} ${url.pathname} ${res.statusCode} ${state.clock.now() - started} ms`);
     };
     res.on('finish', note);

@@ -13,7 +13,8 @@
 //     }
 //   }
 // Step types: directory {sources}, list {kind "alerts"|"snapshot", source, events,
-// epoch?, relativeTimes?}, status {source, status}, replay (the last list again),
+// epoch?, relativeTimes?}, status {source, status}, replay (the last list again, also
+// one sent on an earlier connection),
 // resource {data, gzip?, pieceChars?, expiresInMs?}, disabled, media {packets},
 // peer {record}, heartbeat, stall {ms}, end.
 const fs = require('node:fs');

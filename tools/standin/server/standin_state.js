@@ -21,6 +21,8 @@ class StandinState {
     this.faults = new FaultBook();
     this.findings = new Findings(clock);
     this.openStreams = 0;
+    this.connectionCount = 0;
+    this.closedConnections = [];
     this.reset();
   }
 
@@ -34,6 +36,9 @@ class StandinState {
     this.reportedDevices = [];
     this.connections = new Map();
     this.listSequences = new Map();
+    // The last list sent on any connection, which "replay" sends again.
+    this.lastList = null;
+    this.down = false;
     // A new epoch restarts the sequences, as a restarted service would.
     this.epoch = crypto.randomBytes(6).toString('hex');
   }
@@ -57,6 +62,7 @@ class StandinState {
       challenges: this.challenges.summary(),
       armedFaults: this.faults.armed,
       openStreams: this.openStreams,
+      closedConnections: this.closedConnections,
       connections: Object.fromEntries(this.connections),
       reportedDevices: this.reportedDevices,
       requests: this.requests,

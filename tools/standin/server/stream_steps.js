@@ -46,10 +46,13 @@ class StepPlayer {
           epoch: step.epoch ?? state.epoch,
           events: step.relativeTimes ? retimed(step.events, now) : step.events,
         });
+        state.lastList = this.lastList;
         return [this.lastList];
       }
-      case 'replay':
-        return this.lastList ? [this.lastList] : [];
+      case 'replay': {
+        const last = this.lastList ?? state.lastList;
+        return last ? [last] : [];
+      }
       case 'status':
         return [{ type: 'status', source: step.source, status: step.status }];
       case 'resource': {

@@ -4,6 +4,8 @@
 
 #include "io/format_error.h"
 #include "io/json_members.h"
+#include "services/cloud_api.h"
+#include "services/cloud_error.h"
 
 namespace varnek {
 
@@ -25,6 +27,23 @@ CatalogChallenge CatalogChallenge::fromAnswer(const nlohmann::json& answer) {
     }
     challenge.expiresAt = members::requireInteger(answer, "expiresAt");
     return challenge;
+}
+
+void CatalogChallenge::check(const std::optional<QString>& expectedScope,
+                             const QString& expectedFeedKey, const QString& expectedDeviceId,
+                             qint64 nowMs) const {
+    constexpr qint64 kMaxAheadMs = 60'000;
+    const auto mismatch = [] { return CloudError(QStringLiteral("feed_challenge_mismatch")); };
+    if (scope != expectedScope) {
+        throw mismatch();
+    }
+    if (feedKey != expectedFeedKey) {
+        throw CloudError(QStringLiteral("feed_key_required"));
+    }
+    if (deviceId != expectedDeviceId || platform != QLatin1String(CloudApi::kPlatform) ||
+        build != CloudApi::kBuildNumber || expiresAt <= nowMs || expiresAt > nowMs + kMaxAheadMs) {
+        throw mismatch();
+    }
 }
 
 QByteArray CatalogChallenge::proof(const QString& streamUrl, const QString& keyAgreement,

@@ -13,18 +13,28 @@ namespace varnek {
 // The challenge of one feed stream: what the service bound the coming stream
 // to. The session reads nonce and feedKey back from the server's handshake.
 struct CatalogChallenge {
-    QString nonce;    // strict base64url of 32 random bytes; also the session's HKDF salt
-    QString feedKey;  // the installation public key the server bound
+    QString nonce{};    // strict base64url of 32 random bytes; also the session's HKDF salt
+    QString feedKey{};  // the installation public key the server bound
     qint64 accountId = 0;
-    QString deviceId;
-    QString platform;
+    QString deviceId{};
+    QString platform{};
     qint64 build = 0;
-    std::optional<QString> scope;  // none for the catalogue
-    qint64 expiresAt = 0;          // ms since 1970-01-01 UTC
+    std::optional<QString> scope{};  // none for the catalogue
+    qint64 expiresAt = 0;            // ms since 1970-01-01 UTC
 
     // Reads the service's answer; a missing member or one of another type
     // fails with TypeError ("scope" may be null, never absent).
     static CatalogChallenge fromAnswer(const nlohmann::json& answer);
+
+    // Checks, in this order, that the challenge is for this scope, this
+    // installation key, device, platform and build, and that it expires after
+    // now and at most 60 s ahead. Fails with CloudError
+    // "feed_challenge_mismatch", except for a challenge of the right scope that
+    // names another installation key: "feed_key_required", since the session
+    // is bound to a key this installation no longer has and only a new
+    // sign-in mends that, where a plain mismatch may pass on a reconnect.
+    void check(const std::optional<QString>& expectedScope, const QString& expectedFeedKey,
+               const QString& expectedDeviceId, qint64 nowMs) const;
 
     // The UTF-8 bytes the installation key signs to open the stream: a compact
     // JSON array binding this challenge, the stream's address, the stream's

@@ -1,6 +1,7 @@
 #include "services/feed/catalog_feed_client.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
 
 #include <algorithm>
 
@@ -26,21 +27,26 @@ constexpr qint64 kOpenLimitMs = 20'000;
 constexpr qint64 kLiveBodyIdleMs = 15'000;
 constexpr qint64 kBodyIdleMs = 25'000;
 constexpr qint64 kMediaIdleMs = 50'000;
-constexpr qint64 kMaxChallengeAheadMs = 60'000;
 constexpr qint64 kFirstBackOffMs = 2'000;
 constexpr qint64 kMaxBackOffMs = 30'000;
 constexpr char kLiveStationsScope[] = "stations.live";
 constexpr char kMediaScope[] = "media.nhk";
 constexpr char kStreamPath[] = "/v2/feeds/stream";
 
+// The status code a failed catalogue connection reports; the cause is logged,
+// since the status alone does not say what broke.
 QString codeOf(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const CloudError& error) {
+        qInfo().noquote() << "Catalogue feed connection failed:" << error.error;
         return error.error;
+    } catch (const std::exception& error) {
+        qInfo().noquote() << "Catalogue feed connection failed:" << error.what();
     } catch (...) {
-        return QStringLiteral("feed_connection_failed");
+        qInfo().noquote() << "Catalogue feed connection failed";
     }
+    return QStringLiteral("feed_connection_failed");
 }
 
 // The next item of a stream, none at its end; its failure is thrown.
@@ -66,27 +72,6 @@ private:
     QCoro::AsyncGenerator<Item> m_stream;
     std::optional<typename QCoro::AsyncGenerator<Item>::iterator> m_position;
 };
-
-// Checks in the order the service binds them. A challenge for the right scope
-// naming another installation key means the session was bound to a key this
-// installation no longer has: only a new sign-in mends that, so it is told
-// apart from a plain mismatch, which a reconnect may cure.
-void checkChallenge(const CatalogChallenge& challenge, const std::optional<QString>& scope,
-                    const QString& feedKey, const QString& deviceId, qint64 nowMs) {
-    const auto mismatch = [] { return CloudError(QStringLiteral("feed_challenge_mismatch")); };
-    if (challenge.scope != scope) {
-        throw mismatch();
-    }
-    if (challenge.feedKey != feedKey) {
-        throw CloudError(QStringLiteral("feed_key_required"));
-    }
-    if (challenge.deviceId != deviceId ||
-        challenge.platform != QLatin1String(CloudApi::kPlatform) ||
-        challenge.build != CloudApi::kBuildNumber || challenge.expiresAt <= nowMs ||
-        challenge.expiresAt > nowMs + kMaxChallengeAheadMs) {
-        throw mismatch();
-    }
-}
 
 }  // namespace
 
@@ -273,6 +258,12 @@ void CatalogFeedClient::dispose() {
         return;
     }
     Q_EMIT disposed();
+    // Streams waiting for their next block end now, not at the service's next heartbeat.
+    for (const std::weak_ptr<ByteStream>& open : std::exchange(m_openBodies, {})) {
+        if (const auto body = open.lock()) {
+            body->cancel();
+        }
+    }
     if (m_sharedClient) {
         retire(std::move(m_sharedClient));
     }
@@ -369,7 +360,7 @@ QCoro::AsyncGenerator<Item> CatalogFeedClient::exchange(HttpClient& client, QStr
         std::rethrow_exception(failure);
     }
     const CatalogChallenge challenge = CatalogChallenge::fromAnswer(answer);
-    checkChallenge(challenge, request.scope, feedKey, identity.deviceId, m_clock.nowMs());
+    challenge.check(request.scope, feedKey, identity.deviceId, m_clock.nowMs());
     if (!stillValid(token)) {
         co_return;
     }
@@ -412,11 +403,14 @@ QCoro::AsyncGenerator<Item> CatalogFeedClient::exchange(HttpClient& client, QStr
         failure = std::current_exception();
     }
     if (failure) {
+        streamScope.reset();
         std::rethrow_exception(failure);
     }
     const qint64 idleMs =
         request.scope == QLatin1String(kLiveStationsScope) ? kLiveBodyIdleMs : kBodyIdleMs;
     const std::shared_ptr<ByteStream> answerBody(std::move(response.body));
+    std::erase_if(m_openBodies, [](const auto& open) { return open.expired(); });
+    m_openBodies.push_back(answerBody);
     Pull<Item> items(
         decoder(feed_limits::watchedBody(answerBody, std::move(streamScope), m_clock, idleMs,
                                          QStringLiteral("Feed idle for %1 ms").arg(idleMs)),
@@ -466,17 +460,10 @@ std::unique_ptr<Http2Client> CatalogFeedClient::makeClient() {
 
 void CatalogFeedClient::retire(std::unique_ptr<Http2Client> client) {
     client->close();
-    Http2Client* closing = m_closingClients.emplace_back(std::move(client)).get();
-    forgetWhenClosed(this, closing);
-}
-
-QCoro::Task<void> CatalogFeedClient::forgetWhenClosed(QPointer<CatalogFeedClient> self,
-                                                      Http2Client* client) {
-    co_await client->whenClosed();
-    if (self) {
-        std::erase_if(self->m_closingClients,
-                      [client](const auto& held) { return held.get() == client; });
-    }
+    // Owned by its own shutdown, so neither side waits for the other.
+    [](std::unique_ptr<Http2Client> closing) -> QCoro::Task<void> {
+        co_await closing->whenClosed();
+    }(std::move(client));
 }
 
 }  // namespace varnek

@@ -17,6 +17,7 @@
 namespace varnek {
 
 struct CatalogChallenge;
+class ByteStream;
 class CatalogWire;
 class Clock;
 class CloudApi;
@@ -86,8 +87,7 @@ private:
     Http2Client& sharedClient();
     std::unique_ptr<Http2Client> makeClient();
     // Closes a client whose last stream ended; it goes once it has closed.
-    void retire(std::unique_ptr<Http2Client> client);
-    QCoro::Task<void> forgetWhenClosed(QPointer<CatalogFeedClient> self, Http2Client* client);
+    static void retire(std::unique_ptr<Http2Client> client);
 
     CloudApi& m_api;
     Clock& m_clock;
@@ -96,7 +96,7 @@ private:
     SessionTokenSource m_sessionToken;
     std::unique_ptr<Http2Client> m_sharedClient;
     std::vector<std::unique_ptr<Http2Client>> m_privateClients;
-    std::vector<std::unique_ptr<Http2Client>> m_closingClients;
+    std::vector<std::weak_ptr<ByteStream>> m_openBodies;
     bool m_disposed = false;
 };
 

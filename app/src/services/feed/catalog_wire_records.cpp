@@ -5,8 +5,8 @@
 #include <QSet>
 
 #include "core/clock.h"
-#include "io/format_error.h"
 #include "core/iso_time.h"
+#include "io/format_error.h"
 #include "io/json_members.h"
 #include "services/feed/catalog_claims.h"
 #include "services/feed/catalog_sources.h"

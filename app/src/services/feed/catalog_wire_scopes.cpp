@@ -48,18 +48,30 @@ bool isType(const Json& record, const char* type) {
     return catalog_claims::textEquals(record, "type", type);
 }
 
-// What the worker hands back: the value, or what stopped it.
-struct Expanded {
+// What a worker hands back: a JSON value, or what stopped it.
+struct WorkerResult {
     Json value;
     std::exception_ptr failure;
+
+    Json take() {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        return std::move(value);
+    }
 };
 
-Expanded expand(const std::string& data, qint64 bytes) {
-    try {
-        return {feed_json::decodeFeedJson(data, bytes), nullptr};
-    } catch (...) {
-        return {nullptr, std::current_exception()};
-    }
+// Runs work on a worker thread. A plain function, not a coroutine: the work
+// (and the payload it holds) is never a coroutine parameter.
+template <typename Work>
+QFuture<WorkerResult> onWorker(Work work) {
+    return QtConcurrent::run([work = std::move(work)] {
+        try {
+            return WorkerResult{work(), nullptr};
+        } catch (...) {
+            return WorkerResult{nullptr, std::current_exception()};
+        }
+    });
 }
 
 }  // namespace
@@ -111,8 +123,24 @@ QCoro::AsyncGenerator<FeedResource> CatalogWire::decodeResources(ByteBlocks body
             continue;
         }
 
-        Json claims = verified(token, kResourceType);
-        token.clear();
+        // A token in several pieces (up to 32 MiB) would stall the UI thread
+        // while it is hashed and parsed, so a worker checks it; the decoder
+        // waits for it before reading on, so the order holds. A single piece
+        // checks in well under a millisecond, not worth the thread hop for
+        // the live frames that come every second.
+        Json claims;
+        if (count == 1) {
+            claims = verified(token, kResourceType);
+        } else {
+            // Started outside the co_await expression: this compiler destroys
+            // a closure temporary of such an expression twice.
+            const auto whole = std::make_shared<const QByteArray>(std::move(token));
+            const QFuture<WorkerResult> verifying =
+                onWorker([this, whole] { return verified(*whole, kResourceType); });
+            WorkerResult checked = co_await qCoro(verifying).waitForFinished();
+            claims = checked.take();
+        }
+        token = QByteArray();
         index = 0;
         const std::optional<qint64> expiresAt = catalog_claims::integer(claims, "expiresAt");
         if (!catalog_claims::textEquals(claims, "schema", "varnek.resource.v1") ||
@@ -140,19 +168,18 @@ QCoro::AsyncGenerator<FeedResource> CatalogWire::decodeResources(ByteBlocks body
             !bytes || *bytes <= 0 || *bytes > feed_json::kMaxExpandedBytes) {
             failCompression();
         }
-        Expanded expanded =
-            co_await qCoro(
-                QtConcurrent::run(expand, std::move(data.get_ref<std::string&>()), *bytes))
-                .waitForFinished();
-        if (expanded.failure) {
-            std::rethrow_exception(expanded.failure);
-        }
+        const auto text =
+            std::make_shared<const std::string>(std::move(data.get_ref<std::string&>()));
+        const qint64 size = *bytes;
+        const QFuture<WorkerResult> expanding =
+            onWorker([text, size] { return feed_json::decodeFeedJson(*text, size); });
+        WorkerResult expansion = co_await qCoro(expanding).waitForFinished();
+        Json expanded = expansion.take();
         if (m_clock.nowMs() >= *expiresAt) {
             throw FormatError("Expired compressed resource");
         }
         FeedResource resource{
-            expanded.value.is_null() ? std::nullopt : std::optional(std::move(expanded.value)),
-            *expiresAt};
+            expanded.is_null() ? std::nullopt : std::optional(std::move(expanded)), *expiresAt};
         co_yield resource;
     }
     if (index != 0) {
