@@ -31,6 +31,9 @@ StandinServer::StandinServer(Options options) {
     if (!options.stateDir.isEmpty()) {
         arguments << QStringLiteral("--state-dir") << options.stateDir;
     }
+    if (!options.clientConfigPath.isEmpty()) {
+        arguments << QStringLiteral("--client-config") << options.clientConfigPath;
+    }
     QObject::connect(&m_process, &QProcess::readyReadStandardError,
                      [this] { m_log += m_process.readAllStandardError(); });
     m_process.start(QStringLiteral(VARNEK_NODE_EXECUTABLE), arguments);
@@ -69,6 +72,14 @@ QString StandinServer::log() {
 
 void StandinServer::arm(const nlohmann::json& fault) {
     control("POST", QStringLiteral("/_standin/arm"), fault);
+}
+
+void StandinServer::addAccount(const nlohmann::json& user) {
+    control("POST", QStringLiteral("/_standin/accounts"), user);
+}
+
+nlohmann::json StandinServer::openSession(const nlohmann::json& request) {
+    return control("POST", QStringLiteral("/_standin/sessions"), request);
 }
 
 nlohmann::json StandinServer::findings() {
