@@ -165,12 +165,14 @@ QCoro::Task<StreamedResponse> Http2Client::send(PreparedRequest request, QObject
                                request.url);
     }
     const QPointer<Http2Client> self(this);
+    const std::optional<QPointer<QObject>> abortScope =
+        scope != nullptr ? std::optional(QPointer<QObject>(scope)) : std::nullopt;
     // Read once and kept, so a retry sends the very same bytes.
     std::optional<QByteArray> body;
     std::exception_ptr failure;
     for (int round = 0; round < 2 && self; ++round) {
         try {
-            co_return co_await attempt(request, body, scope);
+            co_return co_await attempt(request, body, abortScope);
         } catch (const ConnectionClosedByPeer&) {
             failure = std::current_exception();
             continue;
@@ -206,7 +208,7 @@ QCoro::Task<void> Http2Client::whenClosed() {
 
 QCoro::Task<StreamedResponse> Http2Client::attempt(const PreparedRequest& request,
                                                    std::optional<QByteArray>& body,
-                                                   QObject* scope) {
+                                                   std::optional<QPointer<QObject>> scope) {
     const QPointer<Http2Client> self(this);
     if (m_closed) {
         throw HttpRequestError(QStringLiteral("HTTP request failed. Client is already closed."),
@@ -215,6 +217,11 @@ QCoro::Task<StreamedResponse> Http2Client::attempt(const PreparedRequest& reques
     const std::shared_ptr<PoolLease> lease = co_await poolFor(request.url).acquire();
     if (!self) {
         std::rethrow_exception(clientDisposed());
+    }
+    // Checked here, not after the stream is made: an abort is no fault of the connection.
+    if (scope && scope->isNull()) {
+        lease->release();
+        throw HttpRequestError(QStringLiteral("Request aborted before it was sent"), request.url);
     }
     if (!body) {
         body = request.body;
@@ -231,7 +238,8 @@ QCoro::Task<StreamedResponse> Http2Client::attempt(const PreparedRequest& reques
 
 QCoro::Task<StreamedResponse> Http2Client::sendOverHttp2(std::shared_ptr<PoolLease> lease,
                                                          const PreparedRequest& request,
-                                                         const QByteArray& body, QObject* scope) {
+                                                         const QByteArray& body,
+                                                         std::optional<QPointer<QObject>> scope) {
     Http2Connection* connection = lease->connection();
     if (connection == nullptr || !connection->isOpen()) {
         throw ConnectionClosedByPeer();
@@ -267,10 +275,10 @@ QCoro::Task<StreamedResponse> Http2Client::sendOverHttp2(std::shared_ptr<PoolLea
 
     const std::shared_ptr<Http2Stream> stream = connection->request(headers, body);
     releaseWhenClosed(stream->closed(), lease);
-    if (scope != nullptr) {
+    if (scope) {
         const std::weak_ptr<Http2Stream> weakStream = stream;
         const std::weak_ptr<PoolLease> weakLease = lease;
-        connect(scope, &QObject::destroyed, [weakStream, weakLease] {
+        connect(scope->data(), &QObject::destroyed, [weakStream, weakLease] {
             if (const auto abandoned = weakStream.lock()) {
                 abandoned->terminate();
             }

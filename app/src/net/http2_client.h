@@ -44,11 +44,15 @@ public:
     QCoro::Task<void> whenClosed();
 
 private:
+    // scope: the caller's abort scope, null when it gave none; a scope that
+    // went away while the request waited for a connection aborts it.
     QCoro::Task<StreamedResponse> attempt(const PreparedRequest& request,
-                                          std::optional<QByteArray>& body, QObject* scope);
+                                          std::optional<QByteArray>& body,
+                                          std::optional<QPointer<QObject>> scope);
     QCoro::Task<StreamedResponse> sendOverHttp2(std::shared_ptr<PoolLease> lease,
                                                 const PreparedRequest& request,
-                                                const QByteArray& body, QObject* scope);
+                                                const QByteArray& body,
+                                                std::optional<QPointer<QObject>> scope);
     ClientPool& poolFor(const QUrl& url);
     QCoro::Task<std::unique_ptr<Http2Connection>> dial(QString host, int port);
     QCoro::Task<std::unique_ptr<Http2Connection>> dialNow(const QString& host, int port);

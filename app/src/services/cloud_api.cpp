@@ -126,6 +126,52 @@ QCoro::Task<nlohmann::json> CloudApi::send(QPointer<QObject> scope, const QStrin
     co_return co_await readJson(response);
 }
 
+QCoro::Task<nlohmann::json> CloudApi::feedChallenge(HttpClient& client, QString token,
+                                                    std::optional<QString> input,
+                                                    std::optional<QString> scope,
+                                                    QObject* abortScope) {
+    CloudCall call;
+    call.method = "POST";
+    call.token = std::move(token);
+    if (scope) {
+        call.query = {{QStringLiteral("scope"), *scope}};
+    }
+    if (input) {
+        // The query's JSON text travels as a string, exactly as it was hashed.
+        call.body = nlohmann::ordered_json{{"input", input->toStdString()}};
+    }
+    PreparedRequest request = co_await buildRequest(QStringLiteral("/v2/feeds/challenge"), call);
+    StreamedResponse response = co_await client.send(std::move(request), abortScope);
+    co_return co_await readJson(response);
+}
+
+QCoro::Task<StreamedResponse> CloudApi::openFeed(HttpClient& client, QString token,
+                                                 nlohmann::ordered_json body, QObject* abortScope) {
+    CloudCall call;
+    call.method = "POST";
+    call.token = std::move(token);
+    call.body = std::move(body);
+    PreparedRequest request = co_await buildRequest(QStringLiteral("/v2/feeds/stream"), call);
+    for (auto& [name, value] : request.headers) {
+        if (name == "Accept") {
+            value = kFeedMediaType;
+        }
+    }
+    request.headers.append(
+        qMakePair(QByteArray("X-Varnek-Feed-Capabilities"), QByteArray(kFeedCapabilities)));
+    StreamedResponse response = co_await client.send(std::move(request), abortScope);
+    if (response.statusCode != 200) {
+        co_await readJson(response);
+        throw CloudError(QStringLiteral("network"));
+    }
+    const QString contentType = response.header(QStringLiteral("content-type")).value_or(QString());
+    if (contentType.section(QLatin1Char(';'), 0, 0).trimmed() != QLatin1String(kFeedMediaType)) {
+        response.body->cancel();
+        throw CloudError(QStringLiteral("feed_protocol"));
+    }
+    co_return response;
+}
+
 QCoro::Task<PreparedRequest> CloudApi::buildRequest(const QString& path, const CloudCall& call,
                                                     const QString& platform) {
     const QPointer<CloudApi> self(this);

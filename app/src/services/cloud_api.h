@@ -41,6 +41,8 @@ public:
     static constexpr std::chrono::seconds kMaxRetryAfter{86'400};
     static constexpr const char* kPlatform = "windows";
     static constexpr int kBuildNumber = 86;
+    static constexpr const char* kFeedMediaType = "application/vnd.varnek.feed.v2";
+    static constexpr const char* kFeedCapabilities = "catalog-sources-v1";
 
     // base: an absolute https address without a path. The client is closed
     // when this goes.
@@ -53,6 +55,26 @@ public:
 
     // One request; its JSON object answer. Fails only with CloudError, within 7 s.
     QCoro::Task<nlohmann::json> request(const QString& path, CloudCall call = {});
+
+    // The service's origin; its host also names the feed stream in stream proofs.
+    const QUrl& base() const { return m_base; }
+
+    // The feed's two requests go over the feed's own client, and their time
+    // limits are the feed's: transport failures arrive as the client's
+    // errors, refusals as CloudError. While abortScope is given, destroying it
+    // aborts the request (and the stream's body).
+    // The challenge of one stream; scope none for the catalogue, input the
+    // JSON text of a parameterised query.
+    QCoro::Task<nlohmann::json> feedChallenge(HttpClient& client, QString token,
+                                              std::optional<QString> input,
+                                              std::optional<QString> scope,
+                                              QObject* abortScope = nullptr);
+    // Opens a feed stream: an answer of status 200 and the feed's media type,
+    // whose body is still to be read. Another 2xx status fails "network", another
+    // media type "feed_protocol".
+    QCoro::Task<StreamedResponse> openFeed(HttpClient& client, QString token,
+                                           nlohmann::ordered_json body,
+                                           QObject* abortScope = nullptr);
 
 private:
     QCoro::Task<void> runCall(QPointer<QObject> scope,

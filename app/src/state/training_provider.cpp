@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "core/iso_time.h"
-#include "services/aggregation/aggregation_service.h"
+#include "services/aggregation/eew_drill_target.h"
 #include "state/clock_provider.h"
 
 namespace varnek {

@@ -12,7 +12,7 @@
 
 namespace varnek {
 
-class AggregationService;
+class EewDrillTarget;
 
 // The drill state machine: a manual drill with further reports, cancellation
 // and an optional repeat, a real-time replay of a built-in report sequence,
@@ -25,7 +25,7 @@ public:
 
     // Set by the home screen while its aggregation runs; not owned. Without it
     // drills only change the state.
-    AggregationService* aggregation = nullptr;
+    EewDrillTarget* aggregation = nullptr;
 
     void trigger(const QString& place, double depth, double latitude, double longitude,
                  double magnitude, bool plum = false);

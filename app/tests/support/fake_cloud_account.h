@@ -13,6 +13,12 @@ namespace varnek::testing {
 struct FakeFeed final : CatalogFeed {
     explicit FakeFeed(int& disposals) : disposed(disposals) {}
     QCoro::AsyncGenerator<CatalogUpdate> updates() override { co_return; }
+    QCoro::AsyncGenerator<FeedResource> resources(QString) override { co_return; }
+    QCoro::AsyncGenerator<FeedResource> resourcesWithInput(QString, nlohmann::ordered_json,
+                                                           bool) override {
+        co_return;
+    }
+    QCoro::AsyncGenerator<QByteArray> liveMedia() override { co_return; }
     void dispose() override { ++disposed; }
     int& disposed;
 };

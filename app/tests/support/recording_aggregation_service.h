@@ -5,13 +5,13 @@
 
 #include <vector>
 
-#include "services/aggregation/aggregation_service.h"
+#include "services/aggregation/eew_drill_target.h"
 
 namespace varnek::testing {
 
 // Records the drill calls it receives and answers like the aggregation does:
 // the given event id, else the current drill's, else kNewDrillId.
-class RecordingAggregationService final : public AggregationService {
+class RecordingAggregationService final : public EewDrillTarget {
 public:
     struct Injection {
         QString place;

@@ -1,9 +1,129 @@
 #include "services/aggregation/aggregation_service.h"
 
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include <qcoro/qcoroasyncgenerator.h>
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotask.h>
+
+#include "core/clock.h"
 #include "core/iso_time.h"
-#include "models/earthquake_event.h"
+#include "geo_names/epicenter_regions.h"
+#include "services/aggregation/intensity_estimates.h"
+#include "services/aggregation/joho_dedup.h"
+#include "services/catalog_feed.h"
+#include "services/dmdata/dmdata_arbiter.h"
 
 namespace varnek {
+namespace {
+
+Q_LOGGING_CATEGORY(lcAggregation, "varnek.aggregation")
+
+const QString kJmaListSource = QStringLiteral("jmaList");
+
+}  // namespace
+
+// What the coroutines of a service hold instead of the service: it is cleared
+// when the service stops, so nothing they resume later can reach it.
+struct AggregationService::Life {
+    AggregationService* service;
+
+    static QCoro::Task<void> consume(std::shared_ptr<Life> life,
+                                     std::shared_ptr<CatalogFeed> feed) {
+        try {
+            QCoro::AsyncGenerator<CatalogUpdate> updates = feed->updates();
+            for (auto update = co_await updates.begin(); update != updates.end();
+                 co_await ++update) {
+                if (life->service == nullptr) {
+                    co_return;
+                }
+                life->service->applyCatalog(*update);
+                // The listener may have stopped the service: pull nothing more.
+                if (life->service == nullptr) {
+                    co_return;
+                }
+            }
+        } catch (const std::exception& error) {
+            qCWarning(lcAggregation).noquote() << "catalogue stream failed:" << error.what();
+        }
+    }
+
+    static QCoro::Task<void> loadGeoData(std::shared_ptr<Life> life, EpicenterRegions& regions) {
+        try {
+            co_await regions.ensureLoaded();
+        } catch (const std::exception& error) {
+            // The region table may still have loaded without the gazetteer.
+            qCWarning(lcAggregation).noquote() << "region names load failed:" << error.what();
+        }
+        if (life->service != nullptr) {
+            life->service->loadGeoData();
+        }
+    }
+};
+
+AggregationService::AggregationService(DmdataArbiter& arbiter, std::unique_ptr<CatalogFeed> feed,
+                                       const QSet<QString>& disabledSources, Clock& clock,
+                                       EpicenterRegions& regions)
+    : m_arbiter(arbiter),
+      m_feed(std::move(feed)),
+      m_disabledSources(disabledSources),
+      m_clock(clock),
+      m_regions(regions),
+      m_life(std::make_shared<Life>(Life{this})),
+      m_store(clock) {}
+
+AggregationService::AggregationService(DmdataArbiter& arbiter, std::unique_ptr<CatalogFeed> feed,
+                                       const QSet<QString>& disabledSources, Clock& clock)
+    : AggregationService(arbiter, std::move(feed), disabledSources, clock,
+                         EpicenterRegions::instance()) {}
+
+AggregationService::~AggregationService() {
+    dispose();
+}
+
+void AggregationService::start(Listener listener) {
+    if (m_running || m_disposed) {
+        return;
+    }
+    m_listener = std::move(listener);
+    m_running = true;
+    m_emitTimer = m_clock.createTimer();
+    QObject::connect(m_emitTimer.get(), &ClockTimer::timeout, [this] { emitNow(); });
+    m_emitTimer->start(kEmitIntervalMs);
+    Life::consume(m_life, m_feed);
+    if (m_life->service != nullptr) {
+        Life::loadGeoData(m_life, m_regions);
+    }
+}
+
+void AggregationService::dispose() {
+    if (m_disposed) {
+        return;
+    }
+    m_disposed = true;
+    m_running = false;
+    m_life->service = nullptr;
+    m_listener = nullptr;
+    for (auto& [key, expiry] : m_expiryTimers) {
+        expiry.timer->stop();
+    }
+    if (m_emitTimer) {
+        m_emitTimer->stop();
+    }
+    m_feed->dispose();
+}
+
+QList<SourceProbe> AggregationService::probes() const {
+    return m_probes.values();
+}
+
+QList<EarthquakeEvent> AggregationService::activeEewNow() const {
+    return m_store.activeEewNow(m_merged);
+}
 
 bool AggregationService::preferReport(const EarthquakeEvent& a, const EarthquakeEvent& b) {
     if (a.cancelled != b.cancelled) {
@@ -18,6 +138,155 @@ bool AggregationService::preferReport(const EarthquakeEvent& a, const Earthquake
         return aTime.has_value();
     }
     return *aTime >= *bTime;
+}
+
+void AggregationService::applyCatalog(const CatalogUpdate& update) {
+    const bool isAlert = update.isAlert.value_or(
+        catalog_sources::labelIn(alertSourceLabels(), update.source).has_value());
+    if (isAlert) {
+        applyGatewayWarning(update);
+        return;
+    }
+    const std::optional<QString> builtIn =
+        catalog_sources::labelIn(catalogSourceLabels(), update.source);
+    const std::optional<QString> label = builtIn ? builtIn : update.label;
+    if (!m_running || !label || !allows(update.source)) {
+        return;
+    }
+    const QString listKey = builtIn.value_or(update.source);
+    if (update.source == kJmaListSource) {
+        m_rememberedJmaList = update.events ? std::optional<CatalogUpdate>(update) : std::nullopt;
+        if (m_arbiter.disableFreeEarthquake()) {
+            return;
+        }
+    }
+    if (!update.events) {
+        if (update.status == QStringLiteral("disabled") ||
+            update.status == QStringLiteral("unavailable")) {
+            dropList(listKey);
+        }
+        const std::optional<QList<EarthquakeEvent>> held = m_lists.valueAt(listKey);
+        writeProbe({.label = *label,
+                    .kind = SourceProbe::kCatalogKind.toString(),
+                    .ok = false,
+                    .lastAt = lastAtOf(*label),
+                    .status = update.status,
+                    .count = held ? held->size() : 0});
+    } else {
+        const qint64 nowMs = m_clock.nowMs();
+        const qint64 remainingMs = update.expiresAt - nowMs;
+        if (remainingMs < 1) {
+            return;
+        }
+        ExpiryTimer& expiry = m_expiryTimers[listKey];
+        if (!expiry.timer) {
+            expiry.timer = m_clock.createTimer();
+            expiry.timer->setSingleShot(true);
+            QObject::connect(expiry.timer.get(), &ClockTimer::timeout,
+                             [this, listKey] { expireList(listKey); });
+        }
+        expiry.label = *label;
+        expiry.timer->start(remainingMs);
+        m_lists.insert(listKey, normalize(*update.events));
+        writeProbe({.label = *label,
+                    .kind = SourceProbe::kCatalogKind.toString(),
+                    .ok = true,
+                    .lastAt = nowMs,
+                    .status = std::nullopt,
+                    .count = update.events->size()});
+    }
+    emitListFromCache();
+}
+
+void AggregationService::expireList(const QString& listKey) {
+    const QString label = m_expiryTimers[listKey].label;
+    m_lists.remove(listKey);
+    writeProbe({.label = label,
+                .kind = SourceProbe::kCatalogKind.toString(),
+                .ok = false,
+                .lastAt = std::nullopt,
+                .status = QStringLiteral("unavailable"),
+                .count = 0});
+    emitListFromCache();
+}
+
+void AggregationService::dropList(const QString& listKey) {
+    const auto expiry = m_expiryTimers.find(listKey);
+    if (expiry != m_expiryTimers.end()) {
+        expiry->second.timer->stop();
+    }
+    m_lists.remove(listKey);
+}
+
+void AggregationService::writeProbe(SourceProbe probe) {
+    const QString label = probe.label;
+    m_probes.insert(label, std::move(probe));
+}
+
+std::optional<qint64> AggregationService::lastAtOf(const QString& label) const {
+    const auto found = m_probes.constFind(label);
+    return found == m_probes.constEnd() ? std::nullopt : found->lastAt;
+}
+
+QList<EarthquakeEvent> AggregationService::normalize(const QList<EarthquakeEvent>& events) const {
+    QList<EarthquakeEvent> completed;
+    completed.reserve(events.size());
+    for (const EarthquakeEvent& event : events) {
+        completed.append(intensity_estimates::withEstimates(withRegionName(event)));
+    }
+    return completed;
+}
+
+EarthquakeEvent AggregationService::withRegionName(const EarthquakeEvent& event) const {
+    if (event.source == kDrillSource) {
+        return event;
+    }
+    const auto region = m_regions.find(event.latitude, event.longitude);
+    if (!region) {
+        return event;
+    }
+    // The first place text the source gave survives every renaming.
+    return event.copyWith({.hypoCenter = region->ja,
+                           .regionId = region->id,
+                           .sourceHypoCenter = event.sourceHypoCenter.isEmpty()
+                                                   ? event.hypoCenter
+                                                   : event.sourceHypoCenter});
+}
+
+void AggregationService::emitListFromCache() {
+    QList<EarthquakeEvent> all;
+    for (const QString& key : std::as_const(m_lists.order)) {
+        all.append(m_lists.values.value(key));
+    }
+    QList<EarthquakeEvent> merged = joho_dedup::deduplicateJoho(all);
+    std::stable_sort(merged.begin(), merged.end(),
+                     [](const EarthquakeEvent& a, const EarthquakeEvent& b) {
+                         return a.originTime > b.originTime;
+                     });
+    m_merged = std::move(merged);
+    emitNow();
+}
+
+void AggregationService::emitNow() {
+    if (!m_listener) {
+        return;
+    }
+    m_store.pruneEew();
+    dropStaleSourceKeys();
+    // A copy: the listener may dispose the service, which drops m_listener.
+    const Listener listener = m_listener;
+    listener(m_merged, m_store.activeEewNow(m_merged));
+}
+
+void AggregationService::loadGeoData() {
+    if (!m_regions.isLoaded() || (m_lists.isEmpty() && m_store.isEmpty())) {
+        return;
+    }
+    for (QList<EarthquakeEvent>& list : m_lists.values) {
+        list = normalize(list);
+    }
+    m_store.reviseAll([this](const EarthquakeEvent& report) { return withRegionName(report); });
+    emitNow();
 }
 
 }  // namespace varnek

@@ -12,12 +12,6 @@
 namespace varnek {
 namespace {
 
-template <typename V>
-std::optional<V> valueIn(const QHash<QString, V>& values, const QString& key) {
-    const auto found = values.constFind(key);
-    return found == values.constEnd() ? std::nullopt : std::optional<V>(*found);
-}
-
 // The instant a report is aged by: the later of its origin and report time.
 std::optional<qint64> ageTimeOf(const EarthquakeEvent& report) {
     const std::optional<qint64> origin = iso_time::parse(report.originTime);
@@ -30,47 +24,39 @@ std::optional<qint64> ageTimeOf(const EarthquakeEvent& report) {
 
 }  // namespace
 
-template <typename V>
-void EewReportStore::OrderedMap<V>::insert(const QString& key, V value) {
-    if (!values.contains(key)) {
-        order.append(key);
-    }
-    values.insert(key, std::move(value));
-}
-
-template <typename V>
-void EewReportStore::OrderedMap<V>::insertFirst(const QString& key, V value) {
-    if (!values.contains(key)) {
-        insert(key, std::move(value));
-    }
-}
-
-template <typename V>
-void EewReportStore::OrderedMap<V>::remove(const QString& key) {
-    if (values.remove(key)) {
-        order.removeOne(key);
-    }
-}
-
 QString EewReportStore::keyOf(const EarthquakeEvent& event) {
     return event.id + QLatin1Char('_') + QString::number(event.reportNum);
 }
 
-void EewReportStore::record(const EarthquakeEvent& report) {
+void EewReportStore::record(const EarthquakeEvent& report, const Filing& filing) {
     const qint64 nowMs = m_clock.nowMs();
     const QString key = keyOf(report);
-    m_reports.insert(key, report);
+    if (filing.store) {
+        m_reports.insert(key, report);
+    }
     m_firstSeen.insertFirst(key, nowMs);
     if (report.cancelled) {
-        m_cancelTimes.insertFirst(report.id, nowMs);
+        m_cancelTimes.insertFirst(report.id, filing.cancelAt.value_or(nowMs));
     } else if (report.finalMessage && !report.finalMessage->isEmpty()) {
         m_finalTimes.insertFirst(report.id, nowMs);
     }
 }
 
+void EewReportStore::record(const EarthquakeEvent& report) {
+    record(report, Filing{});
+}
+
 void EewReportStore::remove(const QString& key) {
     m_reports.remove(key);
     m_firstSeen.remove(key);
+}
+
+void EewReportStore::removeKeepingTimes(const QString& key) {
+    m_reports.remove(key);
+}
+
+std::optional<EarthquakeEvent> EewReportStore::reportAt(const QString& key) const {
+    return m_reports.valueAt(key);
 }
 
 QList<EarthquakeEvent> EewReportStore::reports() const {
@@ -83,15 +69,15 @@ QList<EarthquakeEvent> EewReportStore::reports() const {
 }
 
 std::optional<qint64> EewReportStore::firstSeenAt(const QString& key) const {
-    return valueIn(m_firstSeen.values, key);
+    return m_firstSeen.valueAt(key);
 }
 
 std::optional<qint64> EewReportStore::cancelledAt(const QString& eventId) const {
-    return valueIn(m_cancelTimes.values, eventId);
+    return m_cancelTimes.valueAt(eventId);
 }
 
 std::optional<qint64> EewReportStore::finalReportAt(const QString& eventId) const {
-    return valueIn(m_finalTimes.values, eventId);
+    return m_finalTimes.valueAt(eventId);
 }
 
 void EewReportStore::pruneEew() {
@@ -103,11 +89,17 @@ void EewReportStore::pruneEew() {
             remove(key);
         }
     }
+    const QStringList seenKeys = m_firstSeen.order;
+    for (const QString& key : seenKeys) {
+        if (!m_reports.contains(key) && m_firstSeen.values.value(key) < cutoff) {
+            m_firstSeen.remove(key);
+        }
+    }
     QSet<QString> ids;
     for (const EarthquakeEvent& report : std::as_const(m_reports.values)) {
         ids.insert(report.id);
     }
-    for (OrderedMap<qint64>* times : {&m_cancelTimes, &m_finalTimes}) {
+    for (InsertionOrderedMap<qint64>* times : {&m_cancelTimes, &m_finalTimes}) {
         const QStringList timed = times->order;
         for (const QString& id : timed) {
             if (!ids.contains(id)) {

@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
 #include <optional>
+#include <utility>
 
 #include "models/earthquake_event.h"
+#include "services/aggregation/insertion_ordered_map.h"
 
 namespace varnek {
 
@@ -19,17 +20,39 @@ class Clock;
 // Every map keeps insertion order; bookkeeping times keep their first value.
 class EewReportStore {
 public:
+    // How one report is filed: whether it takes the place of the stored copy,
+    // and the cancel time a cancellation notes (now when absent).
+    struct Filing {
+        bool store = true;
+        std::optional<qint64> cancelAt{};
+    };
+
     explicit EewReportStore(Clock& clock) : m_clock(clock) {}
 
     static QString keyOf(const EarthquakeEvent& event);
 
-    // Stores a report under its key (replacing an earlier copy in place) and
-    // notes, at their first occurrence, the key's first-seen time and the
-    // event's cancel and final-report times.
+    // Stores a report under its key (replacing an earlier copy in place) when
+    // the filing says so, and notes in any case, at their first occurrence, the
+    // key's first-seen time and the event's cancel and final-report times.
+    void record(const EarthquakeEvent& report, const Filing& filing);
     void record(const EarthquakeEvent& report);
+    // Forgets the report and its first-seen time.
     void remove(const QString& key);
+    // Forgets the report only: its times stay until pruning.
+    void removeKeepingTimes(const QString& key);
+    // Replaces every report by revise(report) in place, times untouched.
+    template <typename Revise>
+    void reviseAll(Revise revise) {
+        for (EarthquakeEvent& report : m_reports.values) {
+            report = revise(std::as_const(report));
+        }
+    }
 
     bool contains(const QString& key) const { return m_reports.contains(key); }
+    bool isEmpty() const { return m_reports.isEmpty(); }
+    std::optional<EarthquakeEvent> reportAt(const QString& key) const;
+    // Keys in store order.
+    const QStringList& keys() const { return m_reports.order; }
     // Reports in store order.
     QList<EarthquakeEvent> reports() const;
     std::optional<qint64> firstSeenAt(const QString& key) const;
@@ -37,30 +60,19 @@ public:
     std::optional<qint64> finalReportAt(const QString& eventId) const;
 
     // Forgets reports 660 s past the later of their origin and report time
-    // (and those without either), then the times of events with no report left.
+    // (and those without either), then the times of events with no report left
+    // and first-seen times older than 660 s whose report has gone.
     void pruneEew();
     // The warnings to show now, newest origin first: one report per event,
     // from the stored reports followed by the merged catalogue list.
     QList<EarthquakeEvent> activeEewNow(const QList<EarthquakeEvent>& catalogue) const;
 
 private:
-    // A text-keyed map that remembers the order of first insertion.
-    template <typename V>
-    struct OrderedMap {
-        QStringList order;
-        QHash<QString, V> values;
-
-        bool contains(const QString& key) const { return values.contains(key); }
-        void insert(const QString& key, V value);
-        void insertFirst(const QString& key, V value);
-        void remove(const QString& key);
-    };
-
     Clock& m_clock;
-    OrderedMap<EarthquakeEvent> m_reports;
-    OrderedMap<qint64> m_firstSeen;
-    OrderedMap<qint64> m_cancelTimes;
-    OrderedMap<qint64> m_finalTimes;
+    InsertionOrderedMap<EarthquakeEvent> m_reports;
+    InsertionOrderedMap<qint64> m_firstSeen;
+    InsertionOrderedMap<qint64> m_cancelTimes;
+    InsertionOrderedMap<qint64> m_finalTimes;
 };
 
 }  // namespace varnek

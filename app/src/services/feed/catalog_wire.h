@@ -16,6 +16,7 @@
 #include "services/feed/catalog_frames.h"
 #include "services/feed/catalog_update.h"
 #include "services/feed/ed25519_verifier.h"
+#include "services/feed/feed_resource.h"
 
 namespace varnek {
 
@@ -44,6 +45,25 @@ public:
     // replayed lists are dropped; any other fault ends the stream.
     QCoro::AsyncGenerator<CatalogUpdate> decode(ByteBlocks body, CatalogChallenge challenge,
                                                 const X25519KeyPair& keyPair, QString keyAgreement);
+
+    // The signed products of a scope's stream, joined from their pieces and
+    // checked against the challenge's scope; compressed ones are expanded on a
+    // worker before the next record is read. A "disabled" status yields the
+    // switched-off resource and ends the stream. Expired resources of
+    // "stations.live" are dropped; every other fault ends the stream.
+    QCoro::AsyncGenerator<FeedResource> decodeResources(ByteBlocks body, CatalogChallenge challenge,
+                                                        const X25519KeyPair& keyPair,
+                                                        QString keyAgreement);
+    // The "peer_ready" and "peer_offer" records of a peer's control stream.
+    QCoro::AsyncGenerator<nlohmann::json> decodePeerControl(ByteBlocks body,
+                                                            CatalogChallenge challenge,
+                                                            const X25519KeyPair& keyPair,
+                                                            QString keyAgreement);
+    // The transport-stream packets of the live TV scope, in blocks of whole
+    // 188-byte packets; heartbeats are skipped.
+    QCoro::AsyncGenerator<QByteArray> decodeMedia(ByteBlocks body, CatalogChallenge challenge,
+                                                  const X25519KeyPair& keyPair,
+                                                  QString keyAgreement);
 
     // One status update with this code for every built-in source, then for
     // every other source of the directory: what a failed connection reports.

@@ -1,0 +1,28 @@
+#include "services/aggregation/intensity_estimates.h"
+
+#include <algorithm>
+
+#include "core/jma_intensity.h"
+#include "core/native_core.h"
+#include "models/earthquake_event.h"
+
+namespace varnek::intensity_estimates {
+
+EarthquakeEvent withEstimates(const EarthquakeEvent& event, bool atLeastOne) {
+    NativeCore* core = NativeCore::instance();
+    double intensity = core != nullptr
+                           ? core->maxIntensityWechat(event.magnitude, event.depthKm)
+                           : jma_intensity::maxIntensityWechat(event.magnitude, event.depthKm);
+    if (atLeastOne) {
+        intensity = std::max(intensity, 1.0);
+    }
+    const bool hasClass = !event.maxShindo.isEmpty() && event.maxShindo != QStringLiteral("-");
+    QString shindo = event.maxShindo;
+    if (!hasClass) {
+        shindo = core != nullptr ? core->maxShindoJma(event.magnitude, event.depthKm)
+                                 : jma_intensity::maxShindoJma(event.magnitude, event.depthKm);
+    }
+    return event.copyWith({.maxEstimatedIntensity = intensity, .maxShindo = shindo});
+}
+
+}  // namespace varnek::intensity_estimates

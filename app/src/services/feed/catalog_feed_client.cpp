@@ -1,0 +1,482 @@
+#include "services/feed/catalog_feed_client.h"
+
+#include <QCryptographicHash>
+
+#include <algorithm>
+
+#include "core/clock.h"
+#include "net/deferred.h"
+#include "net/http2_client.h"
+#include "services/cloud_api.h"
+#include "services/cloud_error.h"
+#include "services/feed/catalog_challenge.h"
+#include "services/feed/catalog_encoding.h"
+#include "services/feed/catalog_sources.h"
+#include "services/feed/catalog_wire.h"
+#include "services/feed/ed25519_verifier.h"
+#include "services/feed/feed_limits.h"
+#include "services/feed/x25519_key_pair.h"
+
+namespace varnek {
+namespace {
+
+constexpr qint64 kChallengeLimitMs = 7'000;
+constexpr qint64 kQuickOpenLimitMs = 7'000;
+constexpr qint64 kOpenLimitMs = 20'000;
+constexpr qint64 kLiveBodyIdleMs = 15'000;
+constexpr qint64 kBodyIdleMs = 25'000;
+constexpr qint64 kMediaIdleMs = 50'000;
+constexpr qint64 kMaxChallengeAheadMs = 60'000;
+constexpr qint64 kFirstBackOffMs = 2'000;
+constexpr qint64 kMaxBackOffMs = 30'000;
+constexpr char kLiveStationsScope[] = "stations.live";
+constexpr char kMediaScope[] = "media.nhk";
+constexpr char kStreamPath[] = "/v2/feeds/stream";
+
+QString codeOf(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CloudError& error) {
+        return error.error;
+    } catch (...) {
+        return QStringLiteral("feed_connection_failed");
+    }
+}
+
+// The next item of a stream, none at its end; its failure is thrown.
+template <typename Item>
+class Pull {
+public:
+    explicit Pull(QCoro::AsyncGenerator<Item> stream) : m_stream(std::move(stream)) {}
+
+    QCoro::Task<std::optional<Item>> next() {
+        if (!m_position) {
+            m_position.emplace(co_await m_stream.begin());
+        } else {
+            co_await ++*m_position;
+        }
+        if (*m_position == m_stream.end()) {
+            co_return std::nullopt;
+        }
+        std::optional<Item> item(std::move(**m_position));
+        co_return item;
+    }
+
+private:
+    QCoro::AsyncGenerator<Item> m_stream;
+    std::optional<typename QCoro::AsyncGenerator<Item>::iterator> m_position;
+};
+
+// Checks in the order the service binds them. A challenge for the right scope
+// naming another installation key means the session was bound to a key this
+// installation no longer has: only a new sign-in mends that, so it is told
+// apart from a plain mismatch, which a reconnect may cure.
+void checkChallenge(const CatalogChallenge& challenge, const std::optional<QString>& scope,
+                    const QString& feedKey, const QString& deviceId, qint64 nowMs) {
+    const auto mismatch = [] { return CloudError(QStringLiteral("feed_challenge_mismatch")); };
+    if (challenge.scope != scope) {
+        throw mismatch();
+    }
+    if (challenge.feedKey != feedKey) {
+        throw CloudError(QStringLiteral("feed_key_required"));
+    }
+    if (challenge.deviceId != deviceId ||
+        challenge.platform != QLatin1String(CloudApi::kPlatform) ||
+        challenge.build != CloudApi::kBuildNumber || challenge.expiresAt <= nowMs ||
+        challenge.expiresAt > nowMs + kMaxChallengeAheadMs) {
+        throw mismatch();
+    }
+}
+
+}  // namespace
+
+CatalogFeedClient::CatalogFeedClient(CloudApi& api, Clock& clock, ServiceEndpoints endpoints,
+                                     InstallationKeySource installationKey,
+                                     SessionTokenSource sessionToken, QObject* parent)
+    : QObject(parent),
+      m_api(api),
+      m_clock(clock),
+      m_endpoints(std::move(endpoints)),
+      m_installationKey(std::move(installationKey)),
+      m_sessionToken(std::move(sessionToken)) {}
+
+CatalogFeedClient::~CatalogFeedClient() {
+    dispose();
+}
+
+std::optional<QByteArray> CatalogFeedClient::signingKey() const {
+    try {
+        return catalogBytes(m_endpoints.feedServerKey.toLatin1(), Ed25519Verifier::kKeySize);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+bool CatalogFeedClient::stillValid(const QString& token) const {
+    return !m_disposed && m_sessionToken() == token;
+}
+
+QString CatalogFeedClient::inputScopeKey(const QString& scope, const QByteArray& inputJson,
+                                         bool refresh) {
+    QString key = scope + QLatin1Char('.') +
+                  catalogBase64(QCryptographicHash::hash(inputJson, QCryptographicHash::Sha256));
+    if (refresh) {
+        key += QLatin1String(".refresh");
+    }
+    return key;
+}
+
+QCoro::AsyncGenerator<CatalogUpdate> CatalogFeedClient::updates() {
+    const std::optional<QByteArray> key = signingKey();
+    if (!key) {
+        for (const SourceLabel& source : builtInSourceLabels()) {
+            CatalogUpdate update;
+            update.source = source.id;
+            update.status = QStringLiteral("feed_signer_unconfigured");
+            co_yield update;
+        }
+        co_return;
+    }
+    // One wire for the stream's life: the directory and the last lists survive reconnects.
+    CatalogWire wire(*key, m_clock);
+    const Decoder<CatalogUpdate> decode = [&wire](ByteBlocks body, CatalogChallenge challenge,
+                                                  const X25519KeyPair& keyPair,
+                                                  QString keyAgreement) {
+        return wire.decode(std::move(body), std::move(challenge), keyPair, std::move(keyAgreement));
+    };
+    qint64 delayMs = kFirstBackOffMs;
+    while (!m_disposed) {
+        const std::optional<QString> token = m_sessionToken();
+        if (!token) {
+            co_return;
+        }
+        std::exception_ptr failure;
+        {
+            Pull<CatalogUpdate> connection(connectStream(*token, decode, StreamRequest{}));
+            while (true) {
+                std::optional<CatalogUpdate> update;
+                try {
+                    update = co_await connection.next();
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                if (!update) {
+                    break;
+                }
+                if (!stillValid(*token)) {
+                    co_return;
+                }
+                co_yield *update;
+                delayMs = kFirstBackOffMs;
+            }
+        }
+        if (!stillValid(*token)) {
+            co_return;
+        }
+        if (failure) {
+            const QString code = codeOf(failure);
+            const QList<CatalogUpdate> statuses = wire.connectionStatus(code);
+            for (CatalogUpdate status : statuses) {
+                co_yield status;
+            }
+            if (code == QLatin1String("feed_key_required") ||
+                code == QLatin1String("session_expired")) {
+                co_return;
+            }
+            if (!stillValid(*token)) {
+                co_return;
+            }
+        }
+        co_await backOff(delayMs);
+        delayMs = std::min(delayMs * 2, kMaxBackOffMs);
+    }
+}
+
+QCoro::AsyncGenerator<FeedResource> CatalogFeedClient::resources(QString scope) {
+    return scopeResources(std::move(scope), std::nullopt);
+}
+
+QCoro::AsyncGenerator<FeedResource> CatalogFeedClient::resourcesWithInput(
+    QString scope, nlohmann::ordered_json input, bool refresh) {
+    // The same text is hashed into the key and sent, so the service can match them.
+    const QByteArray text = QByteArray::fromStdString(input.dump());
+    return scopeResources(inputScopeKey(scope, text, refresh), QString::fromUtf8(text));
+}
+
+QCoro::AsyncGenerator<FeedResource> CatalogFeedClient::scopeResources(
+    QString scopeKey, std::optional<QString> input) {
+    const std::optional<QByteArray> key = signingKey();
+    if (!key) {
+        throw CloudError(QStringLiteral("feed_signer_unconfigured"));
+    }
+    const std::optional<QString> token = m_sessionToken();
+    if (!token || m_disposed) {
+        throw CloudError(QStringLiteral("session_expired"));
+    }
+    CatalogWire wire(*key, m_clock);
+    const Decoder<FeedResource> decode = [&wire](ByteBlocks body, CatalogChallenge challenge,
+                                                 const X25519KeyPair& keyPair,
+                                                 QString keyAgreement) {
+        return wire.decodeResources(std::move(body), std::move(challenge), keyPair,
+                                    std::move(keyAgreement));
+    };
+    // Peer-shareable scopes take the direct path until a peer cache exists.
+    auto connection = connectStream(*token, decode, StreamRequest{scopeKey, input, {}, {}});
+    for (auto resource = co_await connection.begin(); resource != connection.end();
+         co_await ++resource) {
+        if (!stillValid(*token)) {
+            co_return;
+        }
+        co_yield *resource;
+    }
+}
+
+QCoro::AsyncGenerator<QByteArray> CatalogFeedClient::liveMedia() {
+    const std::optional<QByteArray> key = signingKey();
+    if (!key) {
+        throw CloudError(QStringLiteral("feed_signer_unconfigured"));
+    }
+    const std::optional<QString> token = m_sessionToken();
+    if (!token || m_disposed) {
+        throw CloudError(QStringLiteral("session_expired"));
+    }
+    CatalogWire wire(*key, m_clock);
+    const Decoder<QByteArray> decode = [&wire](ByteBlocks body, CatalogChallenge challenge,
+                                               const X25519KeyPair& keyPair, QString keyAgreement) {
+        return wire.decodeMedia(std::move(body), std::move(challenge), keyPair,
+                                std::move(keyAgreement));
+    };
+    while (stillValid(*token)) {
+        bool delivered = false;
+        auto connection = connectStream(
+            *token, decode, StreamRequest{QString::fromLatin1(kMediaScope), {}, {}, kMediaIdleMs});
+        for (auto block = co_await connection.begin(); block != connection.end();
+             co_await ++block) {
+            if (!stillValid(*token)) {
+                co_return;
+            }
+            delivered = true;
+            co_yield *block;
+        }
+        if (!stillValid(*token)) {
+            co_return;
+        }
+        // A gap would show in the picture: reconnect at once, unless nothing came.
+        if (!delivered) {
+            throw CloudError(QStringLiteral("feed_source_unavailable"));
+        }
+    }
+}
+
+void CatalogFeedClient::dispose() {
+    if (std::exchange(m_disposed, true)) {
+        return;
+    }
+    Q_EMIT disposed();
+    if (m_sharedClient) {
+        retire(std::move(m_sharedClient));
+    }
+    for (std::unique_ptr<Http2Client>& client : std::exchange(m_privateClients, {})) {
+        retire(std::move(client));
+    }
+}
+
+QCoro::Task<void> CatalogFeedClient::backOff(qint64 ms) {
+    const auto wake = Deferred<void>::create();
+    const std::unique_ptr<ClockTimer> timer = m_clock.createTimer();
+    timer->setSingleShot(true);
+    connect(timer.get(), &ClockTimer::timeout, timer.get(), [wake] { wake->resolve(); });
+    connect(this, &CatalogFeedClient::disposed, timer.get(), [wake] { wake->resolve(); });
+    timer->start(ms);
+    co_await wake->wait();
+}
+
+template <typename Item>
+QCoro::AsyncGenerator<Item> CatalogFeedClient::connectStream(QString token, Decoder<Item> decoder,
+                                                             StreamRequest request) {
+    if (m_disposed) {
+        co_return;
+    }
+    // Each live-stations stream gets a connection of its own, closed with it.
+    struct PrivateClient {
+        QPointer<CatalogFeedClient> feed;
+        Http2Client* client = nullptr;
+        ~PrivateClient() {
+            if (!feed || client == nullptr) {
+                return;
+            }
+            auto& clients = feed->m_privateClients;
+            const auto found =
+                std::find_if(clients.begin(), clients.end(),
+                             [this](const auto& held) { return held.get() == client; });
+            if (found != clients.end()) {
+                std::unique_ptr<Http2Client> ended = std::move(*found);
+                clients.erase(found);
+                feed->retire(std::move(ended));
+            }
+        }
+    } privateClient{this};
+    HttpClient* client = nullptr;
+    if (request.scope == QLatin1String(kLiveStationsScope)) {
+        privateClient.client = m_privateClients.emplace_back(makeClient()).get();
+        client = privateClient.client;
+    } else {
+        client = &sharedClient();
+    }
+    auto items = exchange(*client, token, std::move(decoder), std::move(request));
+    std::exception_ptr failure;
+    Pull<Item> pull(std::move(items));
+    while (true) {
+        std::optional<Item> item;
+        try {
+            item = co_await pull.next();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!item) {
+            break;
+        }
+        co_yield *item;
+    }
+    // A failure after sign-out or disposal is no longer anyone's concern.
+    if (failure && stillValid(token)) {
+        std::rethrow_exception(failure);
+    }
+}
+
+template <typename Item>
+QCoro::AsyncGenerator<Item> CatalogFeedClient::exchange(HttpClient& client, QString token,
+                                                        Decoder<Item> decoder,
+                                                        StreamRequest request) {
+    const DeviceIdentity identity = co_await m_api.identity();
+    const std::shared_ptr<const Ed25519KeyPair> installationKey = co_await m_installationKey();
+    const QString feedKey = catalogBase64(installationKey->publicKey());
+
+    // Destroying the scope aborts whatever of the request is still on the wire.
+    auto challengeScope = std::make_unique<QObject>();
+    nlohmann::json answer;
+    std::exception_ptr failure;
+    try {
+        answer = co_await feed_limits::within(
+            m_clock, kChallengeLimitMs,
+            QStringLiteral("No feed challenge within %1 ms").arg(kChallengeLimitMs),
+            m_api.feedChallenge(client, token, request.input, request.scope, challengeScope.get()));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    challengeScope.reset();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    const CatalogChallenge challenge = CatalogChallenge::fromAnswer(answer);
+    checkChallenge(challenge, request.scope, feedKey, identity.deviceId, m_clock.nowMs());
+    if (!stillValid(token)) {
+        co_return;
+    }
+
+    // Wiped whichever way this stream ends.
+    const X25519KeyPair ephemeral = X25519KeyPair::generate();
+    const QString keyAgreement = catalogBase64(ephemeral.publicKey);
+    if (!stillValid(token)) {
+        co_return;
+    }
+    QUrl streamUrl;
+    streamUrl.setScheme(QStringLiteral("https"));
+    streamUrl.setHost(m_api.base().host());
+    streamUrl.setPath(QLatin1String(kStreamPath));
+    const QByteArray signature =
+        installationKey->sign(challenge.proof(streamUrl.toString(), keyAgreement, request.peer));
+    if (!stillValid(token)) {
+        co_return;
+    }
+
+    nlohmann::ordered_json body = {
+        {"nonce", challenge.nonce.toStdString()},
+        {"signature", catalogBase64(signature).toStdString()},
+        {"keyAgreement", keyAgreement.toStdString()},
+    };
+    if (request.peer) {
+        body["peer"] = request.peer->toStdString();
+    }
+    const bool quickOpen = !request.scope || request.scope == QLatin1String("cenc.latest") ||
+                           request.scope == QLatin1String(kLiveStationsScope);
+    const qint64 openLimitMs = quickOpen ? kQuickOpenLimitMs : kOpenLimitMs;
+    auto streamScope = std::make_unique<QObject>();
+    StreamedResponse response;
+    try {
+        response = co_await feed_limits::within(
+            m_clock, openLimitMs,
+            QStringLiteral("Feed stream not open within %1 ms").arg(openLimitMs),
+            m_api.openFeed(client, token, std::move(body), streamScope.get()));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    const qint64 idleMs =
+        request.scope == QLatin1String(kLiveStationsScope) ? kLiveBodyIdleMs : kBodyIdleMs;
+    const std::shared_ptr<ByteStream> answerBody(std::move(response.body));
+    Pull<Item> items(
+        decoder(feed_limits::watchedBody(answerBody, std::move(streamScope), m_clock, idleMs,
+                                         QStringLiteral("Feed idle for %1 ms").arg(idleMs)),
+                challenge, ephemeral, keyAgreement));
+    if (!request.itemIdleMs) {
+        while (std::optional<Item> item = co_await items.next()) {
+            co_yield *item;
+        }
+        co_return;
+    }
+    // No item for this long cancels the body, which ends the items; then the cause is told.
+    const auto itemsIdle = std::make_shared<bool>(false);
+    const std::unique_ptr<ClockTimer> idle = m_clock.createTimer();
+    idle->setSingleShot(true);
+    connect(idle.get(), &ClockTimer::timeout, idle.get(),
+            [answerBody = std::weak_ptr(answerBody), itemsIdle] {
+                *itemsIdle = true;
+                if (const auto reading = answerBody.lock()) {
+                    reading->cancel();
+                }
+            });
+    idle->start(*request.itemIdleMs);
+    while (std::optional<Item> item = co_await items.next()) {
+        if (*itemsIdle) {
+            break;
+        }
+        idle->stop();
+        co_yield *item;
+        idle->start(*request.itemIdleMs);
+    }
+    if (*itemsIdle) {
+        throw HttpTimeoutError(
+            QStringLiteral("No feed item within %1 ms").arg(*request.itemIdleMs));
+    }
+}
+
+Http2Client& CatalogFeedClient::sharedClient() {
+    if (!m_sharedClient) {
+        m_sharedClient = makeClient();
+    }
+    return *m_sharedClient;
+}
+
+std::unique_ptr<Http2Client> CatalogFeedClient::makeClient() {
+    return std::make_unique<Http2Client>(m_clock, m_endpoints.tlsConfiguration());
+}
+
+void CatalogFeedClient::retire(std::unique_ptr<Http2Client> client) {
+    client->close();
+    Http2Client* closing = m_closingClients.emplace_back(std::move(client)).get();
+    forgetWhenClosed(this, closing);
+}
+
+QCoro::Task<void> CatalogFeedClient::forgetWhenClosed(QPointer<CatalogFeedClient> self,
+                                                      Http2Client* client) {
+    co_await client->whenClosed();
+    if (self) {
+        std::erase_if(self->m_closingClients,
+                      [client](const auto& held) { return held.get() == client; });
+    }
+}
+
+}  // namespace varnek
