@@ -13,7 +13,11 @@
 #include "monitoring/frame_stats.h"
 #include "platform/memory_secure_store.h"
 #include "services/home_widget_sync.h"
+#include "services/unavailable/unavailable_dmdata_gateway.h"
 #include "state/settings_provider.h"
+#include "state/sources/cloud_providers.h"
+#include "state/sources/dmdata_controller.h"
+#include "support/fake_cloud_account.h"
 #include "support/interface_language.h"
 #include "support/scope_clock.h"
 #include "support/virtual_clock.h"
@@ -38,6 +42,15 @@ protected:
     std::unique_ptr<VarnekApp> openApp() {
         auto scope = std::make_unique<ProviderScope>();
         testing::useClock(*scope, clock);
+        scope->overrideWith(cloudAccountProvider, [](ProviderScope&) {
+            return std::make_unique<testing::FakeAccount>();
+        });
+        scope->overrideWith(dmdataControllerProvider, [](ProviderScope&) {
+            return std::make_unique<DmdataController>(
+                [](DmdataGateway::FeedCallback, DmdataGateway::StatusCallback onStatus) {
+                    return std::make_unique<UnavailableDmdataGateway>(std::move(onStatus));
+                });
+        });
         auto app = std::make_unique<VarnekApp>(
             std::move(scope),
             SettingsService(dataDir.path(), std::make_shared<MemorySecureStore>()), stats);
@@ -179,7 +192,9 @@ TEST_F(VarnekAppTest, StatisticsOverlayLiesAboveThePageAndLetsClicksThrough) {
     EXPECT_NE(app->childAt(centre), overlay);  // mouse input goes to the page
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_TRUE(overlay->testAttribute(Qt::WA_TransparentForMouseEvents));
-    EXPECT_EQ(app->childAt(QPoint(app->width() - 20, 20)), app->findChild<HomeScreen*>());
+    QWidget* underCorner = app->childAt(QPoint(app->width() - 20, 20));
+    auto* home = app->findChild<HomeScreen*>();
+    EXPECT_TRUE(underCorner == home || home->isAncestorOf(underCorner));
 }
 
 TEST(PageFrame, WrapsOnlyWhileStatisticsAreOn) {

@@ -31,6 +31,9 @@ StandinServer::StandinServer(Options options) {
     if (!options.stateDir.isEmpty()) {
         arguments << QStringLiteral("--state-dir") << options.stateDir;
     }
+    if (!options.clientConfigPath.isEmpty()) {
+        arguments << QStringLiteral("--client-config") << options.clientConfigPath;
+    }
     QObject::connect(&m_process, &QProcess::readyReadStandardError,
                      [this] { m_log += m_process.readAllStandardError(); });
     m_process.start(QStringLiteral(VARNEK_NODE_EXECUTABLE), arguments);

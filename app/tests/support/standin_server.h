@@ -19,6 +19,9 @@ public:
     struct Options {
         QString scriptPath;  // scenario script; the default plays an empty catalog
         QString stateDir;    // keeps the authority and the signing seed; temporary when empty
+        // The client policy it answers, read again on every request, so a test can change
+        // it; the stand-in's default policy when empty.
+        QString clientConfigPath;
     };
 
     // Starts the stand-in and waits for its ready line; throws std::runtime_error
