@@ -12,8 +12,6 @@ namespace varnek {
 
 std::unique_ptr<ProviderScope> makeProductionScope() {
     auto scope = std::make_unique<ProviderScope>();
-    scope->overrideWith(cloudAccountProvider,
-                        [](ProviderScope&) { return std::make_unique<UnavailableCloudAccount>(); });
     scope->overrideWith(cencServiceProvider, [](ProviderScope& s) {
         return std::make_unique<CencServiceNotifier>(s, [](std::unique_ptr<CatalogFeed> feed) {
             feed->dispose();

@@ -1,11 +1,18 @@
 #pragma once
 
+#include <QSslConfiguration>
 #include <QString>
+#include <QUrl>
 
 #include <memory>
 #include <optional>
 
+#include "config/device_id_service.h"
+#include "core/clock.h"
+#include "net/network_http_client.h"
+#include "platform/memory_secure_store.h"
 #include "services/cloud_account.h"
+#include "services/cloud_api.h"
 
 namespace varnek::testing {
 
@@ -23,9 +30,20 @@ struct FakeFeed final : CatalogFeed {
     int& disposed;
 };
 
+// An API client whose requests go nowhere; built before the account that holds it.
+struct UnreachableApi {
+    CloudApi api{Clock::system(), QUrl(QStringLiteral("https://127.0.0.1:9")),
+                 std::make_unique<NetworkHttpClient>(QSslConfiguration::defaultConfiguration()),
+                 std::make_shared<DeviceIdService>()};
+};
+
 // An account session that signs in on demand and counts the feeds it hands out.
-class FakeAccount final : public CloudAccount {
+class FakeAccount final : private UnreachableApi, public CloudAccount {
 public:
+    FakeAccount()
+        : CloudAccount(UnreachableApi::api, Clock::system(),
+                       std::make_shared<MemorySecureStore>()) {}
+
     std::unique_ptr<CatalogFeed> catalogFeed() override {
         ++feedsMade;
         return std::make_unique<FakeFeed>(feedsDisposed);

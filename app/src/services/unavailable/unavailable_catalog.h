@@ -3,20 +3,13 @@
 #include <memory>
 
 #include "services/cenc_service.h"
-#include "services/cloud_account.h"
 #include "services/jshis_ground_service.h"
 
 namespace varnek {
 
-// What the program runs with while it has no client of the makers' service:
-// nobody can sign in, and every product service built on the feed stays quiet.
+// What the program runs with while a product service has no client of its
+// own yet: every product service built on the feed stays quiet.
 // Readers see an empty source, never an error or a crash.
-
-// Always signed out; its feed carries nothing.
-class UnavailableCloudAccount final : public CloudAccount {
-public:
-    std::unique_ptr<CatalogFeed> catalogFeed() override;
-};
 
 // A latest-product stream that never delivers.
 class UnavailableCencService final : public CencService {

@@ -1,16 +1,28 @@
 #include "state/sources/cloud_providers.h"
 
-#include <stdexcept>
+#include "config/data_dir.h"
+#include "config/settings_service.h"
+#include "platform/secure_store.h"
+#include "services/service_endpoints.h"
+#include "state/clock_provider.h"
+#include "state/cloud_api_provider.h"
+#include "state/settings_provider.h"
 
 namespace varnek {
 
-const Provider<CloudController> cloudProvider{[](ProviderScope&) {
-    return std::make_unique<CloudController>(std::make_shared<const CloudState>());
+const Provider<CloudController> cloudProvider{[](ProviderScope& scope) {
+    return std::make_unique<CloudController>(scope.read(cloudApiProvider), DataDir::writable(),
+                                             ServiceEndpoints::current());
 }};
 
-const Provider<CloudAccount> cloudAccountProvider{
-    [](ProviderScope&) -> std::unique_ptr<CloudAccount> {
-        throw std::logic_error("cloudAccountProvider: no account session was put into the scope");
-    }};
+const Provider<CloudAccount> cloudAccountProvider{[](ProviderScope& scope) {
+    return std::make_unique<CloudAccount>(scope.read(cloudApiProvider),
+                                          scope.read(clockProvider).get(), SecureStore::platform());
+}};
+
+const Provider<CloudPreferencesImport> cloudPreferencesImportProvider{[](ProviderScope& scope) {
+    return std::make_unique<CloudPreferencesImport>(scope.read(settingsProvider),
+                                                    std::make_shared<const SettingsService>());
+}};
 
 }  // namespace varnek

@@ -1,18 +1,21 @@
 #pragma once
 
+#include "services/account/cloud_controller.h"
+#include "services/account/cloud_preferences_import.h"
 #include "services/cloud_account.h"
 #include "services/cloud_policy.h"
 #include "state/provider_scope.h"
 
 namespace varnek {
 
-// Keeps the client policy in force; the sign-in gate refreshes it.
-using CloudController = Notifier<CloudState>;
-
+// The client policy in force, on the scope's makers' API client.
 extern const Provider<CloudController> cloudProvider;
 
-// The account session. The start-up puts in the session of the makers'
-// service; a scope without one fails on first read.
+// The account session on the scope's makers' API client and the platform's
+// secure store.
 extern const Provider<CloudAccount> cloudAccountProvider;
+
+// The counter of settings imported from the account.
+extern const Provider<CloudPreferencesImport> cloudPreferencesImportProvider;
 
 }  // namespace varnek

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+#include "platform/secure_store.h"
+
+namespace varnek {
+
+template <typename T>
+class Deferred;
+
+// Serialises the writes and removals of one owner's secrets: each runs after
+// the one queued before it has finished, and a read waits for everything
+// queued so far, so it never sees a state older than the last write. The
+// chain itself never fails; each caller gets its own operation's result.
+// Held by shared_ptr: operations in progress keep it alive.
+class SecureStorageChain : public std::enable_shared_from_this<SecureStorageChain> {
+public:
+    explicit SecureStorageChain(std::shared_ptr<SecureStore> store);
+
+    QCoro::Task<SecureStore::Result> read(QString key);
+    QCoro::Task<SecureStore::Result> write(QString key, QString value);
+    QCoro::Task<SecureStore::Result> remove(QString key);
+    // Completes when every operation queued so far has finished.
+    QCoro::Task<void> settled();
+
+private:
+    // The new tail; the previous one is what the caller must wait for.
+    std::shared_ptr<Deferred<void>> enqueue(std::shared_ptr<Deferred<void>>& previous);
+
+    std::shared_ptr<SecureStore> m_store;
+    std::shared_ptr<Deferred<void>> m_tail;
+};
+
+}  // namespace varnek

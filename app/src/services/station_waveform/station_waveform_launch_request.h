@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QStringList>
+
+#include "models/station.h"
+
+namespace varnek {
+
+// The request to show one station's waveform in a second process.
+struct StationWaveformLaunchRequest {
+    Station station;
+
+    // The child's switches after the program path, each one argument:
+    // "--waveform", then code, name, kind, latitude and longitude. Coordinates
+    // are the shortest text that reads back as the same double, and a whole
+    // number keeps ".0".
+    QStringList toArgs() const;
+};
+
+}  // namespace varnek
