@@ -3,6 +3,8 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <functional>
+
 #include "core/clock.h"
 #include "io/format_error.h"
 #include "io/json_members.h"
@@ -49,22 +51,17 @@ bool isCloudError(const std::exception_ptr& failure, const char* code) {
 // be kept is not handed out: the next run would make another one.
 QCoro::Task<std::shared_ptr<const InstallationKey>> loadOrCreateKey(
     std::shared_ptr<SecureStorageChain> storage) {
-    const SecureStore::Result stored = co_await storage->read(installationKeyName());
-    if (stored.status == SecureStore::Status::Unavailable) {
+    const QString keyName = installationKeyName();
+    std::function<QString()> make = [] {
+        return catalogBase64(InstallationKey::generate().seed().view());
+    };
+    const SecureStore::Result stored = co_await storage->readOrCreate(keyName, std::move(make));
+    if (stored.status != SecureStore::Status::Ok) {
         failStorage();
     }
-    if (stored.status == SecureStore::Status::Ok) {
-        QByteArray seed = catalogBytes(stored.value.toLatin1(), InstallationKey::kSeedSize);
-        auto key = std::make_shared<const InstallationKey>(InstallationKey::fromSeed(seed));
-        seed.fill('\0');
-        co_return key;
-    }
-    auto key = std::make_shared<const InstallationKey>(InstallationKey::generate());
-    const SecureStore::Result written =
-        co_await storage->write(installationKeyName(), catalogBase64(key->seed().view()));
-    if (written.status != SecureStore::Status::Ok) {
-        failStorage();
-    }
+    QByteArray seed = catalogBytes(stored.value.toLatin1(), InstallationKey::kSeedSize);
+    auto key = std::make_shared<const InstallationKey>(InstallationKey::fromSeed(seed));
+    seed.fill('\0');
     co_return key;
 }
 
@@ -72,7 +69,8 @@ QCoro::Task<void> settleKey(
     std::shared_ptr<SecureStorageChain> storage,
     std::shared_ptr<Deferred<std::shared_ptr<const InstallationKey>>> into) {
     try {
-        into->resolve(co_await loadOrCreateKey(std::move(storage)));
+        std::shared_ptr<const InstallationKey> key = co_await loadOrCreateKey(std::move(storage));
+        into->resolve(std::move(key));
     } catch (...) {
         into->fail(std::current_exception());
     }
@@ -124,7 +122,7 @@ CloudAccount::CloudAccount(CloudApi& api, Clock& clock, std::shared_ptr<SecureSt
     : Notifier(std::make_shared<const std::optional<CloudProfile>>(), parent),
       m_api(api),
       m_clock(clock),
-      m_storage(std::make_shared<SecureStorageChain>(std::move(store))),
+      m_storage(SecureStorageChain::of(store)),
       m_launcher(launcher ? *launcher : StationWaveformLauncher::instance()) {}
 
 CloudAccount::~CloudAccount() = default;
@@ -144,7 +142,9 @@ QCoro::Task<std::shared_ptr<const InstallationKey>> CloudAccount::installationKe
 }
 
 QCoro::Task<nlohmann::json> CloudAccount::captcha() {
-    co_return co_await m_api.request(kAccountsPath + QStringLiteral("captcha"));
+    const QString path = kAccountsPath + QStringLiteral("captcha");
+    CloudCall call;
+    co_return co_await m_api.request(path, std::move(call));
 }
 
 QCoro::Task<std::optional<QString>> CloudAccount::authenticate(QString username, QString password,
@@ -165,9 +165,10 @@ QCoro::Task<std::optional<QString>> CloudAccount::authenticate(QString username,
     body["captchaCode"] = captchaCode.toStdString();
     body["rememberDays"] = rememberDays;
     body["feedKey"] = catalogBase64(key->publicKey()).toStdString();
-    const nlohmann::json answer = co_await m_api.request(
-        kAccountsPath + (registration ? QStringLiteral("register") : QStringLiteral("login")),
-        callOf("POST", std::move(body), std::nullopt));
+    const QString path =
+        kAccountsPath + (registration ? QStringLiteral("register") : QStringLiteral("login"));
+    CloudCall call = callOf("POST", std::move(body), std::nullopt);
+    const nlohmann::json answer = co_await m_api.request(path, std::move(call));
     if (const auto challenge = answer.find("challenge");
         challenge != answer.end() && challenge->is_string()) {
         co_return QString::fromStdString(challenge->get<std::string>());
@@ -184,9 +185,9 @@ QCoro::Task<void> CloudAccount::verifyLogin(QString challenge, QString code, int
     nlohmann::ordered_json body;
     body["challenge"] = challenge.toStdString();
     body["code"] = code.toStdString();
-    const nlohmann::json answer =
-        co_await m_api.request(kAccountsPath + QStringLiteral("login/verify"),
-                               callOf("POST", std::move(body), std::nullopt));
+    const QString path = kAccountsPath + QStringLiteral("login/verify");
+    CloudCall call = callOf("POST", std::move(body), std::nullopt);
+    const nlohmann::json answer = co_await m_api.request(path, std::move(call));
     if (self) {
         co_await accept(answer, rememberDays, generation);
     }
@@ -208,9 +209,14 @@ QCoro::Task<void> CloudAccount::accept(nlohmann::json answer, int rememberDays, 
 
     const QPointer<CloudAccount> self(this);
     const std::shared_ptr<SecureStorageChain> storage = m_storage;
-    const SecureStore::Result stored =
-        rememberDays != 0 ? co_await storage->write(sessionKey(), sessionRecord(token, expiresAtMs))
-                          : co_await storage->remove(sessionKey());
+    const QString key = sessionKey();
+    SecureStore::Result stored;
+    if (rememberDays != 0) {
+        const QString record = sessionRecord(token, expiresAtMs);
+        stored = co_await storage->write(key, record);
+    } else {
+        stored = co_await storage->remove(key);
+    }
     if (stored.status != SecureStore::Status::Ok) {
         failStorage();
     }
@@ -242,7 +248,8 @@ QCoro::Task<void> CloudAccount::clear() {
     m_token.reset();
     setState(std::optional<CloudProfile>());
     const std::shared_ptr<SecureStorageChain> storage = m_storage;
-    const SecureStore::Result removed = co_await storage->remove(sessionKey());
+    const QString key = sessionKey();
+    const SecureStore::Result removed = co_await storage->remove(key);
     if (removed.status != SecureStore::Status::Ok) {
         failStorage();
     }
@@ -273,7 +280,8 @@ QCoro::Task<void> CloudAccount::restoreStored(qint64 generation) {
     const auto current = [&] { return self && alive() && m_generation == generation; };
     const std::shared_ptr<SecureStorageChain> storage = m_storage;
 
-    const SecureStore::Result stored = co_await storage->read(sessionKey());
+    const QString recordKey = sessionKey();
+    const SecureStore::Result stored = co_await storage->read(recordKey);
     if (!current() || stored.status == SecureStore::Status::Unavailable) {
         co_return;
     }
@@ -283,7 +291,8 @@ QCoro::Task<void> CloudAccount::restoreStored(qint64 generation) {
     }
     // A session is bound to the installation key it signed in with; when that
     // key is gone, the service would refuse every feed for it.
-    const SecureStore::Result key = co_await storage->read(installationKeyName());
+    const QString keyName = installationKeyName();
+    const SecureStore::Result key = co_await storage->read(keyName);
     if (!current() || key.status == SecureStore::Status::Unavailable) {
         co_return;
     }
@@ -303,8 +312,9 @@ QCoro::Task<void> CloudAccount::restoreStored(qint64 generation) {
     nlohmann::json answer;
     std::exception_ptr failure;
     try {
-        answer = co_await m_api.request(kAccountsPath + QStringLiteral("me"),
-                                        callOf("GET", std::nullopt, token));
+        const QString path = kAccountsPath + QStringLiteral("me");
+        CloudCall call = callOf("GET", std::nullopt, token);
+        answer = co_await m_api.request(path, std::move(call));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -342,8 +352,9 @@ QCoro::Task<nlohmann::json> CloudAccount::authorized(QString path, AccountCall c
     const QString token = *m_token;
     std::exception_ptr failure;
     try {
-        co_return co_await m_api.request(kAccountsPath + path,
-                                         callOf(call.method, std::move(call.body), token));
+        const QString fullPath = kAccountsPath + path;
+        CloudCall request = callOf(call.method, std::move(call.body), token);
+        co_return co_await m_api.request(fullPath, std::move(request));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -353,12 +364,18 @@ QCoro::Task<nlohmann::json> CloudAccount::authorized(QString path, AccountCall c
     std::rethrow_exception(failure);
 }
 
+QCoro::Task<nlohmann::json> CloudAccount::authorized(QString path) {
+    // Not a coroutine: a default argument of a coroutine is destroyed twice by GCC 12.
+    return authorized(std::move(path), AccountCall{});
+}
+
 QCoro::Task<void> CloudAccount::validateSession() {
     if (!m_token) {
         co_return;
     }
     try {
-        co_await authorized(QStringLiteral("session"));
+        const QString path = QStringLiteral("session");
+        co_await authorized(path);
     } catch (const CloudError& error) {
         // An expired session has been cleared on the way.
         qCInfo(lcAccount) << "session check failed:" << error.error;
@@ -368,7 +385,8 @@ QCoro::Task<void> CloudAccount::validateSession() {
 QCoro::Task<void> CloudAccount::refreshProfile() {
     const QPointer<CloudAccount> self(this);
     const std::optional<QString> token = m_token;
-    const nlohmann::json answer = co_await authorized(QStringLiteral("me"));
+    const QString path = QStringLiteral("me");
+    const nlohmann::json answer = co_await authorized(path);
     CloudProfile profile = CloudProfile::fromJson(answer);
     if (self && alive() && m_token == token) {
         setState(std::optional(std::move(profile)));
@@ -384,8 +402,9 @@ QCoro::Task<void> CloudAccount::saveProfile(QString nickname, QString bio, QStri
     body["bio"] = bio.toStdString();
     body["accent"] = accent.toStdString();
     body["avatar"] = avatar.toStdString();
-    const nlohmann::json answer =
-        co_await authorized(QStringLiteral("profile"), AccountCall{"PUT", std::move(body)});
+    const QString path = QStringLiteral("profile");
+    AccountCall call{"PUT", std::move(body)};
+    const nlohmann::json answer = co_await authorized(path, std::move(call));
     CloudProfile profile = CloudProfile::fromJson(answer);
     if (self && alive() && m_token == token) {
         setState(std::optional(std::move(profile)));
@@ -398,7 +417,9 @@ QCoro::Task<void> CloudAccount::deleteAccount(QString password, QString code) {
     nlohmann::ordered_json body;
     body["password"] = password.toStdString();
     body["code"] = code.toStdString();
-    co_await authorized(QStringLiteral("me"), AccountCall{"DELETE", std::move(body)});
+    const QString path = QStringLiteral("me");
+    AccountCall call{"DELETE", std::move(body)};
+    co_await authorized(path, std::move(call));
     if (self && alive() && m_token == token) {
         co_await clear();
     }
@@ -415,8 +436,9 @@ QCoro::Task<void> CloudAccount::logout() {
     std::exception_ptr sending;
     if (token) {
         try {
-            co_await m_api.request(kAccountsPath + QStringLiteral("logout"),
-                                   callOf("POST", std::nullopt, token));
+            const QString path = kAccountsPath + QStringLiteral("logout");
+            CloudCall call = callOf("POST", std::nullopt, token);
+            co_await m_api.request(path, std::move(call));
         } catch (...) {
             sending = std::current_exception();
         }

@@ -78,7 +78,8 @@ public:
     // Any account path ("/v1/accounts/" + path) with the session's token: the
     // answer object. Fails with CloudError "session_expired" without a request
     // while signed out.
-    QCoro::Task<nlohmann::json> authorized(QString path, AccountCall call = {});
+    QCoro::Task<nlohmann::json> authorized(QString path, AccountCall call);
+    QCoro::Task<nlohmann::json> authorized(QString path);
 
     // A new feed client for the current session; the caller owns it and
     // disposes it. It signs with the installation key and always uses the

@@ -74,6 +74,14 @@ void StandinServer::arm(const nlohmann::json& fault) {
     control("POST", QStringLiteral("/_standin/arm"), fault);
 }
 
+void StandinServer::addAccount(const nlohmann::json& user) {
+    control("POST", QStringLiteral("/_standin/accounts"), user);
+}
+
+nlohmann::json StandinServer::openSession(const nlohmann::json& request) {
+    return control("POST", QStringLiteral("/_standin/sessions"), request);
+}
+
 nlohmann::json StandinServer::findings() {
     return control("GET", QStringLiteral("/_standin/findings")).at("findings");
 }

@@ -19,8 +19,7 @@ public:
     struct Options {
         QString scriptPath;  // scenario script; the default plays an empty catalog
         QString stateDir;    // keeps the authority and the signing seed; temporary when empty
-        // The client policy it answers, read again on every request, so a test can change
-        // it; the stand-in's default policy when empty.
+        // The client policy file, read again on every request; the fixture when empty.
         QString clientConfigPath;
     };
 
@@ -44,6 +43,12 @@ public:
 
     // Arms a fault for the first request it matches (see tools/standin/server/faults.js).
     void arm(const nlohmann::json& fault);
+    // Adds a user: {"username", "password", "nickname"?, "twoStepCode"?}; a
+    // null nickname leaves it out of every answer.
+    void addAccount(const nlohmann::json& user);
+    // Opens a session behind the client's back: {"username", "feedKey"?,
+    // "legacyAnswer"?}; answers {"token", "expiresAt"}.
+    nlohmann::json openSession(const nlohmann::json& request);
     // What the stand-in found wrong in the requests it received.
     nlohmann::json findings();
     nlohmann::json state();

@@ -84,11 +84,14 @@ class Accounts {
     return challenge;
   }
 
-  // A new session bound to the installation key the login named.
-  openSession(user, rememberDays, feedKey) {
-    const token = randomId() + randomId();
+  // A new session bound to the installation key the login named; its token is
+  // 43 characters of base64url, as the service's are.
+  // legacyAnswer: /v1/accounts/me leaves out "feedBound", as a service from
+  // before key binding does.
+  openSession(user, rememberDays, feedKey, { legacyAnswer = false } = {}) {
+    const token = base64url.encode(crypto.randomBytes(32));
     const expiresAt = this.clock.now() + Math.max(1, Math.min(rememberDays, 90)) * DAY_MS;
-    this.sessions.set(token, { username: user.username, accountId: user.accountId, feedKey, expiresAt });
+    this.sessions.set(token, { username: user.username, accountId: user.accountId, feedKey, expiresAt, legacyAnswer });
     return { token, expiresAt };
   }
 
@@ -114,9 +117,11 @@ class Accounts {
     }
   }
 
+  // A user added with nickname null has none: the member is left out, as an
+  // older service version does.
   profile(user) {
     return {
-      username: user.username, nickname: user.nickname, bio: user.bio,
+      username: user.username, nickname: user.nickname ?? undefined, bio: user.bio,
       accent: user.accent, avatar: user.avatar, twoStep: user.twoStepCode !== null,
     };
   }

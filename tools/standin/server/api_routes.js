@@ -109,7 +109,8 @@ const ROUTES = {
   'GET /v1/accounts/me': (ctx) => {
     const session = requireSession(ctx);
     const user = ctx.state.accounts.users.get(session.username);
-    return { ...ctx.state.accounts.profile(user), feedBound: base64url.isKeyText(session.feedKey) };
+    const profile = ctx.state.accounts.profile(user);
+    return session.legacyAnswer ? profile : { ...profile, feedBound: base64url.isKeyText(session.feedKey) };
   },
   'GET /v1/accounts/session': (ctx) => ({ ok: true, expiresAt: requireSession(ctx).expiresAt }),
   'PUT /v1/accounts/profile': updateProfile,

@@ -24,6 +24,13 @@ const ROUTES = {
     const user = state.accounts.addUser(body);
     return { ok: true, accountId: user.accountId };
   },
+  // A session opened behind the client's back: {username, feedKey?, legacyAnswer?}.
+  'POST /_standin/sessions': (state, body) => {
+    const user = state.accounts.users.get(body?.username);
+    if (!user) throw new HttpError(400, 'no such user');
+    if (body.feedKey !== undefined && typeof body.feedKey !== 'string') throw new HttpError(400, '"feedKey" must be text');
+    return state.accounts.openSession(user, 1, body.feedKey, { legacyAnswer: body.legacyAnswer === true });
+  },
 };
 
 function handleControl(ctx) {

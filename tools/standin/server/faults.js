@@ -4,6 +4,7 @@
 // the script. A fault is a JSON object:
 //   on            "challenge", "stream" or "api" (any other request); armed faults only
 //   scope         the scope key it is for ("catalog" for the catalog); any when absent
+//   path          the request path it is for (armed "api" faults); any when absent
 //   status, code  answer with this status and {"error": code}; retryAfter adds Retry-After
 //   contentType   answer the stream with 200 and this content type
 //   delayMs       wait this long before answering
@@ -27,6 +28,7 @@ function validate(fault, { armed }) {
   }
   if ('challenge' in fault && !CHALLENGE_FAULTS.has(fault.challenge)) throw new Error(`unknown challenge fault "${fault.challenge}"`);
   if ('badSignature' in fault && !SIGNED_PARTS.has(fault.badSignature)) throw new Error(`unknown signed part "${fault.badSignature}"`);
+  if ('path' in fault && (typeof fault.path !== 'string' || !fault.path.startsWith('/'))) throw new Error('"path" must be a request path');
   if ('status' in fault && (fault.status < 100 || fault.status > 599)) throw new Error('"status" must be an HTTP status');
   return fault;
 }
@@ -41,8 +43,9 @@ class FaultBook {
   }
 
   // The first armed fault for this request, removed from the book, or null.
-  take(on, scopeKey) {
-    const index = this.armed.findIndex((f) => f.on === on && (f.scope === undefined || f.scope === (scopeKey ?? 'catalog')));
+  take(on, scopeKey, pathname) {
+    const index = this.armed.findIndex((f) => f.on === on && (f.scope === undefined || f.scope === (scopeKey ?? 'catalog')) &&
+      (f.path === undefined || f.path === pathname));
     if (index < 0) return null;
     return this.armed.splice(index, 1)[0];
   }

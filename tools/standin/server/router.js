@@ -39,7 +39,7 @@ function makeRouter(state, log) {
     const scopeKey = kind === 'stream' ? state.challenges.issued.get(ctx.body?.nonce)?.challenge.scope ?? null : url.searchParams.get('scope');
     const plan = kind === 'api' ? null : planFor(scopeKey, kind === 'stream');
     const scripted = kind === 'stream' ? plan?.faults ?? {} : { challenge: plan?.faults.challenge };
-    const fault = { ...scripted, ...(state.faults.take(kind, scopeKey) ?? {}) };
+    const fault = { ...scripted, ...(state.faults.take(kind, scopeKey, url.pathname) ?? {}) };
     if (fault.delayMs) await sleep(fault.delayMs);
     if (fault.status) {
       const headers = fault.retryAfter !== undefined ? { 'retry-after': String(fault.retryAfter) } : {};

@@ -77,6 +77,17 @@ test('sign-in binds the feed key; me, profile, session, logout', async () => {
   unbound.close();
 });
 
+test('sessions opened by a test: 43-character tokens, an older answer without feedBound or nickname', async () => {
+  assert.equal((await client.call('POST', '/_standin/accounts', { body: { username: 'old', password: 'pw', nickname: null } })).status, 200);
+  const opened = await client.call('POST', '/_standin/sessions', { body: { username: 'old', legacyAnswer: true } });
+  assert.match(opened.json.token, /^[A-Za-z0-9_-]{43}$/);
+  const me = await client.call('GET', '/v1/accounts/me', { token: opened.json.token });
+  assert.deepEqual(Object.keys(me.json).sort(), ['accent', 'avatar', 'bio', 'twoStep', 'username']);
+  const unbound = await client.call('POST', '/_standin/sessions', { body: { username: 'old' } });
+  assert.equal((await client.call('GET', '/v1/accounts/me', { token: unbound.json.token })).json.feedBound, false);
+  assert.equal((await client.call('POST', '/_standin/sessions', { body: { username: 'nobody' } })).status, 400);
+});
+
 test('two-step sign-in, registration and deletion', async () => {
   await client.call('POST', '/_standin/accounts', { body: { username: 'two', password: 'pw', twoStepCode: '123456' } });
   const first = await client.signIn({ user: 'two', password: 'pw' });

@@ -125,6 +125,10 @@ test('any status and code, Retry-After, another content type, a delay', async ()
   assert.deepEqual([refused.status, refused.json], [503, { error: 'account_maintenance' }]);
   assert.equal((await client.call('GET', '/v1/client-config')).status, 200);
 
+  await arm({ on: 'api', path: '/v1/accounts/me', status: 403, code: 'device_blocked' });
+  assert.equal((await client.call('GET', '/v1/client-config')).status, 200, 'another path passes');
+  assert.equal((await client.call('GET', '/v1/accounts/me')).status, 403);
+
   await arm({ on: 'api', status: 429, code: 'rate_limited', retryAfter: 7 });
   assert.equal((await client.call('GET', '/v1/accounts/me')).headers['retry-after'], '7');
 

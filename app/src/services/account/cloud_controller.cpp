@@ -113,7 +113,8 @@ QCoro::Task<void> CloudController::fetch() {
     try {
         CloudCall call;
         call.query = {{QStringLiteral("platform"), QString::fromLatin1(CloudApi::kPlatform)}};
-        answer = co_await m_api.request(QStringLiteral("/v1/client-config"), std::move(call));
+        const QString path = QStringLiteral("/v1/client-config");
+        answer = co_await m_api.request(path, std::move(call));
         if (self) {
             policy = CloudPolicy::fromJson(answer, m_endpoints);
         }
@@ -186,7 +187,8 @@ QCoro::Task<void> CloudController::reportDevice() {
         CloudCall call;
         call.method = "POST";
         call.body = std::move(body);
-        co_await m_api.request(QStringLiteral("/v1/devices/first-launch"), std::move(call));
+        const QString path = QStringLiteral("/v1/devices/first-launch");
+        co_await m_api.request(path, std::move(call));
         if (!self) {
             co_return;
         }

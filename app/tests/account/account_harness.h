@@ -1,0 +1,149 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "config/device_id_service.h"
+#include "net/network_http_client.h"
+#include "services/cloud_api.h"
+#include "services/cloud_error.h"
+#include "support/fake_secure_store.h"
+#include "support/standin_server.h"
+#include "support/task_wait.h"
+#include "support/virtual_clock.h"
+
+namespace varnek::testing {
+
+// The device identity of machine id "foobar".
+inline constexpr auto kDeviceId = "VK-5F21-3BED-17B6";
+
+// One stand-in for the whole suite, whose client policy file the tests
+// rewrite; a virtual clock that starts at the stand-in's own time, so session
+// expiries fall where the stand-in puts them; a data folder per test.
+class StandinTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_configDir = std::make_unique<QTemporaryDir>();
+        writeClientConfig(defaultClientConfig());
+        s_standin = std::make_unique<StandinServer>(StandinServer::Options{
+            .scriptPath = {}, .stateDir = {}, .clientConfigPath = configPath()});
+    }
+    static void TearDownTestSuite() {
+        s_standin.reset();
+        s_configDir.reset();
+    }
+
+    void SetUp() override {
+        writeClientConfig(defaultClientConfig());
+        s_standin->reset();
+    }
+    void TearDown() override {
+        EXPECT_TRUE(s_standin->findings().empty()) << s_standin->findings().dump();
+    }
+
+    static StandinServer& standin() { return *s_standin; }
+
+    static nlohmann::json defaultClientConfig() {
+        return {{"announcement", ""},
+                {"registrationEnabled", true},
+                {"accountMaintenance", false},
+                {"minimumBuild", 0},
+                {"disabledFeatures", nlohmann::json::array()},
+                {"disabledSources", nlohmann::json::array()}};
+    }
+    static void writeClientConfig(const nlohmann::json& config) {
+        QFile file(configPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray::fromStdString(config.dump()));
+    }
+
+    // A client of the suite's stand-in, or of another one.
+    std::unique_ptr<CloudApi> makeApi() { return makeApi(*s_standin); }
+    std::unique_ptr<CloudApi> makeApi(const StandinServer& server) {
+        return makeApi(server.baseUrl(), server.clientTrust());
+    }
+    // A client of a service that cannot be reached: nobody listens on its port.
+    std::unique_ptr<CloudApi> makeUnreachableApi() {
+        return makeApi(QUrl(QStringLiteral("https://127.0.0.1:1")), s_standin->clientTrust());
+    }
+
+private:
+    std::unique_ptr<CloudApi> makeApi(const QUrl& base, const QSslConfiguration& trust) {
+        auto identities = std::make_shared<DeviceIdService>(
+            clock, data.filePath(QStringLiteral("identity")),
+            []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("foobar"); },
+            [] { return QStringLiteral("host-a"); });
+        return std::make_unique<CloudApi>(clock, base, std::make_unique<NetworkHttpClient>(trust),
+                                          std::move(identities));
+    }
+
+protected:
+    // Requests the stand-in answered since the last reset, as "METHOD /path".
+    static QStringList requests() {
+        QStringList seen;
+        const nlohmann::json state = s_standin->state();
+        for (const nlohmann::json& request : state.at("requests")) {
+            seen << QString::fromStdString(request.at("method").get<std::string>() + ' ' +
+                                           request.at("path").get<std::string>());
+        }
+        return seen;
+    }
+
+    VirtualClock clock{Clock::system().nowMs()};
+    QTemporaryDir data;
+
+private:
+    static QString configPath() {
+        return s_configDir->filePath(QStringLiteral("client-config.json"));
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> s_configDir;
+    static inline std::unique_ptr<StandinServer> s_standin;
+};
+
+// Runs the task to its end: its value, or its failure rethrown.
+template <typename T>
+T settle(QCoro::Task<T> task, int timeoutMs = 10'000) {
+    if (!waitUntilReady(task, timeoutMs)) {
+        throw std::runtime_error("the task did not complete");
+    }
+    return resultOf(task);
+}
+
+inline void settle(QCoro::Task<void> task, int timeoutMs = 10'000) {
+    if (!waitUntilReady(task, timeoutMs)) {
+        throw std::runtime_error("the task did not complete");
+    }
+    // Awaiting a completed task rethrows its failure.
+    std::exception_ptr failure;
+    [&]() -> QCoro::Task<void> {
+        try {
+            co_await task;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+// The code of the CloudError the task fails with; empty when it succeeds or
+// fails otherwise.
+template <typename T>
+QString cloudErrorOf(QCoro::Task<T> task) {
+    try {
+        settle(std::move(task));
+    } catch (const CloudError& error) {
+        return error.error;
+    } catch (const std::exception& error) {
+        return QStringLiteral("not a CloudError: ") + QString::fromUtf8(error.what());
+    }
+    return {};
+}
+
+}  // namespace varnek::testing
