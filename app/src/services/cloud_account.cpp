@@ -112,6 +112,12 @@ QString sessionRecord(const QString& token, qint64 expiresAtMs) {
 class ClosedCatalogFeed final : public CatalogFeed {
 public:
     QCoro::AsyncGenerator<CatalogUpdate> updates() override { co_return; }
+    QCoro::AsyncGenerator<FeedResource> resources(QString) override { co_return; }
+    QCoro::AsyncGenerator<FeedResource> resourcesWithInput(QString, nlohmann::ordered_json,
+                                                           bool) override {
+        co_return;
+    }
+    QCoro::AsyncGenerator<QByteArray> liveMedia() override { co_return; }
     void dispose() override {}
 };
 
