@@ -10,11 +10,13 @@
 #include "io/json_members.h"
 #include "io/utf8_json.h"
 #include "net/deferred.h"
-#include "services/account/installation_key.h"
 #include "services/account/secure_storage_chain.h"
+#include "services/account/session_catalog_feed.h"
 #include "services/cloud_api.h"
 #include "services/cloud_error.h"
 #include "services/feed/catalog_encoding.h"
+#include "services/feed/catalog_feed_client.h"
+#include "services/feed/ed25519_key_pair.h"
 #include "services/station_waveform/station_waveform_launcher.h"
 
 namespace varnek {
@@ -47,33 +49,61 @@ bool isCloudError(const std::exception_ptr& failure, const char* code) {
     }
 }
 
+// The key pair of a seed as the store keeps it: strict base64url of 32 bytes.
+std::shared_ptr<const Ed25519KeyPair> keyFromSeedText(const QString& text) {
+    QByteArray bytes = catalogBytes(text.toLatin1(), Ed25519KeyPair::kSeedSize);
+    SecretBytes seed(bytes);
+    bytes.fill('\0');
+    return std::make_shared<const Ed25519KeyPair>(std::move(seed));
+}
+
 // The key of the store, or a new one written there first. A key that cannot
 // be kept is not handed out: the next run would make another one.
-QCoro::Task<std::shared_ptr<const InstallationKey>> loadOrCreateKey(
+QCoro::Task<std::shared_ptr<const Ed25519KeyPair>> loadOrCreateKey(
     std::shared_ptr<SecureStorageChain> storage) {
     const QString keyName = installationKeyName();
     std::function<QString()> make = [] {
-        return catalogBase64(InstallationKey::generate().seed().view());
+        return catalogBase64(Ed25519KeyPair::generate().seed().view());
     };
     const SecureStore::Result stored = co_await storage->readOrCreate(keyName, std::move(make));
     if (stored.status != SecureStore::Status::Ok) {
         failStorage();
     }
-    QByteArray seed = catalogBytes(stored.value.toLatin1(), InstallationKey::kSeedSize);
-    auto key = std::make_shared<const InstallationKey>(InstallationKey::fromSeed(seed));
-    seed.fill('\0');
-    co_return key;
+    co_return keyFromSeedText(stored.value);
 }
 
-QCoro::Task<void> settleKey(
-    std::shared_ptr<SecureStorageChain> storage,
-    std::shared_ptr<Deferred<std::shared_ptr<const InstallationKey>>> into) {
+QCoro::Task<void> settleKey(std::shared_ptr<SecureStorageChain> storage,
+                            std::shared_ptr<Deferred<std::shared_ptr<const Ed25519KeyPair>>> into) {
     try {
-        std::shared_ptr<const InstallationKey> key = co_await loadOrCreateKey(std::move(storage));
+        std::shared_ptr<const Ed25519KeyPair> key = co_await loadOrCreateKey(std::move(storage));
         into->resolve(std::move(key));
     } catch (...) {
         into->fail(std::current_exception());
     }
+}
+
+// The key of the waveform process: read once, never made there.
+QCoro::Task<void> readStoredKey(
+    std::shared_ptr<SecureStore> store,
+    std::shared_ptr<Deferred<std::shared_ptr<const Ed25519KeyPair>>> into) {
+    try {
+        const QString keyName = installationKeyName();
+        const SecureStore::Result stored = co_await SecureStorageChain::of(store)->read(keyName);
+        if (stored.status == SecureStore::Status::NotFound) {
+            throw CloudError(QStringLiteral("feed_key_required"));
+        }
+        if (stored.status != SecureStore::Status::Ok) {
+            failStorage();
+        }
+        into->resolve(keyFromSeedText(stored.value));
+    } catch (...) {
+        into->fail(std::current_exception());
+    }
+}
+
+QCoro::Task<std::shared_ptr<const Ed25519KeyPair>> waitForKey(
+    std::shared_ptr<Deferred<std::shared_ptr<const Ed25519KeyPair>>> key) {
+    co_return co_await key->wait();
 }
 
 struct StoredSession {
@@ -108,26 +138,19 @@ QString sessionRecord(const QString& token, qint64 expiresAtMs) {
     return QString::fromStdString(record.dump());
 }
 
-// A feed client that carries nothing, until the feed client is wired in.
-class ClosedCatalogFeed final : public CatalogFeed {
-public:
-    QCoro::AsyncGenerator<CatalogUpdate> updates() override { co_return; }
-    QCoro::AsyncGenerator<FeedResource> resources(QString) override { co_return; }
-    QCoro::AsyncGenerator<FeedResource> resourcesWithInput(QString, nlohmann::ordered_json,
-                                                           bool) override {
-        co_return;
-    }
-    QCoro::AsyncGenerator<QByteArray> liveMedia() override { co_return; }
-    void dispose() override {}
-};
-
 }  // namespace
 
 CloudAccount::CloudAccount(CloudApi& api, Clock& clock, std::shared_ptr<SecureStore> store,
                            StationWaveformLauncher* launcher, QObject* parent)
+    : CloudAccount(api, clock, std::move(store), ServiceEndpoints::current(), launcher, parent) {}
+
+CloudAccount::CloudAccount(CloudApi& api, Clock& clock, std::shared_ptr<SecureStore> store,
+                           ServiceEndpoints endpoints, StationWaveformLauncher* launcher,
+                           QObject* parent)
     : Notifier(std::make_shared<const std::optional<CloudProfile>>(), parent),
       m_api(api),
       m_clock(clock),
+      m_endpoints(std::move(endpoints)),
       m_storage(SecureStorageChain::of(store)),
       m_launcher(launcher ? *launcher : StationWaveformLauncher::instance()) {}
 
@@ -138,7 +161,7 @@ void CloudAccount::dispose() {
     m_expiry.reset();
 }
 
-QCoro::Task<std::shared_ptr<const InstallationKey>> CloudAccount::installationKey() {
+QCoro::Task<std::shared_ptr<const Ed25519KeyPair>> CloudAccount::installationKey() {
     if (!m_installationKey) {
         m_installationKey = KeyResult::create();
         settleKey(m_storage, m_installationKey);
@@ -160,7 +183,7 @@ QCoro::Task<std::optional<QString>> CloudAccount::authenticate(QString username,
                                                                bool registration) {
     const QPointer<CloudAccount> self(this);
     const qint64 generation = ++m_generation;
-    const std::shared_ptr<const InstallationKey> key = co_await installationKey();
+    const std::shared_ptr<const Ed25519KeyPair> key = co_await installationKey();
     if (!self) {
         co_return std::nullopt;
     }
@@ -458,12 +481,47 @@ QCoro::Task<void> CloudAccount::logout() {
 }
 
 std::unique_ptr<CatalogFeed> CloudAccount::catalogFeed() {
-    return std::make_unique<ClosedCatalogFeed>();
+    const QPointer<CloudAccount> self(this);
+    auto feed = std::make_unique<CatalogFeedClient>(
+        m_api, m_clock, m_endpoints, [self] { return keyOf(self); },
+        [self]() -> std::optional<QString> { return self ? self->m_token : std::nullopt; });
+    return std::make_unique<SessionCatalogFeed>(std::move(feed), [self] {
+        if (self) {
+            self->feedKeyRefused();
+        }
+    });
 }
 
-std::unique_ptr<CatalogFeed> CloudAccount::waveformProcessFeed(CloudApi&, QString,
-                                                               std::shared_ptr<SecureStore>) {
-    return std::make_unique<ClosedCatalogFeed>();
+QCoro::Task<std::shared_ptr<const Ed25519KeyPair>> CloudAccount::keyOf(
+    QPointer<CloudAccount> self) {
+    if (!self) {
+        throw CloudError(QStringLiteral("session_expired"));
+    }
+    co_return co_await self->installationKey();
+}
+
+void CloudAccount::feedKeyRefused() {
+    if (alive() && m_token) {
+        qCInfo(lcAccount) << "the feed refused the installation key; signing out";
+        clearIgnoringStorageError();
+    }
+}
+
+std::unique_ptr<CatalogFeed> CloudAccount::waveformProcessFeed(CloudApi& api, Clock& clock,
+                                                               ServiceEndpoints endpoints,
+                                                               QString token,
+                                                               std::shared_ptr<SecureStore> store) {
+    auto key = Deferred<std::shared_ptr<const Ed25519KeyPair>>::create();
+    auto started = std::make_shared<bool>(false);
+    auto readOnce = [store = std::move(store), key, started] {
+        if (!std::exchange(*started, true)) {
+            readStoredKey(store, key);
+        }
+        return waitForKey(key);
+    };
+    return std::make_unique<CatalogFeedClient>(
+        api, clock, std::move(endpoints), std::move(readOnce),
+        [token]() -> std::optional<QString> { return token; });
 }
 
 QCoro::Task<bool> CloudAccount::launchWaveform(StationWaveformLaunchRequest request) {

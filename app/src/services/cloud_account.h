@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "services/account/cloud_profile.h"
 #include "services/catalog_feed.h"
+#include "services/service_endpoints.h"
 #include "services/station_waveform/station_waveform_launch_request.h"
 #include "state/notifier.h"
 
@@ -19,7 +21,7 @@ namespace varnek {
 class Clock;
 class ClockTimer;
 class CloudApi;
-class InstallationKey;
+class Ed25519KeyPair;
 class SecureStorageChain;
 class SecureStore;
 class StationWaveformLauncher;
@@ -46,9 +48,13 @@ public:
     static constexpr auto kSessionKey = "varnek.cloud.session.v1";
     static constexpr auto kInstallationKey = "varnek.catalog.key.v1";
 
-    // launcher: the waveform launcher of the process when none is given.
+    // endpoints: the feed's signing key and trust, those of the process when
+    // not given. launcher: the waveform launcher of the process when none is given.
     CloudAccount(CloudApi& api, Clock& clock, std::shared_ptr<SecureStore> store,
                  StationWaveformLauncher* launcher = nullptr, QObject* parent = nullptr);
+    CloudAccount(CloudApi& api, Clock& clock, std::shared_ptr<SecureStore> store,
+                 ServiceEndpoints endpoints, StationWaveformLauncher* launcher = nullptr,
+                 QObject* parent = nullptr);
     ~CloudAccount() override;
 
     // A new image captcha: the answer object ("id", "image", "digits").
@@ -88,7 +94,9 @@ public:
     // The feed client of the waveform window's process: the given token, and
     // the installation key read once from the store ("feed_key_required"
     // when there is none).
-    static std::unique_ptr<CatalogFeed> waveformProcessFeed(CloudApi& api, QString token,
+    static std::unique_ptr<CatalogFeed> waveformProcessFeed(CloudApi& api, Clock& clock,
+                                                            ServiceEndpoints endpoints,
+                                                            QString token,
                                                             std::shared_ptr<SecureStore> store);
     // Opens the station's waveform window with the session's token; false at
     // once while signed out.
@@ -99,11 +107,15 @@ public:
     void dispose();
 
 private:
-    using KeyResult = Deferred<std::shared_ptr<const InstallationKey>>;
+    using KeyResult = Deferred<std::shared_ptr<const Ed25519KeyPair>>;
 
     // The installation key, loaded or created on first use and kept for the
     // life of this object, failure included.
-    QCoro::Task<std::shared_ptr<const InstallationKey>> installationKey();
+    QCoro::Task<std::shared_ptr<const Ed25519KeyPair>> installationKey();
+    // The key of the account behind a feed; fails once the account is gone.
+    static QCoro::Task<std::shared_ptr<const Ed25519KeyPair>> keyOf(QPointer<CloudAccount> self);
+    // A feed of this session met a refusal of the installation key.
+    void feedKeyRefused();
     QCoro::Task<void> accept(nlohmann::json answer, int rememberDays, qint64 generation);
     QCoro::Task<void> restoreStored(qint64 generation);
     void scheduleExpiry(qint64 expiresAtMs);
@@ -115,6 +127,7 @@ private:
 
     CloudApi& m_api;
     Clock& m_clock;
+    ServiceEndpoints m_endpoints;
     std::shared_ptr<SecureStorageChain> m_storage;
     StationWaveformLauncher& m_launcher;
     std::optional<QString> m_token;

@@ -11,6 +11,7 @@
 #include "net/network_http_client.h"
 #include "services/cloud_api.h"
 #include "services/cloud_error.h"
+#include "services/service_endpoints.h"
 #include "support/fake_secure_store.h"
 #include "support/standin_server.h"
 #include "support/task_wait.h"
@@ -29,8 +30,13 @@ protected:
     static void SetUpTestSuite() {
         s_configDir = std::make_unique<QTemporaryDir>();
         writeClientConfig(defaultClientConfig());
+        const QString script = s_configDir->filePath(QStringLiteral("script.json"));
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(catalogScript().dump()));
+        file.close();
         s_standin = std::make_unique<StandinServer>(StandinServer::Options{
-            .scriptPath = {}, .stateDir = {}, .clientConfigPath = configPath()});
+            .scriptPath = script, .stateDir = {}, .clientConfigPath = configPath()});
     }
     static void TearDownTestSuite() {
         s_standin.reset();
@@ -46,6 +52,35 @@ protected:
     }
 
     static StandinServer& standin() { return *s_standin; }
+
+    // A catalogue that delivers one (empty) list and one status per connection.
+    static nlohmann::json catalogScript() {
+        return {{"streams",
+                 {{"catalog",
+                   {{"sessionMs", 60'000},
+                    {"steps",
+                     {{{"at", 0}, {"type", "directory"}, {"sources", nlohmann::json::array()}},
+                      {{"at", 0},
+                       {"type", "list"},
+                       {"kind", "snapshot"},
+                       {"source", "jmaList"},
+                       {"events", nlohmann::json::array()}},
+                      {{"at", 0},
+                       {"type", "status"},
+                       {"source", "emsc"},
+                       {"status", "disabled"}}}}}}}}};
+    }
+    // The endpoints of the suite's stand-in: its feed signer and its authority.
+    static ServiceEndpoints endpoints() {
+        ServiceEndpoints values = ServiceEndpoints::builtIn();
+        values.serviceBase = s_standin->baseUrl();
+        values.feedServerKey = s_standin->serverKey();
+        values.extraCaCertificates = QSslCertificate::fromPath(s_standin->caPemPath());
+        return values;
+    }
+    // Feed challenges are valid from the stand-in's time on: the wall clock
+    // runs a little ahead of it, as a client's clock may.
+    void resyncWall() { clock.setWallMs(Clock::system().nowMs() + 10'000); }
 
     static nlohmann::json defaultClientConfig() {
         return {{"announcement", ""},

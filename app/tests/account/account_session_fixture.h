@@ -1,9 +1,9 @@
 #pragma once
 
 #include "account_harness.h"
-#include "services/account/installation_key.h"
 #include "services/cloud_account.h"
 #include "services/feed/catalog_encoding.h"
+#include "services/feed/ed25519_key_pair.h"
 
 namespace varnek::testing {
 
@@ -11,7 +11,7 @@ namespace varnek::testing {
 class AccountSessionTest : public StandinTest {
 protected:
     std::unique_ptr<CloudAccount> makeAccount(CloudApi& onApi) {
-        return std::make_unique<CloudAccount>(onApi, clock, store);
+        return std::make_unique<CloudAccount>(onApi, clock, store, endpoints());
     }
 
     QString demoUser() const { return text(standin().demoAccount().at("user")); }
@@ -43,7 +43,7 @@ protected:
     }
     // An installation key in the store, as an earlier run leaves it; its public half.
     QString putInstallationKey() {
-        const InstallationKey key = InstallationKey::generate();
+        const Ed25519KeyPair key = Ed25519KeyPair::generate();
         put(CloudAccount::kInstallationKey, catalogBase64(key.seed().view()));
         return catalogBase64(key.publicKey());
     }
@@ -53,9 +53,8 @@ protected:
         if (!seed) {
             return std::nullopt;
         }
-        return catalogBase64(
-            InstallationKey::fromSeed(catalogBytes(seed->toLatin1(), InstallationKey::kSeedSize))
-                .publicKey());
+        const SecretBytes bytes(catalogBytes(seed->toLatin1(), Ed25519KeyPair::kSeedSize));
+        return catalogBase64(Ed25519KeyPair(SecretBytes(bytes.view())).publicKey());
     }
     static nlohmann::json sessions() { return standin().state().at("sessions"); }
 

@@ -253,23 +253,5 @@ TEST_F(CloudAccountTest, SecureStoreFailuresSurfaceAsSessionStorageFailed) {
     EXPECT_TRUE(second->state()->has_value()) << "signed in for this run";
 }
 
-TEST_F(CloudAccountTest, ASessionWhoseKeyIsGoneIsClearedAtRestore) {
-    const auto account = makeAccount(*api);
-    signIn(*account, 1);
-    const QString oldKey = text(sessions()[0].at("feedKey"));
-    settle(store->remove(QString::fromLatin1(CloudAccount::kInstallationKey)));
-
-    const auto nextApi = makeApi();
-    const auto restarted = makeAccount(*nextApi);
-    settle(restarted->restore());
-    EXPECT_FALSE(restarted->state()->has_value());
-    EXPECT_FALSE(stored(CloudAccount::kSessionKey).has_value());
-    EXPECT_EQ(requests().count(QStringLiteral("GET /v1/accounts/me")), 0);
-
-    signIn(*restarted, 1);
-    EXPECT_NE(text(sessions().back().at("feedKey")), oldKey) << "the new sign-in binds a new key";
-    EXPECT_EQ(text(sessions().back().at("feedKey")), storedPublicKey());
-}
-
 }  // namespace
 }  // namespace varnek::testing

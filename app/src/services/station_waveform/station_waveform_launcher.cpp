@@ -68,7 +68,7 @@ QCoro::Task<bool> StationWaveformLauncher::open(StationWaveformLaunchRequest req
                 }
                 if (status == QProcess::CrashExit || exitCode != 0) {
                     qCWarning(lcLauncher).noquote()
-                        << QStringLiteral("波形查看窗口退出码: ") << exitCode;
+                        << QStringLiteral("波形查看窗口退出码: ") + QString::number(exitCode);
                 }
                 process->deleteLater();
             });

@@ -1,0 +1,32 @@
+// Stands in for a second instance of the program in waveform mode: it records
+// its arguments and the first line of its standard input in
+// $VARNEK_TEST_CHILD_RECORD_DIR/<pid>.txt, then stays alive until it is killed
+// (at most 30 s).
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+
+int main(int argc, char** argv) {
+    const char* folder = std::getenv("VARNEK_TEST_CHILD_RECORD_DIR");
+    if (folder == nullptr) {
+        return 2;
+    }
+    std::string line;
+    const bool gotLine = static_cast<bool>(std::getline(std::cin, line));
+    const std::string path = std::string(folder) + "/" + std::to_string(getpid()) + ".txt";
+    {
+        std::ofstream record(path + ".part");
+        for (int i = 1; i < argc; ++i) {
+            record << "arg:" << argv[i] << '\n';
+        }
+        record << "stdin:" << (gotLine ? line : std::string("<none>")) << '\n';
+    }
+    std::rename((path + ".part").c_str(), path.c_str());
+    std::this_thread::sleep_for(std::chrono::seconds(30));
+    return 0;
+}
