@@ -19,6 +19,13 @@ public:
     ScriptedCatalogFeed& operator=(const ScriptedCatalogFeed&) = delete;
 
     QCoro::AsyncGenerator<CatalogUpdate> updates() override;
+    // The aggregation reads only the catalogue: the other streams are empty.
+    QCoro::AsyncGenerator<FeedResource> resources(QString) override { co_return; }
+    QCoro::AsyncGenerator<FeedResource> resourcesWithInput(QString, nlohmann::ordered_json,
+                                                           bool) override {
+        co_return;
+    }
+    QCoro::AsyncGenerator<QByteArray> liveMedia() override { co_return; }
     void dispose() override;
 
     void push(CatalogUpdate update);
@@ -27,11 +34,21 @@ public:
     int disposals() const { return m_disposals; }
 
 private:
+    // Lives in the stream's frame: a stream dropped while waiting unregisters itself.
     struct NextUpdate {
         ScriptedCatalogFeed* feed;
+        bool waiting = false;
+        ~NextUpdate() {
+            if (waiting) {
+                feed->m_waiter = {};
+            }
+        }
         bool await_ready() const noexcept { return feed->m_disposed || !feed->m_queue.empty(); }
-        void await_suspend(std::coroutine_handle<> waiter) noexcept { feed->m_waiter = waiter; }
-        void await_resume() const noexcept {}
+        void await_suspend(std::coroutine_handle<> waiter) noexcept {
+            feed->m_waiter = waiter;
+            waiting = true;
+        }
+        void await_resume() noexcept { waiting = false; }
     };
 
     void wake();

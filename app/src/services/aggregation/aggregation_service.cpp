@@ -6,13 +6,13 @@
 #include <exception>
 #include <utility>
 
-#include <qcoro/qcoroasyncgenerator.h>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
 #include "core/clock.h"
 #include "core/iso_time.h"
 #include "geo_names/epicenter_regions.h"
+#include "services/aggregation/catalogue_subscription.h"
 #include "services/aggregation/intensity_estimates.h"
 #include "services/aggregation/joho_dedup.h"
 #include "services/catalog_feed.h"
@@ -27,30 +27,10 @@ const QString kJmaListSource = QStringLiteral("jmaList");
 
 }  // namespace
 
-// What the coroutines of a service hold instead of the service: it is cleared
-// when the service stops, so nothing they resume later can reach it.
+// What the region-table wait holds instead of the service: it is cleared when
+// the service stops, so nothing resumed later can reach it.
 struct AggregationService::Life {
     AggregationService* service;
-
-    static QCoro::Task<void> consume(std::shared_ptr<Life> life,
-                                     std::shared_ptr<CatalogFeed> feed) {
-        try {
-            QCoro::AsyncGenerator<CatalogUpdate> updates = feed->updates();
-            for (auto update = co_await updates.begin(); update != updates.end();
-                 co_await ++update) {
-                if (life->service == nullptr) {
-                    co_return;
-                }
-                life->service->applyCatalog(*update);
-                // The listener may have stopped the service: pull nothing more.
-                if (life->service == nullptr) {
-                    co_return;
-                }
-            }
-        } catch (const std::exception& error) {
-            qCWarning(lcAggregation).noquote() << "catalogue stream failed:" << error.what();
-        }
-    }
 
     static QCoro::Task<void> loadGeoData(std::shared_ptr<Life> life, EpicenterRegions& regions) {
         try {
@@ -94,10 +74,13 @@ void AggregationService::start(Listener listener) {
     m_emitTimer = m_clock.createTimer();
     QObject::connect(m_emitTimer.get(), &ClockTimer::timeout, [this] { emitNow(); });
     m_emitTimer->start(kEmitIntervalMs);
-    Life::consume(m_life, m_feed);
-    if (m_life->service != nullptr) {
-        Life::loadGeoData(m_life, m_regions);
+    m_subscription = std::make_unique<CatalogueSubscription>(
+        m_feed, [this](const CatalogUpdate& update) { applyCatalog(update); });
+    if (m_disposed) {  // by the listener, before the subscription was in place
+        m_subscription->cancel();
+        return;
     }
+    Life::loadGeoData(m_life, m_regions);
 }
 
 void AggregationService::dispose() {
@@ -113,6 +96,10 @@ void AggregationService::dispose() {
     }
     if (m_emitTimer) {
         m_emitTimer->stop();
+    }
+    // The stream ends at its next step once the feed is disposed.
+    if (m_subscription) {
+        m_subscription->cancel();
     }
     m_feed->dispose();
 }

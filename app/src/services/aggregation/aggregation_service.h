@@ -22,6 +22,7 @@
 namespace varnek {
 
 class CatalogFeed;
+class CatalogueSubscription;
 class Clock;
 class ClockTimer;
 class EpicenterRegions;
@@ -98,7 +99,6 @@ private:
         bool preferRevision = false;  // the feed's own revisions decide
     };
 
-    void subscribe();
     void loadGeoData();
     bool allows(const QString& sourceId) const { return !m_disabledSources.contains(sourceId); }
 
@@ -122,12 +122,14 @@ private:
     void dropStaleSourceKeys();
 
     DmdataArbiter& m_arbiter;
-    std::shared_ptr<CatalogFeed> m_feed;
+    std::shared_ptr<CatalogFeed> m_feed;  // shared with the stream until it ends
     const QSet<QString> m_disabledSources;
     Clock& m_clock;
     EpicenterRegions& m_regions;
     // Shared with the coroutines this service starts; cleared when it stops.
     std::shared_ptr<Life> m_life;
+
+    std::unique_ptr<CatalogueSubscription> m_subscription;  // declared after the feed it reads
 
     bool m_running = false;
     bool m_disposed = false;

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "services/cloud_api.h"
+#include "services/service_endpoints.h"
+
+namespace varnek {
+class CatalogFeed;
+class Clock;
+class Ed25519KeyPair;
+}  // namespace varnek
+
+namespace varnek::testing {
+
+class StandinServer;
+
+// The demo account of a running stand-in signed in with a fresh installation
+// key, ready to hand out real feed clients over the stand-in's trust.
+class StandinFeedSession {
+public:
+    // Signs in at once; throws std::runtime_error when the stand-in refuses.
+    StandinFeedSession(StandinServer& standin, Clock& clock);
+    ~StandinFeedSession();
+
+    // A new feed client of this session; it must go before this session does.
+    std::unique_ptr<CatalogFeed> catalogFeed();
+    // Whether every feed client handed out has been destroyed.
+    bool feedsGone() const;
+    const ServiceEndpoints& endpoints() const { return m_endpoints; }
+
+private:
+    Clock& m_clock;
+    QTemporaryDir m_dir;
+    ServiceEndpoints m_endpoints;
+    std::unique_ptr<CloudApi> m_api;
+    std::shared_ptr<const Ed25519KeyPair> m_key;
+    std::optional<QString> m_token;
+    std::vector<QPointer<QObject>> m_feeds;
+};
+
+}  // namespace varnek::testing
