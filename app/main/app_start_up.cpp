@@ -5,6 +5,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "app/demo_account.h"
 #include "app/production_scope.h"
 #include "app/renderer_switches.h"
 #include "app/varnek_app.h"
@@ -83,7 +84,8 @@ QCoro::Task<std::unique_ptr<QWidget>> runStartUp(QStringList arguments, StartUpS
     services.initNativeCore();
 
     co_return std::make_unique<VarnekApp>(makeProductionScope(), services.settingsService(),
-                                          services.frameStats);
+                                          services.frameStats,
+                                          DemoAccount::fromEnvironment(services.environment));
 }
 
 }  // namespace varnek

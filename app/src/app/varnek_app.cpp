@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/demo_observer.h"
 #include "app/page_frame.h"
 #include "l10n/app_localizations_delegate.h"
 #include "legal/terms_gate.h"
@@ -14,12 +15,13 @@
 #include "state/settings_provider.h"
 #include "ui/cloud_gate.h"
 #include "ui/home_screen.h"
+#include "ui/page_stack.h"
 #include "ui/sole_child.h"
 
 namespace varnek {
 
 VarnekApp::VarnekApp(std::unique_ptr<ProviderScope> scope, SettingsService settingsService,
-                     FrameStats& frameStats, QWidget* parent)
+                     FrameStats& frameStats, std::optional<DemoAccount> demo, QWidget* parent)
     : QWidget(parent),
       m_scope(std::move(scope)),
       m_clock(m_scope->read(clockProvider).get()),
@@ -31,12 +33,18 @@ VarnekApp::VarnekApp(std::unique_ptr<ProviderScope> scope, SettingsService setti
 
     connect(m_themeFrame.get(), &ClockTimer::timeout, this, &VarnekApp::stepThemeFade);
 
+    ProviderScope& providers = *m_scope;
+    auto cloudGate = std::make_unique<CloudGate>(
+        providers, [&providers] { return std::make_unique<HomeScreen>(providers); }, demo);
     auto home = std::make_unique<HomeWidgetSync>(
-        *m_scope,
-        std::make_unique<TermsGate>(*m_scope, std::move(settingsService),
-                                    std::make_unique<CloudGate>(std::make_unique<HomeScreen>())),
+        providers,
+        std::make_unique<TermsGate>(providers, std::move(settingsService), std::move(cloudGate)),
         HomeWidgetService::instance());
-    std::unique_ptr<QWidget> page = wrapPage(std::move(home), frameStats);
+    std::unique_ptr<QWidget> page =
+        wrapPage(std::make_unique<PageStack>(std::move(home)), frameStats);
+    if (demo) {
+        new DemoObserver(providers, {}, this);
+    }
     m_home = page.get();
     setSoleChild(*this, std::move(page));
 

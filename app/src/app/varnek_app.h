@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/demo_account.h"
 #include "app/toolkit_translations.h"
 #include "config/settings_service.h"
 #include "l10n/app_locale.h"
@@ -23,7 +24,9 @@ struct Settings;
 // The application's root view. It turns the current settings into the frame around
 // everything else (title, theme, interface language) and holds the home view: the gate
 // chain HomeWidgetSync > TermsGate > CloudGate > HomeScreen, made once and kept across every
-// rebuild. It owns the provider scope that all of the module's state lives in.
+// rebuild, at the bottom of the page stack. It owns the provider scope that all of the module's
+// state lives in. In a demo run the sign-in gate signs in with the demo account and the console
+// follows what reaches the screen.
 //
 // The theme goes to the whole application (palette and font), so that dialogs in windows of
 // their own share it; what it replaced comes back when the root view goes.
@@ -35,7 +38,8 @@ public:
     static constexpr int kThemeFrameMs = 16;
 
     VarnekApp(std::unique_ptr<ProviderScope> scope, SettingsService settingsService,
-              FrameStats& frameStats, QWidget* parent = nullptr);
+              FrameStats& frameStats, std::optional<DemoAccount> demo = {},
+              QWidget* parent = nullptr);
     ~VarnekApp() override;
 
     ProviderScope& scope() { return *m_scope; }

@@ -13,9 +13,15 @@ namespace varnek {
 namespace {
 
 // Errors of the transport itself; the others only echo an HTTP status whose
-// answer is still delivered in full.
-bool isTransportError(QNetworkReply::NetworkError error) {
+// answer is still delivered in full. Qt reports an HTTP 400 answer as a
+// protocol error, so that one counts only without a status.
+bool isTransportError(const QNetworkReply& reply) {
+    const QNetworkReply::NetworkError error = reply.error();
     const int code = static_cast<int>(error);
+    if (error == QNetworkReply::ProtocolInvalidOperationError &&
+        reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+        return false;
+    }
     return error != QNetworkReply::NoError && (code < 200 || (code >= 300 && code < 400));
 }
 
@@ -53,7 +59,7 @@ public:
             if (m_reply->isFinished()) {
                 const QPointer<QNetworkReply> reply = m_reply;
                 m_reply.clear();
-                if (isTransportError(reply->error())) {
+                if (isTransportError(*reply)) {
                     const HttpRequestError error(reply->errorString(), reply->url());
                     reply->deleteLater();
                     throw error;

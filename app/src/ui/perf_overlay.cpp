@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "theme/app_font.h"
-#include "monitoring/frame_stats.h"
 #include "l10n/app_localizations_delegate.h"
+#include "monitoring/frame_stats.h"
+#include "theme/app_font.h"
 
 namespace varnek {
 

@@ -34,8 +34,8 @@ protected:
     };
 
     void startWith(const char* script) {
-        m_standin = std::make_unique<testing::StandinServer>(
-            testing::StandinServer::Options{.scriptPath = scenario(script), .stateDir = {}});
+        m_standin = std::make_unique<testing::StandinServer>(testing::StandinServer::Options{
+            .scriptPath = scenario(script), .stateDir = {}, .clientConfigPath = {}});
         m_session = std::make_unique<testing::StandinFeedSession>(*m_standin, Clock::system());
         m_service = std::make_unique<AggregationService>(m_arbiter, m_session->catalogFeed(),
                                                          QSet<QString>{}, m_clock);

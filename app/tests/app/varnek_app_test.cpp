@@ -11,14 +11,22 @@
 #include "l10n/app_localizations_delegate.h"
 #include "legal/terms_gate.h"
 #include "monitoring/frame_stats.h"
+#include "net/network_http_client.h"
 #include "platform/memory_secure_store.h"
 #include "services/home_widget_sync.h"
+#include "services/service_endpoints.h"
+#include "services/unavailable/unavailable_dmdata_gateway.h"
+#include "state/cloud_api_provider.h"
 #include "state/settings_provider.h"
+#include "state/sources/cloud_providers.h"
+#include "state/sources/dmdata_controller.h"
+#include "support/fake_cloud_account.h"
 #include "support/interface_language.h"
 #include "support/scope_clock.h"
 #include "support/virtual_clock.h"
 #include "ui/cloud_gate.h"
 #include "ui/home_screen.h"
+#include "ui/page_stack.h"
 #include "ui/perf_overlay.h"
 
 namespace varnek {
@@ -34,18 +42,54 @@ protected:
         file.write(json);
     }
 
-    // The root view, once its terms gate has published the settings file.
-    std::unique_ptr<VarnekApp> openApp() {
+    // Closes the root view once the policy request that showing it may have started (the
+    // gate asks again when the application becomes active) has been refused on the loopback,
+    // so that no call is left waiting when its client goes.
+    struct CloseApp {
+        void operator()(VarnekApp* app) const {
+            QTest::qWait(100);
+            delete app;
+        }
+    };
+    using OpenApp = std::unique_ptr<VarnekApp, CloseApp>;
+
+    // The root view, once its terms gate has published the settings file and the sign-in
+    // gate shows the home screen.
+    OpenApp openApp() {
         auto scope = std::make_unique<ProviderScope>();
         testing::useClock(*scope, clock);
-        auto app = std::make_unique<VarnekApp>(
+        // Signed in, with the service out of reach: the sign-in gate shows the home screen once
+        // its first policy request has failed.
+        scope->overrideWith(cloudApiProvider, [this](ProviderScope&) {
+            return std::make_unique<CloudApi>(
+                clock, QUrl(QStringLiteral("https://127.0.0.1:9")),
+                std::make_unique<NetworkHttpClient>(QSslConfiguration::defaultConfiguration()),
+                std::make_shared<DeviceIdService>());
+        });
+        scope->overrideWith(cloudProvider, [this](ProviderScope& s) {
+            return std::make_unique<CloudController>(s.read(cloudApiProvider), dataDir.path(),
+                                                     ServiceEndpoints::builtIn());
+        });
+        scope->overrideWith(cloudAccountProvider, [](ProviderScope&) {
+            auto account = std::make_unique<testing::FakeAccount>();
+            account->signIn(QStringLiteral("tester"));
+            return account;
+        });
+        scope->overrideWith(dmdataControllerProvider, [](ProviderScope&) {
+            return std::make_unique<DmdataController>(
+                [](DmdataGateway::FeedCallback, DmdataGateway::StatusCallback onStatus) {
+                    return std::make_unique<UnavailableDmdataGateway>(std::move(onStatus));
+                });
+        });
+        OpenApp app(new VarnekApp(
             std::move(scope),
-            SettingsService(dataDir.path(), std::make_shared<MemorySecureStore>()), stats);
+            SettingsService(dataDir.path(), std::make_shared<MemorySecureStore>()), stats));
         auto* gate = app->findChild<TermsGate*>();
         EXPECT_NE(gate, nullptr);
         if (gate != nullptr) {
             EXPECT_TRUE(QTest::qWaitFor([gate] { return gate->isOpen(); }));
         }
+        EXPECT_TRUE(QTest::qWaitFor([&app] { return app->findChild<HomeScreen*>() != nullptr; }));
         return app;
     }
 
@@ -78,13 +122,16 @@ TEST_F(VarnekAppTest, FrameHoldsTheGateChainInOrder) {
     EXPECT_EQ(app->windowTitle(), QStringLiteral("Dovran防灾"));
     auto* home = app->findChild<HomeScreen*>();
     ASSERT_NE(home, nullptr);
-    auto* cloud = qobject_cast<CloudGate*>(home->parentWidget());
+    auto* cloud = app->findChild<CloudGate*>();
     ASSERT_NE(cloud, nullptr);
+    EXPECT_TRUE(cloud->isAncestorOf(home));
     auto* terms = qobject_cast<TermsGate*>(cloud->parentWidget());
     ASSERT_NE(terms, nullptr);
     auto* sync = qobject_cast<HomeWidgetSync*>(terms->parentWidget());
     ASSERT_NE(sync, nullptr);
-    EXPECT_EQ(sync->parentWidget(), app.get());  // statistics off: no page wrapper
+    auto* pages = qobject_cast<PageStack*>(sync->parentWidget());
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->parentWidget(), app.get());  // statistics off: no page wrapper
     EXPECT_EQ(app->findChild<PerfOverlay*>(), nullptr);
 }
 
@@ -171,15 +218,17 @@ TEST_F(VarnekAppTest, StatisticsOverlayLiesAboveThePageAndLetsClicksThrough) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
     auto* overlay = app->findChild<PerfOverlay*>();
     ASSERT_NE(overlay, nullptr);
-    auto* sync = app->findChild<HomeWidgetSync*>();
-    EXPECT_EQ(overlay->geometry(), sync->geometry());
-    EXPECT_EQ(overlay->parentWidget(), sync->parentWidget());
+    auto* pages = app->findChild<PageStack*>();
+    EXPECT_EQ(overlay->geometry(), pages->geometry());
+    EXPECT_EQ(overlay->parentWidget(), pages->parentWidget());
     EXPECT_EQ(overlay->parentWidget()->layoutDirection(), Qt::LeftToRight);
     const QPoint centre = app->rect().center();
     EXPECT_NE(app->childAt(centre), overlay);  // mouse input goes to the page
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_TRUE(overlay->testAttribute(Qt::WA_TransparentForMouseEvents));
-    EXPECT_EQ(app->childAt(QPoint(app->width() - 20, 20)), app->findChild<HomeScreen*>());
+    QWidget* underCorner = app->childAt(QPoint(app->width() - 20, 20));
+    auto* home = app->findChild<HomeScreen*>();
+    EXPECT_TRUE(underCorner == home || home->isAncestorOf(underCorner));
 }
 
 TEST(PageFrame, WrapsOnlyWhileStatisticsAreOn) {

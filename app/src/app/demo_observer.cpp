@@ -1,0 +1,49 @@
+#include "app/demo_observer.h"
+
+#include <cstdio>
+
+#include "state/sources/earthquake_provider.h"
+
+namespace varnek {
+
+namespace {
+
+void writeToStandardOutput(const QString& line) {
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+QString magnitudeText(double magnitude) {
+    return QLatin1Char('M') + QString::number(magnitude, 'f', 1);
+}
+
+}  // namespace
+
+DemoObserver::DemoObserver(ProviderScope& scope, LineSink writeLine, QObject* parent)
+    : QObject(parent),
+      m_writeLine(writeLine ? std::move(writeLine) : LineSink(&writeToStandardOutput)) {
+    scope.listen(earthquakeProvider, this,
+                 [this](const std::shared_ptr<const EarthquakeSnapshot>& snapshot) {
+                     for (const EarthquakeEvent& eew : snapshot->activeEews) {
+                         const QString key =
+                             eew.id + QLatin1Char('_') + QString::number(eew.reportNum);
+                         if (!m_reports.contains(key)) {
+                             m_reports.insert(key);
+                             m_writeLine(QStringLiteral("demo: EEW %1 #%2 %3 %4 %5")
+                                             .arg(eew.id, QString::number(eew.reportNum),
+                                                  magnitudeText(eew.magnitude), eew.hypoCenter,
+                                                  eew.maxShindo));
+                         }
+                     }
+                     for (const EarthquakeEvent& event : snapshot->events) {
+                         if (!m_events.contains(event.id)) {
+                             m_events.insert(event.id);
+                             m_writeLine(QStringLiteral("demo: report %1 %2 %3")
+                                             .arg(event.id, magnitudeText(event.magnitude),
+                                                  event.hypoCenter));
+                         }
+                     }
+                 });
+}
+
+}  // namespace varnek

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+
+namespace varnek {
+
+class ProviderScope;
+
+// In a demo run, tells the console what reaches the screen: one line per new early-warning
+// report and one per newly listed earthquake, so that a run without a window shows that
+// the alert path works end to end.
+class DemoObserver : public QObject {
+    Q_OBJECT
+public:
+    using LineSink = std::function<void(const QString&)>;
+
+    // writeLine: where the lines go; standard output when none is given.
+    explicit DemoObserver(ProviderScope& scope, LineSink writeLine = {}, QObject* parent = nullptr);
+
+private:
+    LineSink m_writeLine;
+    QSet<QString> m_reports;  // "<id>_<reportNum>" of the early warnings seen
+    QSet<QString> m_events;   // ids of the listed earthquakes seen
+};
+
+}  // namespace varnek

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <QProcessEnvironment>
+
+#include "app/demo_account.h"
+#include "app/demo_observer.h"
+#include "state/sources/earthquake_provider.h"
+#include "support/qt_printers.h"
+
+namespace varnek {
+namespace {
+
+TEST(DemoAccountTest, ReadsOnlyACompleteAccount) {
+    struct Case {
+        const char* json;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {R"({"user":"demo","password":"varnek-demo","captcha":"24680"})", true},
+        {R"({"user":"demo","password":"varnek-demo","captcha":"24680","extra":1})", true},
+        {R"({"user":"demo","password":"varnek-demo"})", false},
+        {R"({"user":"demo","password":"varnek-demo","captcha":24680})", false},
+        {R"({"user":"","password":"varnek-demo","captcha":"24680"})", false},
+        {R"(["demo","varnek-demo","24680"])", false},
+        {R"({"user":"demo",)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const std::optional<DemoAccount> account = DemoAccount::parse(c.json);
+        ASSERT_EQ(account.has_value(), c.accepted);
+        if (account) {
+            EXPECT_EQ(account->user, QStringLiteral("demo"));
+            EXPECT_EQ(account->password, QStringLiteral("varnek-demo"));
+            EXPECT_EQ(account->captcha, QStringLiteral("24680"));
+        }
+    }
+}
+
+TEST(DemoAccountTest, IsOffWithoutTheVariable) {
+    QProcessEnvironment environment;
+    EXPECT_FALSE(DemoAccount::fromEnvironment(environment).has_value());
+    environment.insert(QStringLiteral("VARNEK_DEMO_ACCOUNT"),
+                       QStringLiteral(R"({"user":"u","password":"p","captcha":"1"})"));
+    EXPECT_TRUE(DemoAccount::fromEnvironment(environment).has_value());
+}
+
+EarthquakeEvent event(const char* id, qint64 reportNum, double magnitude, const QString& place) {
+    EarthquakeEvent e;
+    e.id = QString::fromLatin1(id);
+    e.reportNum = reportNum;
+    e.magnitude = magnitude;
+    e.hypoCenter = place;
+    e.maxShindo = QStringLiteral("3");
+    return e;
+}
+
+TEST(DemoObserverTest, WritesOneLinePerNewWarningReportAndPerNewlyListedEvent) {
+    ProviderScope scope;
+    QStringList lines;
+    DemoObserver observer(scope, [&lines](const QString& line) { lines.append(line); });
+    EarthquakeNotifier& earthquakes = scope.read(earthquakeProvider);
+    const QString place = QStringLiteral("豊後水道");
+
+    earthquakes.update({}, {event("20240417231454", 1, 4.2, place)});
+    earthquakes.update({}, {event("20240417231454", 1, 4.2, place)});
+    earthquakes.update({}, {event("20240417231454", 2, 6.14, place)});
+    earthquakes.update({event("jma-1", 0, 6.6, place), event("jma-2", 0, 3.0, QStringLiteral("x"))},
+                       {});
+    earthquakes.update({event("jma-1", 0, 6.6, place)}, {});
+
+    EXPECT_EQ(lines, (QStringList{
+                         QStringLiteral("demo: EEW 20240417231454 #1 M4.2 豊後水道 3"),
+                         QStringLiteral("demo: EEW 20240417231454 #2 M6.1 豊後水道 3"),
+                         QStringLiteral("demo: report jma-1 M6.6 豊後水道"),
+                         QStringLiteral("demo: report jma-2 M3.0 x"),
+                     }));
+}
+
+}  // namespace
+}  // namespace varnek

@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontMetricsF>
+
+#include "ui/elided_text.h"
+
+namespace varnek {
+namespace {
+
+TEST(ElidedTextTest, KeepsAtMostTheGivenLinesAndMarksWhatIsCut) {
+    const QFont font = QApplication::font();
+    const QFontMetricsF metrics(font);
+    const qreal wide = 2000;
+
+    EXPECT_EQ(elidedLines(QStringLiteral("one"), font, wide, 3), QStringList{"one"});
+    EXPECT_EQ(elidedLines(QStringLiteral("a\nb\nc"), font, wide, 3), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(elidedLines(QStringLiteral("a\nb\nc\nd"), font, wide, 3),
+              (QStringList{"a", "b", "c…"}));
+
+    // One paragraph that wraps onto many lines: the third one ends in the ellipsis and
+    // still fits.
+    const QString words = QStringLiteral("word ").repeated(60).trimmed();
+    const qreal narrow = metrics.horizontalAdvance(QStringLiteral("word word word"));
+    const QStringList lines = elidedLines(words, font, narrow, 3);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("word")));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("…")));
+    for (const QString& line : lines) {
+        EXPECT_LE(metrics.horizontalAdvance(line), narrow) << line.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace varnek
