@@ -108,6 +108,7 @@ void ObsSettingsDialog::buildContent() {
     column->addWidget(secondaryText(m_str.intro(), content));
 
     m_enable = new QCheckBox(m_str.enable(), content);
+    m_enable->setObjectName(QStringLiteral("obsEnabled"));
     m_enable->setChecked(m_s.obsEnabled);
     connect(m_enable, &QCheckBox::toggled, this,
             [this](bool on) { edit(change(&Settings::Changes::obsEnabled, on)); });
@@ -115,9 +116,11 @@ void ObsSettingsDialog::buildContent() {
 
     auto* address = new QHBoxLayout;
     m_host = new QLineEdit(m_s.obsHost, content);
+    m_host->setObjectName(QStringLiteral("obsHost"));
     connect(m_host, &QLineEdit::textEdited, this,
             [this](const QString& text) { edit(change(&Settings::Changes::obsHost, text)); });
     m_port = new QLineEdit(QString::number(m_s.obsPort), content);
+    m_port->setObjectName(QStringLiteral("obsPort"));
     m_port->setInputMethodHints(Qt::ImhDigitsOnly);
     connect(m_port, &QLineEdit::textEdited, this, [this](const QString& text) {
         bool ok = false;
@@ -131,6 +134,7 @@ void ObsSettingsDialog::buildContent() {
     column->addLayout(address);
 
     m_password = new QLineEdit(m_s.obsPassword, content);
+    m_password->setObjectName(QStringLiteral("obsPassword"));
     m_password->setEchoMode(QLineEdit::Password);
     // Every character shows as U+2022, whatever the platform style would draw.
     m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
@@ -141,6 +145,7 @@ void ObsSettingsDialog::buildContent() {
     auto* tailRow = new QHBoxLayout;
     auto* tailLabel = new QLabel(m_str.tail(), content);
     m_tail = new QComboBox(content);
+    m_tail->setObjectName(QStringLiteral("obsTailSeconds"));
     tailLabel->setBuddy(m_tail);
     m_tail->setAccessibleName(m_str.tail());
     for (const int choice : kTailChoices) {
@@ -155,6 +160,7 @@ void ObsSettingsDialog::buildContent() {
     column->addLayout(tailRow);
 
     m_merge = new QCheckBox(m_str.merge(), content);
+    m_merge->setObjectName(QStringLiteral("obsMerge"));
     m_merge->setChecked(m_s.obsMerge);
     connect(m_merge, &QCheckBox::toggled, this, [this](bool on) {
         edit(change(&Settings::Changes::obsMerge, on));
@@ -163,9 +169,11 @@ void ObsSettingsDialog::buildContent() {
     column->addWidget(m_merge);
 
     m_mergeFields = new QWidget(content);
+    m_mergeFields->setObjectName(QStringLiteral("mergeFields"));
     auto* mergeColumn = new QVBoxLayout(m_mergeFields);
     mergeColumn->setContentsMargins(0, 0, 0, 0);
     m_ffmpeg = new QLineEdit(m_s.obsFfmpegPath, m_mergeFields);
+    m_ffmpeg->setObjectName(QStringLiteral("obsFfmpegPath"));
     connect(m_ffmpeg, &QLineEdit::textEdited, this, [this](const QString& text) {
         edit(change(&Settings::Changes::obsFfmpegPath, text.trimmed()));
     });
@@ -178,15 +186,19 @@ void ObsSettingsDialog::buildContent() {
     column->addWidget(divider);
 
     m_phase = new QLabel(content);
+    m_phase->setObjectName(QStringLiteral("phase"));
     QFont bold = m_phase->font();
     bold.setBold(true);
     m_phase->setFont(bold);
     column->addWidget(m_phase);
     m_replay = new QLabel(content);
+    m_replay->setObjectName(QStringLiteral("replay"));
     column->addWidget(m_replay);
     m_note = selectableText(content);
+    m_note->setObjectName(QStringLiteral("note"));
     column->addWidget(m_note);
     m_lastFile = selectableText(content);
+    m_lastFile->setObjectName(QStringLiteral("lastFile"));
     column->addWidget(m_lastFile);
     column->addStretch(1);
 
@@ -196,6 +208,7 @@ void ObsSettingsDialog::buildContent() {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* close = new QPushButton(m_str.close(), this);
+    close->setObjectName(QStringLiteral("close"));
     close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(close);
