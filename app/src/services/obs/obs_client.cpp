@@ -1,0 +1,276 @@
+#include "services/obs/obs_client.h"
+
+#include <QCryptographicHash>
+#include <QUrl>
+#include <QWebSocket>
+
+#include <exception>
+#include <utility>
+
+#include "core/clock.h"
+#include "services/obs/obs_exception.h"
+#include "services/obs/timed_wait.h"
+
+namespace varnek {
+
+namespace {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+constexpr int kOpHello = 0;
+constexpr int kOpIdentify = 1;
+constexpr int kOpIdentified = 2;
+constexpr int kOpEvent = 5;
+constexpr int kOpRequest = 6;
+constexpr int kOpRequestResponse = 7;
+constexpr int kRpcVersion = 1;
+// The Outputs category: record state and replay buffer events.
+constexpr int kEventSubscriptions = 64;
+constexpr int kAuthenticationFailedCloseCode = 4009;
+
+QByteArray sha256Base64(const QString& text) {
+    return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toBase64();
+}
+
+// obs-websocket's proof: base64(sha256(base64(sha256(password + salt)) + challenge)).
+// An empty password takes part like any other.
+QString authenticationProof(const QString& password, const QString& salt,
+                            const QString& challenge) {
+    const QString secret = QString::fromLatin1(sha256Base64(password + salt));
+    return QString::fromLatin1(sha256Base64(secret + challenge));
+}
+
+json objectOrEmpty(const json& value) {
+    return value.is_object() ? value : json::object();
+}
+
+QString textOf(const json& value) {
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+
+std::exception_ptr obsFailure(QString message, std::optional<int> code = std::nullopt) {
+    return std::make_exception_ptr(ObsException(std::move(message), code));
+}
+
+}  // namespace
+
+ObsClient::ObsClient(QString host, int port, QString password, Clock& clock)
+    : m_host(std::move(host)), m_port(port), m_password(std::move(password)), m_clock(clock) {}
+
+ObsClient::~ObsClient() {
+    tearDown();
+}
+
+QCoro::Task<void> ObsClient::connect() {
+    if (m_socket) {
+        throw ObsException(QStringLiteral("already connected"));
+    }
+    if (m_done) {
+        // A spent client: its event stream is closed for good.
+        throw ObsException(QStringLiteral("closed"));
+    }
+    const auto opened = Deferred<void>::create();
+    const auto identified = Deferred<void>::create();
+    m_opened = opened;
+    m_identified = identified;
+
+    auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    m_socket = socket;
+    QObject::connect(socket, &QWebSocket::connected, this, [opened] { opened->resolve(); });
+    QObject::connect(socket, &QWebSocket::textMessageReceived, this, &ObsClient::handleFrame);
+    QObject::connect(socket, &QWebSocket::disconnected, this, [this, opened] {
+        if (!opened->isSettled()) {
+            opened->fail(obsFailure(QStringLiteral("closed")));
+        }
+        endConnection(QStringLiteral("closed"));
+    });
+    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+                     [this, socket, opened] {
+                         const QString reason = socket->errorString();
+                         if (!opened->isSettled()) {
+                             opened->fail(obsFailure(reason));
+                         }
+                         endConnection(reason);
+                     });
+
+    QUrl url;
+    url.setScheme(QStringLiteral("ws"));
+    url.setHost(m_host);
+    url.setPort(m_port);
+    socket->open(url);
+
+    const QPointer<ObsClient> self(this);
+    std::exception_ptr failure;
+    try {
+        const std::function<void()> openTimedOut = [opened] {
+            opened->fail(obsFailure(QStringLiteral("timeout")));
+        };
+        co_await obs::waitAtMost<void>(m_clock, opened, kOpenTimeoutMs, openTimedOut);
+        const std::function<void()> identifyTimedOut = [identified] {
+            identified->fail(obsFailure(QStringLiteral("timeout")));
+        };
+        co_await obs::waitAtMost<void>(m_clock, identified, kIdentifyTimeoutMs, identifyTimedOut);
+    } catch (const ObsException&) {
+        failure = std::current_exception();
+    } catch (const std::exception& error) {
+        failure = obsFailure(QString::fromUtf8(error.what()));
+    }
+    if (!failure && (!self || self->m_done)) {
+        // Torn down between the confirmation and this continuation.
+        failure = obsFailure(QStringLiteral("closed"));
+    }
+    if (failure) {
+        if (self) {
+            self->tearDown();
+        }
+        std::rethrow_exception(failure);
+    }
+    m_connected = true;
+}
+
+QCoro::Task<json> ObsClient::request(QString requestType, std::optional<json> requestData) {
+    if (!m_socket || !m_connected) {
+        throw ObsException(QStringLiteral("not connected"));
+    }
+    const QString requestId = QStringLiteral("vk") + QString::number(++m_requestCounter);
+    const auto pending = Deferred<json>::create();
+    m_pending.emplace(requestId, pending);
+
+    ordered_json d;
+    d["requestType"] = requestType.toStdString();
+    d["requestId"] = requestId.toStdString();
+    if (requestData) {
+        d["requestData"] = *requestData;
+    }
+    ordered_json message;
+    message["op"] = kOpRequest;
+    message["d"] = std::move(d);
+    m_socket->sendTextMessage(QString::fromStdString(
+        message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
+
+    const QPointer<ObsClient> self(this);
+    const std::function<void()> timedOut = [self, requestId, requestType, pending] {
+        if (self) {
+            self->m_pending.erase(requestId);
+        }
+        pending->fail(obsFailure(requestType + QStringLiteral(": timeout")));
+    };
+    json response = co_await obs::waitAtMost<json>(m_clock, pending, kRequestTimeoutMs, timedOut);
+    co_return response;
+}
+
+void ObsClient::close() {
+    tearDown();
+}
+
+void ObsClient::handleFrame(const QString& text) {
+    const json message = json::parse(text.toStdString(), nullptr, false);
+    if (!message.is_object()) {
+        return;
+    }
+    const json d = objectOrEmpty(message.value("d", json()));
+    const json op = message.value("op", json());
+    if (!op.is_number_integer()) {
+        return;
+    }
+    switch (op.get<int>()) {
+        case kOpHello:
+            sendIdentify(d);
+            break;
+        case kOpIdentified:
+            if (m_identified) {
+                m_identified->resolve();
+            }
+            break;
+        case kOpEvent: {
+            const json type = d.value("eventType", json());
+            if (type.is_string() && !m_done) {
+                Q_EMIT event(ObsEvent{textOf(type), objectOrEmpty(d.value("eventData", json()))});
+            }
+            break;
+        }
+        case kOpRequestResponse: {
+            const json id = d.value("requestId", json());
+            if (!id.is_string()) {
+                return;
+            }
+            const auto entry = m_pending.find(textOf(id));
+            if (entry == m_pending.end()) {
+                return;
+            }
+            const std::shared_ptr<Deferred<json>> pending = entry->second;
+            m_pending.erase(entry);
+            const json status = d.value("requestStatus", json());
+            if (status.is_object() && status.value("result", json()) == json(true)) {
+                pending->resolve(objectOrEmpty(d.value("responseData", json())));
+                return;
+            }
+            const json comment = status.is_object() ? status.value("comment", json()) : json();
+            const json code = status.is_object() ? status.value("code", json()) : json();
+            pending->fail(obsFailure(
+                textOf(d.value("requestType", json())) + QStringLiteral(": ") +
+                    (comment.is_string() ? textOf(comment) : QStringLiteral("failed")),
+                code.is_number_integer() ? std::optional<int>(code.get<int>()) : std::nullopt));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void ObsClient::sendIdentify(const json& hello) {
+    ordered_json d;
+    d["rpcVersion"] = kRpcVersion;
+    d["eventSubscriptions"] = kEventSubscriptions;
+    const json authentication = hello.value("authentication", json());
+    if (authentication.is_object() && authentication.value("salt", json()).is_string() &&
+        authentication.value("challenge", json()).is_string()) {
+        d["authentication"] = authenticationProof(m_password, textOf(authentication["salt"]),
+                                                  textOf(authentication["challenge"]))
+                                  .toStdString();
+    }
+    ordered_json message;
+    message["op"] = kOpIdentify;
+    message["d"] = std::move(d);
+    if (m_socket) {
+        m_socket->sendTextMessage(QString::fromStdString(message.dump()));
+    }
+}
+
+void ObsClient::endConnection(const QString& reason) {
+    if (m_identified && !m_identified->isSettled() && m_socket) {
+        const int closeCode = static_cast<int>(m_socket->closeCode());
+        m_identified->fail(obsFailure(closeCode == kAuthenticationFailedCloseCode
+                                          ? QStringLiteral("authentication failed")
+                                          : reason,
+                                      closeCode));
+    }
+    tearDown();
+}
+
+void ObsClient::tearDown() {
+    if (m_done) {
+        return;
+    }
+    m_connected = false;
+    for (auto& [id, pending] : std::exchange(m_pending, {})) {
+        pending->fail(obsFailure(QStringLiteral("connection lost")));
+    }
+    if (QWebSocket* socket = m_socket.data()) {
+        m_socket = nullptr;
+        socket->disconnect(this);
+        socket->close();
+        socket->deleteLater();
+    }
+    // A close during connect ends its waits now rather than at their time-outs.
+    for (const auto& signal : {m_opened, m_identified}) {
+        if (signal && !signal->isSettled()) {
+            signal->fail(obsFailure(QStringLiteral("closed")));
+        }
+    }
+    m_done = true;
+    Q_EMIT done();
+}
+
+}  // namespace varnek
