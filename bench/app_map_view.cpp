@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -39,10 +41,25 @@ double percentile(std::vector<double> values, double share) {
     return values[static_cast<size_t>(share * static_cast<double>(values.size() - 1))];
 }
 
-void report(benchmark::State& state, const std::vector<double>& frameMs) {
-    state.counters["p50_ms"] = percentile(frameMs, 0.5);
-    state.counters["p95_ms"] = percentile(frameMs, 0.95);
-    state.counters["max_ms"] = *std::max_element(frameMs.begin(), frameMs.end());
+// Wall time and this thread's processor time of each frame: on a shared,
+// overloaded machine the wall time also holds the time the thread waited for a core.
+struct Frames {
+    std::vector<double> wallMs;
+    std::vector<double> cpuMs;
+};
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+void report(benchmark::State& state, const Frames& frames) {
+    state.counters["p50_ms"] = percentile(frames.wallMs, 0.5);
+    state.counters["p95_ms"] = percentile(frames.wallMs, 0.95);
+    state.counters["max_ms"] = *std::max_element(frames.wallMs.begin(), frames.wallMs.end());
+    state.counters["p95_cpu_ms"] = percentile(frames.cpuMs, 0.95);
+    state.counters["max_cpu_ms"] = *std::max_element(frames.cpuMs.begin(), frames.cpuMs.end());
 }
 
 // The real map view with the shipped geodata, laid out at 1920 × 1080.
@@ -65,10 +82,13 @@ struct ShownMap {
         }
     }
     // One frame of the whole view (map and controls) into a window-sized image.
-    double frame(QImage& target) {
+    void frame(QImage& target, Frames& frames) {
         const auto start = Clock::now();
+        const double cpuStart = threadCpuMs();
         view.render(&target);
-        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        frames.cpuMs.push_back(threadCpuMs() - cpuStart);
+        frames.wallMs.push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     std::unique_ptr<ProviderScope> scope;
     MapView view;
@@ -85,13 +105,14 @@ void BM_BaseSceneFrame(benchmark::State& state) {
     application();
     ShownMap map;
     QImage target = frameTarget();
-    map.frame(target);
-    std::vector<double> frameMs;
+    Frames first;
+    map.frame(target, first);
+    Frames frames;
     for (auto _ : state) {
-        frameMs.push_back(map.frame(target));
+        map.frame(target, frames);
         QCoreApplication::processEvents();
     }
-    report(state, frameMs);
+    report(state, frames);
 }
 BENCHMARK(BM_BaseSceneFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
 
@@ -99,7 +120,7 @@ BENCHMARK(BM_BaseSceneFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
 // the centre (zoom 6 to 7.5, across two buckets), then settling.
 void BM_PanAndWheelZoomRun(benchmark::State& state) {
     application();
-    std::vector<double> frameMs;
+    Frames frames;
     for (auto _ : state) {
         ShownMap map;
         QImage target = frameTarget();
@@ -108,7 +129,7 @@ void BM_PanAndWheelZoomRun(benchmark::State& state) {
         auto tick = [&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(16));
             QCoreApplication::processEvents();
-            frameMs.push_back(map.frame(target));
+            map.frame(target, frames);
         };
         auto mouse = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
             QMouseEvent event(type, at, widget.mapToGlobal(at), Qt::LeftButton, buttons,
@@ -137,7 +158,7 @@ void BM_PanAndWheelZoomRun(benchmark::State& state) {
         }
         state.counters["end_zoom"] = map.view.controller().camera().zoom();
     }
-    report(state, frameMs);
+    report(state, frames);
 }
 BENCHMARK(BM_PanAndWheelZoomRun)->Iterations(1)->Unit(benchmark::kMillisecond);
 

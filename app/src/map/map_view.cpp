@@ -278,6 +278,9 @@ void MapView::scheduleWrapCenter() {
 }
 
 void MapView::onWrapTimer() {
+    if (!isVisible()) {
+        return;
+    }
     if (m_pointerDown) {
         m_wrapTimer->start(kWrapCenterDelayMs);
         return;
