@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QPainter>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -107,18 +109,33 @@ double percentile(std::vector<double> values, double share) {
     return values[static_cast<size_t>(share * static_cast<double>(values.size() - 1))];
 }
 
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Processor time of the frames' thread: on a shared, overloaded machine the
+// wall time also holds the time the thread waited for a core.
+std::vector<double> cpuFrameMs;
+
 void report(benchmark::State& state, const std::vector<double>& frameMs) {
     state.counters["p50_ms"] = percentile(frameMs, 0.5);
     state.counters["p95_ms"] = percentile(frameMs, 0.95);
     state.counters["max_ms"] = *std::max_element(frameMs.begin(), frameMs.end());
+    state.counters["p95_cpu_ms"] = percentile(cpuFrameMs, 0.95);
+    state.counters["max_cpu_ms"] = *std::max_element(cpuFrameMs.begin(), cpuFrameMs.end());
+    cpuFrameMs.clear();
 }
 
 double timedFrame(MapRenderer& renderer, QImage& target, const MapCamera& camera, bool settled) {
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = threadCpuMs();
     {
         QPainter painter(&target);
         renderer.paint(painter, camera, MapRenderer::Mode::Async, settled);
     }
+    cpuFrameMs.push_back(threadCpuMs() - cpuStart);
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
 }
@@ -139,6 +156,7 @@ void BM_SteadyFrame(benchmark::State& state) {
     MapRenderer renderer(scene.scene);
     QImage target = frameTarget(ratio);
     const double firstFrameMs = timedFrame(renderer, target, start, true);
+    cpuFrameMs.clear();
     std::vector<double> frameMs;
     for (auto _ : state) {
         ++scene.frame;

@@ -1,10 +1,11 @@
 #include "ui/home_screen.h"
 
 #include <QDateTime>
-#include <QVBoxLayout>
+#include <QHBoxLayout>
 
 #include "clock/ntp_clock.h"
 #include "config/test_run.h"
+#include "map/map_view.h"
 #include "services/aggregation/aggregation_service.h"
 #include "state/clock_provider.h"
 #include "state/source_status_provider.h"
@@ -47,10 +48,15 @@ SourceStatusEntry statusRow(const SourceProbe& probe) {
 HomeScreen::HomeScreen(ProviderScope& scope, QWidget* parent)
     : QWidget(parent),
       m_scope(scope),
+      m_map(new MapView(scope, {}, this)),
       m_statusTimer(scope.read(clockProvider).get().createTimer()) {
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new HomeEventLists(scope, this));
+    layout->setSpacing(0);
+    layout->addWidget(m_map, 1);
+    auto* lists = new HomeEventLists(scope, this);
+    lists->setFixedWidth(kListsWidth);
+    layout->addWidget(lists);
 
     m_aggregation = newAggregation();
     startAggregation();

@@ -10,10 +10,12 @@ namespace varnek {
 
 class AggregationService;
 class ClockTimer;
+class MapView;
 class ProviderScope;
 struct CloudPolicy;
 
-// The main window: the view that the sign-in gate shows while a user is signed in. It owns
+// The main window: the view that the sign-in gate shows while a user is signed in: the map
+// full size with the lists of warnings and events beside it. It owns
 // the services that read the makers' feed: it builds the warning aggregation on a feed of
 // the signed-in account, hands it to the drills, starts it while the client policy allows
 // earthquakes, publishes what it merges through the earthquake provider and its source
@@ -24,10 +26,12 @@ class HomeScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr qint64 kSourceStatusIntervalMs = 2'000;
+    static constexpr int kListsWidth = 360;
 
     explicit HomeScreen(ProviderScope& scope, QWidget* parent = nullptr);
     ~HomeScreen() override;
 
+    MapView& map() const { return *m_map; }
     // The aggregation in use; null once disposed.
     AggregationService* aggregation() const { return m_aggregation.get(); }
 
@@ -49,6 +53,7 @@ private:
     void dispose();
 
     ProviderScope& m_scope;
+    MapView* m_map;
     std::unique_ptr<AggregationService> m_aggregation;
     std::unique_ptr<ClockTimer> m_statusTimer;
     bool m_started = false;

@@ -63,8 +63,11 @@ quint64 drawingKey(const MapLayerList& run, std::optional<QColor> background) {
     return key;
 }
 
-// Draws the tile wherever a copy of it falls into the view; returns whether any did.
-bool drawAnywhere(QPainter& painter, const MapTile& tile, const MapCamera& camera, bool opaque) {
+// Draws the tile, scaled, wherever a copy of it falls into the view; returns
+// whether any did. Always blended: the raster engine scales a blended image on
+// its direct path, while a scaled copy in Source mode takes the per-span path,
+// several times slower. An opaque tile blends to the same pixels.
+bool drawAnywhere(QPainter& painter, const MapTile& tile, const MapCamera& camera) {
     const double factor = std::exp2(camera.zoom() - tile.zoom);
     const double worldWidth = camera.worldWidth();
     const QPointF origin = camera.pixelOrigin();
@@ -75,12 +78,9 @@ bool drawAnywhere(QPainter& painter, const MapTile& tile, const MapCamera& camer
     }
     const int firstCopy = static_cast<int>(std::ceil(-base.right() / worldWidth));
     const int lastCopy = static_cast<int>(std::floor((viewWidth - base.left()) / worldWidth));
-    painter.setCompositionMode(opaque ? QPainter::CompositionMode_Source
-                                      : QPainter::CompositionMode_SourceOver);
     for (int j = firstCopy; j <= lastCopy; ++j) {
         painter.drawImage(base.translated(j * worldWidth, 0.0), tile.image);
     }
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     return firstCopy <= lastCopy;
 }
 
@@ -180,8 +180,7 @@ void MapRenderer::paintCachedRun(QPainter& painter, const MapCamera& camera,
             current.insert(placed.tile.get());
         }
         for (const ShownTile& old : shown) {
-            if (!current.contains(old.tile.get()) &&
-                drawAnywhere(painter, *old.tile, camera, old.opaque && opaque)) {
+            if (!current.contains(old.tile.get()) && drawAnywhere(painter, *old.tile, camera)) {
                 ++m_stats.scaledTiles;
                 next.push_back(old);
             }
@@ -198,7 +197,7 @@ void MapRenderer::paintCachedRun(QPainter& painter, const MapCamera& camera,
             QPoint(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y()))),
             placed.tile->image);
         ++m_stats.exactTiles;
-        next.push_back({placed.tile, opaque});
+        next.push_back({placed.tile});
     }
     painter.restore();
     shown = std::move(next);

@@ -38,7 +38,6 @@ public:
 private:
     struct ShownTile {
         std::shared_ptr<const MapTile> tile;
-        bool opaque = false;
     };
     void paintCachedRun(QPainter& painter, const MapCamera& camera, const MapLayerList& run,
                         size_t runIndex, bool opaque, Mode mode, bool zoomSettled,
