@@ -33,8 +33,9 @@ VarnekApp::VarnekApp(std::unique_ptr<ProviderScope> scope, SettingsService setti
 
     auto home = std::make_unique<HomeWidgetSync>(
         *m_scope,
-        std::make_unique<TermsGate>(*m_scope, std::move(settingsService),
-                                    std::make_unique<CloudGate>(std::make_unique<HomeScreen>())),
+        std::make_unique<TermsGate>(
+            *m_scope, std::move(settingsService),
+            std::make_unique<CloudGate>(std::make_unique<HomeScreen>(*m_scope))),
         HomeWidgetService::instance());
     std::unique_ptr<QWidget> page = wrapPage(std::move(home), frameStats);
     m_home = page.get();

@@ -2,10 +2,18 @@
 
 #include "clock/ntp_clock.h"
 #include "config/test_run.h"
+#include "map/map_view.h"
+
+#include <QVBoxLayout>
 
 namespace varnek {
 
-HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {}
+HomeScreen::HomeScreen(ProviderScope& scope, QWidget* parent)
+    : QWidget(parent), m_map(new MapView(scope, {}, this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_map);
+}
 
 void HomeScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

@@ -179,7 +179,8 @@ TEST_F(VarnekAppTest, StatisticsOverlayLiesAboveThePageAndLetsClicksThrough) {
     EXPECT_NE(app->childAt(centre), overlay);  // mouse input goes to the page
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_TRUE(overlay->testAttribute(Qt::WA_TransparentForMouseEvents));
-    EXPECT_EQ(app->childAt(QPoint(app->width() - 20, 20)), app->findChild<HomeScreen*>());
+    EXPECT_TRUE(
+        app->findChild<HomeScreen*>()->isAncestorOf(app->childAt(QPoint(app->width() - 20, 20))));
 }
 
 TEST(PageFrame, WrapsOnlyWhileStatisticsAreOn) {

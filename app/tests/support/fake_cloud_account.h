@@ -24,10 +24,17 @@ public:
         ++feedsMade;
         return std::make_unique<FakeFeed>(feedsDisposed);
     }
+    QCoro::Task<bool> launchWaveform(StationWaveformLaunchRequest request) override {
+        waveformRequests.append(request);
+        co_return launchAnswer;
+    }
     void signIn(const QString& user) { setState(std::optional(CloudProfile{user})); }
+    void signOut() { setState(std::optional<CloudProfile>()); }
 
     int feedsMade = 0;
     int feedsDisposed = 0;
+    QList<StationWaveformLaunchRequest> waveformRequests;
+    bool launchAnswer = true;
 };
 
 }  // namespace varnek::testing

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -27,14 +28,44 @@ CircleLayer::CircleLayer(QList<MapCircle> circles, MapLayerCaching caching)
     }
 }
 
+QImage CircleLayer::sprite(const MapCircle& circle, double ratio) const {
+    const SpriteKey key{circle.radius, circle.color.rgba(), circle.borderColor.rgba(),
+                        circle.borderStrokeWidth, ratio};
+    const std::lock_guard lock(m_spritesMutex);
+    auto found = m_sprites.find(key);
+    if (found != m_sprites.end()) {
+        return *found;
+    }
+    const bool bordered = circle.borderColor.alpha() > 0 && circle.borderStrokeWidth > 0.0;
+    const double reach = circle.radius + (bordered ? circle.borderStrokeWidth / 2.0 : 0.0);
+    // Odd device sizes put the centre on a pixel centre, as a dot drawn at a
+    // whole-pixel position would have it.
+    const int side = 2 * static_cast<int>(std::ceil(reach * ratio)) + 3;
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(side / 2.0, side / 2.0);
+        painter.scale(ratio, ratio);
+        painter.setBrush(circle.color.alpha() > 0 ? QBrush(circle.color) : QBrush(Qt::NoBrush));
+        painter.setPen(bordered ? QPen(circle.borderColor, circle.borderStrokeWidth)
+                                : QPen(Qt::NoPen));
+        painter.drawEllipse(QPointF(0.0, 0.0), circle.radius, circle.radius);
+    }
+    image.setDevicePixelRatio(ratio);
+    return *m_sprites.insert(key, std::move(image));
+}
+
 void CircleLayer::paint(QPainter& painter, const MapCamera& camera) const {
-    painter.setRenderHint(QPainter::Antialiasing);
     const double factor = camera.worldWidth() / kZoomZeroWidth;
     const QPointF origin = camera.pixelOrigin();
     const double width = camera.size().width();
     const double height = camera.size().height();
-    QColor fill, border;
-    double borderWidth = -1.0;
+    // The painter's device pixels per logical pixel, whatever drew it there.
+    const double ratio = std::max(1.0, painter.deviceTransform().m11());
+    QImage look;
+    const MapCircle* lookOf = nullptr;
     for (qsizetype i = 0; i < m_circles.size(); ++i) {
         const MapCircle& circle = m_circles[i];
         const QPointF centre = m_zoomZero[i] * factor - origin;
@@ -44,17 +75,17 @@ void CircleLayer::paint(QPainter& painter, const MapCamera& camera) const {
               centre.y() <= height + reach)) {
             continue;
         }
-        if (circle.color != fill) {
-            fill = circle.color;
-            painter.setBrush(fill.alpha() > 0 ? QBrush(fill) : QBrush(Qt::NoBrush));
+        if (!lookOf || circle.radius != lookOf->radius || circle.color != lookOf->color ||
+            circle.borderColor != lookOf->borderColor ||
+            circle.borderStrokeWidth != lookOf->borderStrokeWidth) {
+            look = sprite(circle, ratio);
+            lookOf = &circle;
         }
-        if (circle.borderColor != border || circle.borderStrokeWidth != borderWidth) {
-            border = circle.borderColor;
-            borderWidth = circle.borderStrokeWidth;
-            painter.setPen(border.alpha() > 0 && borderWidth > 0.0 ? QPen(border, borderWidth)
-                                                                   : QPen(Qt::NoPen));
-        }
-        painter.drawEllipse(centre, circle.radius, circle.radius);
+        // The sprite's centre pixel onto the device pixel under the dot's centre.
+        const double half = (look.width() / 2) / ratio;
+        const QPointF device = centre * ratio;
+        const QPointF snapped(std::floor(device.x()) / ratio, std::floor(device.y()) / ratio);
+        painter.drawImage(snapped - QPointF(half, half), look);
     }
 }
 

@@ -16,6 +16,10 @@ std::unique_ptr<CatalogFeed> UnavailableCloudAccount::catalogFeed() {
     return std::make_unique<ClosedCatalogFeed>();
 }
 
+QCoro::Task<bool> UnavailableCloudAccount::launchWaveform(StationWaveformLaunchRequest) {
+    co_return false;
+}
+
 std::unique_ptr<CencLatestStream> UnavailableCencService::watchLatest() {
     return std::make_unique<CencLatestStream>();
 }

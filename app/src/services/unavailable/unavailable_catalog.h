@@ -16,6 +16,8 @@ namespace varnek {
 class UnavailableCloudAccount final : public CloudAccount {
 public:
     std::unique_ptr<CatalogFeed> catalogFeed() override;
+    // Never signed in, so there is no token to hand over.
+    QCoro::Task<bool> launchWaveform(StationWaveformLaunchRequest request) override;
 };
 
 // A latest-product stream that never delivers.

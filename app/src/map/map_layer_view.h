@@ -1,0 +1,53 @@
+#pragma once
+
+#include "map/kit/map_scene.h"
+#include "map/kit/map_slot.h"
+
+#include <QObject>
+
+namespace varnek {
+
+class Clock;
+class MapAutoView;
+class MapController;
+class ProviderScope;
+
+// What the map view hands every view of its layer stack.
+struct MapLayerContext {
+    ProviderScope& scope;
+    MapScene& scene;
+    MapController& controller;
+    MapAutoView& autoView;
+    Clock& clock;
+};
+
+// One entry of the map view's layer stack: it watches what it draws (providers,
+// settings, the camera) and publishes the toolkit layers of its slot. The map
+// view owns it and drops it before the scene and the controller.
+class MapLayerView : public QObject {
+    Q_OBJECT
+public:
+    MapLayerView(const MapLayerContext& context, MapSlot slot);
+    ~MapLayerView() override;
+
+    MapSlot slot() const { return m_slot; }
+    // False while assets the first drawing needs are still loading; the
+    // snapshot command waits for every view to be ready.
+    virtual bool isReady() const { return true; }
+    // Pick mode makes markers that open pages stop being tappable.
+    virtual void setPickMode(bool /*pickMode*/) {}
+
+Q_SIGNALS:
+    void readyChanged();
+
+protected:
+    const MapLayerContext& context() const { return m_context; }
+    // Replaces what this view's slot draws.
+    void publish(MapLayerList layers);
+
+private:
+    MapLayerContext m_context;
+    MapSlot m_slot;
+};
+
+}  // namespace varnek

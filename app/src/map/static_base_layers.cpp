@@ -1,0 +1,87 @@
+#include "map/static_base_layers.h"
+
+#include "map/kit/map_controller.h"
+#include "map/kit/polygon_layer.h"
+#include "map/static_layers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <utility>
+
+namespace varnek {
+namespace {
+
+constexpr int kLowestBucket = 3;
+constexpr int kHighestBucket = 10;
+constexpr double kFaultHitbox = 10.0;
+constexpr double kFaultCullingMargin = 10.0;
+
+}  // namespace
+
+StaticBaseLayers::StaticBaseLayers(const MapLayerContext& context, StaticLayers& source,
+                                   bool showFault, FaultHitHandler onFaultHit)
+    : MapLayerView(context, MapSlot::StaticBase),
+      m_source(source),
+      m_showFault(showFault),
+      m_onFaultHit(std::move(onFaultHit)) {
+    connect(&m_source, &StaticLayers::changed, this, [this] {
+        rebuild();
+        Q_EMIT readyChanged();
+    });
+    connect(&context.controller, &MapController::cameraChanged, this, [this] { rebuild(); });
+    m_source.ensureLoaded();
+    rebuild();
+}
+
+int StaticBaseLayers::bucketFor(double zoom) {
+    // std::round rounds halves away from zero.
+    return std::clamp(static_cast<int>(std::round(zoom)), kLowestBucket, kHighestBucket);
+}
+
+bool StaticBaseLayers::isReady() const {
+    return m_source.loaded();
+}
+
+void StaticBaseLayers::setShowFault(bool showFault) {
+    if (showFault == m_showFault) {
+        return;
+    }
+    m_showFault = showFault;
+    invalidate();
+    rebuild();
+}
+
+void StaticBaseLayers::invalidate() {
+    m_built = false;
+    m_bucket.reset();
+    m_land = {};
+}
+
+void StaticBaseLayers::rebuild() {
+    if (!m_source.loaded()) {
+        return;
+    }
+    const int bucket = bucketFor(context().controller.camera().zoom());
+    QList<MapPolygon> land = m_source.landForZoom(bucket);
+    if (m_built && m_bucket == bucket && land.isSharedWith(m_land)) {
+        return;
+    }
+    m_bucket = bucket;
+    m_land = land;
+    m_built = true;
+    MapLayerList layers{std::make_shared<PolygonLayer>(std::move(land))};
+    if (m_showFault) {
+        QList<MapPolyline> faults = m_source.faultsForZoom(bucket);
+        if (!faults.isEmpty()) {
+            layers.append(std::make_shared<PolylineLayer>(
+                std::move(faults), PolylineLayerOptions{.caching = MapLayerCaching::Cached,
+                                                        .minimumHitbox = kFaultHitbox,
+                                                        .cullingMargin = kFaultCullingMargin,
+                                                        .onHit = m_onFaultHit}));
+        }
+    }
+    publish(std::move(layers));
+}
+
+}  // namespace varnek

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "map/kit/map_polygon.h"
+#include "map/kit/polyline_layer.h"
+#include "map/map_layer_view.h"
+
+#include <functional>
+#include <optional>
+
+namespace varnek {
+
+class StaticLayers;
+
+// Land and fault lines under everything else, built from the shipped geodata
+// simplified for the camera's zoom bucket. Both layers are cached: they are
+// rasterised into tiles once per zoom and only rebuilt when the bucket, the
+// bucket's land list or the fault switch changes.
+class StaticBaseLayers final : public MapLayerView {
+    Q_OBJECT
+public:
+    using FaultHitHandler = std::function<void(const MapHitResult&)>;
+
+    StaticBaseLayers(const MapLayerContext& context, StaticLayers& source, bool showFault,
+                     FaultHitHandler onFaultHit);
+
+    // The zoom rounded half away from zero, clamped to the buckets 3..10.
+    static int bucketFor(double zoom);
+
+    void setShowFault(bool showFault);
+    bool isReady() const override;
+
+private:
+    void rebuild();
+    void invalidate();
+
+    StaticLayers& m_source;
+    bool m_showFault;
+    FaultHitHandler m_onFaultHit;
+    std::optional<int> m_bucket;
+    QList<MapPolygon> m_land;
+    bool m_built = false;
+};
+
+}  // namespace varnek

@@ -1,0 +1,419 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+#include "config/settings.h"
+#include "map/kit/map_camera.h"
+#include "map/kit/map_controller.h"
+#include "map/kit/map_scene.h"
+#include "map/kit/map_widget.h"
+#include "map/kit/polygon_layer.h"
+#include "map/kit/polyline_layer.h"
+#include "map/map_auto_view.h"
+#include "map/map_view.h"
+#include "map/map_view_controls.h"
+#include "map/static_base_layers.h"
+#include "map/static_layers.h"
+#include "state/settings_provider.h"
+#include "state/sources/cloud_providers.h"
+#include "state/sources/earthquake_provider.h"
+#include "state/view_providers.h"
+#include "support/fake_cloud_account.h"
+#include "support/scope_clock.h"
+#include "support/virtual_clock.h"
+#include "ui/cloud_feature_gate.h"
+
+namespace varnek {
+namespace {
+
+using nlohmann::json;
+
+// Land around Japan and one named fault line across it, as the shipped files hold them.
+class SmallGeodata {
+public:
+    SmallGeodata() {
+        QDir(m_dir.path()).mkpath(QStringLiteral("Resource"));
+        write(
+            "SEKAI.geo.json",
+            {{"type", "FeatureCollection"},
+             {"features",
+              {{{"type", "Feature"},
+                {"properties", {{"name", "Japan"}}},
+                {"geometry",
+                 {{"type", "Polygon"},
+                  {"coordinates", {{{130, 30}, {145, 30}, {145, 45}, {130, 45}, {130, 30}}}}}}}}}});
+        write("cn.fault.modified.geo.json",
+              {{"type", "FeatureCollection"},
+               {"features",
+                {{{"type", "Feature"},
+                  {"properties", {{"name", "糸魚川-静岡構造線"}}},
+                  {"geometry",
+                   {{"type", "LineString"}, {"coordinates", {{137.0, 34.0}, {138.0, 37.5}}}}}}}}});
+    }
+    QString path() const { return m_dir.path(); }
+
+private:
+    void write(const char* name, const json& value) const {
+        QFile file(QDir(m_dir.path()).filePath(QStringLiteral("Resource/") + QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(value.dump()));
+    }
+    QTemporaryDir m_dir;
+};
+
+Station knet(const QString& id, double lat, double lon) {
+    return Station{.id = id, .name = id, .lat = lat, .lon = lon, .kind = QStringLiteral("knet")};
+}
+
+class MapViewTest : public ::testing::Test {
+protected:
+    MapViewTest() : geodata(assets.path()) {
+        testing::useClock(scope, clock);
+        scope.overrideWith(cloudAccountProvider, [this](ProviderScope&) {
+            auto made = std::make_unique<testing::FakeAccount>();
+            account = made.get();
+            return made;
+        });
+        scope.read(cloudAccountProvider);
+    }
+    // A load still running when its holder goes would answer into nothing.
+    ~MapViewTest() override {
+        view.reset();
+        loadGeodata();
+    }
+
+    MapView& open(MapViewOptions options = {}) {
+        options.staticLayers = &geodata;
+        view = std::make_unique<MapView>(scope, std::move(options));
+        view->resize(800, 600);
+        view->show();
+        return *view;
+    }
+    void loadGeodata() {
+        geodata.ensureLoaded();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return geodata.loaded(); }, 10'000));
+    }
+    MapController& controller() { return view->controller(); }
+    MapWidget& map() { return view->mapWidget(); }
+    void mouse(QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, map().mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(&map(), &event);
+    }
+    void tap(QPointF at) {
+        clock.advance(400);  // never the second tap of a double tap
+        mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
+        QCoreApplication::processEvents();
+    }
+    QPointF screenOf(LatLng point) { return controller().camera().latLngToScreen(point); }
+    Viewport viewport() { return *scope.read(viewportProvider).state(); }
+    void setStations(const QList<Station>& stations) {
+        scope.read(earthquakeProvider).setStations(stations);
+    }
+    void updateSettings(const std::function<void(Settings&)>& change) {
+        scope.read(settingsProvider).update([&change](const Settings& current) {
+            Settings next = current;
+            change(next);
+            return next;
+        });
+    }
+
+    testing::VirtualClock clock;
+    ProviderScope scope;
+    testing::FakeAccount* account = nullptr;
+    SmallGeodata assets;
+    StaticLayers geodata;
+    std::unique_ptr<MapView> view;
+};
+
+TEST(StaticBaseLayersBucket, RoundsHalvesAwayFromZeroWithinThreeToTen) {
+    const std::pair<double, int> cases[] = {{10.5, 10}, {11.0, 10}, {3.4, 3}, {2.0, 3},
+                                            {3.5, 4},   {6.49, 6},  {6.5, 7}, {-1.0, 3}};
+    for (const auto& [zoom, bucket] : cases) {
+        SCOPED_TRACE(zoom);
+        EXPECT_EQ(StaticBaseLayers::bucketFor(zoom), bucket);
+    }
+}
+
+TEST_F(MapViewTest, BaseLayerWaitsForTheGeodataAndIsReusedWithinABucket) {
+    open();
+    const MapLayerList& base = view->scene().layers(MapSlot::StaticBase);
+    EXPECT_TRUE(base.isEmpty());
+    EXPECT_FALSE(view->isSettled());
+    loadGeodata();
+    EXPECT_TRUE(view->isSettled());
+    ASSERT_EQ(base.size(), 2);  // land, then the fault line
+    EXPECT_NE(dynamic_cast<PolygonLayer*>(base[0].get()), nullptr);
+    EXPECT_NE(dynamic_cast<PolylineLayer*>(base[1].get()), nullptr);
+    EXPECT_EQ(base[0]->caching(), MapLayerCaching::Cached);
+    EXPECT_EQ(base[1]->caching(), MapLayerCaching::Cached);
+
+    const auto land = base[0];
+    controller().move({36.0, 139.0}, 6.4);  // same bucket: the same layers
+    EXPECT_EQ(base[0], land);
+    controller().move({36.0, 139.0}, 6.6);  // bucket 7: new ones
+    EXPECT_NE(base[0], land);
+
+    updateSettings([](Settings& s) { s.showFault = false; });
+    EXPECT_EQ(base.size(), 1);
+    updateSettings([](Settings& s) { s.showFault = true; });
+    EXPECT_EQ(base.size(), 2);
+}
+
+TEST_F(MapViewTest, FaultTapShowsItsNameAboveThePointAndTheNextTapClosesIt) {
+    open();
+    loadGeodata();
+    const QPointF onFault = screenOf({35.75, 137.5});
+    tap(onFault + QPointF(0, 4));
+    const MapPopup* popup = view->openPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->text(), QStringLiteral("糸魚川-静岡構造線"));
+    EXPECT_EQ(popup->pos(), map_view::popupPosition(onFault + QPointF(0, 4), 800).toPoint());
+    tap({700, 500});
+    EXPECT_EQ(view->openPopup(), nullptr);
+}
+
+TEST(MapViewPopup, StaysInsideTheViewAndGoesBelowThePointNearTheTop) {
+    struct Case {
+        QPointF hit;
+        QPointF topLeft;
+    };
+    const Case cases[] = {
+        {{400, 300}, {290, 204}},  // centred above
+        {{50, 300}, {8, 204}},     // kept off the left edge
+        {{790, 40}, {572, 56}},    // top-right corner: inside the right edge, below the point
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hit.x());
+        EXPECT_EQ(map_view::popupPosition(c.hit, 800), c.topLeft);
+    }
+}
+
+TEST(MapViewLocalPoint, ParsesTrimmedDecimalsWithinTheGlobe) {
+    struct Case {
+        const char* lat;
+        const char* lon;
+        std::optional<LatLng> point;
+    };
+    const Case cases[] = {
+        {"  35.68 ", "139.77", LatLng{35.68, 139.77}},
+        {"90.5", "139.77", std::nullopt},
+        {"-90", "180", LatLng{-90, 180}},
+        {"35", "-180.01", std::nullopt},
+        {"", "139", std::nullopt},
+        {"35,6", "139", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lat);
+        Settings settings;
+        settings.localLat = QString::fromUtf8(c.lat);
+        settings.localLon = QString::fromUtf8(c.lon);
+        EXPECT_EQ(map_view::parseLocalPoint(settings), c.point);
+    }
+}
+
+TEST_F(MapViewTest, HomeMarkerFollowsTheSettings) {
+    open();
+    EXPECT_TRUE(view->scene().layers(MapSlot::LocalMarker).isEmpty());
+    updateSettings([](Settings& s) {
+        s.localLat = QStringLiteral(" 35.68 ");
+        s.localLon = QStringLiteral("139.77");
+    });
+    EXPECT_EQ(view->scene().layers(MapSlot::LocalMarker).size(), 1);
+    updateSettings([](Settings& s) { s.localLat = QStringLiteral("90.5"); });
+    EXPECT_TRUE(view->scene().layers(MapSlot::LocalMarker).isEmpty());
+}
+
+TEST_F(MapViewTest, CameraAndViewportRequestFollowEachOtherPastTheirThresholds) {
+    // Before the first layout a request is not applied.
+    view = std::make_unique<MapView>(scope, MapViewOptions{.staticLayers = &geodata});
+    scope.read(viewportProvider).setState(Viewport{100.0, 20.0, 4.0});
+    EXPECT_DOUBLE_EQ(controller().camera().center().longitude, 138.491635);
+    view->resize(800, 600);
+    view->show();
+    // The first layout's camera is the request now.
+    EXPECT_NEAR(viewport().centerLon, 138.491635, 1e-9);
+    EXPECT_DOUBLE_EQ(viewport().zoom, 6.0);
+
+    const Viewport before = viewport();
+    controller().move({38.6329231 + 0.0004, 138.491635}, 6.01);
+    EXPECT_EQ(viewport(), before);
+    controller().move({38.6329231 + 0.0005, 138.491635}, 6.01);
+    EXPECT_NEAR(viewport().centerLat, 38.6334231, 1e-9);
+
+    scope.read(viewportProvider).setState(Viewport{140.0, 35.0, 14.0});
+    EXPECT_DOUBLE_EQ(controller().camera().zoom(), 11.0);
+    EXPECT_DOUBLE_EQ(controller().camera().center().latitude, 35.0);
+}
+
+TEST_F(MapViewTest, CameraPastTheAntimeridianComesBackAfterThePointerIsReleased) {
+    open();
+    controller().move({35.0, 175.0}, 5.0);
+    mouse(QEvent::MouseButtonPress, {400, 300}, Qt::LeftButton);
+    controller().moveByGesture({35.0, 190.0}, 5.0);
+    EXPECT_NEAR(viewport().centerLon, -170.0, 1e-9);  // the request is normalised at once
+    clock.advance(1000);                              // held down: the timer keeps starting again
+    EXPECT_DOUBLE_EQ(controller().camera().center().longitude, 190.0);
+    mouse(QEvent::MouseButtonRelease, {400, 300}, Qt::NoButton);
+    clock.advance(MapView::kWrapCenterDelayMs - 1);
+    EXPECT_DOUBLE_EQ(controller().camera().center().longitude, 190.0);
+    clock.advance(1);
+    EXPECT_NEAR(controller().camera().center().longitude, -170.0, 1e-9);
+}
+
+TEST_F(MapViewTest, PickModeReportsTheTappedPointInTheCentralWorld) {
+    std::vector<LatLng> picks;
+    int cancels = 0;
+    open({.pickMode = true,
+          .onPick = [&picks](LatLng point) { picks.push_back(point); },
+          .onCancelPick = [&cancels] { ++cancels; }});
+    setStations({knet(QStringLiteral("AAA"), 35.0, -160.0)});
+    controller().move({35.0, 190.0}, 5.0);
+    tap(screenOf({35.0, 200.0}));
+    ASSERT_EQ(picks.size(), 1u);
+    EXPECT_NEAR(picks[0].longitude, -160.0, 1e-6);
+    EXPECT_NEAR(picks[0].latitude, 35.0, 1e-6);
+    EXPECT_TRUE(account->waveformRequests.isEmpty());  // nothing else happens
+    EXPECT_EQ(map().cursor().shape(), Qt::CrossCursor);
+
+    auto* banner = view->findChild<PickLocationBanner*>();
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(banner->y(), 56);
+    banner->cancelButton()->click();
+    EXPECT_EQ(cancels, 1);
+    view->setPickMode(false);
+    EXPECT_FALSE(banner->isVisible());
+    EXPECT_EQ(map().cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(MapViewTest, StationTapFindsTheNearestWithin28PxInEveryWorldCopy) {
+    open();
+    account->signIn(QStringLiteral("user"));
+    controller().move({35.0, 179.0}, 5.0);
+    // Equal distances: the later station wins.
+    setStations(
+        {knet(QStringLiteral("FIRST"), 35.0, 170.0), knet(QStringLiteral("LATER"), 35.0, 170.0)});
+    tap(screenOf({35.0, 170.0}));
+    ASSERT_EQ(account->waveformRequests.size(), 1);
+    EXPECT_EQ(account->waveformRequests.last().station.id, QStringLiteral("LATER"));
+
+    // A station drawn only in the copy east of the antimeridian.
+    setStations({knet(QStringLiteral("EAST"), 35.0, -178.0)});
+    tap(screenOf({35.0, 182.0}));
+    ASSERT_EQ(account->waveformRequests.size(), 2);
+    EXPECT_EQ(account->waveformRequests.last().station.id, QStringLiteral("EAST"));
+
+    // Exactly 28 px away still counts; 29 px does not.
+    setStations({knet(QStringLiteral("EDGE"), 35.0, 175.0)});
+    tap(screenOf({35.0, 175.0}) + QPointF(28, 0));
+    EXPECT_EQ(account->waveformRequests.size(), 3);
+    tap(screenOf({35.0, 175.0}) + QPointF(29, 0));
+    EXPECT_EQ(account->waveformRequests.size(), 3);
+}
+
+TEST_F(MapViewTest, WaveformOpensOnlyForSignedInUsersAndFallsBackToTheDialog) {
+    open();
+    const QPointF at = screenOf({38.0, 140.0});
+    setStations({knet(QStringLiteral("MYG001"), 38.0, 140.0)});
+    tap(at);  // signed out
+    EXPECT_TRUE(account->waveformRequests.isEmpty());
+
+    account->signIn(QStringLiteral("user"));
+    scope.read(cloudProvider).setState(CloudState{.policy = {.disabledFeatures = {"waveform"}}});
+    tap(at);  // paused
+    EXPECT_TRUE(account->waveformRequests.isEmpty());
+
+    setStations({Station{
+        .id = QStringLiteral("  "), .lat = 38.0, .lon = 140.0, .kind = QStringLiteral("knet")}});
+    scope.read(cloudProvider).setState(CloudState{});
+    tap(at);  // no waveform for a station without a code
+    EXPECT_TRUE(account->waveformRequests.isEmpty());
+
+    setStations({knet(QStringLiteral("MYG001"), 38.0, 140.0)});
+    tap(at);  // the second process started
+    EXPECT_EQ(account->waveformRequests.size(), 1);
+    EXPECT_EQ(view->waveformDialog(), nullptr);
+
+    account->launchAnswer = false;
+    tap(at);
+    ASSERT_NE(view->waveformDialog(), nullptr);
+    EXPECT_TRUE(view->waveformDialog()->isModal());
+    auto* gate = view->waveformDialog()->findChild<CloudFeatureGate*>();
+    ASSERT_NE(gate, nullptr);
+    EXPECT_TRUE(gate->allowed());
+    // Pausing the feature while it is open turns it into the paused page.
+    scope.read(cloudProvider).setState(CloudState{.policy = {.disabledFeatures = {"waveform"}}});
+    EXPECT_FALSE(gate->allowed());
+    view->waveformDialog()->reject();
+}
+
+TEST_F(MapViewTest, BackToEpicenterFitsActiveWarningsElseTheFirstEventElseNothing) {
+    open();
+    const MapCamera start = controller().camera();
+    view->backToEpicenter();  // nothing at all
+    EXPECT_EQ(controller().camera().center(), start.center());
+
+    EarthquakeEvent listed;
+    listed.id = QStringLiteral("L");
+    listed.latitude = 33.0;
+    listed.longitude = 132.0;
+    EarthquakeEvent cancelled;
+    cancelled.id = QStringLiteral("C");
+    cancelled.isEew = true;
+    cancelled.cancelled = true;
+    cancelled.latitude = 40.0;
+    cancelled.longitude = 142.0;
+    cancelled.magnitude = 6.0;
+    cancelled.depthKm = 10.0;
+    cancelled.originTime = QStringLiteral("2023-11-14T22:13:10.000Z");
+    scope.read(earthquakeProvider).update({listed}, {cancelled});
+    view->backToEpicenter();
+    EXPECT_EQ(controller().camera().center(), (LatLng{33.0, 132.0}));
+    EXPECT_DOUBLE_EQ(controller().camera().zoom(), 5.0);
+
+    EarthquakeEvent active = cancelled;
+    active.cancelled = false;
+    // The automatic view has just fitted this key; the button lets it fit it again.
+    const LatLngBounds box{30.0, 130.0, 35.0, 135.0};
+    ASSERT_TRUE(view->autoView().fitBounds(box, QStringLiteral("k"), {}));
+    clock.advance(1000);
+    scope.read(earthquakeProvider).update({listed}, {active});
+    view->backToEpicenter();
+    const LatLng centre = controller().camera().center();
+    EXPECT_NEAR(centre.latitude, 40.0, 1.0);
+    EXPECT_NEAR(centre.longitude, 142.0, 1.0);
+    EXPECT_GT(controller().camera().zoom(), 5.0);
+    EXPECT_TRUE(view->autoView().fitBounds(box, QStringLiteral("k"), {}));
+}
+
+TEST_F(MapViewTest, ZoomButtonsStepWithinTheMapsRange) {
+    open();
+    auto buttons = view->findChild<MapZoomControl*>()->findChildren<QAbstractButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(buttons[0]->toolTip(), QStringLiteral("放大"));
+    EXPECT_EQ(buttons[0]->accessibleName(), QStringLiteral("放大"));
+    EXPECT_EQ(buttons[1]->toolTip(), QStringLiteral("缩小"));
+    auto* back = view->findChild<MapIconButton*>();
+    EXPECT_EQ(back->accessibleName(), QStringLiteral("回到震中"));
+    EXPECT_EQ(back->geometry().bottomLeft(), QPoint(16, 600 - 16 - 1));
+
+    controller().move({35.0, 139.0}, 10.6);
+    buttons[0]->click();
+    EXPECT_DOUBLE_EQ(controller().camera().zoom(), 11.0);
+    controller().move({35.0, 139.0}, 3.4);
+    buttons[1]->click();
+    EXPECT_DOUBLE_EQ(controller().camera().zoom(), 3.0);
+}
+
+}  // namespace
+}  // namespace varnek

@@ -1,0 +1,209 @@
+#include "map_scenario.h"
+
+#include "config/settings_json.h"
+#include "core/iso_time.h"
+#include "state/provider_scope.h"
+#include "state/settings_provider.h"
+#include "state/sources/earthquake_provider.h"
+#include "state/sources/hypo_provider.h"
+#include "state/sources/shake_trigger_provider.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+
+namespace varnek {
+namespace {
+
+using Json = nlohmann::json;
+
+const QString kDefaultInstant = QStringLiteral("2024-01-01T00:00:00.000Z");
+
+QString text(const Json& object, const char* key, const QString& fallback = {}) {
+    const auto found = object.find(key);
+    return found != object.end() && found->is_string()
+               ? QString::fromStdString(found->get<std::string>())
+               : fallback;
+}
+
+double number(const Json& object, const char* key, double fallback = 0.0) {
+    const auto found = object.find(key);
+    return found != object.end() && found->is_number() ? found->get<double>() : fallback;
+}
+
+std::optional<double> optionalNumber(const Json& object, const char* key) {
+    const auto found = object.find(key);
+    return found != object.end() && found->is_number() ? std::optional(found->get<double>())
+                                                       : std::nullopt;
+}
+
+bool flag(const Json& object, const char* key, bool fallback = false) {
+    const auto found = object.find(key);
+    return found != object.end() && found->is_boolean() ? found->get<bool>() : fallback;
+}
+
+const Json& list(const Json& object, const char* key) {
+    static const Json empty = Json::array();
+    const auto found = object.find(key);
+    if (found == object.end()) {
+        return empty;
+    }
+    if (!found->is_array()) {
+        throw std::runtime_error(std::string("\"") + key + "\" is not a list");
+    }
+    return *found;
+}
+
+QDateTime utc(const QString& iso) {
+    const std::optional<qint64> ms = iso_time::parse(iso);
+    return ms ? QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC) : QDateTime();
+}
+
+EarthquakeEvent eventFrom(const Json& json) {
+    EarthquakeEvent event;
+    event.id = text(json, "id");
+    event.originTime = text(json, "originTime");
+    event.reportTime = text(json, "reportTime", event.originTime);
+    event.hypoCenter = text(json, "hypoCenter");
+    event.latitude = number(json, "lat", std::nan(""));
+    event.longitude = number(json, "lon", std::nan(""));
+    event.depthKm = number(json, "depth", 10.0);
+    event.magnitude = number(json, "magnitude", std::nan(""));
+    event.maxShindo = text(json, "maxShindo");
+    event.source = text(json, "source", QStringLiteral("JMA"));
+    event.reportNum = static_cast<qint64>(number(json, "reportNum", 1));
+    event.cancelled = flag(json, "cancelled");
+    if (json.contains("condition")) {
+        event.condition = text(json, "condition");
+    }
+    event.kind = text(json, "kind");
+    event.isEew = flag(json, "isEew");
+    return event;
+}
+
+Station stationFrom(const Json& json) {
+    return Station{.id = text(json, "id"),
+                   .name = text(json, "name"),
+                   .lat = number(json, "lat"),
+                   .lon = number(json, "lon"),
+                   .kind = text(json, "kind"),
+                   .pga = optionalNumber(json, "pga"),
+                   .shindo = optionalNumber(json, "shindo"),
+                   .time = std::nullopt};
+}
+
+HypoTrigger triggerFrom(const Json& json) {
+    HypoTrigger trigger;
+    trigger.stationId = text(json, "stationId");
+    trigger.lat = number(json, "lat");
+    trigger.lon = number(json, "lon");
+    trigger.network = text(json, "network");
+    return trigger;
+}
+
+HypoEstimate estimateFrom(const Json& json) {
+    HypoEstimate estimate;
+    estimate.lat = number(json, "lat", std::nan(""));
+    estimate.lon = number(json, "lon", std::nan(""));
+    estimate.depthKm = number(json, "depth", 10.0);
+    estimate.magnitude = optionalNumber(json, "magnitude");
+    estimate.originTime = utc(text(json, "originTime"));
+    estimate.estimatedAt = utc(text(json, "estimatedAt", text(json, "originTime")));
+    estimate.updatedAt = estimate.estimatedAt;
+    estimate.firstDetectedAt = estimate.estimatedAt;
+    estimate.id = text(json, "id");
+    estimate.reportNum = static_cast<qint64>(number(json, "reportNum", 1));
+    for (const Json& trigger : list(json, "triggers")) {
+        estimate.triggers.append(triggerFrom(trigger));
+    }
+    estimate.pickCount = estimate.triggers.size();
+    for (const Json& sibling : list(json, "siblings")) {
+        estimate.siblings.append(estimateFrom(sibling));
+    }
+    return estimate;
+}
+
+QList<EarthquakeEvent> eventsFrom(const Json& json, const char* key) {
+    QList<EarthquakeEvent> events;
+    for (const Json& event : list(json, key)) {
+        events.append(eventFrom(event));
+    }
+    return events;
+}
+
+}  // namespace
+
+MapScenario MapScenario::read(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error(path.toStdString() + ": " + file.errorString().toStdString());
+    }
+    const QByteArray content = file.readAll();
+    try {
+        const Json json = Json::parse(content.constData(), content.constData() + content.size());
+        if (!json.is_object()) {
+            throw std::runtime_error("the top level is not an object");
+        }
+        MapScenario scenario;
+        if (const auto camera = json.find("camera"); camera != json.end()) {
+            scenario.camera = Viewport{number(*camera, "lon"), number(*camera, "lat"),
+                                       number(*camera, "zoom", 6.0)};
+        }
+        if (const auto settings = json.find("settings"); settings != json.end()) {
+            scenario.settings = settings_json::parse(QByteArray::fromStdString(settings->dump()));
+        }
+        const QString instant = text(json, "instant", kDefaultInstant);
+        const std::optional<qint64> instantMs = iso_time::parse(instant);
+        if (!instantMs) {
+            throw std::runtime_error("\"instant\" is not an ISO-8601 time");
+        }
+        scenario.instantMs = *instantMs;
+        scenario.events = eventsFrom(json, "events");
+        scenario.activeEews = eventsFrom(json, "activeEews");
+        for (const Json& station : list(json, "stations")) {
+            scenario.stations.append(stationFrom(station));
+        }
+        if (const auto estimate = json.find("estimate"); estimate != json.end()) {
+            scenario.estimate = estimateFrom(*estimate);
+        }
+        for (const Json& trigger : list(json, "triggers")) {
+            scenario.triggers.append(triggerFrom(trigger));
+        }
+        return scenario;
+    } catch (const std::exception& error) {
+        throw std::runtime_error(path.toStdString() + ": " + error.what());
+    }
+}
+
+void MapScenario::publish(ProviderScope& scope) const {
+    scope.read(settingsProvider).update([this](const Settings&) { return settings; });
+    auto& earthquakes = scope.read(earthquakeProvider);
+    earthquakes.update(events, activeEews);
+    earthquakes.setStations(models::sortStationsForPainting(stations));
+    scope.read(hypoProvider).setState(estimate);
+    scope.read(shakeTriggerProvider).set(triggers);
+}
+
+namespace map_scenario {
+
+QString scenariosDir() {
+    const QByteArray overridden = qgetenv("VARNEK_MAP_SCENARIOS");
+    return overridden.isEmpty() ? QStringLiteral(VARNEK_MAP_SCENARIOS_DIR)
+                                : QString::fromLocal8Bit(overridden);
+}
+
+QStringList names() {
+    QStringList names;
+    for (const QFileInfo& file :
+         QDir(scenariosDir()).entryInfoList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+        names.append(file.completeBaseName());
+    }
+    return names;
+}
+
+}  // namespace map_scenario
+}  // namespace varnek

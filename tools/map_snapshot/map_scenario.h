@@ -1,0 +1,55 @@
+#pragma once
+
+#include "config/settings.h"
+#include "models/earthquake_event.h"
+#include "models/station.h"
+#include "models/viewport.h"
+#include "services/hypo/hypo_estimate.h"
+#include "services/hypo/hypo_trigger.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace varnek {
+
+class ProviderScope;
+
+// A named situation on the map, read from scenarios/<name>.json:
+//   "camera": {"lat", "lon", "zoom"}          the camera request (default: the map's own start)
+//   "settings": {...}                          settings.json keys over the defaults
+//   "instant": "2024-01-01T00:00:30.000Z"      the wall clock (default 2024-01-01T00:00:00Z)
+//   "events", "activeEews": [event...]         {"id", "lat", "lon", "depth", "magnitude",
+//                                               "originTime", "reportTime", "source",
+//                                               "reportNum", "isEew", "cancelled", "condition",
+//                                               "kind", "maxShindo", "hypoCenter"}
+//   "stations": [{"id", "name", "lat", "lon", "kind", "pga", "shindo"}...]
+//   "estimate": {"lat", "lon", "depth", "magnitude", "originTime", "estimatedAt", "id",
+//                "reportNum", "triggers": [trigger...], "siblings": [estimate...]}
+//   "triggers": [{"stationId", "lat", "lon", "network"}...]   confirmed shake triggers
+struct MapScenario {
+    std::optional<Viewport> camera;
+    Settings settings;
+    qint64 instantMs = 0;
+    QList<EarthquakeEvent> events;
+    QList<EarthquakeEvent> activeEews;
+    QList<Station> stations;
+    std::optional<HypoEstimate> estimate;
+    QList<HypoTrigger> triggers;
+
+    // Throws std::runtime_error naming the file and what is wrong.
+    static MapScenario read(const QString& path);
+    // Puts everything but the camera into the scope's providers.
+    void publish(ProviderScope& scope) const;
+};
+
+namespace map_scenario {
+
+QString scenariosDir();
+// The scenario names in the folder, sorted.
+QStringList names();
+
+}  // namespace map_scenario
+}  // namespace varnek
