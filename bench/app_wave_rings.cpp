@@ -18,6 +18,7 @@
 #include "map/layers/hypo_layers.h"
 #include "map/layers/quake_layers.h"
 #include "map/map_auto_view.h"
+#include "map/map_layer_view.h"
 #include "state/provider_scope.h"
 #include "state/settings_provider.h"
 #include "state/sources/earthquake_provider.h"
@@ -101,8 +102,9 @@ void BM_LiveRingFrame(benchmark::State& state) {
     const MapCamera camera({37.0, 138.5}, zoom, QSizeF(1920, 1080));
     MapController controller(camera, 3, 11);
     MapAutoView autoView(controller, clock);
-    QuakeLayers quake(scope, scene, autoView);
-    HypoLayers hypo(scope, scene, autoView);
+    const MapLayerContext context{scope, scene, controller, autoView, clock};
+    QuakeLayers quake(context);
+    HypoLayers hypo(context);
     MapLayerList live = scene.layers(MapSlot::Hypo);
     live.append(scene.layers(MapSlot::Quake));
     const QList<int> copies = world_wrap::worldCopyShifts(camera);

@@ -83,7 +83,7 @@ protected:
 };
 
 TEST_F(HypoLayerView, SiblingsGetCrossesAndDashedRingsAndTheViewFramesThem) {
-    HypoLayers layers(scope, scene, autoView);
+    HypoLayers layers(context());
     EXPECT_FALSE(layers.isTicking());
     setHypo(withSiblings({estimate("hyp:live:2:2", 34.0, 136.0)}));
     EXPECT_TRUE(layers.isTicking());
@@ -122,7 +122,7 @@ TEST_F(HypoLayerView, ReorderedSiblingsKeepTheViewAndANewReportReEvaluatesIt) {
     };
     const HypoEstimate a = timeless(estimate("hyp:live:2:2", 35.0, 139.0));
     const HypoEstimate b = timeless(estimate("hyp:live:3:3", 35.5, 139.5));
-    HypoLayers layers(scope, scene, autoView);
+    HypoLayers layers(context());
     setHypo(timeless(withSiblings({a, b})));
     ASSERT_TRUE(flew());
     clock.advance(11'000);
@@ -143,7 +143,7 @@ TEST_F(HypoLayerView, ReorderedSiblingsKeepTheViewAndANewReportReEvaluatesIt) {
 }
 
 TEST_F(HypoLayerView, AWarningSilencesTheViewButNotTheDrawing) {
-    HypoLayers layers(scope, scene, autoView);
+    HypoLayers layers(context());
     setActive({warning("A", 38, 142, 10, 7, kInstantMs - 30'000)});
     setHypo(withSiblings({}));
     EXPECT_FALSE(flew());
@@ -158,7 +158,7 @@ TEST_F(HypoLayerView, AWarningSilencesTheViewButNotTheDrawing) {
 
 TEST_F(HypoLayerView, HypoEnabledOffShowsNothingAndStopsTheTicker) {
     changeSettings([](Settings& s) { s.hypoEnabled = false; });
-    HypoLayers layers(scope, scene, autoView);
+    HypoLayers layers(context());
     setHypo(withSiblings({}));
     EXPECT_FALSE(layers.isTicking());
     EXPECT_TRUE(scene.layers(MapSlot::Hypo).isEmpty());

@@ -18,6 +18,7 @@
 #include "map/kit/map_renderer.h"
 #include "map/kit/map_scene.h"
 #include "map/map_auto_view.h"
+#include "map/map_layer_view.h"
 #include "models/earthquake_event.h"
 #include "services/hypo/hypo_estimate.h"
 #include "state/provider_scope.h"
@@ -78,6 +79,7 @@ protected:
     void setHypo(const std::optional<HypoEstimate>& hypo) {
         scope.read(hypoProvider).setState(hypo);
     }
+    MapLayerContext context() { return {scope, scene, controller, autoView, clock}; }
     // Runs the calls queued for the end of the frame.
     static void endFrame() { QCoreApplication::processEvents(); }
     QImage render() { return renderToImage(scene, controller.camera(), 1.0); }

@@ -43,7 +43,7 @@ protected:
 TEST_F(QuakeLayerView, RingsCrossTheCentreRowAtTheFrontRadius) {
     changeSettings([](Settings& s) { s.autoZoom = false; });
     setActive({a, b});
-    QuakeLayers layers(scope, scene, autoView);
+    QuakeLayers layers(context());
     const MapCamera camera = controller.camera();
     const QPointF centre = camera.latLngToScreen({38.0, 142.0});
     ASSERT_NEAR(centre.y(), 540.0, 1e-6);
@@ -91,7 +91,7 @@ TEST_F(QuakeLayerView, WhatEachKindOfActiveEventShows) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         setActive({c.event});
-        QuakeLayers layers(scope, scene, autoView);
+        QuakeLayers layers(context());
         EXPECT_EQ(layers.isTicking(), c.ticking);
         const QImage image = render();
         const QColor middle = pixelAt(image, centre + QPointF(0, 0.5));
@@ -109,7 +109,7 @@ TEST_F(QuakeLayerView, AnUnparseableOriginLeavesTheOtherWarningsRings) {
     EarthquakeEvent noOrigin = b;
     noOrigin.originTime = QString();
     setActive({noOrigin, a});
-    QuakeLayers layers(scope, scene, autoView);
+    QuakeLayers layers(context());
     const QImage image = render();
     const int pColumn = closestColumn(image, 540, 990, 1900, 0x8DE9FF);
     EXPECT_LT(colourDistance(image.pixelColor(pColumn, 540), 0x8DE9FF), 60);
@@ -134,7 +134,7 @@ TEST_F(QuakeLayerView, TheFirstWarningIsOnTop) {
     for (const bool aFirst : {true, false}) {
         SCOPED_TRACE(aFirst);
         setActive(aFirst ? QList{a, assumed} : QList{assumed, a});
-        QuakeLayers layers(scope, scene, autoView);
+        QuakeLayers layers(context());
         const QColor seen = render().pixelColor(crossing);
         EXPECT_EQ(colourDistance(seen, 0x8DE9FF) < colourDistance(seen, 0xFFA500), aFirst)
             << seen.name().toStdString();
@@ -143,7 +143,7 @@ TEST_F(QuakeLayerView, TheFirstWarningIsOnTop) {
 
 TEST_F(QuakeLayerView, TickerRunsWhileRingsExistAndItsClockCatchesUp) {
     setActive({});
-    QuakeLayers layers(scope, scene, autoView);
+    QuakeLayers layers(context());
     EXPECT_FALSE(layers.isTicking());
     clock.advance(5'000);
     EXPECT_EQ(layers.clockMs(), kInstantMs);  // stopped: the clock stands
@@ -163,7 +163,7 @@ TEST_F(QuakeLayerView, TickerRunsWhileRingsExistAndItsClockCatchesUp) {
 TEST_F(QuakeLayerView, AutomaticViewFollowsTheFirstWarningAndANewReportRefitsAtOnce) {
     controller.move({30, 120}, 4);
     setActive({a, b});
-    QuakeLayers layers(scope, scene, autoView);
+    QuakeLayers layers(context());
     endFrame();
     clock.advance(700);
     const MapCamera fitted = controller.camera();
@@ -201,7 +201,7 @@ TEST_F(QuakeLayerView, AnEndingWarningResetsTheViewUnlessShakeTriggersHoldIt) {
         clock.advance(20'000);
         setTriggers({});
         setActive({a});
-        QuakeLayers layers(scope, scene, autoView);
+        QuakeLayers layers(context());
         endFrame();  // the warning's first fit runs here
         setTriggers(triggers ? QList{HypoTrigger{QStringLiteral("s1"), 35.6, 139.7}}
                              : QList<HypoTrigger>{});

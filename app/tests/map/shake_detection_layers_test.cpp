@@ -118,7 +118,7 @@ protected:
 };
 
 TEST_F(ShakeLayerView, OneTriggerFocusesAndPulsesItsCell) {
-    ShakeDetectionLayers layers(scope, scene, autoView);
+    ShakeDetectionLayers layers(context());
     EXPECT_FALSE(layers.isPulsing());
     setTriggers({trigger(35.7, 139.7)});
     EXPECT_TRUE(layers.isPulsing());
@@ -129,7 +129,7 @@ TEST_F(ShakeLayerView, OneTriggerFocusesAndPulsesItsCell) {
 }
 
 TEST_F(ShakeLayerView, AnEstimateStopsTheFocusAndAWarningHidesTheCells) {
-    ShakeDetectionLayers layers(scope, scene, autoView);
+    ShakeDetectionLayers layers(context());
     HypoEstimate estimate;
     estimate.id = QStringLiteral("hyp:live:1:1");
     setHypo(estimate);
@@ -152,7 +152,7 @@ TEST_F(ShakeLayerView, AnEstimateStopsTheFocusAndAWarningHidesTheCells) {
 }
 
 TEST_F(ShakeLayerView, FocusFollowsGrowthOfMoreThan18PercentAfter2Seconds) {
-    ShakeDetectionLayers layers(scope, scene, autoView);
+    ShakeDetectionLayers layers(context());
     setTriggers({trigger(35.0, 139.0), trigger(36.0, 140.0)});
     ASSERT_TRUE(flew());
     clock.advance(3'000);
@@ -171,7 +171,7 @@ TEST_F(ShakeLayerView, FocusFollowsGrowthOfMoreThan18PercentAfter2Seconds) {
 
 TEST_F(ShakeLayerView, AutoZoomOffPulsesButNeverMovesTheCamera) {
     changeSettings([](Settings& s) { s.autoZoom = false; });
-    ShakeDetectionLayers layers(scope, scene, autoView);
+    ShakeDetectionLayers layers(context());
     setTriggers({trigger(35.7, 139.7)});
     EXPECT_TRUE(layers.isPulsing());
     EXPECT_FALSE(flew());

@@ -15,7 +15,6 @@
 #include "map/layers/quake_layers.h"
 #include "map/layers/shake_detection_layers.h"
 #include "map/map_auto_view.h"
-#include "state/clock_provider.h"
 #include "state/settings_provider.h"
 #include "state/sources/earthquake_provider.h"
 #include "state/sources/hypo_provider.h"
@@ -136,17 +135,13 @@ std::shared_ptr<MapLayer> crossLayerOf(const QList<HypoEstimate>& estimates) {
 
 }  // namespace
 
-HypoLayers::HypoLayers(ProviderScope& scope, MapScene& scene, MapAutoView& autoView,
-                       QObject* parent)
-    : QObject(parent),
-      m_scope(scope),
-      m_scene(&scene),
-      m_autoView(autoView),
-      m_clock(scope.read(clockProvider).get()),
-      m_ticker(m_clock.createTimer()),
-      m_clockMs(std::make_shared<qint64>(m_clock.nowMs())),
+HypoLayers::HypoLayers(const MapLayerContext& context)
+    : MapLayerView(context, MapSlot::Hypo),
+      m_ticker(context.clock.createTimer()),
+      m_clockMs(std::make_shared<qint64>(context.clock.nowMs())),
       m_estimates(std::make_shared<const QList<HypoEstimate>>()) {
     connect(m_ticker.get(), &ClockTimer::timeout, this, &HypoLayers::onTick);
+    ProviderScope& scope = context.scope;
     scope.listen(settingsProvider, this, [this](const auto&) { rebuild(); });
     scope.listen(hypoProvider, this, [this](const auto&) { rebuild(); });
     scope.listenSelect(
@@ -160,9 +155,6 @@ HypoLayers::HypoLayers(ProviderScope& scope, MapScene& scene, MapAutoView& autoV
 
 HypoLayers::~HypoLayers() {
     m_ticker->stop();
-    if (m_scene) {
-        m_scene->setLayers(MapSlot::Hypo, {});
-    }
 }
 
 bool HypoLayers::isTicking() const {
@@ -170,12 +162,13 @@ bool HypoLayers::isTicking() const {
 }
 
 void HypoLayers::rebuild() {
-    m_settings = m_scope.watch(settingsProvider);
-    const std::optional<HypoEstimate>& hypo = *m_scope.watch(hypoProvider);
+    ProviderScope& scope = context().scope;
+    m_settings = scope.watch(settingsProvider);
+    const std::optional<HypoEstimate>& hypo = *scope.watch(hypoProvider);
     const bool shown = m_settings->hypoEnabled && hypo.has_value();
     m_estimates = std::make_shared<const QList<HypoEstimate>>(shown ? hypo->allEvents()
                                                                     : QList<HypoEstimate>{});
-    m_warningActive = models::hasActiveEewEvent(m_scope.watch(earthquakeProvider)->activeEews);
+    m_warningActive = models::hasActiveEewEvent(scope.watch(earthquakeProvider)->activeEews);
 
     if (shown && !m_ticker->isActive()) {
         m_ticker->start(kFrameMs);
@@ -186,8 +179,8 @@ void HypoLayers::rebuild() {
         m_lastAutoViewKey.clear();
         m_lastBuildKey.clear();
         m_lastFittedBounds.reset();
-        if (m_scene && !m_scene->layers(MapSlot::Hypo).isEmpty()) {
-            m_scene->setLayers(MapSlot::Hypo, {});
+        if (!context().scene.layers(MapSlot::Hypo).isEmpty()) {
+            publish({});
         }
         return;
     }
@@ -197,26 +190,22 @@ void HypoLayers::rebuild() {
         m_lastBuildKey = buildKey;
         // After the frame, at the wall-clock time it then has.
         QMetaObject::invokeMethod(
-            this, [this] { updateAutoView(m_clock.nowMs()); }, Qt::QueuedConnection);
+            this, [this] { updateAutoView(context().clock.nowMs()); }, Qt::QueuedConnection);
     }
-    if (!m_scene) {
-        return;
-    }
-    m_scene->setLayers(
-        MapSlot::Hypo,
-        {std::make_shared<PainterLayer>([estimates = m_estimates, clockMs = m_clockMs](
-                                            QPainter& painter, const MapCamera& camera) {
-             HypoWavePainter(camera, *estimates, *clockMs).paint(painter, camera.size());
-         }),
-         crossLayerOf(*m_estimates)});
+    publish({std::make_shared<PainterLayer>(
+                 [estimates = m_estimates, clockMs = m_clockMs](QPainter& painter,
+                                                                const MapCamera& camera) {
+                     HypoWavePainter(camera, *estimates, *clockMs).paint(painter, camera.size());
+                 },
+                 PainterLayerOptions{.animating = [] { return true; }}),
+             crossLayerOf(*m_estimates)});
 }
 
+// The rings repaint on the map's frame clock while their layer animates; the
+// tick moves the instant they are drawn at.
 void HypoLayers::onTick() {
-    const qint64 now = m_clock.nowMs();
+    const qint64 now = context().clock.nowMs();
     *m_clockMs = now;
-    if (m_scene) {
-        m_scene->requestRepaint();
-    }
     if (now - m_lastAttemptMs >= kAutoViewIntervalMs) {
         m_lastAttemptMs = now;
         updateAutoView(now);
@@ -241,9 +230,9 @@ void HypoLayers::updateAutoView(qint64 nowMs) {
     if (!bounds || !viewChanged(*bounds)) {
         return;
     }
-    if (m_autoView.fitBounds(*bounds,
-                             MapAutoView::boundsSignature(*bounds, QStringLiteral("hypo-view")),
-                             kAutoViewPadding, kAutoViewMinZoom, kAutoViewMaxZoom)) {
+    if (context().autoView.fitBounds(
+            *bounds, MapAutoView::boundsSignature(*bounds, QStringLiteral("hypo-view")),
+            kAutoViewPadding, kAutoViewMinZoom, kAutoViewMaxZoom)) {
         m_lastFittedBounds = bounds;
     }
 }

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QtGlobal>
 
@@ -11,15 +9,12 @@
 
 #include "config/settings.h"
 #include "map/kit/lat_lng_bounds.h"
+#include "map/map_layer_view.h"
 #include "services/hypo/hypo_estimate.h"
 
 namespace varnek {
 
-class Clock;
 class ClockTimer;
-class MapAutoView;
-class MapScene;
-class ProviderScope;
 
 namespace hypo_layers {
 
@@ -34,15 +29,14 @@ std::optional<LatLngBounds> hypoViewBoundsAll(const QList<HypoEstimate>& estimat
 // a red cross per epicentre and dashed P and S rings that keep growing between
 // solves. While no early warning is active it keeps the automatic view on the
 // estimates, following them as they grow or move.
-class HypoLayers : public QObject {
+class HypoLayers final : public MapLayerView {
     Q_OBJECT
 public:
     static constexpr qint64 kFrameMs = 16;
     static constexpr qint64 kAutoViewIntervalMs = 1000;
     static constexpr double kCrossPx = 46.0;
 
-    HypoLayers(ProviderScope& scope, MapScene& scene, MapAutoView& autoView,
-               QObject* parent = nullptr);
+    explicit HypoLayers(const MapLayerContext& context);
     ~HypoLayers() override;
 
     bool isTicking() const;
@@ -54,10 +48,6 @@ private:
     void updateAutoView(qint64 nowMs);
     bool viewChanged(const LatLngBounds& bounds) const;
 
-    ProviderScope& m_scope;
-    QPointer<MapScene> m_scene;
-    MapAutoView& m_autoView;
-    Clock& m_clock;
     std::unique_ptr<ClockTimer> m_ticker;
     std::shared_ptr<qint64> m_clockMs;
     std::shared_ptr<const QList<HypoEstimate>> m_estimates;

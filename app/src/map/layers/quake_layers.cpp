@@ -22,7 +22,6 @@
 #include "map/layers/shake_detection_layers.h"
 #include "map/map_auto_view.h"
 #include "models/earthquake_event.h"
-#include "state/clock_provider.h"
 #include "state/settings_provider.h"
 #include "state/sources/earthquake_provider.h"
 
@@ -260,23 +259,19 @@ double spanSum(const LatLngBounds& bounds) {
 
 }  // namespace
 
-QuakeLayers::QuakeLayers(ProviderScope& scope, MapScene& scene, MapAutoView& autoView,
-                         QObject* parent)
-    : QObject(parent),
-      m_scope(scope),
-      m_scene(&scene),
-      m_autoView(autoView),
-      m_clock(scope.read(clockProvider).get()),
-      m_ticker(m_clock.createTimer()),
-      m_clockMs(std::make_shared<qint64>(m_clock.nowMs())),
+QuakeLayers::QuakeLayers(const MapLayerContext& context)
+    : MapLayerView(context, MapSlot::Quake),
+      m_ticker(context.clock.createTimer()),
+      m_clockMs(std::make_shared<qint64>(context.clock.nowMs())),
       m_ringEvents(std::make_shared<const QList<EarthquakeEvent>>()) {
     connect(m_ticker.get(), &ClockTimer::timeout, this, &QuakeLayers::onTick);
+    ProviderScope& scope = context.scope;
     scope.listen(settingsProvider, this, [this](const auto&) { rebuild(); });
     scope.listen(earthquakeProvider, this, [this](const auto&) { rebuild(); });
     // Triggers matter only while no warning is active and hypocentres are on.
-    scope.listen(confirmedShakeTriggerProvider, this, [this](const auto&) {
-        if (m_scope.watch(settingsProvider)->hypoEnabled &&
-            !models::hasActiveEewEvent(m_scope.watch(earthquakeProvider)->activeEews)) {
+    scope.listen(confirmedShakeTriggerProvider, this, [this, &scope](const auto&) {
+        if (scope.watch(settingsProvider)->hypoEnabled &&
+            !models::hasActiveEewEvent(scope.watch(earthquakeProvider)->activeEews)) {
             rebuild();
         }
     });
@@ -285,9 +280,6 @@ QuakeLayers::QuakeLayers(ProviderScope& scope, MapScene& scene, MapAutoView& aut
 
 QuakeLayers::~QuakeLayers() {
     m_ticker->stop();
-    if (m_scene) {
-        m_scene->setLayers(MapSlot::Quake, {});
-    }
 }
 
 bool QuakeLayers::isTicking() const {
@@ -295,8 +287,9 @@ bool QuakeLayers::isTicking() const {
 }
 
 void QuakeLayers::rebuild() {
-    m_settings = m_scope.watch(settingsProvider);
-    const QList<EarthquakeEvent>& active = m_scope.watch(earthquakeProvider)->activeEews;
+    ProviderScope& scope = context().scope;
+    m_settings = scope.watch(settingsProvider);
+    const QList<EarthquakeEvent>& active = scope.watch(earthquakeProvider)->activeEews;
     QList<EarthquakeEvent> markerEvents;
     QList<EarthquakeEvent> ringEvents;
     for (const EarthquakeEvent& event : active) {
@@ -312,7 +305,7 @@ void QuakeLayers::rebuild() {
 
     const bool warningActive = models::hasActiveEewEvent(active);
     const bool shakeYield = !warningActive && m_settings->hypoEnabled &&
-                            !m_scope.watch(confirmedShakeTriggerProvider)->isEmpty();
+                            !scope.watch(confirmedShakeTriggerProvider)->isEmpty();
     if (shakeYield != m_shakeYield) {
         m_shakeYield = shakeYield;
         if (!shakeYield) {
@@ -338,25 +331,23 @@ void QuakeLayers::rebuild() {
             Qt::QueuedConnection);
     }
 
-    if (!m_scene) {
-        return;
-    }
+    const bool moving = !m_ringEvents->isEmpty();
     MapLayerList layers{std::make_shared<PainterLayer>(
         [events = m_ringEvents, clockMs = m_clockMs](QPainter& painter, const MapCamera& camera) {
             QuakeWavePainter(camera, *events, *clockMs).paint(painter, camera.size());
-        })};
+        },
+        PainterLayerOptions{.animating = [moving] { return moving; }})};
     if (!markerEvents.isEmpty()) {
         layers.append(markerLayerOf(markerEvents));
     }
-    m_scene->setLayers(MapSlot::Quake, std::move(layers));
+    publish(std::move(layers));
 }
 
+// The rings repaint on the map's frame clock while their layer animates; the
+// tick moves the instant they are drawn at.
 void QuakeLayers::onTick() {
-    const qint64 now = m_clock.nowMs();
+    const qint64 now = context().clock.nowMs();
     *m_clockMs = now;
-    if (m_scene) {
-        m_scene->requestRepaint();
-    }
     if (now - m_lastAttemptMs >= kAutoViewIntervalMs) {
         m_lastAttemptMs = now;
         if (m_settings) {
@@ -373,7 +364,7 @@ void QuakeLayers::updateAutoView(const QList<EarthquakeEvent>& events, const Set
     if (events.isEmpty()) {
         m_lastAutoViewKey.clear();
         m_lastFittedBounds.reset();
-        m_autoView.reset();
+        context().autoView.reset();
         return;
     }
     if (!settings.autoZoom) {
@@ -389,9 +380,9 @@ void QuakeLayers::updateAutoView(const QList<EarthquakeEvent>& events, const Set
     if (!bounds || !boundsGrew(*bounds)) {
         return;
     }
-    if (m_autoView.fitBounds(*bounds,
-                             MapAutoView::boundsSignature(*bounds, QStringLiteral("eew-view")),
-                             kAutoViewPadding)) {
+    if (context().autoView.fitBounds(
+            *bounds, MapAutoView::boundsSignature(*bounds, QStringLiteral("eew-view")),
+            kAutoViewPadding)) {
         m_lastFittedBounds = bounds;
     }
 }

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QtGlobal>
 
@@ -11,15 +9,12 @@
 
 #include "config/settings.h"
 #include "map/kit/lat_lng_bounds.h"
+#include "map/map_layer_view.h"
 #include "models/earthquake_event.h"
 
 namespace varnek {
 
-class Clock;
 class ClockTimer;
-class MapAutoView;
-class MapScene;
-class ProviderScope;
 
 // Where an earthquake's wave fronts stand at an instant and which box shows
 // one or more events. Pure functions of their arguments, the travel-time
@@ -49,7 +44,7 @@ double intensityRadiusKm(double depthKm, double latitude, double longitude, doub
 // an epicentre marker per event and the growing P and S rings of every
 // warning, with the automatic view kept on the newest warning's rings. While
 // only shake triggers are present it leaves the view to the shake layer.
-class QuakeLayers : public QObject {
+class QuakeLayers final : public MapLayerView {
     Q_OBJECT
 public:
     static constexpr qint64 kFrameMs = 16;
@@ -57,8 +52,7 @@ public:
     static constexpr double kBoundsGrowth = 1.04;
     static constexpr double kMarkerPx = 40.0;
 
-    QuakeLayers(ProviderScope& scope, MapScene& scene, MapAutoView& autoView,
-                QObject* parent = nullptr);
+    explicit QuakeLayers(const MapLayerContext& context);
     ~QuakeLayers() override;
 
     // The frame ticker runs exactly while a warning's rings are drawn.
@@ -73,10 +67,6 @@ private:
                         qint64 nowMs);
     bool boundsGrew(const LatLngBounds& bounds) const;
 
-    ProviderScope& m_scope;
-    QPointer<MapScene> m_scene;
-    MapAutoView& m_autoView;
-    Clock& m_clock;
     std::unique_ptr<ClockTimer> m_ticker;
     std::shared_ptr<qint64> m_clockMs;
     QString m_lastAutoViewKey;

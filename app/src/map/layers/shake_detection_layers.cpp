@@ -10,7 +10,6 @@
 #include "map/kit/map_scene.h"
 #include "map/kit/painter_layer.h"
 #include "map/map_auto_view.h"
-#include "state/clock_provider.h"
 #include "state/settings_provider.h"
 #include "state/sources/earthquake_provider.h"
 #include "state/sources/hypo_provider.h"
@@ -141,16 +140,12 @@ bool grew(const LatLngBounds& bounds, const LatLngBounds& before) {
 
 }  // namespace
 
-ShakeDetectionLayers::ShakeDetectionLayers(ProviderScope& scope, MapScene& scene,
-                                           MapAutoView& autoView, QObject* parent)
-    : QObject(parent),
-      m_scope(scope),
-      m_scene(&scene),
-      m_autoView(autoView),
-      m_clock(scope.read(clockProvider).get()),
-      m_ticker(m_clock.createTimer()),
+ShakeDetectionLayers::ShakeDetectionLayers(const MapLayerContext& context)
+    : MapLayerView(context, MapSlot::ShakeDetection),
+      m_ticker(context.clock.createTimer()),
       m_pulse(std::make_shared<ShakePulse>()) {
     connect(m_ticker.get(), &ClockTimer::timeout, this, &ShakeDetectionLayers::onTick);
+    ProviderScope& scope = context.scope;
     scope.listen(settingsProvider, this, [this](const auto&) { rebuild(); });
     scope.listen(confirmedShakeTriggerProvider, this, [this](const auto&) { rebuild(); });
     scope.listen(earthquakeProvider, this, [this](const auto&) { rebuild(); });
@@ -167,9 +162,6 @@ ShakeDetectionLayers::ShakeDetectionLayers(ProviderScope& scope, MapScene& scene
 
 ShakeDetectionLayers::~ShakeDetectionLayers() {
     m_ticker->stop();
-    if (m_scene) {
-        m_scene->setLayers(MapSlot::ShakeDetection, {});
-    }
 }
 
 bool ShakeDetectionLayers::isPulsing() const {
@@ -183,40 +175,37 @@ void ShakeDetectionLayers::hide() {
     m_lastFocusKey.clear();
     m_lastFocusedBounds.reset();
     m_lastFocusMs.reset();
-    if (m_scene && !m_scene->layers(MapSlot::ShakeDetection).isEmpty()) {
-        m_scene->setLayers(MapSlot::ShakeDetection, {});
+    if (!context().scene.layers(MapSlot::ShakeDetection).isEmpty()) {
+        publish({});
     }
 }
 
 void ShakeDetectionLayers::rebuild() {
-    const Settings& settings = *m_scope.watch(settingsProvider);
-    const QList<HypoTrigger>& triggers = *m_scope.watch(confirmedShakeTriggerProvider);
+    ProviderScope& scope = context().scope;
+    const Settings& settings = *scope.watch(settingsProvider);
+    const QList<HypoTrigger>& triggers = *scope.watch(confirmedShakeTriggerProvider);
     const std::optional<LatLngBounds> bounds =
         shake_detection_layers::shakeDetectionBounds(triggers);
     if (!settings.hypoEnabled || triggers.isEmpty() ||
-        models::hasActiveEewEvent(m_scope.watch(earthquakeProvider)->activeEews) || !bounds) {
+        models::hasActiveEewEvent(scope.watch(earthquakeProvider)->activeEews) || !bounds) {
         hide();
         return;
     }
     m_shown = true;
     if (!m_pulse->isRunning()) {
-        m_pulse->start(m_clock.nowMs());
+        m_pulse->start(context().clock.nowMs());
         m_ticker->start(kFrameMs);
     }
     auto cells = std::make_shared<const QList<ShakeGridCell>>(
         shake_detection_layers::shakeDetectionCells(triggers));
-    if (!m_scope.watch(hypoProvider)->has_value()) {
+    if (!scope.watch(hypoProvider)->has_value()) {
         maybeFocus(*bounds, triggers.size(), settings.autoZoom);
     }
-    if (!m_scene) {
-        return;
-    }
-    m_scene->setLayers(
-        MapSlot::ShakeDetection,
-        {std::make_shared<PainterLayer>(
-            [cells, pulse = m_pulse](QPainter& painter, const MapCamera& camera) {
-                ShakeDetectionPainter(camera, *cells, pulse->value()).paint(painter, camera.size());
-            })});
+    publish({std::make_shared<PainterLayer>(
+        [cells, pulse = m_pulse](QPainter& painter, const MapCamera& camera) {
+            ShakeDetectionPainter(camera, *cells, pulse->value()).paint(painter, camera.size());
+        },
+        PainterLayerOptions{.animating = [] { return true; }})});
 }
 
 void ShakeDetectionLayers::maybeFocus(const LatLngBounds& bounds, qsizetype triggerCount,
@@ -229,7 +218,7 @@ void ShakeDetectionLayers::maybeFocus(const LatLngBounds& bounds, qsizetype trig
     if (key == m_lastFocusKey) {
         return;
     }
-    if (m_lastFocusMs && m_clock.nowMs() - *m_lastFocusMs < kFocusSpacingMs) {
+    if (m_lastFocusMs && context().clock.nowMs() - *m_lastFocusMs < kFocusSpacingMs) {
         return;
     }
     if (m_lastFocusedBounds && !grew(bounds, *m_lastFocusedBounds)) {
@@ -240,19 +229,19 @@ void ShakeDetectionLayers::maybeFocus(const LatLngBounds& bounds, qsizetype trig
     QMetaObject::invokeMethod(
         this,
         [this, bounds, key] {
-            if (m_autoView.fitBounds(bounds, key, kFocusPadding, kFocusMinZoom, kFocusMaxZoom)) {
+            if (context().autoView.fitBounds(bounds, key, kFocusPadding, kFocusMinZoom,
+                                             kFocusMaxZoom)) {
                 m_lastFocusedBounds = bounds;
-                m_lastFocusMs = m_clock.nowMs();
+                m_lastFocusMs = context().clock.nowMs();
             }
         },
         Qt::QueuedConnection);
 }
 
+// The cells repaint on the map's frame clock while their layer animates; the
+// tick moves the pulse.
 void ShakeDetectionLayers::onTick() {
-    m_pulse->advance(m_clock.nowMs());
-    if (m_scene) {
-        m_scene->requestRepaint();
-    }
+    m_pulse->advance(context().clock.nowMs());
 }
 
 }  // namespace varnek

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QtGlobal>
 
@@ -11,15 +9,13 @@
 
 #include "map/kit/lat_lng_bounds.h"
 #include "map/layers/shake_detection_painter.h"
+#include "map/map_layer_view.h"
 #include "services/hypo/hypo_trigger.h"
 #include "state/provider_scope.h"
 
 namespace varnek {
 
-class Clock;
 class ClockTimer;
-class MapAutoView;
-class MapScene;
 
 // The shake triggers the map draws: the value of shakeTriggerProvider, passed on
 // unchanged.
@@ -43,14 +39,13 @@ QList<ShakeGridCell> shakeDetectionCells(const QList<HypoTrigger>& triggers);
 // slot of the scene, and, while no local estimate exists, focuses the
 // automatic view on the shaking region. Hidden while an early warning is
 // active; the focus memory goes with it.
-class ShakeDetectionLayers : public QObject {
+class ShakeDetectionLayers final : public MapLayerView {
     Q_OBJECT
 public:
     static constexpr qint64 kFocusSpacingMs = 2000;
     static constexpr double kFocusGrowth = 1.18;
 
-    ShakeDetectionLayers(ProviderScope& scope, MapScene& scene, MapAutoView& autoView,
-                         QObject* parent = nullptr);
+    explicit ShakeDetectionLayers(const MapLayerContext& context);
     ~ShakeDetectionLayers() override;
 
     bool isPulsing() const;
@@ -61,10 +56,6 @@ private:
     void maybeFocus(const LatLngBounds& bounds, qsizetype triggerCount, bool autoZoom);
     void onTick();
 
-    ProviderScope& m_scope;
-    QPointer<MapScene> m_scene;
-    MapAutoView& m_autoView;
-    Clock& m_clock;
     std::unique_ptr<ClockTimer> m_ticker;
     std::shared_ptr<ShakePulse> m_pulse;
     QString m_lastFocusKey;
