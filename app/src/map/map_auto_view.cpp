@@ -1,6 +1,7 @@
 #include "map/map_auto_view.h"
 
 #include "core/clock.h"
+#include "map/cubic_bezier_easing.h"
 #include "map/kit/map_controller.h"
 #include "map/kit/map_crs.h"
 #include "map/kit/world_wrap.h"
@@ -13,21 +14,7 @@ namespace {
 
 constexpr qint64 kFrameMs = 16;
 
-// The cubic Bézier easing through (0.215, 0.61) and (0.355, 1.0): x(s) is solved
-// for t by bisection (x is monotonic), then y(s) is the eased value.
-double easeOutCubic(double t) {
-    constexpr double x1 = 0.215, y1 = 0.61, x2 = 0.355, y2 = 1.0;
-    const auto bezier = [](double s, double a, double b) {
-        const double u = 1.0 - s;
-        return 3.0 * u * u * s * a + 3.0 * u * s * s * b + s * s * s;
-    };
-    double low = 0.0, high = 1.0, s = t;
-    for (int i = 0; i < 60; ++i) {
-        s = (low + high) / 2.0;
-        (bezier(s, x1, x2) < t ? low : high) = s;
-    }
-    return bezier(s, y1, y2);
-}
+constexpr CubicBezierEasing kEaseOut{0.215, 0.61, 0.355, 1.0};
 
 QString threeDecimals(double value) {
     return QString::number(value, 'f', 3);
@@ -139,7 +126,7 @@ void MapAutoView::onTick() {
         m_durationMs > 0
             ? std::clamp(static_cast<double>(elapsed) / static_cast<double>(m_durationMs), 0.0, 1.0)
             : 1.0;
-    const double e = easeOutCubic(t);
+    const double e = kEaseOut.at(t);
     const LatLng from = *m_startCenter;
     const LatLng to = *m_endCenter;
     m_controller.move({from.latitude + (to.latitude - from.latitude) * e,

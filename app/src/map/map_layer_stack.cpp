@@ -1,10 +1,16 @@
 #include "map/map_layer_stack.h"
 
+#include "map/layers/hypo_layers.h"
+#include "map/layers/quake_layers.h"
+#include "map/layers/shake_detection_layers.h"
+
 namespace varnek {
 
-std::vector<std::unique_ptr<MapLayerView>> makeMapLayerViews(const MapLayerContext& /*context*/) {
+std::vector<std::unique_ptr<MapLayerView>> makeMapLayerViews(const MapLayerContext& context) {
     std::vector<std::unique_ptr<MapLayerView>> views;
-    // One line per slot, e.g. views.push_back(std::make_unique<QuakeLayers>(context));
+    views.push_back(std::make_unique<HypoLayers>(context));
+    views.push_back(std::make_unique<QuakeLayers>(context));
+    views.push_back(std::make_unique<ShakeDetectionLayers>(context));
     return views;
 }
 

@@ -4,12 +4,26 @@
 #include <cmath>
 #include <limits>
 
+#include <QImage>
+#include <QMarginsF>
+#include <QPainter>
+
+#include "core/asset_paths.h"
+#include "core/clock.h"
 #include "core/iso_time.h"
 #include "core/jma_intensity.h"
 #include "core/native_core.h"
 #include "core/travel_time.h"
 #include "core/wgs84_geodesic.h"
+#include "map/kit/map_scene.h"
+#include "map/kit/marker_layer.h"
+#include "map/kit/painter_layer.h"
+#include "map/layers/quake_wave_painter.h"
+#include "map/layers/shake_detection_layers.h"
+#include "map/map_auto_view.h"
 #include "models/earthquake_event.h"
+#include "state/settings_provider.h"
+#include "state/sources/earthquake_provider.h"
 
 namespace varnek::quake_layers {
 
@@ -180,3 +194,208 @@ double intensityRadiusKm(double depthKm, double latitude, double longitude, doub
 }
 
 }  // namespace varnek::quake_layers
+
+namespace varnek {
+namespace {
+
+const QMarginsF kAutoViewPadding(36, 36, 36, 36);
+constexpr double kFallbackDotPx = 16.0;
+
+bool isDrawable(const EarthquakeEvent& event) {
+    return !event.cancelled && std::isfinite(event.latitude) && std::isfinite(event.longitude);
+}
+
+// The shipped epicentre symbol, read once; null when it cannot be read.
+const QImage& epicentreIcon() {
+    static const QImage icon(asset_paths::assetPath(QStringLiteral("img/Source-Copy.png")));
+    return icon;
+}
+
+void paintEpicentre(QPainter& painter, const QRectF& box) {
+    const QImage& icon = epicentreIcon();
+    if (!icon.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(box, icon);
+        return;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 0xCC));
+    painter.drawEllipse(box);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(box.center(), kFallbackDotPx / 2, kFallbackDotPx / 2);
+}
+
+std::shared_ptr<MapLayer> markerLayerOf(const QList<EarthquakeEvent>& events) {
+    QList<MapMarker> markers;
+    // Reversed, so the first event is drawn on top.
+    for (auto event = events.crbegin(); event != events.crend(); ++event) {
+        if (event->isPlum()) {
+            continue;
+        }
+        markers.append(MapMarker{{event->latitude, event->longitude},
+                                 {QuakeLayers::kMarkerPx, QuakeLayers::kMarkerPx},
+                                 paintEpicentre,
+                                 {},
+                                 event->hypoCenter,
+                                 {}});
+    }
+    return std::make_shared<MarkerLayer>(std::move(markers));
+}
+
+QString buildKeyOf(const QList<EarthquakeEvent>& ringEvents) {
+    if (ringEvents.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral("%1_%2_%3")
+        .arg(ringEvents.first().id)
+        .arg(ringEvents.first().reportNum)
+        .arg(ringEvents.size());
+}
+
+double spanSum(const LatLngBounds& bounds) {
+    return std::abs(bounds.north - bounds.south) + std::abs(bounds.east - bounds.west);
+}
+
+}  // namespace
+
+QuakeLayers::QuakeLayers(const MapLayerContext& context)
+    : MapLayerView(context, MapSlot::Quake),
+      m_ticker(context.clock.createTimer()),
+      m_clockMs(std::make_shared<qint64>(context.clock.nowMs())),
+      m_ringEvents(std::make_shared<const QList<EarthquakeEvent>>()) {
+    connect(m_ticker.get(), &ClockTimer::timeout, this, &QuakeLayers::onTick);
+    ProviderScope& scope = context.scope;
+    scope.listen(settingsProvider, this, [this](const auto&) { rebuild(); });
+    scope.listen(earthquakeProvider, this, [this](const auto&) { rebuild(); });
+    // Triggers matter only while no warning is active and hypocentres are on.
+    scope.listen(confirmedShakeTriggerProvider, this, [this, &scope](const auto&) {
+        if (scope.watch(settingsProvider)->hypoEnabled &&
+            !models::hasActiveEewEvent(scope.watch(earthquakeProvider)->activeEews)) {
+            rebuild();
+        }
+    });
+    rebuild();
+}
+
+QuakeLayers::~QuakeLayers() {
+    m_ticker->stop();
+}
+
+bool QuakeLayers::isTicking() const {
+    return m_ticker->isActive();
+}
+
+void QuakeLayers::rebuild() {
+    ProviderScope& scope = context().scope;
+    m_settings = scope.watch(settingsProvider);
+    const QList<EarthquakeEvent>& active = scope.watch(earthquakeProvider)->activeEews;
+    QList<EarthquakeEvent> markerEvents;
+    QList<EarthquakeEvent> ringEvents;
+    for (const EarthquakeEvent& event : active) {
+        if (!isDrawable(event)) {
+            continue;
+        }
+        markerEvents.append(event);
+        if (event.isEew) {
+            ringEvents.append(event);
+        }
+    }
+    m_ringEvents = std::make_shared<const QList<EarthquakeEvent>>(std::move(ringEvents));
+
+    const bool warningActive = models::hasActiveEewEvent(active);
+    const bool shakeYield = !warningActive && m_settings->hypoEnabled &&
+                            !scope.watch(confirmedShakeTriggerProvider)->isEmpty();
+    if (shakeYield != m_shakeYield) {
+        m_shakeYield = shakeYield;
+        if (!shakeYield) {
+            m_lastFittedBounds.reset();
+        }
+    }
+
+    if (!m_ringEvents->isEmpty() && !m_ticker->isActive()) {
+        m_ticker->start(kFrameMs);
+    } else if (m_ringEvents->isEmpty() && m_ticker->isActive()) {
+        m_ticker->stop();
+    }
+
+    const QString buildKey = buildKeyOf(*m_ringEvents);
+    if (buildKey != m_lastBuildKey) {
+        m_lastBuildKey = buildKey;
+        // After the frame, with this build's events and settings.
+        QMetaObject::invokeMethod(
+            this,
+            [this, events = m_ringEvents, settings = m_settings] {
+                updateAutoView(*events, *settings, *m_clockMs);
+            },
+            Qt::QueuedConnection);
+    }
+
+    const bool moving = !m_ringEvents->isEmpty();
+    MapLayerList layers{std::make_shared<PainterLayer>(
+        [events = m_ringEvents, clockMs = m_clockMs](QPainter& painter, const MapCamera& camera) {
+            QuakeWavePainter(camera, *events, *clockMs).paint(painter, camera.size());
+        },
+        PainterLayerOptions{.animating = [moving] { return moving; }})};
+    if (!markerEvents.isEmpty()) {
+        layers.append(markerLayerOf(markerEvents));
+    }
+    publish(std::move(layers));
+}
+
+// The rings repaint on the map's frame clock while their layer animates; the
+// tick moves the instant they are drawn at.
+void QuakeLayers::onTick() {
+    const qint64 now = context().clock.nowMs();
+    *m_clockMs = now;
+    if (now - m_lastAttemptMs >= kAutoViewIntervalMs) {
+        m_lastAttemptMs = now;
+        if (m_settings) {
+            updateAutoView(*m_ringEvents, *m_settings, now);
+        }
+    }
+}
+
+void QuakeLayers::updateAutoView(const QList<EarthquakeEvent>& events, const Settings& settings,
+                                 qint64 nowMs) {
+    if (m_shakeYield) {
+        return;
+    }
+    if (events.isEmpty()) {
+        m_lastAutoViewKey.clear();
+        m_lastFittedBounds.reset();
+        context().autoView.reset();
+        return;
+    }
+    if (!settings.autoZoom) {
+        return;
+    }
+    const QString key =
+        QStringLiteral("%1_%2").arg(events.first().id).arg(events.first().reportNum);
+    if (key != m_lastAutoViewKey) {
+        m_lastAutoViewKey = key;
+        m_lastFittedBounds.reset();
+    }
+    const std::optional<LatLngBounds> bounds = quake_layers::quakeViewBounds(events, nowMs);
+    if (!bounds || !boundsGrew(*bounds)) {
+        return;
+    }
+    if (context().autoView.fitBounds(
+            *bounds, MapAutoView::boundsSignature(*bounds, QStringLiteral("eew-view")),
+            kAutoViewPadding)) {
+        m_lastFittedBounds = bounds;
+    }
+}
+
+bool QuakeLayers::boundsGrew(const LatLngBounds& bounds) const {
+    if (!m_lastFittedBounds) {
+        return true;
+    }
+    const double old = spanSum(*m_lastFittedBounds);
+    if (old > 0 || std::isnan(old)) {
+        return spanSum(bounds) > kBoundsGrowth * old;
+    }
+    return true;
+}
+
+}  // namespace varnek

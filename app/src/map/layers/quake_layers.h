@@ -1,15 +1,20 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <QtGlobal>
 
+#include <memory>
 #include <optional>
 
+#include "config/settings.h"
 #include "map/kit/lat_lng_bounds.h"
+#include "map/map_layer_view.h"
+#include "models/earthquake_event.h"
 
 namespace varnek {
 
-struct EarthquakeEvent;
+class ClockTimer;
 
 // Where an earthquake's wave fronts stand at an instant and which box shows
 // one or more events. Pure functions of their arguments, the travel-time
@@ -34,4 +39,43 @@ std::optional<LatLngBounds> pWaveBounds(const QList<EarthquakeEvent>& events, qi
 double intensityRadiusKm(double depthKm, double latitude, double longitude, double magnitude);
 
 }  // namespace quake_layers
+
+// The active earthquakes and early warnings in the quake slot of the scene:
+// an epicentre marker per event and the growing P and S rings of every
+// warning, with the automatic view kept on the newest warning's rings. While
+// only shake triggers are present it leaves the view to the shake layer.
+class QuakeLayers final : public MapLayerView {
+    Q_OBJECT
+public:
+    static constexpr qint64 kFrameMs = 16;
+    static constexpr qint64 kAutoViewIntervalMs = 1000;
+    static constexpr double kBoundsGrowth = 1.04;
+    static constexpr double kMarkerPx = 40.0;
+
+    explicit QuakeLayers(const MapLayerContext& context);
+    ~QuakeLayers() override;
+
+    // The frame ticker runs exactly while a warning's rings are drawn.
+    bool isTicking() const;
+    // The instant the rings are drawn at: the wall clock of the last tick.
+    qint64 clockMs() const { return *m_clockMs; }
+
+private:
+    void rebuild();
+    void onTick();
+    void updateAutoView(const QList<EarthquakeEvent>& events, const Settings& settings,
+                        qint64 nowMs);
+    bool boundsGrew(const LatLngBounds& bounds) const;
+
+    std::unique_ptr<ClockTimer> m_ticker;
+    std::shared_ptr<qint64> m_clockMs;
+    QString m_lastAutoViewKey;
+    std::optional<LatLngBounds> m_lastFittedBounds;
+    QString m_lastBuildKey;
+    qint64 m_lastAttemptMs = 0;
+    std::shared_ptr<const QList<EarthquakeEvent>> m_ringEvents;
+    std::shared_ptr<const Settings> m_settings;
+    bool m_shakeYield = false;
+};
+
 }  // namespace varnek

@@ -40,6 +40,17 @@ struct HypoEstimate {
     double neff = 0.0;
     QDateTime firstDetectedAt{};
     QList<HypoEstimate> siblings{};
+
+    // This estimate followed by its siblings, in their order.
+    QList<HypoEstimate> allEvents() const;
+    // Seconds from the origin to the solve; 0 when that is not positive.
+    double elapsedS() const;
+    // elapsedS plus the wall-clock seconds since the solve at instantMs, so a
+    // front keeps growing between solves; 0 when not positive.
+    double elapsedAtS(qint64 instantMs) const;
+    // The P (sWave false) or S front radius in metres at instantMs: the JMA
+    // table inside Japan, else 6.7 / 3.9 km/s; within 0..3000 km.
+    double waveRadiusMetersAt(qint64 instantMs, bool sWave) const;
 };
 
 }  // namespace varnek

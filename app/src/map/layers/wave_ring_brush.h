@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+
+#include "map/kit/map_camera.h"
+
+class QPainter;
+
+namespace varnek {
+
+// Paints one event's P and S fronts as glowing rings under one camera: a
+// tinted band just inside the S front, then the S rings, then the P rings on
+// top. The band's path and gradient and the seven pens are built once for the
+// whole process.
+class WaveRingBrush {
+public:
+    // Dash lengths of the dashed rings; the gap is always 8 px.
+    static constexpr double kSDashPx = 12.0;
+    static constexpr double kPDashPx = 8.0;
+    static constexpr double kDashGapPx = 8.0;
+    static constexpr int kMaxDashesPerContour = 720;
+    // Rings that lie wholly further than this outside the canvas are skipped.
+    static constexpr double kCullMarginPx = 64.0;
+
+    struct Radii {
+        double horizontal = 0.0;
+        double vertical = 0.0;
+    };
+
+    explicit WaveRingBrush(const MapCamera& camera);
+
+    // Draws nothing when both rings lie wholly off the canvas.
+    void drawRings(QPainter& painter, const QSizeF& size, double latitude, double longitude,
+                   double pMeters, double sMeters, bool dashed = false) const;
+
+    // The ring radii in px of a front of `meters` around the projected centre:
+    // an ellipse on a Web Mercator map.
+    Radii radiiPx(const QPointF& centre, double latitude, double longitude, double meters) const;
+
+    // The dashed outline of the oval inscribed in rect: dashes of `dash` px and
+    // 8 px gaps, stretched so that no contour gets more than 720 dashes.
+    static QPainterPath dashedOvalPath(const QRectF& rect, double dash);
+
+private:
+    // px per degree of longitude and of latitude at the centre.
+    QPointF pxPerDegree(const QPointF& centre, double latitude, double longitude) const;
+    static Radii radiiFor(const QPointF& pxPerDegree, double latitude, double meters);
+    void drawS(QPainter& painter, const QRectF& rect, bool dashed) const;
+    void drawP(QPainter& painter, const QRectF& rect, bool dashed) const;
+
+    MapCamera m_camera;
+};
+
+}  // namespace varnek

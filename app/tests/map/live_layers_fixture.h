@@ -1,0 +1,98 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+
+#include <functional>
+#include <optional>
+
+#include "config/settings.h"
+#include "core/asset_paths.h"
+#include "core/iso_time.h"
+#include "core/travel_time.h"
+#include "map/kit/map_camera.h"
+#include "map/kit/map_controller.h"
+#include "map/kit/map_renderer.h"
+#include "map/kit/map_scene.h"
+#include "map/map_auto_view.h"
+#include "map/map_layer_view.h"
+#include "models/earthquake_event.h"
+#include "services/hypo/hypo_estimate.h"
+#include "state/provider_scope.h"
+#include "state/settings_provider.h"
+#include "state/sources/earthquake_provider.h"
+#include "state/sources/hypo_provider.h"
+#include "state/sources/shake_trigger_provider.h"
+#include "support/bare_travel_state.h"
+#include "support/scope_clock.h"
+#include "support/virtual_clock.h"
+
+namespace varnek::testing {
+
+// 2024-01-01T00:00:30Z: half a minute after the first warning's origin.
+inline constexpr qint64 kInstantMs = 1'704'067'230'000;
+
+// What the live map layers watch, a scene they draw into and an automatic view
+// on a 1920 x 1080 camera, all on one virtual clock; the JMA table is loaded.
+class LiveLayersFixture : public ::testing::Test {
+protected:
+    LiveLayersFixture()
+        : clock(kInstantMs),
+          controller(MapCamera({38.0, 142.0}, 7, QSizeF(1920, 1080)), 3, 11),
+          autoView(controller, clock) {
+        useClock(scope, clock);
+        QFile table(asset_paths::assetPath(QStringLiteral("data/tjma2001.txt")));
+        EXPECT_TRUE(table.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(travel_time::loadJma2001TravelTable(QString::fromUtf8(table.readAll())));
+    }
+
+    static EarthquakeEvent warning(const QString& id, double lat, double lon, double depthKm,
+                                   double magnitude, qint64 originMs, qint64 reportNum = 1) {
+        EarthquakeEvent event;
+        event.id = id;
+        event.originTime = iso_time::format(originMs);
+        event.latitude = lat;
+        event.longitude = lon;
+        event.depthKm = depthKm;
+        event.magnitude = magnitude;
+        event.reportNum = reportNum;
+        event.isEew = true;
+        return event;
+    }
+
+    void setActive(const QList<EarthquakeEvent>& active) {
+        scope.read(earthquakeProvider).update({}, active);
+    }
+    void changeSettings(const std::function<void(Settings&)>& change) {
+        scope.read(settingsProvider).update([&](const Settings& current) {
+            Settings next = current;
+            change(next);
+            return next;
+        });
+    }
+    void setTriggers(const QList<HypoTrigger>& triggers) {
+        scope.read(shakeTriggerProvider).set(triggers);
+    }
+    void setHypo(const std::optional<HypoEstimate>& hypo) {
+        scope.read(hypoProvider).setState(hypo);
+    }
+    MapLayerContext context() { return {scope, scene, controller, autoView, clock}; }
+    // Runs the calls queued for the end of the frame.
+    static void endFrame() { QCoreApplication::processEvents(); }
+    QImage render() { return renderToImage(scene, controller.camera(), 1.0); }
+    QColor pixelAt(const QImage& image, const QPointF& at) const {
+        return image.pixelColor(static_cast<int>(at.x()), static_cast<int>(at.y()));
+    }
+
+    BareTravelState bare;
+    VirtualClock clock;
+    ProviderScope scope;
+    MapScene scene;
+    MapController controller;
+    MapAutoView autoView;
+};
+
+}  // namespace varnek::testing

@@ -1,0 +1,137 @@
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QPainter>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/iso_time.h"
+#include "core/travel_time.h"
+#include "map/kit/map_camera.h"
+#include "map/kit/map_controller.h"
+#include "map/kit/map_scene.h"
+#include "map/kit/world_wrap.h"
+#include "map/layers/hypo_layers.h"
+#include "map/layers/quake_layers.h"
+#include "map/map_auto_view.h"
+#include "map/map_layer_view.h"
+#include "state/provider_scope.h"
+#include "state/settings_provider.h"
+#include "state/sources/earthquake_provider.h"
+#include "state/sources/hypo_provider.h"
+
+namespace {
+
+using namespace varnek;
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "bench_app_wave_rings";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    return app;
+}
+
+void loadTravelTable() {
+    QFile file(QString::fromLatin1(VARNEK_ASSETS_DIR "/data/tjma2001.txt"));
+    file.open(QIODevice::ReadOnly);
+    travel_time::loadJma2001TravelTable(QString::fromUtf8(file.readAll()));
+}
+
+EarthquakeEvent warning(int index, double lat, double lon, qint64 originMs) {
+    EarthquakeEvent event;
+    event.id = QStringLiteral("bench-%1").arg(index);
+    event.originTime = iso_time::format(originMs);
+    event.latitude = lat;
+    event.longitude = lon;
+    event.depthKm = 20;
+    event.magnitude = 6.5;
+    event.reportNum = 1;
+    event.isEew = true;
+    return event;
+}
+
+HypoEstimate estimate(const QString& id, double lat, double lon, qint64 nowMs) {
+    HypoEstimate e;
+    e.id = id;
+    e.lat = lat;
+    e.lon = lon;
+    e.depthKm = 15;
+    e.reportNum = 1;
+    e.originTime = QDateTime::fromMSecsSinceEpoch(nowMs - 20'000, Qt::UTC);
+    e.updatedAt = QDateTime::fromMSecsSinceEpoch(nowMs, Qt::UTC);
+    e.estimatedAt = e.updatedAt;
+    return e;
+}
+
+double percentile(std::vector<double> values, double share) {
+    std::sort(values.begin(), values.end());
+    return values[static_cast<size_t>(share * static_cast<double>(values.size() - 1))];
+}
+
+// Five warnings of different ages over Japan and a hypocentre with two
+// siblings; per frame only the live layers of the quake and hypocentre slots
+// are painted, once per visible world copy, as the renderer does.
+void BM_LiveRingFrame(benchmark::State& state) {
+    application();
+    loadTravelTable();
+    const double zoom = static_cast<double>(state.range(0));
+    Clock& clock = Clock::system();
+    const qint64 now = clock.nowMs();
+    ProviderScope scope;
+    scope.read(settingsProvider).update([](const Settings& current) {
+        Settings next = current;
+        next.autoZoom = false;
+        return next;
+    });
+    scope.read(earthquakeProvider)
+        .update({}, {warning(1, 38.0, 142.0, now - 30'000), warning(2, 35.5, 139.5, now - 10'000),
+                     warning(3, 33.0, 135.5, now - 60'000), warning(4, 41.5, 141.0, now - 90'000),
+                     warning(5, 31.0, 131.0, now - 120'000)});
+    HypoEstimate main = estimate(QStringLiteral("hyp:live:1:1"), 36.5, 140.5, now);
+    main.siblings = {estimate(QStringLiteral("hyp:live:2:2"), 34.5, 137.0, now),
+                     estimate(QStringLiteral("hyp:live:3:3"), 39.5, 140.0, now)};
+    scope.read(hypoProvider).setState(std::optional<HypoEstimate>(main));
+
+    MapScene scene;
+    const MapCamera camera({37.0, 138.5}, zoom, QSizeF(1920, 1080));
+    MapController controller(camera, 3, 11);
+    MapAutoView autoView(controller, clock);
+    const MapLayerContext context{scope, scene, controller, autoView, clock};
+    QuakeLayers quake(context);
+    HypoLayers hypo(context);
+    MapLayerList live = scene.layers(MapSlot::Hypo);
+    live.append(scene.layers(MapSlot::Quake));
+    const QList<int> copies = world_wrap::worldCopyShifts(camera);
+
+    QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::black);
+    std::vector<double> frameMs;
+    for (auto _ : state) {
+        QCoreApplication::processEvents();  // the frame ticks move the rings' clocks
+        const auto start = std::chrono::steady_clock::now();
+        {
+            QPainter painter(&target);
+            for (int k : copies) {
+                const MapCamera copy = world_wrap::cameraForWorldCopy(camera, k);
+                for (const auto& layer : live) {
+                    layer->paint(painter, copy);
+                }
+            }
+        }
+        frameMs.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    state.counters["p50_ms"] = percentile(frameMs, 0.5);
+    state.counters["p95_ms"] = percentile(frameMs, 0.95);
+    state.counters["max_ms"] = *std::max_element(frameMs.begin(), frameMs.end());
+}
+BENCHMARK(BM_LiveRingFrame)->Arg(6)->Arg(8)->Iterations(600)->Unit(benchmark::kMillisecond);
+
+}  // namespace
