@@ -407,7 +407,6 @@ void MapView::showPopup(const QPointF& screen, const QString& text) {
     if (!isVisible()) {
         return;
     }
-    m_popupAnchor = screen;
     m_popup->setText(text);
     m_popup->move(map_view::popupPosition(screen, width()).toPoint());
     m_popup->show();

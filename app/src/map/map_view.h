@@ -127,7 +127,6 @@ private:
     QWidget* m_pickTint = nullptr;
     PickLocationBanner* m_pickBanner = nullptr;
     MapPopup* m_popup = nullptr;
-    QPointF m_popupAnchor{};
     MapIconButton* m_backButton = nullptr;
     MapZoomControl* m_zoomControl = nullptr;
     QPointer<QDialog> m_waveformDialog;
