@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "config/settings.h"
 #include "obs/fake_obs_server.h"
 #include "services/obs/obs_recorder.h"
 #include "support/virtual_clock.h"
@@ -63,6 +64,51 @@ protected:
     ObsRecorder recorder{clock};
     std::vector<ObsStatus> statuses;
 };
+
+TEST(ObsConfigFromSettings, TrimsTheHostOnlyAndComparesTheConnection) {
+    struct Case {
+        QString host;
+        QString used;
+    };
+    const Case cases[] = {{QStringLiteral(" obs.local "), QStringLiteral("obs.local")},
+                          {QStringLiteral("   "), QStringLiteral("127.0.0.1")},
+                          {QString(), QStringLiteral("127.0.0.1")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host.toStdString());
+        Settings settings;
+        settings.obsHost = c.host;
+        settings.obsFfmpegPath = QStringLiteral(" /opt/ffmpeg ");
+        settings.obsTailSeconds = 45;
+        const ObsConfig config = ObsConfig::fromSettings(settings);
+        EXPECT_EQ(config.host, c.used);
+        EXPECT_EQ(config.ffmpegPath, QStringLiteral(" /opt/ffmpeg ")) << "untrimmed";
+        EXPECT_EQ(config.tailSeconds, 45);
+        EXPECT_FALSE(config.enabled);
+    }
+    ObsConfig a;
+    ObsConfig b = a;
+    b.tailSeconds = 0;
+    b.merge = false;
+    EXPECT_TRUE(a.sameConnection(b));
+    b.password = QStringLiteral("x");
+    EXPECT_FALSE(a.sameConnection(b));
+}
+
+TEST_F(ObsRecorderTest, DisposeLeavesTheRecordingRunningAndFreezesTheStatus) {
+    connectWith(config());
+    startWarning();
+    recorder.dispose();
+    const ObsStatus frozen = recorder.status();
+    const std::size_t reported = statuses.size();
+    recorder.onEewActive(false);
+    recorder.configure(config(0));
+    advance(60'000);
+    EXPECT_EQ(count(QStringLiteral("StopRecord")), 0);
+    EXPECT_EQ(recorder.status(), frozen);
+    EXPECT_EQ(statuses.size(), reported);
+    EXPECT_TRUE(eventually([&] { return server.openConnections() == 0; }));
+    EXPECT_TRUE(server.recording);
+}
 
 TEST_F(ObsRecorderTest, ConnectingPreparesTheReplayBufferAndReadsItsLength) {
     server.replayActive = false;

@@ -116,14 +116,16 @@ QCoro::Task<void> ObsClient::connect() {
     } catch (const std::exception& error) {
         failure = obsFailure(QString::fromUtf8(error.what()));
     }
-    if (!failure && (!self || self->m_done)) {
+    if (!self) {
+        // Destroyed while connecting: its teardown already ended every wait.
+        std::rethrow_exception(failure ? failure : obsFailure(QStringLiteral("closed")));
+    }
+    if (!failure && m_done) {
         // Torn down between the confirmation and this continuation.
         failure = obsFailure(QStringLiteral("closed"));
     }
     if (failure) {
-        if (self) {
-            self->tearDown();
-        }
+        tearDown();
         std::rethrow_exception(failure);
     }
     m_connected = true;
@@ -151,13 +153,17 @@ QCoro::Task<json> ObsClient::request(QString requestType, std::optional<json> re
 
     const QPointer<ObsClient> self(this);
     const std::function<void()> timedOut = [self, requestId, requestType, pending] {
-        if (self) {
-            self->m_pending.erase(requestId);
+        if (ObsClient* const client = self.data(); client != nullptr) {
+            client->forgetPending(requestId);
         }
         pending->fail(obsFailure(requestType + QStringLiteral(": timeout")));
     };
     json response = co_await obs::waitAtMost<json>(m_clock, pending, kRequestTimeoutMs, timedOut);
     co_return response;
+}
+
+void ObsClient::forgetPending(const QString& requestId) {
+    m_pending.erase(requestId);
 }
 
 void ObsClient::close() {

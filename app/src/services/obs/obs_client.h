@@ -66,6 +66,7 @@ Q_SIGNALS:
 
 private:
     void handleFrame(const QString& text);
+    void forgetPending(const QString& requestId);
     void sendIdentify(const nlohmann::json& hello);
     void endConnection(const QString& reason);
     void tearDown();

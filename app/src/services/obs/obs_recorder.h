@@ -6,7 +6,6 @@
 #include <memory>
 
 #include <qcoro/qcorotask.h>
-#include <nlohmann/json.hpp>
 
 #include "services/obs/obs_config.h"
 #include "services/obs/obs_merge.h"
