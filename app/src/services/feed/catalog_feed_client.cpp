@@ -341,6 +341,10 @@ QCoro::AsyncGenerator<Item> CatalogFeedClient::exchange(HttpClient& client, QStr
                                                         StreamRequest request) {
     const DeviceIdentity identity = co_await m_api.identity();
     const std::shared_ptr<const Ed25519KeyPair> installationKey = co_await m_installationKey();
+    // No key to prove this installation with: only a sign-in that binds one helps.
+    if (!installationKey) {
+        throw CloudError(QStringLiteral("feed_key_required"));
+    }
     const QString feedKey = catalogBase64(installationKey->publicKey());
 
     // Destroying the scope aborts whatever of the request is still on the wire.
