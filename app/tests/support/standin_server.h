@@ -17,10 +17,10 @@ namespace varnek::testing {
 class StandinServer {
 public:
     struct Options {
-        QString scriptPath;  // scenario script; the default plays an empty catalog
-        QString stateDir;    // keeps the authority and the signing seed; temporary when empty
+        QString scriptPath{};  // scenario script; the default plays an empty catalog
+        QString stateDir{};    // keeps the authority and the signing seed; temporary when empty
         // The client policy file, read again on every request; the fixture when empty.
-        QString clientConfigPath;
+        QString clientConfigPath{};
     };
 
     // Starts the stand-in and waits for its ready line; throws std::runtime_error
