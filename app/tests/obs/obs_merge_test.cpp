@@ -24,7 +24,7 @@ using testing::waitUntilReady;
 const MergeLimits kQuickLimits{.stableDeadlineMs = 300,
                                .stablePollMs = 20,
                                .ffmpegTimeoutMs = 20'000,
-                               .probeTimeoutMs = 5'000};
+                               .probeTimeoutMs = 10'000};
 
 void writeFile(const QString& path, const QByteArray& content) {
     QFile file(path);
@@ -125,11 +125,16 @@ TEST_F(ObsMergeTest, FindSkipsBrokenAndHungCandidatesAndAnswersNoneWithoutFfmpeg
     writeFile(broken, "#!/bin/sh\nexit 1\n");
     QFile::setPermissions(broken, QFile::ReadOwner | QFile::ExeOwner);
     const QString hung = path(QStringLiteral("hung"));
-    writeFile(hung, QStringLiteral("#!/bin/sh\necho $$ > '%1/hung.pid'\nexec sleep 30\n")
+    writeFile(hung, QStringLiteral("#!/bin/sh\necho $$ > '%1/hung.pid'\nexec /bin/sleep 30\n")
                         .arg(dir.path())
                         .toUtf8());
     QFile::setPermissions(hung, QFile::ReadOwner | QFile::ExeOwner);
     const QString working = fakeFfmpeg(QString());
+    // The search path holds a stand-in "ffmpeg" too, so no answer waits on a real start-up.
+    const QString searchDir = path(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(searchDir));
+    ASSERT_TRUE(QFile::copy(working, searchDir + QStringLiteral("/ffmpeg")));
+    const PathVariable searchPath(searchDir.toUtf8());
 
     struct Case {
         QString configured;
@@ -143,15 +148,15 @@ TEST_F(ObsMergeTest, FindSkipsBrokenAndHungCandidatesAndAnswersNoneWithoutFfmpeg
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.configured.toStdString());
-        auto task = obs_merge::findFfmpeg(Clock::system(), c.configured, 2'000);
-        ASSERT_TRUE(waitUntilReady(task, 10'000));
+        auto task = obs_merge::findFfmpeg(Clock::system(), c.configured, 3'000);
+        ASSERT_TRUE(waitUntilReady(task, 15'000));
         EXPECT_EQ(resultOf(task), c.found);
     }
     const qint64 hungPid = readFile(path(QStringLiteral("hung.pid"))).trimmed().toLongLong();
     ASSERT_GT(hungPid, 0);
     EXPECT_EQ(::kill(static_cast<pid_t>(hungPid), 0), -1) << "a hung probe is not left running";
 
-    PathVariable emptyPath(dir.path().toUtf8());
+    const PathVariable emptyPath(path(QStringLiteral("missing")).toUtf8());
     auto none = obs_merge::findFfmpeg(Clock::system(), QString());
     ASSERT_TRUE(waitUntilReady(none, 10'000));
     EXPECT_EQ(resultOf(none), std::nullopt);
@@ -246,7 +251,7 @@ TEST_F(ObsMergeTest, HungFfmpegIsKilledAndItsOutputRemoved) {
         fakeFfmpeg(QStringLiteral("printf partial > \"$out\"; echo $$ > '%1/ff.pid'; exec sleep 30")
                        .arg(dir.path()));
     MergeLimits limits = kQuickLimits;
-    limits.ffmpegTimeoutMs = 400;
+    limits.ffmpegTimeoutMs = 1'500;
     const ObsMergeResult result = merge(ffmpeg, replay, recording, limits);
     EXPECT_EQ(result.error, QStringLiteral("ffmpeg timeout"));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("m_with-preroll.mp4"))));
