@@ -19,7 +19,7 @@
 #include "state/sources/cloud_providers.h"
 #include "state/sources/earthquake_provider.h"
 #include "state/view_providers.h"
-#include "ui/cloud_feature_gate.h"
+#include "ui/gate/cloud_feature_gate.h"
 #include "ui/station_waveform_window.h"
 
 #include <QDialog>
@@ -354,10 +354,11 @@ QCoro::Task<void> MapView::openWaveform(Station station) {
     dialog->setWindowTitle(station.name);
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(16, 16, 16, 16);
-    auto* window = new StationWaveformWindow(station);
-    connect(window, &StationWaveformWindow::closeRequested, dialog, &QDialog::reject);
-    auto* gate = new CloudFeatureGate(m_scope, kWaveformFeature, std::nullopt,
-                                      std::unique_ptr<QWidget>(window));
+    auto* gate = new CloudFeatureGate(m_scope, kWaveformFeature, std::nullopt, [station, dialog] {
+        auto window = std::make_unique<StationWaveformWindow>(station);
+        connect(window.get(), &StationWaveformWindow::closeRequested, dialog, &QDialog::reject);
+        return window;
+    });
     connect(gate, &CloudFeatureGate::backRequested, dialog, &QDialog::reject);
     layout->addWidget(gate);
     m_waveformDialog = dialog;

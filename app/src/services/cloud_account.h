@@ -100,7 +100,7 @@ public:
                                                             std::shared_ptr<SecureStore> store);
     // Opens the station's waveform window with the session's token; false at
     // once while signed out.
-    QCoro::Task<bool> launchWaveform(StationWaveformLaunchRequest request);
+    virtual QCoro::Task<bool> launchWaveform(StationWaveformLaunchRequest request);
 
     bool signedIn() const { return m_token.has_value(); }
     // Cancels the expiry timer; later answers change nothing.

@@ -5,6 +5,7 @@
 
 #include "clock/ntp_clock.h"
 #include "config/test_run.h"
+#include "core/shipped_travel_tables.h"
 #include "map/map_view.h"
 #include "services/aggregation/aggregation_service.h"
 #include "state/clock_provider.h"
@@ -132,7 +133,8 @@ void HomeScreen::showEvent(QShowEvent* event) {
         return;
     }
     m_started = true;
-    // Not awaited: the task finishes on its own, and the clock outlives this screen.
+    // Not awaited: the tasks finish on their own, and what they fill outlives this screen.
+    travel_time::loadShippedTravelTables();
     NtpClock::instance().ensureSynced();
 }
 

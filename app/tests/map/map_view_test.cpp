@@ -30,7 +30,7 @@
 #include "support/fake_cloud_account.h"
 #include "support/scope_clock.h"
 #include "support/virtual_clock.h"
-#include "ui/cloud_feature_gate.h"
+#include "ui/gate/cloud_feature_gate.h"
 
 namespace varnek {
 namespace {

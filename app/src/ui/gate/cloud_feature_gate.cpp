@@ -1,6 +1,7 @@
 #include "ui/gate/cloud_feature_gate.h"
 
 #include <QLabel>
+#include <QMetaMethod>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -45,7 +46,9 @@ std::unique_ptr<QWidget> CloudFeatureGate::pausedPage() {
     back->setObjectName(QStringLiteral("back"));
     back->setFlat(true);
     connect(back, &QPushButton::clicked, this, [this] {
-        if (PageStack* stack = PageStack::of(this)) {
+        if (isSignalConnected(QMetaMethod::fromSignal(&CloudFeatureGate::backRequested))) {
+            Q_EMIT backRequested();
+        } else if (PageStack* stack = PageStack::of(this)) {
             stack->pop();
         }
     });

@@ -16,7 +16,8 @@ class ProviderScope;
 // Wraps a pushed page: while the client policy pauses its feature (or its source, when it
 // has one) the page is closed and a "paused" page with a way back stands in its place. The
 // page is made anew when the policy allows it again; nothing is rebuilt while the answer
-// stays the same.
+// stays the same. The paused page's back button leaves through whoever listens to
+// backRequested (a dialog closes itself), else it pops the page stack.
 class CloudFeatureGate : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +28,10 @@ public:
 
     // The page while it is allowed, else null.
     QWidget* page() const { return m_allowed ? m_shown : nullptr; }
+    bool allowed() const { return m_allowed; }
+
+Q_SIGNALS:
+    void backRequested();
 
 private:
     void showAllowed(bool allowed);
