@@ -21,7 +21,10 @@ QCoro::Task<SecureStore::Result> FallbackSecureStore::read(QString key) {
     if (kept.status == Status::Ok) {
         co_return kept;
     }
-    co_return co_await primary->read(key);
+    Result stored = co_await primary->read(key);
+    // Without the primary, what the fallback holds is all there is: a key it
+    // lacks is not stored, so a run without a keyring works from memory alone.
+    co_return stored.status == Status::Unavailable ? kept : stored;
 }
 
 QCoro::Task<SecureStore::Result> FallbackSecureStore::write(QString key, QString value) {
@@ -40,8 +43,9 @@ QCoro::Task<SecureStore::Result> FallbackSecureStore::write(QString key, QString
 QCoro::Task<SecureStore::Result> FallbackSecureStore::remove(QString key) {
     const auto primary = m_primary;
     const auto fallback = m_fallback;
-    co_await fallback->remove(key);
-    co_return co_await primary->remove(key);
+    const Result dropped = co_await fallback->remove(key);
+    const Result removed = co_await primary->remove(key);
+    co_return removed.status == Status::Unavailable ? dropped : removed;
 }
 
 }  // namespace varnek

@@ -6,7 +6,8 @@ namespace varnek {
 
 // A store in front of another: secrets the primary cannot take (it is
 // unavailable) are kept by the fallback instead, and read from there first
-// until the primary takes them again.
+// until the primary takes them again. While the primary is unavailable, reads
+// and removals answer from the fallback alone.
 class FallbackSecureStore final : public SecureStore {
 public:
     FallbackSecureStore(std::shared_ptr<SecureStore> primary,

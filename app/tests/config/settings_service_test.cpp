@@ -375,6 +375,19 @@ TEST_F(SettingsServiceTest, WithoutAKeychainThePasswordStaysInMemoryOnly) {
     EXPECT_TRUE(log.warnings().front().startsWith(QStringLiteral("secure store write failed: ")));
 }
 
+TEST_F(SettingsServiceTest, WithoutAKeyringTheFallbackAloneAnswersReadsAndRemovals) {
+    m_store->setAvailable(false);
+    FallbackSecureStore store(m_store, std::make_shared<MemorySecureStore>());
+    const QString key = QStringLiteral("never written");
+    EXPECT_EQ(QCoro::waitFor(store.read(key)).status, SecureStore::Status::NotFound);
+    EXPECT_EQ(QCoro::waitFor(store.remove(key)).status, SecureStore::Status::Ok);
+    ASSERT_EQ(QCoro::waitFor(store.write(key, QStringLiteral("v"))).status,
+              SecureStore::Status::Ok);
+    EXPECT_EQ(QCoro::waitFor(store.read(key)).value, QStringLiteral("v"));
+    EXPECT_EQ(QCoro::waitFor(store.remove(key)).status, SecureStore::Status::Ok);
+    EXPECT_EQ(QCoro::waitFor(store.read(key)).status, SecureStore::Status::NotFound);
+}
+
 TEST_F(SettingsServiceTest, AnUnreadableFileIsKeptAsideBeforeTheFirstSaveReplacesIt) {
     const QByteArray mistyped = R"({"localName":"mine","appLanguage":"ja","soundPga1":100.0})";
     writeFile(mistyped);
