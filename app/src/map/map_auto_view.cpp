@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "map/cubic_bezier_easing.h"
+#include "map/kit/frame_interval.h"
 #include "map/kit/map_controller.h"
 #include "map/kit/map_crs.h"
 #include "map/kit/world_wrap.h"
@@ -11,8 +12,6 @@
 
 namespace varnek {
 namespace {
-
-constexpr qint64 kFrameMs = 16;
 
 constexpr CubicBezierEasing kEaseOut{0.215, 0.61, 0.355, 1.0};
 
@@ -113,7 +112,7 @@ void MapAutoView::animateTo(const LatLng& center, double zoom) {
     m_durationMs = kAnimationMs;
     m_ticker->stop();
     m_tickerStartMs = m_clock.monotonicMs();
-    m_ticker->start(kFrameMs);
+    m_ticker->start(kMapFrameMs);
 }
 
 void MapAutoView::onTick() {

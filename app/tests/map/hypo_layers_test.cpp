@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "live_layers_fixture.h"
+#include "map/kit/frame_interval.h"
 #include "map/layers/hypo_layers.h"
 #include "map/layers/shake_detection_layers.h"
 #include "map/layers/wave_ring_brush.h"
@@ -89,7 +90,7 @@ TEST_F(HypoLayerView, SiblingsGetCrossesAndDashedRingsAndTheViewFramesThem) {
     EXPECT_TRUE(layers.isTicking());
     EXPECT_TRUE(flew());
     clock.advance(10'000);
-    EXPECT_NEAR(layers.clockMs(), clock.nowMs(), HypoLayers::kFrameMs);
+    EXPECT_NEAR(layers.clockMs(), clock.nowMs(), kMapFrameMs);
     controller.move({35, 138}, 6);
     const QImage image = render();
     EXPECT_TRUE(crossAt(image, {36.0, 140.0}));

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "live_layers_fixture.h"
+#include "map/kit/frame_interval.h"
 #include "map/layers/quake_layers.h"
 #include "map/layers/wave_ring_brush.h"
 
@@ -152,7 +153,7 @@ TEST_F(QuakeLayerView, TickerRunsWhileRingsExistAndItsClockCatchesUp) {
     EXPECT_TRUE(layers.isTicking());
     clock.advance(16);
     EXPECT_EQ(layers.clockMs(), clock.nowMs());
-    clock.advance(63 * QuakeLayers::kFrameMs);
+    clock.advance(63 * kMapFrameMs);
     EXPECT_EQ(layers.clockMs(), clock.nowMs());
 
     setActive({});

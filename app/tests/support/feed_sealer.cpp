@@ -6,15 +6,12 @@
 #include <openssl/evp.h>
 
 #include "services/feed/catalog_encoding.h"
+#include "services/feed/openssl_bytes.h"
 #include "services/feed/session_cipher.h"
 #include "services/feed/x25519_key_pair.h"
 
 namespace varnek::testing {
 namespace {
-
-const unsigned char* bytesOf(QByteArrayView view) {
-    return reinterpret_cast<const unsigned char*>(view.data());
-}
 
 QByteArray base64Url(QByteArrayView bytes) {
     return catalogBase64(bytes).toLatin1();
@@ -30,7 +27,7 @@ Ed25519Signer::Ed25519Signer(QByteArrayView seed) : m_seed(seed.toByteArray()) {
 
 QByteArray Ed25519Signer::publicKey() const {
     const std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)> key(
-        EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, bytesOf(m_seed), 32),
+        EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, opensslBytes(m_seed), 32),
         EVP_PKEY_free);
     QByteArray publicKey(32, Qt::Uninitialized);
     size_t size = 32;
@@ -41,7 +38,7 @@ QByteArray Ed25519Signer::publicKey() const {
 
 QByteArray Ed25519Signer::sign(QByteArrayView message) const {
     const std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)> key(
-        EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, bytesOf(m_seed), 32),
+        EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, opensslBytes(m_seed), 32),
         EVP_PKEY_free);
     const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(),
                                                                      EVP_MD_CTX_free);
@@ -49,7 +46,7 @@ QByteArray Ed25519Signer::sign(QByteArrayView message) const {
     size_t size = 64;
     if (!key || EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
         EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(signature.data()), &size,
-                       bytesOf(message), size_t(message.size())) != 1) {
+                       opensslBytes(message), size_t(message.size())) != 1) {
         throw std::runtime_error("Ed25519 signing failed");
     }
     return signature;
@@ -128,13 +125,13 @@ QByteArray SessionSealer::dataFrame(quint32 sequence, QByteArrayView plaintext) 
                                                                              EVP_CIPHER_CTX_free);
     int written = 0;
     unsigned char none[16];
-    if (EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, bytesOf(m_key),
-                           bytesOf(iv)) != 1 ||
-        EVP_EncryptUpdate(context.get(), nullptr, &written, bytesOf(m_bindingText),
+    if (EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, opensslBytes(m_key),
+                           opensslBytes(iv)) != 1 ||
+        EVP_EncryptUpdate(context.get(), nullptr, &written, opensslBytes(m_bindingText),
                           int(m_bindingText.size())) != 1 ||
-        EVP_EncryptUpdate(context.get(), nullptr, &written, bytesOf(frame), 5) != 1 ||
+        EVP_EncryptUpdate(context.get(), nullptr, &written, opensslBytes(frame), 5) != 1 ||
         EVP_EncryptUpdate(context.get(), reinterpret_cast<unsigned char*>(ciphertext.data()),
-                          &written, bytesOf(plaintext), int(plaintext.size())) != 1 ||
+                          &written, opensslBytes(plaintext), int(plaintext.size())) != 1 ||
         EVP_EncryptFinal_ex(context.get(), none, &written) != 1 ||
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, 16, tag.data()) != 1) {
         throw std::runtime_error("AES-256-GCM sealing failed");

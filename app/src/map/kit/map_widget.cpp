@@ -1,6 +1,7 @@
 #include "map/kit/map_widget.h"
 
 #include "core/clock.h"
+#include "map/kit/frame_interval.h"
 #include "map/kit/map_accessible.h"
 #include "map/kit/map_camera.h"
 #include "map/kit/map_controller.h"
@@ -24,7 +25,6 @@
 namespace varnek {
 namespace {
 
-constexpr qint64 kFrameMs = 16;
 // Tiles are asked for at a zoom once it has held this long.
 constexpr qint64 kSettleMs = 120;
 constexpr qint64 kEaseMs = 150;
@@ -116,7 +116,7 @@ void MapWidget::updateFrameClock() {
     const bool wanted = isVisible() && (m_ease || m_flinging || m_scene.isAnimating());
     if (wanted && !m_frameTimer->isActive()) {
         m_lastFrameMs = m_clock.monotonicMs();
-        m_frameTimer->start(kFrameMs);
+        m_frameTimer->start(kMapFrameMs);
     } else if (!wanted && m_frameTimer->isActive()) {
         m_frameTimer->stop();
     }

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/clock.h"
+#include "map/kit/frame_interval.h"
 #include "map/kit/map_scene.h"
 #include "map/kit/marker_layer.h"
 #include "map/kit/painter_layer.h"
@@ -171,7 +172,7 @@ void HypoLayers::rebuild() {
     m_warningActive = models::hasActiveEewEvent(scope.watch(earthquakeProvider)->activeEews);
 
     if (shown && !m_ticker->isActive()) {
-        m_ticker->start(kFrameMs);
+        m_ticker->start(kMapFrameMs);
     } else if (!shown && m_ticker->isActive()) {
         m_ticker->stop();
     }

@@ -32,7 +32,6 @@ std::optional<LatLngBounds> hypoViewBoundsAll(const QList<HypoEstimate>& estimat
 class HypoLayers final : public MapLayerView {
     Q_OBJECT
 public:
-    static constexpr qint64 kFrameMs = 16;
     static constexpr qint64 kAutoViewIntervalMs = 1000;
     static constexpr double kCrossPx = 46.0;
 

@@ -15,6 +15,7 @@
 #include "core/native_core.h"
 #include "core/travel_time.h"
 #include "core/wgs84_geodesic.h"
+#include "map/kit/frame_interval.h"
 #include "map/kit/map_scene.h"
 #include "map/kit/marker_layer.h"
 #include "map/kit/painter_layer.h"
@@ -314,7 +315,7 @@ void QuakeLayers::rebuild() {
     }
 
     if (!m_ringEvents->isEmpty() && !m_ticker->isActive()) {
-        m_ticker->start(kFrameMs);
+        m_ticker->start(kMapFrameMs);
     } else if (m_ringEvents->isEmpty() && m_ticker->isActive()) {
         m_ticker->stop();
     }

@@ -47,7 +47,6 @@ double intensityRadiusKm(double depthKm, double latitude, double longitude, doub
 class QuakeLayers final : public MapLayerView {
     Q_OBJECT
 public:
-    static constexpr qint64 kFrameMs = 16;
     static constexpr qint64 kAutoViewIntervalMs = 1000;
     static constexpr double kBoundsGrowth = 1.04;
     static constexpr double kMarkerPx = 40.0;

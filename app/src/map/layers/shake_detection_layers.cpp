@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/clock.h"
+#include "map/kit/frame_interval.h"
 #include "map/kit/map_scene.h"
 #include "map/kit/painter_layer.h"
 #include "map/map_auto_view.h"
@@ -123,7 +124,6 @@ QList<ShakeGridCell> shakeDetectionCells(const QList<HypoTrigger>& triggers) {
 
 namespace {
 
-constexpr qint64 kFrameMs = 16;
 const QMarginsF kFocusPadding(110, 140, 110, 100);
 constexpr double kFocusMinZoom = 6.0;
 constexpr double kFocusMaxZoom = 9.0;
@@ -194,7 +194,7 @@ void ShakeDetectionLayers::rebuild() {
     m_shown = true;
     if (!m_pulse->isRunning()) {
         m_pulse->start(context().clock.nowMs());
-        m_ticker->start(kFrameMs);
+        m_ticker->start(kMapFrameMs);
     }
     auto cells = std::make_shared<const QList<ShakeGridCell>>(
         shake_detection_layers::shakeDetectionCells(triggers));

@@ -1,5 +1,4 @@
 #include "services/feed/session_cipher.h"
-
 #include <climits>
 #include <cstring>
 #include <stdexcept>
@@ -11,16 +10,13 @@
 #include <openssl/params.h>
 
 #include "services/feed/crypto_errors.h"
+#include "services/feed/openssl_bytes.h"
 
 namespace varnek {
 namespace {
 
 constexpr qsizetype kAesKeySize = 32;
 constexpr qsizetype kNoncePrefixSize = 8;
-
-unsigned char* bytesOf(QByteArrayView view) {
-    return reinterpret_cast<unsigned char*>(const_cast<char*>(view.data()));
-}
 
 }  // namespace
 
@@ -39,8 +35,10 @@ SecretBytes hkdfSha256(const SecretBytes& inputKey, QByteArrayView salt, QByteAr
         OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY,
                                           const_cast<unsigned char*>(inputKey.data()),
                                           size_t(inputKey.size())),
-        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, bytesOf(salt), size_t(salt.size())),
-        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, bytesOf(info), size_t(info.size())),
+        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, opensslBytes(salt),
+                                          size_t(salt.size())),
+        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, opensslBytes(info),
+                                          size_t(info.size())),
         OSSL_PARAM_construct_end(),
     };
     SecretBytes output(length);
@@ -77,13 +75,13 @@ QByteArray SessionCipher::open(QByteArrayView frame) {
     EVP_CIPHER_CTX* context = m_context.get();
     QByteArray plaintext(cipherSize, Qt::Uninitialized);
     int written = 0;
-    unsigned char* tag = bytesOf(frame.sliced(frame.size() - kTagSize));
+    unsigned char* tag = opensslBytes(frame.sliced(frame.size() - kTagSize));
     if (EVP_DecryptInit_ex(context, nullptr, nullptr, nullptr, m_nonce.data()) != 1 ||
-        EVP_DecryptUpdate(context, nullptr, &written, bytesOf(m_bindingText),
+        EVP_DecryptUpdate(context, nullptr, &written, opensslBytes(m_bindingText),
                           int(m_bindingText.size())) != 1 ||
-        EVP_DecryptUpdate(context, nullptr, &written, bytesOf(frame), int(kHeaderSize)) != 1 ||
+        EVP_DecryptUpdate(context, nullptr, &written, opensslBytes(frame), int(kHeaderSize)) != 1 ||
         EVP_DecryptUpdate(context, reinterpret_cast<unsigned char*>(plaintext.data()), &written,
-                          bytesOf(frame.sliced(kHeaderSize)), int(cipherSize)) != 1 ||
+                          opensslBytes(frame.sliced(kHeaderSize)), int(cipherSize)) != 1 ||
         EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_SET_TAG, int(kTagSize), tag) != 1) {
         throw CryptoError("AES-256-GCM decryption could not run");
     }

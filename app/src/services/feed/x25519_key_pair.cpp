@@ -1,5 +1,4 @@
 #include "services/feed/x25519_key_pair.h"
-
 #include <memory>
 #include <stdexcept>
 
@@ -9,16 +8,13 @@
 #include <openssl/proverr.h>
 
 #include "services/feed/crypto_errors.h"
+#include "services/feed/openssl_bytes.h"
 
 namespace varnek {
 namespace {
 
 using Key = std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)>;
 using KeyContext = std::unique_ptr<EVP_PKEY_CTX, void (*)(EVP_PKEY_CTX*)>;
-
-const unsigned char* bytesOf(QByteArrayView view) {
-    return reinterpret_cast<const unsigned char*>(view.data());
-}
 
 Key privateKeyOf(const SecretBytes& privateKey) {
     Key key(EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr, privateKey.data(),
@@ -82,9 +78,10 @@ std::optional<SecretBytes> X25519KeyPair::sharedSecret(QByteArrayView peerPublic
         throw std::invalid_argument("An X25519 public key has 32 bytes");
     }
     const Key own = privateKeyOf(privateKey);
-    const Key peer(EVP_PKEY_new_raw_public_key(EVP_PKEY_X25519, nullptr, bytesOf(peerPublicKey),
-                                               size_t(peerPublicKey.size())),
-                   EVP_PKEY_free);
+    const Key peer(
+        EVP_PKEY_new_raw_public_key(EVP_PKEY_X25519, nullptr, opensslBytes(peerPublicKey),
+                                    size_t(peerPublicKey.size())),
+        EVP_PKEY_free);
     const KeyContext context(EVP_PKEY_CTX_new(own.get(), nullptr), EVP_PKEY_CTX_free);
     if (!peer || !context || EVP_PKEY_derive_init(context.get()) != 1 ||
         EVP_PKEY_derive_set_peer(context.get(), peer.get()) != 1) {
