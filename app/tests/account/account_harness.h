@@ -118,6 +118,10 @@ private:
 
 protected:
     // Requests the stand-in answered since the last reset, as "METHOD /path".
+    // The armed faults are taken when their request reaches the stand-in, before
+    // any delay they ask for: an empty book means the request is in the service.
+    static bool armedFaultsTaken() { return s_standin->state().at("armedFaults").empty(); }
+
     static QStringList requests() {
         QStringList seen;
         const nlohmann::json state = s_standin->state();

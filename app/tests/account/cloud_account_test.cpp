@@ -93,7 +93,7 @@ TEST_F(CloudAccountTest, ARefusedTokenIsDeletedWhileAnUnreachableServiceKeepsIt)
     const auto nextRun = makeApi();
     const auto restarted = makeAccount(*nextRun);
     auto restoring = restarted->restore();
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor(armedFaultsTaken));
     clock.advance(CloudApi::kCallLimitMs);  // the request times out: "network"
     settle(std::move(restoring));
     EXPECT_FALSE(restarted->state()->has_value());
@@ -133,7 +133,7 @@ TEST_F(CloudAccountTest, AnOvertakenSignInIsIgnored) {
     standin().arm({{"on", "api"}, {"path", "/v1/accounts/login"}, {"delayMs", 600}});
     auto slow = account->authenticate(demoUser(), demoPassword(), text(slowCaptcha.at("id")),
                                       captchaCode(), 1, false);
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor(armedFaultsTaken));
     auto fast = account->authenticate(QStringLiteral("second"), QStringLiteral("pw2"),
                                       text(fastCaptcha.at("id")), captchaCode(), 1, false);
     settle(std::move(fast));

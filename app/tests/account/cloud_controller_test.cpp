@@ -170,8 +170,9 @@ TEST_F(CloudControllerTest, TheDeviceIsReportedOnceUnlessTheFileHoldsExactlyItsI
         settle(controller->refresh());
         settle(controller->refresh());
         if (c.reported) {
-            waitForReports(1);
-            QTest::qWait(100);
+            // Recorded once the report went through; no second one starts after that.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return contentOf(CloudController::kDeviceReportedFile) == kDeviceId; }));
             const nlohmann::json reports = reportedDevices();
             ASSERT_EQ(reports.size(), 1u) << "reported once per run";
             EXPECT_EQ(reports[0].at("id"), kDeviceId);
@@ -181,10 +182,8 @@ TEST_F(CloudControllerTest, TheDeviceIsReportedOnceUnlessTheFileHoldsExactlyItsI
             EXPECT_EQ(reports[0].at("appVersion"), "2.5.47");
             EXPECT_EQ(reports[0].at("build"), 86);
             EXPECT_LE(reports[0].at("osVersion").get<std::string>().size(), 240u * 4);
-            EXPECT_TRUE(QTest::qWaitFor(
-                [&] { return contentOf(CloudController::kDeviceReportedFile) == kDeviceId; }));
         } else {
-            QTest::qWait(200);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->reportingDevice(); }));
             EXPECT_TRUE(reportedDevices().empty());
         }
     }

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "account_harness.h"
@@ -88,7 +89,9 @@ TEST_F(StationWaveformLauncherTest, ANewOpenEndsThePreviousChild) {
     EXPECT_TRUE(lines.contains(QStringLiteral("arg:--waveform-code=N.OSKH02")));
     EXPECT_TRUE(QTest::qWaitFor([first = first] { return !alive(first); }, 5'000));
     EXPECT_TRUE(alive(second));
-    QTest::qWait(100);  // the first child's end is seen; the state stays with the second
+    // The first child's end has been handled (its process object released); the state
+    // stays with the second.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return launcher.findChildren<QProcess*>().size() == 1; }));
     EXPECT_TRUE(launcher.childRunning());
     launcher.kill();
     EXPECT_TRUE(QTest::qWaitFor([second = second] { return !alive(second); }, 5'000));
@@ -107,7 +110,8 @@ TEST_F(StationWaveformLauncherTest, NothingStartsForAStationWithoutWaveformOrWhe
     launcher.kill();
     EXPECT_FALSE(settle(std::move(overtaken)));
     EXPECT_FALSE(launcher.childRunning());
-    QTest::qWait(300);
+    // Once its process is released the killed child can write nothing more.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return launcher.findChildren<QProcess*>().isEmpty(); }));
     EXPECT_TRUE(recordFiles().isEmpty()) << "no child was handed a token";
 }
 

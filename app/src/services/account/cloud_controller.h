@@ -42,6 +42,9 @@ public:
     // share it: at most one policy request is on the wire.
     QCoro::Task<void> refresh();
 
+    // A first-launch report is under way (it starts with a good answer).
+    bool reportingDevice() const { return m_reporting; }
+
     // The device's operating system and processor as the first-launch report
     // names them: the version text cut to 240 characters, "x64" or "arm64".
     static QString osVersionText();
