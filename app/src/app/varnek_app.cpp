@@ -17,6 +17,7 @@
 #include "ui/home_screen.h"
 #include "ui/page_stack.h"
 #include "ui/sole_child.h"
+#include "ui/widgets/view_theme.h"
 
 namespace varnek {
 
@@ -97,6 +98,8 @@ void VarnekApp::stepThemeFade() {
 
 void VarnekApp::applyTheme(AppTheme theme) {
     m_theme = std::move(theme);
+    // Views read the provided theme when the palette change reaches them.
+    provideAppTheme(*this, m_theme);
     QApplication::setPalette(m_theme.palette());
     QApplication::setFont(m_theme.text[TextRole::bodyMedium].font);
     Q_EMIT themeChanged();
