@@ -17,6 +17,7 @@
 #include "ui/home_screen.h"
 #include "ui/page_stack.h"
 #include "ui/sole_child.h"
+#include "ui/widgets/view_theme.h"
 
 namespace varnek {
 
@@ -99,6 +100,7 @@ void VarnekApp::applyTheme(AppTheme theme) {
     m_theme = std::move(theme);
     QApplication::setPalette(m_theme.palette());
     QApplication::setFont(m_theme.text[TextRole::bodyMedium].font);
+    provideAppTheme(*this, m_theme);
     Q_EMIT themeChanged();
 }
 

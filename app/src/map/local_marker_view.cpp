@@ -1,7 +1,7 @@
 #include "map/local_marker_view.h"
 
 #include "map/kit/marker_layer.h"
-#include "map/material_icons.h"
+#include "ui/widgets/material_icons.h"
 
 #include <QGuiApplication>
 #include <QPainter>

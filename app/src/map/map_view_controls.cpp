@@ -1,6 +1,6 @@
 #include "map/map_view_controls.h"
 
-#include "map/material_icons.h"
+#include "ui/widgets/material_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

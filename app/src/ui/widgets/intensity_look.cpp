@@ -1,0 +1,18 @@
+#include "ui/widgets/intensity_look.h"
+
+#include "map/map_style.h"
+#include "models/earthquake_event.h"
+#include "models/model_colors.h"
+
+namespace varnek {
+
+IntensityLook intensityLook(const ShindoDisplay& display) {
+    return {display.text, models::colorFromHex(display.color),
+            MapStyle::textColorForCode(display.text)};
+}
+
+IntensityLook intensityLook(const EarthquakeEvent& event) {
+    return intensityLook(event.shindoDisplay());
+}
+
+}  // namespace varnek
