@@ -75,5 +75,39 @@ TEST(HypoEstimate, AllEventsIsTheEstimateThenItsSiblings) {
     EXPECT_EQ(ids, (QStringList{"main", "a", "b"}));
 }
 
+TEST(HypoEstimate, StableEventsOrderByFirstDetectionThenIdWhateverTheMainEstimate) {
+    const QDateTime t0 = QDateTime::fromMSecsSinceEpoch(kSolveMs - 20'000, Qt::UTC);
+    auto detected = [&](const char* id, qint64 afterMs) {
+        HypoEstimate estimate = estimateAt(35, 139, 10);
+        estimate.id = QString::fromLatin1(id);
+        estimate.firstDetectedAt = t0.addMSecs(afterMs);
+        return estimate;
+    };
+    // The main estimate is the one with the most picks, not the first detected.
+    HypoEstimate main = detected("hyp:live:3:9", 3'000);
+    HypoEstimate undated = detected("hyp:live:0:0", 0);
+    undated.firstDetectedAt = QDateTime();
+    main.siblings = {detected("hyp:live:5:2", 5'000), undated, detected("hyp:live:3:1", 3'000),
+                     detected("hyp:live:1:4", 1'000)};
+    QStringList ids;
+    for (const HypoEstimate& event : main.stableEvents()) {
+        ids.append(event.id);
+    }
+    EXPECT_EQ(ids, (QStringList{"hyp:live:1:4", "hyp:live:3:1", "hyp:live:3:9", "hyp:live:5:2",
+                                "hyp:live:0:0"}));
+}
+
+TEST(HypoEstimate, FrontDistancesAtTheSolveUseFixedSpeedsWithin3000Km) {
+    HypoEstimate estimate = estimateAt(35.7, 139.7, 10);
+    estimate.originTime = estimate.updatedAt.addSecs(-10);
+    EXPECT_DOUBLE_EQ(estimate.pWaveKm(), 67.0);
+    EXPECT_DOUBLE_EQ(estimate.sWaveKm(), 39.0);
+    estimate.originTime = estimate.updatedAt.addSecs(-1000);
+    EXPECT_DOUBLE_EQ(estimate.pWaveKm(), 3000.0);
+    EXPECT_DOUBLE_EQ(estimate.sWaveKm(), 3000.0);
+    estimate.originTime = estimate.updatedAt.addSecs(4);
+    EXPECT_DOUBLE_EQ(estimate.pWaveKm(), 0.0);
+}
+
 }  // namespace
 }  // namespace varnek::hypo_estimate_test

@@ -35,14 +35,16 @@ QPen ringPen(QRgb rgb, double opacity, double width) {
 using RingPens = std::array<QPen, 3>;
 
 const RingPens& sPens() {
-    static const RingPens pens{ringPen(0xFF7048, 0.10, 15.6), ringPen(0xFF7048, 0.28, 7.28),
-                               ringPen(0xFF7048, 1.0, 2.6)};
+    static const RingPens pens{ringPen(WaveRingBrush::kSRingColor, 0.10, 15.6),
+                               ringPen(WaveRingBrush::kSRingColor, 0.28, 7.28),
+                               ringPen(WaveRingBrush::kSRingColor, 1.0, 2.6)};
     return pens;
 }
 
 const RingPens& pPens() {
-    static const RingPens pens{ringPen(0x8DE9FF, 0.10, 13.0), ringPen(0x8DE9FF, 0.24, 6.24),
-                               ringPen(0x8DE9FF, 1.0, 2.6)};
+    static const RingPens pens{ringPen(WaveRingBrush::kPRingColor, 0.10, 13.0),
+                               ringPen(WaveRingBrush::kPRingColor, 0.24, 6.24),
+                               ringPen(WaveRingBrush::kPRingColor, 1.0, 2.6)};
     return pens;
 }
 

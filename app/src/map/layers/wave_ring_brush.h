@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
@@ -17,6 +18,9 @@ namespace varnek {
 // whole process.
 class WaveRingBrush {
 public:
+    // The ring colours; legends elsewhere that stand for the rings use them too.
+    static constexpr QRgb kPRingColor = 0x8DE9FF;
+    static constexpr QRgb kSRingColor = 0xFF7048;
     // Dash lengths of the dashed rings; the gap is always 8 px.
     static constexpr double kSDashPx = 12.0;
     static constexpr double kPDashPx = 8.0;

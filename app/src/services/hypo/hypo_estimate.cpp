@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/travel_time.h"
 
@@ -12,6 +13,7 @@ constexpr double kPSpeedKmPerS = 6.7;
 constexpr double kSSpeedKmPerS = 3.9;
 constexpr double kDefaultDepthKm = 10.0;
 constexpr double kMaxRadiusMeters = 3'000'000.0;
+constexpr double kMaxFrontKm = 3000.0;
 
 double positiveOrZero(double seconds) {
     return std::isfinite(seconds) && seconds > 0 ? seconds : 0.0;
@@ -25,6 +27,12 @@ double secondsBetween(const QDateTime& from, const QDateTime& to) {
     return static_cast<double>(from.msecsTo(to)) / 1000.0;
 }
 
+// An estimate without a detection time sorts after every one that has it.
+qint64 detectionKey(const HypoEstimate& estimate) {
+    return estimate.firstDetectedAt.isValid() ? estimate.firstDetectedAt.toMSecsSinceEpoch()
+                                              : std::numeric_limits<qint64>::max();
+}
+
 }  // namespace
 
 QList<HypoEstimate> HypoEstimate::allEvents() const {
@@ -33,6 +41,20 @@ QList<HypoEstimate> HypoEstimate::allEvents() const {
     all.append(*this);
     all.append(siblings);
     return all;
+}
+
+QList<HypoEstimate> HypoEstimate::stableEvents() const {
+    QList<HypoEstimate> events = allEvents();
+    std::stable_sort(events.begin(), events.end(),
+                     [](const HypoEstimate& a, const HypoEstimate& b) {
+                         const qint64 aMs = detectionKey(a);
+                         const qint64 bMs = detectionKey(b);
+                         if (aMs != bMs) {
+                             return aMs < bMs;
+                         }
+                         return a.id < b.id;
+                     });
+    return events;
 }
 
 double HypoEstimate::elapsedS() const {
@@ -60,6 +82,14 @@ double HypoEstimate::waveRadiusMetersAt(qint64 instantMs, bool sWave) const {
     }
     const double speed = sWave ? kSSpeedKmPerS : kPSpeedKmPerS;
     return std::clamp(seconds * speed * 1000.0, 0.0, kMaxRadiusMeters);
+}
+
+double HypoEstimate::pWaveKm() const {
+    return std::clamp(elapsedS() * kPSpeedKmPerS, 0.0, kMaxFrontKm);
+}
+
+double HypoEstimate::sWaveKm() const {
+    return std::clamp(elapsedS() * kSSpeedKmPerS, 0.0, kMaxFrontKm);
 }
 
 }  // namespace varnek

@@ -43,6 +43,9 @@ struct HypoEstimate {
 
     // This estimate followed by its siblings, in their order.
     QList<HypoEstimate> allEvents() const;
+    // allEvents by first detection, earliest first, then by id: an order that
+    // stays put while the estimates of the same events are renewed.
+    QList<HypoEstimate> stableEvents() const;
     // Seconds from the origin to the solve; 0 when that is not positive.
     double elapsedS() const;
     // elapsedS plus the wall-clock seconds since the solve at instantMs, so a
@@ -51,6 +54,10 @@ struct HypoEstimate {
     // The P (sWave false) or S front radius in metres at instantMs: the JMA
     // table inside Japan, else 6.7 / 3.9 km/s; within 0..3000 km.
     double waveRadiusMetersAt(qint64 instantMs, bool sWave) const;
+    // How far the P and S fronts had come at the solve: elapsedS at 6.7 and
+    // 3.9 km/s, within 0..3000 km.
+    double pWaveKm() const;
+    double sWaveKm() const;
 };
 
 }  // namespace varnek
