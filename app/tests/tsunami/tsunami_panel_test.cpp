@@ -278,6 +278,21 @@ TEST_F(TsunamiPanelTest, TabReachesCardAndButtonAndEnterOpensTheSheet) {
     EXPECT_NE(sheet(), nullptr);
 }
 
+TEST(TsunamiCardStations, UnusableHeightsGoLastInBulletinOrder) {
+    const QList<TsunamiStationInfo> stations{
+        station(QStringLiteral("none"), std::nullopt), station(QStringLiteral("low"), 0.2),
+        station(QStringLiteral("nan"), std::nan("")),  station(QStringLiteral("high"), 1.5),
+        station(QStringLiteral("zero"), 0.0),          station(QStringLiteral("low2"), 0.2),
+    };
+    QStringList order;
+    for (const TsunamiStationInfo& info : TsunamiCard::stationsByHeight(stations)) {
+        order.append(info.name);
+    }
+    EXPECT_EQ(order,
+              (QStringList{QStringLiteral("high"), QStringLiteral("low"), QStringLiteral("low2"),
+                           QStringLiteral("zero"), QStringLiteral("none"), QStringLiteral("nan")}));
+}
+
 TEST(TsunamiKnown, UnknownWordsAndBlanksReadAsUnknown) {
     const std::vector<std::pair<QString, QString>> cases{
         {QStringLiteral(" 三陸沖 "), QStringLiteral("三陸沖")},

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "core/formatting.h"
 #include "hazard/tsunami_palette.h"
 #include "hazard/tsunami_table_builder.h"
 #include "theme/app_theme.h"
@@ -67,8 +68,9 @@ QColor TsunamiCard::levelColor(const TsunamiAlert& alert) {
 
 QList<TsunamiStationInfo> TsunamiCard::stationsByHeight(const QList<TsunamiStationInfo>& stations) {
     QList<TsunamiStationInfo> sorted = stations;
+    // A NaN height would break the ordering, so it counts as no height.
     const auto height = [](const TsunamiStationInfo& station) {
-        return station.maxHeight.value_or(-1.0);
+        return formatting::isKnownNumber(station.maxHeight) ? *station.maxHeight : -1.0;
     };
     std::stable_sort(sorted.begin(), sorted.end(),
                      [&](const TsunamiStationInfo& a, const TsunamiStationInfo& b) {

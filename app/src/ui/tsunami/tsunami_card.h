@@ -22,8 +22,8 @@ public:
 
     // The colour of the bulletin's level: the accent of the rank its level and headline give.
     static QColor levelColor(const TsunamiAlert& alert);
-    // Stations by maximum height, highest first; stations without a height last, each
-    // group in bulletin order.
+    // Stations by maximum height, highest first; stations without a usable height last;
+    // equal heights in bulletin order.
     static QList<TsunamiStationInfo> stationsByHeight(const QList<TsunamiStationInfo>& stations);
 
     // Opens the detail sheet of the bulletin.
