@@ -1,0 +1,50 @@
+#include "ui/tsunami/chip.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include "theme/app_theme.h"
+#include "ui/widgets/view_theme.h"
+
+namespace varnek {
+
+namespace {
+
+constexpr int kPaddingX = 8;
+constexpr int kPaddingY = 3;
+constexpr double kRadius = 6;
+
+QColor withOpacity(QColor color, double opacity) {
+    color.setAlphaF(static_cast<float>(opacity));
+    return color;
+}
+
+}  // namespace
+
+Chip::Chip(const QString& text, const QColor& color, QWidget* parent)
+    : QWidget(parent), m_text(text), m_color(color) {
+    setObjectName(QStringLiteral("chip"));
+    setAccessibleName(text);
+    QFont bold = viewTheme(*this)->text[TextRole::labelMedium].font;
+    bold.setBold(true);
+    setFont(bold);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize Chip::sizeHint() const {
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(m_text) + 2 * kPaddingX + 2,
+            metrics.height() + 2 * kPaddingY + 2};
+}
+
+void Chip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(withOpacity(m_color, 0.55), 1));
+    painter.setBrush(withOpacity(m_color, 0.16));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    painter.setPen(m_color);
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_text);
+}
+
+}  // namespace varnek
