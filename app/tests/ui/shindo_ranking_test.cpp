@@ -14,6 +14,7 @@
 #include "ui/shindo/collapse_button.h"
 #include "ui/shindo/shindo_ranking.h"
 #include "ui/shindo/shindo_ranking_row.h"
+#include "ui/widgets/elided_label.h"
 
 namespace varnek::shindo_ranking_test {
 
@@ -253,6 +254,25 @@ TEST_F(ShindoRankingCard, CloseButtonOnlyWithAnActionAndAccessibleRows) {
     close->click();
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(rows(closable).front()->accessibleName(), QStringLiteral("1, Osaka, 5-lower"));
+
+    // The English header is too long for the card: the title gives way, nothing overlaps.
+    QList<Station> many;
+    for (int i = 0; i < 20; ++i) {
+        many.append(reading(QStringLiteral("st%1").arg(i), 2.0));
+    }
+    setStations(many);
+    host.resize(400, 600);
+    host.show();
+    QCoreApplication::processEvents();
+    const auto* title = closable.findChild<ElidedLabel*>(QStringLiteral("rankingTitle"));
+    const auto* top = closable.findChild<QLabel*>(QStringLiteral("rankingTop"));
+    const auto* count = closable.findChild<QLabel*>(QStringLiteral("rankingCount"));
+    EXPECT_EQ(title->text(), QStringLiteral("Intensity ranking"));
+    EXPECT_TRUE(title->shownText().endsWith(QChar(0x2026))) << title->shownText().toStdString();
+    EXPECT_LE(title->geometry().right(), top->geometry().left());
+    EXPECT_LT(top->geometry().right(), count->geometry().left());
+    EXPECT_GE(count->width(), count->sizeHint().width());
+    EXPECT_LT(count->geometry().right(), close->geometry().left());
 }
 
 }  // namespace varnek::shindo_ranking_test

@@ -3,6 +3,7 @@
 // card.
 
 #include <QSize>
+#include <QVBoxLayout>
 
 #include <array>
 
@@ -63,11 +64,11 @@ std::unique_ptr<QWidget> hostWithStations(ProviderScope*& scope) {
     return host;
 }
 
-// The card placed in a host of its size, as on the map page.
-template <class Card>
-std::unique_ptr<QWidget> placed(std::unique_ptr<QWidget> host, Card* card) {
-    card->move(0, 0);
-    host->setFixedSize(card->size());
+// The card alone in a host of its size, as on the map page.
+std::unique_ptr<QWidget> placed(std::unique_ptr<QWidget> host, QWidget* card) {
+    auto* layout = new QVBoxLayout(host.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(card);
     return host;
 }
 

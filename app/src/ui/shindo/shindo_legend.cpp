@@ -4,6 +4,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -16,6 +17,7 @@
 #include "ui/widgets/material_icons.h"
 #include "ui/widgets/view_language.h"
 #include "ui/widgets/view_theme.h"
+#include "ui/widgets/wrapped_text.h"
 
 namespace varnek {
 
@@ -35,8 +37,11 @@ constexpr std::array<QStringView, 9> kCodes{u"1",  u"2",  u"3",  u"4", u"5-",
 
 constexpr int kColumns = 3;
 constexpr double kPadding = 10;
-constexpr double kHeaderHeight = 18;
+constexpr double kHeaderLine = 18;
+constexpr double kSubtitleLine = 14;
 constexpr double kIconSize = 15;
+constexpr double kTitleGap = 5;
+constexpr double kSubtitleGap = 6;
 constexpr double kGapAfterHeader = 6;
 constexpr double kRowGap = 3;
 constexpr double kRowHeight = 17;
@@ -46,6 +51,8 @@ constexpr double kCloseRoom = 16;
 constexpr int kCloseDiameter = 22;
 constexpr double kCloseIconSize = 13;
 constexpr int kCloseInset = 2;
+constexpr int kLabelPixelSize = 11;
+constexpr int kSmallestLabelPixelSize = 8;
 
 QFont legendFont(int pixelSize, QFont::Weight weight) {
     QFont font = withAppFont(QFont());
@@ -60,24 +67,66 @@ QFont titleFont() {
 QFont subtitleFont() {
     return legendFont(10, QFont::Normal);
 }
-QFont labelFont() {
-    return legendFont(11, QFont::DemiBold);
+QFont labelFont(int pixelSize) {
+    return legendFont(pixelSize, QFont::DemiBold);
 }
 QFont noteFont() {
     return legendFont(10, QFont::Normal);
 }
 
-double innerWidth() {
-    return ShindoLegend::kWidth - 2 * kPadding;
-}
+constexpr double kInnerWidth = ShindoLegend::kWidth - 2 * kPadding;
+constexpr double kCellWidth = kInnerWidth / kColumns;
 
-QRectF noteRect(TextLanguage language) {
-    const double top =
-        kPadding + kHeaderHeight + kGapAfterHeader + 3 * kRowHeight + 2 * kRowGap + kGapBeforeNote;
-    const QRectF bounds = QFontMetricsF(noteFont())
-                              .boundingRect(QRectF(0, 0, innerWidth(), 1000), Qt::TextWordWrap,
-                                            kNote.in(language).toString());
-    return {kPadding, top, innerWidth(), std::ceil(bounds.height())};
+// Where everything of the card goes in one language.
+struct LegendLayout {
+    QRectF title;
+    QRectF subtitle;  // right-aligned in its box
+    double gridTop = 0;
+    int labelPixelSize = kLabelPixelSize;
+    QRectF note;
+    double height = 0;
+};
+
+LegendLayout layoutFor(TextLanguage language, bool withClose) {
+    LegendLayout layout;
+    const double right = ShindoLegend::kWidth - kPadding - (withClose ? kCloseRoom : 0);
+    const double titleLeft = kPadding + kIconSize + kTitleGap;
+    const double titleWidth =
+        QFontMetricsF(titleFont()).horizontalAdvance(kTitle.in(language).toString());
+    const double subtitleWidth =
+        QFontMetricsF(subtitleFont()).horizontalAdvance(kSubtitle.in(language).toString());
+    double y = kPadding;
+    if (titleLeft + titleWidth + kSubtitleGap + subtitleWidth <= right) {
+        layout.title =
+            QRectF(titleLeft, y, right - subtitleWidth - kSubtitleGap - titleLeft, kHeaderLine);
+        layout.subtitle = QRectF(titleLeft, y, right - titleLeft, kHeaderLine);
+        y += kHeaderLine;
+    } else {
+        // Too long for one line (English): the subtitle goes under the title.
+        layout.title = QRectF(titleLeft, y, right - titleLeft, kHeaderLine);
+        y += kHeaderLine;
+        layout.subtitle = QRectF(titleLeft, y, right - titleLeft, kSubtitleLine);
+        y += kSubtitleLine;
+    }
+    layout.gridTop = y + kGapAfterHeader;
+    y = layout.gridTop + 3 * kRowHeight + 2 * kRowGap + kGapBeforeNote;
+
+    // One label size for the whole grid: the largest at which every label fits its cell.
+    const QList<ShindoLegend::Item> items = ShindoLegend::items(language);
+    auto fits = [&items](int pixelSize) {
+        const QFontMetricsF metrics(labelFont(pixelSize));
+        return std::all_of(items.begin(), items.end(), [&metrics](const ShindoLegend::Item& item) {
+            return item.side + kSwatchGap + metrics.horizontalAdvance(item.label) <= kCellWidth - 2;
+        });
+    };
+    while (layout.labelPixelSize > kSmallestLabelPixelSize && !fits(layout.labelPixelSize)) {
+        --layout.labelPixelSize;
+    }
+
+    const WrappedText note{kNote.in(language).toString(), noteFont()};
+    layout.note = QRectF(kPadding, y, kInnerWidth, std::ceil(note.height(kInnerWidth)));
+    layout.height = std::ceil(layout.note.bottom() + kPadding);
+    return layout;
 }
 
 }  // namespace
@@ -127,8 +176,7 @@ ShindoLegend::~ShindoLegend() {
 
 void ShindoLegend::applyLanguage() {
     m_language = viewLanguage(*this);
-    const QRectF note = noteRect(m_language);
-    setFixedSize(kWidth, static_cast<int>(std::ceil(note.bottom() + kPadding)));
+    setFixedSize(kWidth, static_cast<int>(layoutFor(m_language, m_close != nullptr).height));
     setAccessibleName(kTitle.in(m_language).toString() + QStringLiteral(", ") +
                       kSubtitle.in(m_language).toString());
     setAccessibleDescription(kNote.in(m_language).toString());
@@ -173,38 +221,35 @@ bool ShindoLegend::event(QEvent* event) {
 
 void ShindoLegend::paintEvent(QPaintEvent*) {
     const ColorScheme& colors = viewTheme(*this)->colors;
+    const LegendLayout layout = layoutFor(m_language, m_close != nullptr);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     paintMapCardFrame(painter, QRectF(rect()), colors, 0.92, 0.42);
 
-    const double right = kWidth - kPadding - (m_close ? kCloseRoom : 0);
-    const QRectF header(kPadding, kPadding, right - kPadding, kHeaderHeight);
-    material_icons::paint(painter, QRectF(header.left(), header.top(), kIconSize, kHeaderHeight),
-                          u"palette", kIconSize, colors.onSurface);
-    const QString subtitle = kSubtitle.in(m_language).toString();
-    const QFont subtitleFace = subtitleFont();
-    const double subtitleWidth = QFontMetricsF(subtitleFace).horizontalAdvance(subtitle);
-    painter.setFont(subtitleFace);
-    painter.setPen(colors.onSurfaceVariant);
-    painter.drawText(header, Qt::AlignRight | Qt::AlignVCenter, subtitle);
-    const QFont titleFace = titleFont();
-    const double titleLeft = header.left() + kIconSize + 5;
-    const double titleWidth = std::max(0.0, header.right() - subtitleWidth - 6 - titleLeft);
-    painter.setFont(titleFace);
+    material_icons::paint(painter, QRectF(kPadding, kPadding, kIconSize, kHeaderLine), u"palette",
+                          kIconSize, colors.onSurface);
+    const QFont title = titleFont();
+    painter.setFont(title);
     painter.setPen(colors.onSurface);
-    painter.drawText(QRectF(titleLeft, header.top(), titleWidth, kHeaderHeight),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(titleFace).elidedText(kTitle.in(m_language).toString(),
-                                                         Qt::ElideRight, titleWidth));
+    painter.drawText(layout.title, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(title).elidedText(kTitle.in(m_language).toString(),
+                                                     Qt::ElideRight, layout.title.width()));
+    const QFont subtitle = subtitleFont();
+    const bool subtitleBelow = layout.subtitle.top() > layout.title.top();
+    painter.setFont(subtitle);
+    painter.setPen(colors.onSurfaceVariant);
+    painter.drawText(layout.subtitle,
+                     (subtitleBelow ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
+                     QFontMetricsF(subtitle).elidedText(kSubtitle.in(m_language).toString(),
+                                                        Qt::ElideRight, layout.subtitle.width()));
 
-    const double cellWidth = innerWidth() / kColumns;
     const QList<Item> entries = items(m_language);
-    painter.setFont(labelFont());
+    painter.setFont(labelFont(layout.labelPixelSize));
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const Item& item = entries[i];
-        const double cellLeft = kPadding + cellWidth * static_cast<double>(i % kColumns);
-        const double rowTop = kPadding + kHeaderHeight + kGapAfterHeader +
-                              static_cast<double>(i / kColumns) * (kRowHeight + kRowGap);
+        const double cellLeft = kPadding + kCellWidth * static_cast<double>(i % kColumns);
+        const double rowTop =
+            layout.gridTop + static_cast<double>(i / kColumns) * (kRowHeight + kRowGap);
         const QRectF swatch(cellLeft, rowTop + (kRowHeight - item.side) / 2, item.side, item.side);
         const double inset = item.borderWidth / 2;
         painter.setPen(QPen(item.border, item.borderWidth));
@@ -212,14 +257,12 @@ void ShindoLegend::paintEvent(QPaintEvent*) {
         painter.drawRect(swatch.adjusted(inset, inset, -inset, -inset));
         painter.setPen(colors.onSurface);
         const double labelLeft = swatch.right() + kSwatchGap;
-        painter.drawText(QRectF(labelLeft, rowTop, cellLeft + cellWidth - labelLeft, kRowHeight),
+        painter.drawText(QRectF(labelLeft, rowTop, cellLeft + kCellWidth - labelLeft, kRowHeight),
                          Qt::AlignLeft | Qt::AlignVCenter, item.label);
     }
 
-    painter.setFont(noteFont());
-    painter.setPen(colors.onSurfaceVariant);
-    painter.drawText(noteRect(m_language), Qt::TextWordWrap | Qt::AlignLeft,
-                     kNote.in(m_language).toString());
+    WrappedText{kNote.in(m_language).toString(), noteFont()}.draw(painter, layout.note,
+                                                                  colors.onSurfaceVariant);
 }
 
 }  // namespace varnek

@@ -18,6 +18,7 @@
 #include "ui/shindo/language_events.h"
 #include "ui/shindo/map_card_frame.h"
 #include "ui/shindo/shindo_ranking_row.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/material_icons.h"
 #include "ui/widgets/view_language.h"
 #include "ui/widgets/view_theme.h"
@@ -99,10 +100,11 @@ ShindoRanking::ShindoRanking(ProviderScope& scope, std::function<void()> closeAc
                              QWidget* parent)
     : QWidget(parent),
       m_scope(scope),
-      m_title(headerLabel(QStringLiteral("rankingTitle"), this)),
+      m_title(new ElidedLabel(this)),
       m_count(headerLabel(QStringLiteral("rankingCount"), this)),
       m_rowsLayout(new QVBoxLayout) {
     setObjectName(QStringLiteral("shindoRanking"));
+    m_title->setObjectName(QStringLiteral("rankingTitle"));
 
     auto* topLabel = headerLabel(QStringLiteral("rankingTop"), this);
     topLabel->setText(QStringLiteral(" TOP ") + QString::number(kMaxEntries));
@@ -113,6 +115,7 @@ ShindoRanking::ShindoRanking(ProviderScope& scope, std::function<void()> closeAc
     header->addWidget(m_title);
     header->addWidget(topLabel);
     header->addStretch(1);
+    header->addSpacing(8);
     header->addWidget(m_count);
     if (closeAction) {
         m_close = new CollapseButton(kCloseDiameter, kCloseIconSize, std::move(closeAction), this);
@@ -142,9 +145,7 @@ ShindoRanking::ShindoRanking(ProviderScope& scope, std::function<void()> closeAc
     mutedFont.setPixelSize(11);
     topLabel->setFont(mutedFont);
     m_count->setFont(mutedFont);
-    QPalette titlePalette = palette();
-    titlePalette.setColor(QPalette::WindowText, colors.onSurface);
-    m_title->setPalette(titlePalette);
+    m_title->setColor(colors.onSurface);
     QPalette mutedPalette = palette();
     mutedPalette.setColor(QPalette::WindowText, colors.onSurfaceVariant);
     topLabel->setPalette(mutedPalette);
