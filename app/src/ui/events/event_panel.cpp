@@ -13,7 +13,7 @@
 #include "texts/localized_text.h"
 #include "ui/events/count_badge.h"
 #include "ui/events/event_card.h"
-#include "ui/shindo/language_events.h"
+#include "ui/widgets/language_events.h"
 #include "ui/widgets/material_icons.h"
 #include "ui/widgets/view_language.h"
 #include "ui/widgets/view_theme.h"

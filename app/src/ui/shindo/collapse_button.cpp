@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "texts/localized_text.h"
-#include "ui/shindo/language_events.h"
+#include "ui/widgets/language_events.h"
 #include "ui/widgets/material_icons.h"
 #include "ui/widgets/view_language.h"
 #include "ui/widgets/view_theme.h"

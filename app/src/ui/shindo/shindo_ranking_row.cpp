@@ -12,7 +12,7 @@
 #include "theme/app_font.h"
 #include "theme/tabular_figures.h"
 #include "ui/shindo/intensity_class_labels.h"
-#include "ui/shindo/language_events.h"
+#include "ui/widgets/language_events.h"
 #include "ui/widgets/view_language.h"
 #include "ui/widgets/view_theme.h"
 
