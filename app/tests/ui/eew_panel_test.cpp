@@ -236,6 +236,14 @@ TEST_F(EewPanelTest, DetailReadsAsItsTextsInOrder) {
               QStringLiteral("Emergency Earthquake Early Warning, Forecast"));
 }
 
+TEST_F(EewPanelTest, FollowsAChangeOfTheInterfaceLanguage) {
+    open({quake(QStringLiteral("A")), quake(QStringLiteral("B"))});
+    provideAppLocalizations(root, AppLocale{QStringLiteral("zh"), {}, {}});
+    EXPECT_EQ(panel->header()->content().title, QStringLiteral("紧急地震速报"));
+    EXPECT_EQ(panel->detail()->content().placeLine, QStringLiteral("Place A发生地震"));
+    EXPECT_EQ(panel->header()->content().badges.front().text, QStringLiteral("2 条生效"));
+}
+
 TEST_F(EewPanelTest, StopsRotatingWhenNoLongerShown) {
     open({quake(QStringLiteral("A")), quake(QStringLiteral("B"))});
     panel->hide();

@@ -1,5 +1,7 @@
 // The early-warning panel with three active events: a JMA warning of class 5+,
-// a forecast and a drill, the warning shown.
+// a forecast and a drill, the warning shown. A second view shows the narrow
+// sidebar with the most badges and the longest lines, where text must wrap
+// rather than be cut off.
 
 #include <QSize>
 
@@ -65,6 +67,48 @@ QList<EarthquakeEvent> sampleEvents() {
 
     return {warning, forecast, drill};
 }
+
+// A cancelled final PLUM warning with every badge, then a determination.
+QList<EarthquakeEvent> crowdedEvents() {
+    EarthquakeEvent lifted;
+    lifted.id = QStringLiteral("20240101161502");
+    lifted.originTime = QStringLiteral("2024-01-01T07:14:58.000Z");
+    lifted.hypoCenter = QStringLiteral("能登半島沖");
+    lifted.regionId = 495;
+    lifted.latitude = 37.6;
+    lifted.longitude = 137.4;
+    lifted.depthKm = 10.5;
+    lifted.magnitude = 5.25;
+    lifted.maxShindo = QStringLiteral("-");
+    lifted.maxEstimatedIntensity = 5.6;
+    lifted.source = QStringLiteral("JMA");
+    lifted.reportNum = 12;
+    lifted.kind = QStringLiteral("警報");
+    lifted.condition = QStringLiteral("仮定震源要素");
+    lifted.finalMessage = QStringLiteral("最終報");
+    lifted.cancelled = true;
+    lifted.isEew = true;
+
+    EarthquakeEvent determined;
+    determined.id = QStringLiteral("20240101161230");
+    determined.originTime = QStringLiteral("2024-01-01T07:12:30.000Z");
+    determined.hypoCenter = QStringLiteral("茨城県南部");
+    determined.regionId = 301;
+    determined.latitude = 36.1;
+    determined.longitude = 140.0;
+    determined.depthKm = 50;
+    determined.magnitude = 4.6;
+    determined.maxShindo = QStringLiteral("4");
+    determined.source = QStringLiteral("JMA");
+    determined.isEew = false;
+
+    return {lifted, determined};
+}
+
+const GalleryRegistration kNarrow{
+    QStringLiteral("eew_panel_narrow"), QSize(320, 820), [](const GalleryContext& context) {
+        return std::make_unique<EewPanel>(crowdedEvents(), 320, context.clock);
+    }};
 
 const GalleryRegistration kRegistration{
     QStringLiteral("eew_panel"), QSize(360, 760), [](const GalleryContext& context) {
