@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 #include <utility>
+#include <vector>
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
@@ -152,13 +153,13 @@ void AggregationService::applyCatalog(const CatalogUpdate& update) {
             update.status == QStringLiteral("unavailable")) {
             dropList(listKey);
         }
-        const std::optional<QList<EarthquakeEvent>> held = m_lists.valueAt(listKey);
+        const std::optional<HeldList> held = m_lists.valueAt(listKey);
         writeProbe({.label = *label,
                     .kind = SourceProbe::kCatalogKind.toString(),
                     .ok = false,
                     .lastAt = lastAtOf(*label),
                     .status = update.status,
-                    .count = held ? held->size() : 0});
+                    .count = held ? held->events.size() : 0});
     } else {
         const qint64 nowMs = m_clock.nowMs();
         const qint64 remainingMs = update.expiresAt - nowMs;
@@ -226,24 +227,35 @@ QList<EarthquakeEvent> AggregationService::normalize(const QList<EarthquakeEvent
     return completed;
 }
 
-QList<EarthquakeEvent> AggregationService::normalizeSnapshot(const QString& listKey,
-                                                             const QList<EarthquakeEvent>& events) {
-    const QHash<QString, std::pair<EarthquakeEvent, EarthquakeEvent>> previous =
-        m_completions.take(listKey);
-    QHash<QString, std::pair<EarthquakeEvent, EarthquakeEvent>>& next = m_completions[listKey];
-    next.reserve(events.size());
-    QList<EarthquakeEvent> completed;
-    completed.reserve(events.size());
+AggregationService::HeldList AggregationService::normalizeSnapshot(
+    const QString& listKey, const QList<EarthquakeEvent>& events) {
+    const Completion previous = m_completions.take(listKey);
+    Completion& next = m_completions[listKey];
+    next.received = events;
+    next.indexById.reserve(events.size());
+    next.completed.events.reserve(events.size());
+    next.completed.keys.reserve(events.size());
     for (const EarthquakeEvent& event : events) {
-        const auto known = previous.constFind(event.id);
-        if (known != previous.constEnd() && known->first == event) {
-            completed.append(known->second);
+        const auto known = previous.indexById.constFind(event.id);
+        if (known != previous.indexById.constEnd() && previous.received[*known] == event) {
+            next.completed.events.append(previous.completed.events[*known]);
+            next.completed.keys.append(previous.completed.keys[*known]);
         } else {
-            completed.append(intensity_estimates::withEstimates(withRegionName(event)));
+            next.completed.events.append(intensity_estimates::withEstimates(withRegionName(event)));
+            next.completed.keys.append(joho_dedup::dedupKeyOf(next.completed.events.back()));
         }
-        next.insert(event.id, {event, completed.back()});
+        next.indexById.insert(event.id, next.completed.events.size() - 1);
     }
-    return completed;
+    return next.completed;
+}
+
+AggregationService::HeldList AggregationService::heldListOf(QList<EarthquakeEvent> completed) {
+    HeldList held{.events = std::move(completed), .keys = {}};
+    held.keys.reserve(held.events.size());
+    for (const EarthquakeEvent& event : std::as_const(held.events)) {
+        held.keys.append(joho_dedup::dedupKeyOf(event));
+    }
+    return held;
 }
 
 EarthquakeEvent AggregationService::withRegionName(const EarthquakeEvent& event) const {
@@ -263,20 +275,29 @@ EarthquakeEvent AggregationService::withRegionName(const EarthquakeEvent& event)
 }
 
 void AggregationService::emitListFromCache() {
-    QList<EarthquakeEvent> all;
-    qsizetype total = 0;
-    for (const QList<EarthquakeEvent>& list : std::as_const(m_lists.values)) {
-        total += list.size();
+    std::vector<joho_dedup::DedupEntry> all;
+    std::size_t total = 0;
+    for (const HeldList& list : std::as_const(m_lists.values)) {
+        total += static_cast<std::size_t>(list.events.size());
     }
     all.reserve(total);
     for (const QString& key : std::as_const(m_lists.order)) {
-        all.append(m_lists.values.value(key));
+        const HeldList& list = *m_lists.values.constFind(key);
+        for (qsizetype i = 0; i < list.events.size(); ++i) {
+            all.push_back({&list.events[i], &list.keys[i]});
+        }
     }
-    QList<EarthquakeEvent> merged = joho_dedup::deduplicateJoho(all);
-    std::stable_sort(merged.begin(), merged.end(),
-                     [](const EarthquakeEvent& a, const EarthquakeEvent& b) {
-                         return a.originTime > b.originTime;
+    std::vector<const EarthquakeEvent*> kept = joho_dedup::deduplicateJoho(all);
+    // Sorted by address, copied once.
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const EarthquakeEvent* a, const EarthquakeEvent* b) {
+                         return a->originTime > b->originTime;
                      });
+    QList<EarthquakeEvent> merged;
+    merged.reserve(static_cast<qsizetype>(kept.size()));
+    for (const EarthquakeEvent* event : kept) {
+        merged.append(*event);
+    }
     m_merged = std::move(merged);
     emitNow();
 }
@@ -296,8 +317,8 @@ void AggregationService::loadGeoData() {
     if (!m_regions.isLoaded() || (m_lists.isEmpty() && m_store.isEmpty())) {
         return;
     }
-    for (QList<EarthquakeEvent>& list : m_lists.values) {
-        list = normalize(list);
+    for (HeldList& list : m_lists.values) {
+        list = heldListOf(normalize(list.events));
     }
     // Completions made without the table are stale now.
     m_completions.clear();

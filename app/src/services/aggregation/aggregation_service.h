@@ -17,6 +17,7 @@
 #include "services/aggregation/eew_drill_target.h"
 #include "services/aggregation/eew_report_store.h"
 #include "services/aggregation/insertion_ordered_map.h"
+#include "services/aggregation/joho_dedup.h"
 #include "services/aggregation/source_probe.h"
 #include "services/feed/catalog_update.h"
 
@@ -95,6 +96,11 @@ private:
         std::unique_ptr<ClockTimer> timer;
         QString label;  // the probe the expiry writes
     };
+    // A source's completed list with the de-duplication key of each event.
+    struct HeldList {
+        QList<EarthquakeEvent> events;
+        QList<joho_dedup::DedupKey> keys;
+    };
     struct IngestOptions {
         bool ensureActive = false;    // a drill: always shown
         bool preferRevision = false;  // the feed's own revisions decide
@@ -112,8 +118,8 @@ private:
     QList<EarthquakeEvent> normalize(const QList<EarthquakeEvent>& events) const;
     // normalize for a source's snapshot, reusing the completion of every event
     // that comes again unchanged (lists are resent whole, again and again).
-    QList<EarthquakeEvent> normalizeSnapshot(const QString& listKey,
-                                             const QList<EarthquakeEvent>& events);
+    HeldList normalizeSnapshot(const QString& listKey, const QList<EarthquakeEvent>& events);
+    static HeldList heldListOf(QList<EarthquakeEvent> completed);
     EarthquakeEvent withRegionName(const EarthquakeEvent& event) const;
     void emitListFromCache();
     void emitNow();
@@ -139,9 +145,15 @@ private:
     bool m_running = false;
     bool m_disposed = false;
     Listener m_listener;
-    InsertionOrderedMap<QList<EarthquakeEvent>> m_lists;
-    // Per list key: event id -> (the event as received, its completed copy).
-    QHash<QString, QHash<QString, std::pair<EarthquakeEvent, EarthquakeEvent>>> m_completions;
+    InsertionOrderedMap<HeldList> m_lists;
+    // A source's last snapshot as received beside its completed form; both lists
+    // share their storage with the update and m_lists, so the memo copies nothing.
+    struct Completion {
+        QList<EarthquakeEvent> received;
+        HeldList completed;
+        QHash<QString, qsizetype> indexById;
+    };
+    QHash<QString, Completion> m_completions;  // per list key
     // One per list key, stopped rather than destroyed when its list goes:
     // dropping a list may run inside that list's own timeout.
     std::map<QString, ExpiryTimer> m_expiryTimers;

@@ -153,13 +153,13 @@ void AggregationService::ingestDmdataListEvent(const EarthquakeEvent& event) {
         return;
     }
     const QString key = kDmdataListKey.toString();
-    QList<EarthquakeEvent> list = m_lists.valueAt(key).value_or(QList<EarthquakeEvent>{});
+    QList<EarthquakeEvent> list = m_lists.valueAt(key).value_or(HeldList{}).events;
     list.removeIf([&event](const EarthquakeEvent& held) { return held.id == event.id; });
     list.append(event);
     if (list.size() > kDmdataListLimit) {
         list.removeFirst();
     }
-    m_lists.insert(key, normalize(list));
+    m_lists.insert(key, heldListOf(normalize(list)));
     emitListFromCache();
 }
 

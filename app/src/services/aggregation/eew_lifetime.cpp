@@ -20,6 +20,11 @@ bool EewLifetime::isActive(std::optional<qint64> cancelAt, const EarthquakeEvent
     return hide && nowMs < *hide;
 }
 
+bool EewLifetime::beyondCap(const EarthquakeEvent& event, qint64 nowMs) {
+    const std::optional<qint64> origin = originOf(event);
+    return !origin || nowMs >= *origin + kCapMs;
+}
+
 std::optional<qint64> EewLifetime::hideAt(std::optional<qint64> cancelAt,
                                           const EarthquakeEvent& event,
                                           std::optional<qint64> finalReportAt, qint64 nowMs,

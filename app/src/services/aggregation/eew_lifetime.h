@@ -23,6 +23,10 @@ public:
     static bool isActive(std::optional<qint64> cancelAt, const EarthquakeEvent& event,
                          std::optional<qint64> finalReportAt, qint64 nowMs,
                          std::optional<qint64> firstSeenAt);
+    // Whether nothing can keep the event on screen any more: it has no usable
+    // time or its cap has passed. Cheaper than isActive, and never true for an
+    // event isActive would show.
+    static bool beyondCap(const EarthquakeEvent& event, qint64 nowMs);
     // From when the warning is hidden; nothing for an event without any time.
     static std::optional<qint64> hideAt(std::optional<qint64> cancelAt,
                                         const EarthquakeEvent& event,

@@ -111,8 +111,9 @@ void EewReportStore::pruneEew() {
 
 QList<EarthquakeEvent> EewReportStore::activeEewNow(const QList<EarthquakeEvent>& catalogue) const {
     const qint64 nowMs = m_clock.nowMs();
+    // By address: the catalogue holds thousands of events and most are only looked at.
     QStringList takenIds;
-    QHash<QString, EarthquakeEvent> taken;
+    QHash<QString, const EarthquakeEvent*> taken;
     const auto consider = [&](const EarthquakeEvent& candidate) {
         if (candidate.id.contains(QLatin1String("EARLTEST"))) {
             return;
@@ -124,20 +125,23 @@ QList<EarthquakeEvent> EewReportStore::activeEewNow(const QList<EarthquakeEvent>
         const auto found = taken.find(candidate.id);
         if (found == taken.end()) {
             takenIds.append(candidate.id);
-            taken.insert(candidate.id, candidate);
-        } else if (AggregationService::preferReport(candidate, *found)) {
-            *found = candidate;
+            taken.insert(candidate.id, &candidate);
+        } else if (AggregationService::preferReport(candidate, **found)) {
+            *found = &candidate;
         }
     };
     for (const QString& key : m_reports.order) {
-        consider(m_reports.values.value(key));
+        consider(*m_reports.values.constFind(key));
     }
     for (const EarthquakeEvent& event : catalogue) {
         consider(event);
     }
     QList<EarthquakeEvent> active;
     for (const QString& id : takenIds) {
-        const EarthquakeEvent& event = taken.value(id);
+        const EarthquakeEvent& event = *taken.value(id);
+        if (EewLifetime::beyondCap(event, nowMs)) {
+            continue;  // most of the catalogue: spares building its keys
+        }
         if (EewLifetime::isActive(cancelledAt(id), event, finalReportAt(id), nowMs,
                                   firstSeenAt(keyOf(event)))) {
             active.append(event);

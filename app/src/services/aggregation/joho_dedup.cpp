@@ -3,8 +3,10 @@
 #include <QSet>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/iso_time.h"
@@ -42,6 +44,7 @@ QString placeTimeKey(const EarthquakeEvent& event) {
 struct CencMember {
     const EarthquakeEvent* event;
     std::optional<qint64> originMs;
+    const QString* placeTime;
 };
 
 // NaN differences compare false, so they are never close.
@@ -103,15 +106,22 @@ bool isCencId(const EarthquakeEvent& event) {
            event.id.contains(QLatin1String("AU."));
 }
 
-QList<EarthquakeEvent> deduplicateJoho(const QList<EarthquakeEvent>& events) {
+DedupKey dedupKeyOf(const EarthquakeEvent& event) {
+    const bool cenc = isCencId(event);
+    return {.cenc = cenc,
+            .originMs = cenc ? iso_time::parse(event.originTime) : std::nullopt,
+            .placeTime = placeTimeKey(event)};
+}
+
+std::vector<const EarthquakeEvent*> deduplicateJoho(std::span<const DedupEntry> entries) {
     std::vector<std::vector<CencMember>> clusters;
-    std::vector<const EarthquakeEvent*> others;
-    for (const EarthquakeEvent& event : events) {
-        if (!isCencId(event)) {
-            others.push_back(&event);
+    std::vector<const DedupEntry*> others;
+    for (const DedupEntry& entry : entries) {
+        if (!entry.key->cenc) {
+            others.push_back(&entry);
             continue;
         }
-        const CencMember member{&event, iso_time::parse(event.originTime)};
+        const CencMember member{entry.event, entry.key->originMs, &entry.key->placeTime};
         bool joined = false;
         for (std::vector<CencMember>& cluster : clusters) {
             if (isClose(cluster.front(), member)) {
@@ -125,23 +135,46 @@ QList<EarthquakeEvent> deduplicateJoho(const QList<EarthquakeEvent>& events) {
         }
     }
 
-    std::vector<const EarthquakeEvent*> candidates;
+    std::vector<std::pair<const EarthquakeEvent*, const QString*>> candidates;
     candidates.reserve(clusters.size() + others.size());
     for (const std::vector<CencMember>& cluster : clusters) {
-        candidates.push_back(winnerOf(cluster));
+        const EarthquakeEvent* winner = winnerOf(cluster);
+        const auto member =
+            std::find_if(cluster.begin(), cluster.end(),
+                         [winner](const CencMember& m) { return m.event == winner; });
+        candidates.emplace_back(winner, member->placeTime);
     }
-    candidates.insert(candidates.end(), others.begin(), others.end());
+    for (const DedupEntry* other : others) {
+        candidates.emplace_back(other->event, &other->key->placeTime);
+    }
 
-    QList<EarthquakeEvent> kept;
-    kept.reserve(static_cast<qsizetype>(candidates.size()));
+    std::vector<const EarthquakeEvent*> kept;
+    kept.reserve(candidates.size());
     QSet<QString> seen;
     seen.reserve(static_cast<qsizetype>(candidates.size()));
-    for (const EarthquakeEvent* candidate : candidates) {
-        const QString key = placeTimeKey(*candidate);
-        if (!seen.contains(key)) {
-            seen.insert(key);
-            kept.append(*candidate);
+    for (const auto& [candidate, placeTime] : candidates) {
+        if (!seen.contains(*placeTime)) {
+            seen.insert(*placeTime);
+            kept.push_back(candidate);
         }
+    }
+    return kept;
+}
+
+QList<EarthquakeEvent> deduplicateJoho(const QList<EarthquakeEvent>& events) {
+    std::vector<DedupKey> keys;
+    keys.reserve(static_cast<std::size_t>(events.size()));
+    for (const EarthquakeEvent& event : events) {
+        keys.push_back(dedupKeyOf(event));
+    }
+    std::vector<DedupEntry> entries;
+    entries.reserve(keys.size());
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        entries.push_back({&events[i], &keys[static_cast<std::size_t>(i)]});
+    }
+    QList<EarthquakeEvent> kept;
+    for (const EarthquakeEvent* event : deduplicateJoho(entries)) {
+        kept.append(*event);
     }
     return kept;
 }
