@@ -51,11 +51,6 @@ constexpr std::array kSchemeRoles{
     &ColorScheme::scrim,
 };
 
-QColor withOpacity(QColor color, double opacity) {
-    color.setAlpha(static_cast<int>(std::lround(opacity * 255)));
-    return color;
-}
-
 QColor blend(const QColor& from, const QColor& to, double t) {
     auto mix = [t](float a, float b) {
         return static_cast<float>(static_cast<double>(a) + static_cast<double>(b - a) * t);
@@ -100,6 +95,11 @@ TextTheme appTextTheme(const ColorScheme& colors) {
 }
 
 }  // namespace
+
+QColor withOpacity(QColor color, double opacity) {
+    color.setAlpha(static_cast<int>(std::lround(opacity * 255)));
+    return color;
+}
 
 ColorScheme ColorScheme::darkFromSeed(const QColor& seed) {
     const LchColor lch = LchColor::fromColor(seed);

@@ -88,6 +88,9 @@ struct AppTheme {
 inline constexpr std::array<QRgb, 6> kThemeSeeds{0x4C8DFF, 0x4ADE80, 0xF472B6,
                                                  0xA78BFA, 0xFBBF24, 0x22D3EE};
 
+// The colour with its alpha replaced by opacity (0..1).
+QColor withOpacity(QColor color, double opacity);
+
 // The index of the seed a themeSeed setting chooses: clamped to the six seeds.
 std::size_t themeSeedIndex(qint64 themeSeed);
 
