@@ -237,7 +237,7 @@ public:
         auto* text =
             new ClampedText(title, TextRole::titleMedium, ClampedText::Ink::normal, 1, this);
         text->setObjectName(QStringLiteral("accountTitle"));
-        row->addWidget(text, 1);
+        row->addWidget(text, 1, Qt::AlignVCenter);
         row->addWidget(new GlyphView(QStringLiteral("chevron_right"),
                                      viewTheme(*parent)->colors.onSurfaceVariant, 24, this));
         for (QWidget* child : findChildren<QWidget*>()) {
