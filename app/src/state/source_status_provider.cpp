@@ -10,19 +10,13 @@ namespace varnek {
 namespace {
 
 constexpr qint64 kMsPerMinute = 60'000;
-constexpr qint64 kHistoryMinutes = 60;
-
-qint64 minuteOf(qint64 epochMs) {
-    // Rounded down, also before the epoch.
-    return epochMs >= 0 ? epochMs / kMsPerMinute : -((-epochMs + kMsPerMinute - 1) / kMsPerMinute);
-}
 
 QList<SourceStatusSample> historyWithReport(const QList<SourceStatusSample>& previous,
                                             qint64 minute, SourceHealth health) {
     QList<SourceStatusSample> history;
-    history.reserve(kHistoryMinutes);
+    history.reserve(kSourceStatusHistoryMinutes);
     for (const SourceStatusSample& sample : previous) {
-        if (sample.minute > minute - kHistoryMinutes && sample.minute <= minute) {
+        if (sample.minute > minute - kSourceStatusHistoryMinutes && sample.minute <= minute) {
             history.append(sample);
         }
     }
@@ -38,12 +32,16 @@ QList<SourceStatusSample> historyWithReport(const QList<SourceStatusSample>& pre
 
 }  // namespace
 
+qint64 sourceStatusMinute(qint64 epochMs) {
+    return epochMs >= 0 ? epochMs / kMsPerMinute : -((-epochMs + kMsPerMinute - 1) / kMsPerMinute);
+}
+
 SourceStatusNotifier::SourceStatusNotifier(Clock& clock)
     : Notifier<SourceStatusList>(std::make_shared<const SourceStatusList>()), m_clock(clock) {}
 
 void SourceStatusNotifier::reportAll(const SourceStatusList& reported) {
     SourceStatusList rows = *state();
-    const qint64 minute = minuteOf(m_clock.nowMs());
+    const qint64 minute = sourceStatusMinute(m_clock.nowMs());
     for (const SourceStatusEntry& report : reported) {
         const auto known =
             std::find_if(rows.begin(), rows.end(),

@@ -45,6 +45,13 @@ struct SourceStatusEntry {
 
 using SourceStatusList = QList<SourceStatusEntry>;
 
+// A row keeps the samples of this many minutes, the current one included.
+inline constexpr qint64 kSourceStatusHistoryMinutes = 60;
+
+// The minute a time falls in, as history samples count it: whole minutes since the Unix epoch,
+// rounded down (also before the epoch).
+qint64 sourceStatusMinute(qint64 epochMs);
+
 // Keeps one row per source with an hour of per-minute report counts.
 class SourceStatusNotifier : public Notifier<SourceStatusList> {
 public:

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "l10n/app_localizations.h"
+#include "texts/view_language_code.h"
 
 namespace varnek {
 
@@ -32,9 +32,7 @@ QString pick(const QString& lang, const Text& text) {
 }  // namespace
 
 ObsStr ObsStr::of(const QWidget& context) {
-    const std::unique_ptr<AppLocalizations> localizations = AppLocalizations::of(&context);
-    return ObsStr{localizations ? localizations->localeName()
-                                : canonicalLanguageCode(gCurrentAppLocale.languageCode)};
+    return ObsStr{viewLanguageCode(&context)};
 }
 
 QString ObsStr::title() const {

@@ -29,6 +29,16 @@ TEST(ElidedTextTest, KeepsAtMostTheGivenLinesAndMarksWhatIsCut) {
     for (const QString& line : lines) {
         EXPECT_LE(metrics.horizontalAdvance(line), narrow) << line.toStdString();
     }
+
+    // A word wider than the line breaks inside itself instead of running past the edge.
+    const QString host = QStringLiteral("api.service.example.org");
+    const qreal hostWidth = metrics.horizontalAdvance(QStringLiteral("api.service"));
+    const QStringList hostLines = elidedLines(host, font, hostWidth, 5);
+    EXPECT_GT(hostLines.size(), 1);
+    EXPECT_EQ(hostLines.join(QString()), host);
+    for (const QString& line : hostLines) {
+        EXPECT_LE(metrics.horizontalAdvance(line), hostWidth) << line.toStdString();
+    }
 }
 
 }  // namespace

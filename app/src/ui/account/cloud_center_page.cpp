@@ -17,7 +17,11 @@
 
 #include "services/cloud_error.h"
 #include "state/sources/cloud_providers.h"
+#include "texts/localized_text.h"
+#include "ui/page_stack.h"
+#include "ui/pages/pushed_page.h"
 #include "ui/view_texts.h"
+#include "ui/widgets/view_language.h"
 
 namespace varnek {
 
@@ -310,5 +314,28 @@ void CloudCenterPage::backToSignIn() {
     m_password->clear();
     refreshCaptcha();
 }
+
+namespace cloud_center_page {
+
+namespace {
+
+constexpr LocalizedText kAccountTitle{u"账户与更新", u"Account & updates", u"アカウントと更新",
+                                      u"계정 및 업데이트"};
+
+}  // namespace
+
+void openCloudCenter(QWidget& context, ProviderScope& scope) {
+    PageStack* stack = PageStack::of(&context);
+    if (stack == nullptr) {
+        return;
+    }
+    auto page = std::make_unique<PushedPage>(kAccountTitle.in(viewLanguage(context)).toString(),
+                                             std::make_unique<CloudCenterPage>(scope, false),
+                                             [stack] { stack->pop(); });
+    page->setObjectName(QStringLiteral("cloudCenterRoute"));
+    pushClosableOnEscape(*stack, std::move(page));
+}
+
+}  // namespace cloud_center_page
 
 }  // namespace varnek

@@ -69,4 +69,12 @@ private:
     QLabel* m_errorLine = nullptr;
 };
 
+namespace cloud_center_page {
+
+// Opens the account and updates page over the current route of context's page stack, with a
+// back arrow (and Esc) that closes it; does nothing for a view outside any page stack.
+void openCloudCenter(QWidget& context, ProviderScope& scope);
+
+}  // namespace cloud_center_page
+
 }  // namespace varnek

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "legal/terms_document.h"
+
+// The five records of the terms document, one source file per language.
+namespace varnek::terms_texts {
+
+TermsText simplifiedChinese();
+TermsText traditionalChinese();
+TermsText english();
+TermsText japanese();
+TermsText korean();
+
+}  // namespace varnek::terms_texts

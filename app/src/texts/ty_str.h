@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace varnek {
+
+// The texts of the typhoon page in one language: "en", "ja" and "ko" have their own, any other code
+// reads as Chinese.
+struct TyStr {
+    QString lang;
+
+    // The language of the view's localisations (of code without a view for none).
+    static TyStr of(const QWidget* context);
+
+    // The page's entry in the menu.
+    QString menu() const;
+};
+
+}  // namespace varnek

@@ -1,0 +1,12 @@
+#include "ui/pages/typhoon_page.h"
+
+#include "texts/ty_str.h"
+
+namespace varnek {
+
+TyphoonPage::TyphoonPage(QWidget* parent) : PendingPage({}, parent) {
+    setTitle(TyStr::of(this).menu());
+    setObjectName(QStringLiteral("typhoonPage"));
+}
+
+}  // namespace varnek

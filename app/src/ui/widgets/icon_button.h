@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include "ui/widgets/pressable.h"
+
+namespace varnek {
+
+// A compact button showing one icon of the shipped icon font in the theme's secondary text
+// colour; its label is its tooltip and accessible name. An optional badge text (a count)
+// sits at its top right and is its accessible description.
+class IconButton : public Pressable {
+    Q_OBJECT
+public:
+    static constexpr int kSize = 40;
+
+    IconButton(QString icon, const QString& label, QWidget* parent = nullptr);
+
+    const QString& icon() const { return m_icon; }
+    const QString& badge() const { return m_badge; }
+    void setBadge(const QString& badge);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_icon;
+    QString m_badge;
+};
+
+}  // namespace varnek
