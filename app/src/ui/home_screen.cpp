@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 
+#include "config/settings.h"
 #include "map/map_view.h"
 #include "ui/home/home_screen_state.h"
 #include "ui/home_event_lists.h"
@@ -29,4 +30,11 @@ HomeScreen::~HomeScreen() {
     m_state->dispose();
 }
 
+namespace home_screen {
+
+bool shouldShowInitialSetupWizard(const Settings& settings) {
+    return !settings.setupDone;
+}
+
+}  // namespace home_screen
 }  // namespace varnek

@@ -7,6 +7,7 @@
 namespace varnek {
 
 class HomeScreenState;
+struct Settings;
 class MapView;
 class ProviderScope;
 
@@ -30,4 +31,10 @@ private:
     HomeScreenState* m_state;
 };
 
+namespace home_screen {
+
+// The first-run wizard is shown until setup has been done once.
+bool shouldShowInitialSetupWizard(const Settings& settings);
+
+}  // namespace home_screen
 }  // namespace varnek

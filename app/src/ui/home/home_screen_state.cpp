@@ -28,6 +28,7 @@
 #include "state/sources/hypo_provider.h"
 #include "state/sources/shake_trigger_provider.h"
 #include "state/training_provider.h"
+#include "ui/home_screen.h"
 
 namespace varnek {
 
@@ -202,7 +203,7 @@ QCoro::Task<void> HomeScreenState::bootstrap() {
     restartTimer(*m_jmaXmlTimer, kJmaXmlPollMs);
     restartTimer(*m_statusTimer, kStatusMs);
     subscribePlugins();
-    if (!effective.setupDone && mounted()) {
+    if (home_screen::shouldShowInitialSetupWizard(effective) && mounted()) {
         setShowWizard(true);
     }
 }
