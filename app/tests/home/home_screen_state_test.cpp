@@ -22,6 +22,7 @@
 #include "state/sources/cloud_providers.h"
 #include "state/sources/dmdata_controller.h"
 #include "state/sources/earthquake_provider.h"
+#include "state/sources/hypo_provider.h"
 #include "state/training_provider.h"
 #include "support/fake_cloud_account.h"
 #include "support/fake_secure_store.h"
@@ -277,13 +278,15 @@ TEST_F(HomeScreenStateTest, PolicyListenerActsOnlyOnChangedDisabledSetsOnceReady
     EXPECT_TRUE(scope.watch(jmaXmlReportsProvider)->isEmpty());
 }
 
-TEST_F(HomeScreenStateTest, PolicyChangesBeforeTheStartUpIsReadyAreLeftToIt) {
+TEST_F(HomeScreenStateTest, PolicyChangesAndImportsBeforeTheStartUpIsReadyAreLeftToIt) {
     HomeScreenState state(scope, home.services());
     AggregationService* const first = state.aggregation();
     CloudPolicy policy;
     policy.disabledSources = {QStringLiteral("knet")};
     policy.disabledFeatures = {QStringLiteral("localStation")};
     publishPolicy(policy);
+    CloudPreferencesImport& imports = scope.read(cloudPreferencesImportProvider);
+    imports.setState(1);
     EXPECT_EQ(state.aggregation(), first);
 
     clock.advance(kDmdataInitMs);
@@ -291,6 +294,26 @@ TEST_F(HomeScreenStateTest, PolicyChangesBeforeTheStartUpIsReadyAreLeftToIt) {
     EXPECT_EQ(state.aggregation(), first) << "not rebuilt by the listener";
     EXPECT_EQ(count("localStation.start"), 0) << "the start-up read the current policy itself";
     EXPECT_EQ(count("localStation.stop"), 0);
+    EXPECT_EQ(count("window.setMinimizeToTray true"), 1) << "the import was not applied";
+
+    imports.setState(2);
+    EXPECT_EQ(count("window.setMinimizeToTray true"), 2) << "an import once ready is applied";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !settingsFile().isEmpty(); })) << "and saved";
+}
+
+TEST_F(HomeScreenStateTest, HypocentreEstimatesReachTheProviderOnlyWhileMounted) {
+    auto state = start();
+    HypoEstimate estimate;
+    estimate.id = QStringLiteral("hyp:live:1:1");
+    Q_EMIT home.hypo->estimates(estimate);
+    ASSERT_TRUE(scope.watch(hypoProvider)->has_value());
+    EXPECT_EQ((*scope.watch(hypoProvider))->id, estimate.id);
+    Q_EMIT home.hypo->estimates(std::nullopt);
+    EXPECT_FALSE(scope.watch(hypoProvider)->has_value()) << "none clears it";
+
+    state->dispose();
+    Q_EMIT home.hypo->estimates(estimate);
+    EXPECT_FALSE(scope.watch(hypoProvider)->has_value());
 }
 
 TEST_F(HomeScreenStateTest, PolicyStopsDrillsAndSwitchesThePlugins) {
