@@ -62,6 +62,8 @@ public:
     void dispose() override { m_log->append(QStringLiteral("stationFeed.dispose")); }
 
     QMap<QString, StationSourceFrame> frames;
+    // What the controller gave it to call when frames change; a test calls it after editing frames.
+    std::function<void()> onChange;
 
 private:
     CallLog m_log;

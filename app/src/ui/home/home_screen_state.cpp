@@ -60,12 +60,11 @@ HomeScreenState::HomeScreenState(ProviderScope& scope, HomeServices services, QO
                                          m_services.makeSpeechEngine)),
       m_obs(std::make_unique<ObsRecorder>(scope.read(clockProvider).get())) {
     Clock& clock = scope.read(clockProvider).get();
-    for (std::unique_ptr<ClockTimer>* timer : {&m_stationTimer, &m_statusTimer, &m_jmaXmlTimer,
-                                               &m_tsunamiTimer, &m_obsDebounce, &m_speechTimer}) {
+    for (std::unique_ptr<ClockTimer>* timer :
+         {&m_stationTimer, &m_statusTimer, &m_jmaXmlTimer, &m_tsunamiTimer, &m_obsDebounce}) {
         *timer = clock.createTimer();
     }
     m_obsDebounce->setSingleShot(true);
-    m_speechTimer->setSingleShot(true);
     connect(m_stationTimer.get(), &ClockTimer::timeout, this, [this] {
         if (mounted()) {
             commitStations();
@@ -458,7 +457,7 @@ void HomeScreenState::dispose() {
     if (m_bulletins) {
         m_bulletins->dispose();
     }
-    m_speechTimer->stop();
+    m_speechTimer.reset();
     if (m_audio != nullptr) {
         m_audio->dispose();
     }

@@ -202,7 +202,7 @@ private:
     std::unique_ptr<ClockTimer> m_jmaXmlTimer;
     std::unique_ptr<ClockTimer> m_tsunamiTimer;
     std::unique_ptr<ClockTimer> m_obsDebounce;
-    std::unique_ptr<ClockTimer> m_speechTimer;
+    std::unique_ptr<ClockTimer> m_speechTimer;  // made by the first delayed announcement
     QMetaObject::Connection m_hypoSubscription;
     QMetaObject::Connection m_pluginSubscription;
 
