@@ -9,13 +9,51 @@
 #include "services/window_service.h"
 #include "support/log_capture.h"
 #include "support/method_reply_checks.h"
-#include "support/scripted_window_host.h"
 #include "support/virtual_clock.h"
 
 namespace varnek {
 namespace {
 
 using testing::repliedWith;
+
+// The host end of a real channel pair: records every call and answers as scripted (a bool
+// success by default; isHidden with the hidden flag).
+class ScriptedHost {
+public:
+    explicit ScriptedHost(MethodChannelRegistry& registry)
+        : m_channel(QString::fromLatin1(window_channel::kName), ChannelSide::Host, registry) {
+        m_channel.setMethodCallHandler([this](MethodCall call) -> QCoro::Task<MethodReply> {
+            QString entry = call.method;
+            if (call.argument.isValid()) {
+                entry += u' ' + call.argument.toString();
+            }
+            calls.push_back(entry);
+            const auto scripted = replies.find(call.method);
+            if (scripted != replies.end()) {
+                co_return scripted->second;
+            }
+            if (call.method == QLatin1String(window_channel::kIsHidden)) {
+                co_return MethodReply::success(hidden);
+            }
+            co_return MethodReply::success(true);
+        });
+    }
+
+    // Calls the module's end as the host's tray menu does.
+    MethodReply send(const char* method) {
+        auto pending = m_channel.invokeMethod(QString::fromLatin1(method));
+        EXPECT_TRUE(pending.isReady());
+        return QCoro::waitFor(std::move(pending));
+    }
+    std::vector<QString> takeCalls() { return std::exchange(calls, {}); }
+
+    bool hidden = false;
+    std::map<QString, MethodReply> replies;
+    std::vector<QString> calls;
+
+private:
+    MethodChannel m_channel;
+};
 
 bool finish(QCoro::Task<bool> task) {
     EXPECT_TRUE(task.isReady());
@@ -29,7 +67,7 @@ class WindowServiceTest : public ::testing::Test {
 protected:
     MethodChannelRegistry registry;
     testing::VirtualClock clock;
-    testing::ScriptedWindowHost host{registry};
+    ScriptedHost host{registry};
     WindowService service{clock, registry};
 };
 
