@@ -197,10 +197,10 @@ HomeServices RecordingHome::services() {
         return made;
     };
     s.makeStationCatalog = [this] { return std::make_unique<RecordingStationCatalog>(log); };
-    s.makeStationFeed = [this](std::unique_ptr<CatalogFeed> feed, std::function<void()>) {
+    s.makeStationFeed = [this](std::unique_ptr<CatalogFeed> feed, std::function<void()> onChange) {
         feed->dispose();
         log->append(QStringLiteral("stationFeed.made"));
-        auto made = std::make_unique<RecordingStationFeed>(log);
+        auto made = std::make_unique<RecordingStationFeed>(log, std::move(onChange));
         stationFeed = made.get();
         return made;
     };

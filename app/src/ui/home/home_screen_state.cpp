@@ -77,6 +77,7 @@ HomeScreenState::HomeScreenState(ProviderScope& scope, HomeServices services, QO
     });
     connect(m_jmaXmlTimer.get(), &ClockTimer::timeout, this, [this] { pollJmaXml(); });
     connect(m_tsunamiTimer.get(), &ClockTimer::timeout, this, [this] { pollTsunami(); });
+    connect(m_speechTimer.get(), &ClockTimer::timeout, this, &HomeScreenState::onSpeechTimer);
     connect(m_obsDebounce.get(), &ClockTimer::timeout, this, [this] {
         if (mounted() && m_pendingObs) {
             m_obs->configure(*std::exchange(m_pendingObs, std::nullopt));
