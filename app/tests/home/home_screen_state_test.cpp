@@ -140,10 +140,12 @@ TEST_F(HomeScreenStateTest, FirstRunStartsEveryServiceInOrderBeforeTheWizard) {
                              "deviceId.attach VK-0000-1111-2222",
                              "stationFeed.made",
                              "stationFeed.setEnabled 1",
+                             "hypo.ingest 0",
                              "ntp.sync",
                              "travel.load",
                              "staticLayers.load",
                              "plugins.start",
+                             "hypo.ingest 0",
                              "bulletins.fetchJmaTsunami",
                              "nmefc.fetchAlerts 1",
                              "bulletins.fetchJmaReports",
@@ -515,7 +517,7 @@ TEST_F(HomeScreenStateTest, FinishingTheWizardHidesItSavesAndRestartsTheLayerTim
     state->finishWizard(finished);
     EXPECT_FALSE(state->showWizard());
     EXPECT_TRUE(scope.watch(settingsProvider)->setupDone);
-    EXPECT_EQ(home.log->last(), QStringLiteral("stationFeed.setEnabled 0"))
+    EXPECT_TRUE(home.log->contains(QStringLiteral("stationFeed.setEnabled 0")))
         << "the stations are filtered again";
     EXPECT_TRUE(home.log->contains("window.setMinimizeToTray false"));
     EXPECT_TRUE(QTest::qWaitFor(

@@ -200,8 +200,7 @@ HomeServices RecordingHome::services() {
     s.makeStationFeed = [this](std::unique_ptr<CatalogFeed> feed, std::function<void()> onChange) {
         feed->dispose();
         log->append(QStringLiteral("stationFeed.made"));
-        auto made = std::make_unique<RecordingStationFeed>(log);
-        made->onChange = std::move(onChange);
+        auto made = std::make_unique<RecordingStationFeed>(log, std::move(onChange));
         stationFeed = made.get();
         return made;
     };

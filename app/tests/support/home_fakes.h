@@ -54,7 +54,8 @@ private:
 
 class RecordingStationFeed final : public StationFeed {
 public:
-    explicit RecordingStationFeed(CallLog log) : m_log(std::move(log)) {}
+    RecordingStationFeed(CallLog log, std::function<void()> changed)
+        : onChange(std::move(changed)), m_log(std::move(log)) {}
     void setEnabled(bool enabled) override;
     bool enabled() const override { return m_enabled; }
     std::optional<StationSourceFrame> frame(const QString& key) const override;
@@ -62,7 +63,7 @@ public:
     void dispose() override { m_log->append(QStringLiteral("stationFeed.dispose")); }
 
     QMap<QString, StationSourceFrame> frames;
-    // What the controller gave it to call when frames change; a test calls it after editing frames.
+    // The owner's callback, for a test to tell it that the frames changed.
     std::function<void()> onChange;
 
 private:
@@ -150,6 +151,8 @@ public:
     QCoro::Task<void> configure(bool enabled, bool takeoverEarthquake, bool takeoverEew,
                                 bool takeoverTsunami) override;
     DmdataStatus status() const override;
+    QList<TsunamiAlert> tsunamiAlerts() const override { return m_inner->tsunamiAlerts(); }
+    QList<JmaXmlReport> reports() const override { return m_inner->reports(); }
     DmdataArbiter& arbiter() override;
     DmdataAuth& auth() override;
     DmdataApi& api() override;

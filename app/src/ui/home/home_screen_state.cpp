@@ -60,11 +60,12 @@ HomeScreenState::HomeScreenState(ProviderScope& scope, HomeServices services, QO
                                          m_services.makeSpeechEngine)),
       m_obs(std::make_unique<ObsRecorder>(scope.read(clockProvider).get())) {
     Clock& clock = scope.read(clockProvider).get();
-    for (std::unique_ptr<ClockTimer>* timer :
-         {&m_stationTimer, &m_statusTimer, &m_jmaXmlTimer, &m_tsunamiTimer, &m_obsDebounce}) {
+    for (std::unique_ptr<ClockTimer>* timer : {&m_stationTimer, &m_statusTimer, &m_jmaXmlTimer,
+                                               &m_tsunamiTimer, &m_obsDebounce, &m_speechTimer}) {
         *timer = clock.createTimer();
     }
     m_obsDebounce->setSingleShot(true);
+    m_speechTimer->setSingleShot(true);
     connect(m_stationTimer.get(), &ClockTimer::timeout, this, [this] {
         if (mounted()) {
             commitStations();
@@ -77,6 +78,7 @@ HomeScreenState::HomeScreenState(ProviderScope& scope, HomeServices services, QO
     });
     connect(m_jmaXmlTimer.get(), &ClockTimer::timeout, this, [this] { pollJmaXml(); });
     connect(m_tsunamiTimer.get(), &ClockTimer::timeout, this, [this] { pollTsunami(); });
+    connect(m_speechTimer.get(), &ClockTimer::timeout, this, &HomeScreenState::onSpeechTimer);
     connect(m_obsDebounce.get(), &ClockTimer::timeout, this, [this] {
         if (mounted() && m_pendingObs) {
             m_obs->configure(*std::exchange(m_pendingObs, std::nullopt));
@@ -457,7 +459,8 @@ void HomeScreenState::dispose() {
     if (m_bulletins) {
         m_bulletins->dispose();
     }
-    m_speechTimer.reset();
+    m_speechTimer->stop();
+    m_pendingSpeech.reset();
     if (m_audio != nullptr) {
         m_audio->dispose();
     }

@@ -17,6 +17,8 @@
 #include "models/station.h"
 #include "services/cloud_policy.h"
 #include "services/obs/obs_config.h"
+#include "services/sound/alert_sound_state.h"
+#include "services/sound/sound_id.h"
 #include "state/sources/dmdata_controller.h"
 #include "ui/home/home_services.h"
 
@@ -125,16 +127,47 @@ private:
     void applyCloudPolicy(const std::optional<CloudPolicy>& previous, const CloudPolicy& next);
 
     // Alert pipeline (home_screen_state_alerts.cpp).
+    // A report key ("<id>_<report number>") set beyond this many is emptied.
+    static constexpr qsizetype kPlayedQuakeKeysLimit = 512;
+    // Speech starts this long after the sound's guard or exclusive window.
+    static constexpr qint64 kSpeechGapMs = 150;
+    // A deferred announcement is tried again at most this often, then dropped.
+    static constexpr int kSpeechRetries = 4;
+    struct PendingSpeech {
+        QString text;
+        bool urgent = false;
+        int retries = 0;
+        int seq = 0;  // m_speechSeq when it was deferred
+    };
     std::unique_ptr<AggregationService> newAggregation(const CloudPolicy& policy);
     void startAggregation();
+    void onAggregationUpdate(const QList<EarthquakeEvent>& events,
+                             const QList<EarthquakeEvent>& active);
     void onDmdataFeed(const DmdataFeed& feed);
     QList<EarthquakeEvent> visibleActiveEvents() const;
+    QList<EarthquakeEvent> pluginEvents() const;
+    QList<EarthquakeEvent> pluginEewEvents() const;
     void refreshPluginEvents();
+    void playEventSounds(const QList<EarthquakeEvent>& events);
+    QCoro::Task<void> soundEew(EarthquakeEvent event);
+    QCoro::Task<void> soundQuakeInfo(EarthquakeEvent event, double threshold);
+    void afterEewSound(const EarthquakeEvent& event, SoundId sound);
+    void raiseForAlert(const QString& reason);
+    void speakStation(const StationSoundResult& result);
+    qint64 audioWaitMs();
+    void speakAfterSound(const QString& text, bool urgent = false, int retries = 0);
+    void onSpeechTimer();
+    void speak(const QString& text, bool urgent);
+    void syncObs();
 
     // Station merge (home_screen_state_stations.cpp).
     void applyRemoteStations();
     void commitStations();
     StationFeed& stationFeed();
+    QList<Station> allStations() const;
+    QList<Station> localStationRows() const;
+    QList<Station> pluginStations() const;
+    QList<Station> activePluginStations() const;
 
     // Bulletin and tsunami polls (home_screen_state_polls.cpp).
     QCoro::Task<void> pollTsunami();
@@ -202,7 +235,7 @@ private:
     std::unique_ptr<ClockTimer> m_jmaXmlTimer;
     std::unique_ptr<ClockTimer> m_tsunamiTimer;
     std::unique_ptr<ClockTimer> m_obsDebounce;
-    std::unique_ptr<ClockTimer> m_speechTimer;  // made by the first delayed announcement
+    std::unique_ptr<ClockTimer> m_speechTimer;
     QMetaObject::Connection m_hypoSubscription;
     QMetaObject::Connection m_pluginSubscription;
 
@@ -211,6 +244,7 @@ private:
     std::shared_ptr<const Settings> m_settings;
     std::optional<ObsConfig> m_pendingObs;
     DmdataFeedListener m_dmdataFeedListener;
+    std::optional<PendingSpeech> m_pendingSpeech;  // the announcement m_speechTimer waits for
 };
 
 }  // namespace varnek
