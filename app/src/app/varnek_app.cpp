@@ -35,8 +35,13 @@ VarnekApp::VarnekApp(std::unique_ptr<ProviderScope> scope, SettingsService setti
     connect(m_themeFrame.get(), &ClockTimer::timeout, this, &VarnekApp::stepThemeFade);
 
     ProviderScope& providers = *m_scope;
-    auto cloudGate = std::make_unique<CloudGate>(
-        providers, [&providers] { return std::make_unique<HomeScreen>(providers); }, demo);
+    // The home screen reads and writes the settings file that the terms gate read.
+    auto makeHome = [&providers, settingsFile = settingsService] {
+        HomeServices services = HomeServices::production();
+        services.settingsStore = settingsFile;
+        return std::make_unique<HomeScreen>(providers, std::move(services));
+    };
+    auto cloudGate = std::make_unique<CloudGate>(providers, std::move(makeHome), demo);
     auto home = std::make_unique<HomeWidgetSync>(
         providers,
         std::make_unique<TermsGate>(providers, std::move(settingsService), std::move(cloudGate)),

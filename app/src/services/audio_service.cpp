@@ -24,14 +24,6 @@ constexpr qint64 kJstOffsetMs = 9LL * 3600 * 1000;
 // A test plays only while nothing of priority 2 or more is guarded.
 constexpr int kTestBlockingPriority = 2;
 
-std::optional<qint64> roundedLengthMs(const QString& path) {
-    const std::optional<double> seconds = wav_length::wavSeconds(path);
-    if (!seconds) {
-        return std::nullopt;
-    }
-    return static_cast<qint64>(std::round(*seconds * 1000.0));
-}
-
 }  // namespace
 
 AudioService::AudioService(Clock& clock, std::unique_ptr<SoundOutput> output, SoundFolders folders,
@@ -175,15 +167,27 @@ void AudioService::playFile(const QString& path, bool stopFirst) {
     m_output->start(path, stopFirst);
 }
 
+std::optional<qint64> AudioService::lengthMsOf(const QString& path) {
+    const auto known = m_lengthsMs.constFind(path);
+    if (known != m_lengthsMs.constEnd()) {
+        return *known;
+    }
+    const std::optional<double> seconds = wav_length::wavSeconds(path);
+    const std::optional<qint64> lengthMs =
+        seconds ? std::optional(static_cast<qint64>(std::round(*seconds * 1000.0))) : std::nullopt;
+    m_lengthsMs.insert(path, lengthMs);
+    return lengthMs;
+}
+
 qint64 AudioService::guardLengthMs(SoundId sound, const QString& path) {
-    if (const std::optional<qint64> length = roundedLengthMs(path)) {
+    if (const std::optional<qint64> length = lengthMsOf(path)) {
         return *length + kGuardTailMs;
     }
     return sound_id::fallbackGuardMs(sound);
 }
 
 qint64 AudioService::exclusiveLengthMs(const QString& path) {
-    if (const std::optional<qint64> length = roundedLengthMs(path)) {
+    if (const std::optional<qint64> length = lengthMsOf(path)) {
         return *length + kGuardTailMs;
     }
     return kFallbackExclusiveMs;

@@ -85,8 +85,10 @@ private:
     QCoro::Task<std::optional<QString>> resolve(SoundId sound,
                                                 const std::optional<TsunamiAlert>& tsunami);
     void playFile(const QString& path, bool stopFirst);
-    static qint64 guardLengthMs(SoundId sound, const QString& path);
-    static qint64 exclusiveLengthMs(const QString& path);
+    qint64 guardLengthMs(SoundId sound, const QString& path);
+    qint64 exclusiveLengthMs(const QString& path);
+    // The file's length, read once per path: an alert never waits for a file read twice.
+    std::optional<qint64> lengthMsOf(const QString& path);
     bool cooledDown(const std::optional<qint64>& lastMonotonicMs) const;
 
     Clock& m_clock;
@@ -94,6 +96,7 @@ private:
     SoundFiles m_files;
     SoundPlayGuard m_guard;
     SoundExclusiveWindow m_exclusiveWindow;
+    QHash<QString, std::optional<qint64>> m_lengthsMs;
     bool m_enabled = true;
 
     QHash<QString, EewSoundState> m_eewStates;

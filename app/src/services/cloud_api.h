@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/device_id_service.h"
+#include "core/app_version.h"
 #include "net/deferred.h"
 #include "net/http_client.h"
 
@@ -40,7 +41,7 @@ public:
     static constexpr qsizetype kMaxAnswerBytes = 262'144;
     static constexpr std::chrono::seconds kMaxRetryAfter{86'400};
     static constexpr const char* kPlatform = "windows";
-    static constexpr int kBuildNumber = 86;
+    static constexpr int kBuildNumber = AppVersion::kBuildNumber;
     static constexpr const char* kFeedMediaType = "application/vnd.varnek.feed.v2";
     static constexpr const char* kFeedCapabilities = "catalog-sources-v1";
 

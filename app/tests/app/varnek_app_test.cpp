@@ -25,6 +25,7 @@
 #include "support/scope_clock.h"
 #include "support/virtual_clock.h"
 #include "ui/cloud_gate.h"
+#include "ui/home/home_screen_state.h"
 #include "ui/home_screen.h"
 #include "ui/page_stack.h"
 #include "ui/perf_overlay.h"
@@ -90,7 +91,11 @@ protected:
         if (gate != nullptr) {
             EXPECT_TRUE(QTest::qWaitFor([gate] { return gate->isOpen(); }));
         }
-        EXPECT_TRUE(QTest::qWaitFor([&app] { return app->findChild<HomeScreen*>() != nullptr; }));
+        // Ready: the home screen has read the settings file and published it.
+        EXPECT_TRUE(QTest::qWaitFor([&app] {
+            const auto* home = app->findChild<HomeScreen*>();
+            return home != nullptr && home->state().ready();
+        }));
         return app;
     }
 

@@ -1,24 +1,9 @@
 #include "sound_fixture.h"
 
-#include <QFile>
-
-#include "services/eas_signal.h"
-
 namespace varnek::testing {
 
-void writeWav(const QString& path, double seconds) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    const auto samples = static_cast<std::size_t>(seconds * eas_signal::kSampleRate);
-    file.write(eas_signal::encodeWav16(std::vector<double>(samples, 0.0)));
-}
-
 SoundFixture::SoundFixture() {
-    for (const SoundId sound : sound_id::kAll) {
-        writeWav(QDir(folders().shipped).filePath(sound_id::fileName(sound)),
-                 sound == SoundId::eewAlert ? 2.0 : 1.0);
-    }
+    writeShippedSounds(folders().shipped);
 }
 
 SoundFolders SoundFixture::folders() const {

@@ -7,14 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "recording_sound_output.h"
 #include "services/audio_service.h"
+#include "support/recording_sound_output.h"
+#include "support/test_sounds.h"
 #include "support/virtual_clock.h"
 
 namespace varnek::testing {
-
-// Writes a silent 16-bit mono 44.1 kHz WAV of the given length.
-void writeWav(const QString& path, double seconds);
 
 // Runs the event loop until the task completes and answers its result.
 template <typename T>

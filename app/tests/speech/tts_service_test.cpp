@@ -10,81 +10,14 @@
 
 #include "services/tts/tts_service.h"
 #include "support/log_capture.h"
+#include "support/scripted_speech_engine.h"
 #include "support/virtual_clock.h"
 
 namespace varnek {
 namespace {
 
-class ScriptedEngine;
-
-// What the scripted engine was told, shared between the worker's thread and the test.
-struct EngineScript {
-    QList<SpeechVoice> voices;
-    QString failure;  // not empty: the engine does not open
-
-    mutable QMutex mutex;
-    QList<SpeechRequest> spoken;
-    QList<bool> urgent;
-    int purges = 0;
-    bool endedOnItsThread = false;
-    ScriptedEngine* engine = nullptr;
-
-    QStringList spokenTexts() const {
-        QMutexLocker lock(&mutex);
-        QStringList texts;
-        for (const SpeechRequest& request : spoken) {
-            texts.append(request.text);
-        }
-        return texts;
-    }
-    int purgeCount() const {
-        QMutexLocker lock(&mutex);
-        return purges;
-    }
-    // The engine reports, on its own thread, that the current text has been spoken.
-    void finishCurrent();
-};
-
-// An engine behind our speech layer whose speaking ends only when the test says so.
-class ScriptedEngine final : public SpeechEngine {
-public:
-    explicit ScriptedEngine(EngineScript& script) : m_script(script) {
-        QMutexLocker lock(&m_script.mutex);
-        m_script.engine = this;
-    }
-    ~ScriptedEngine() override {
-        QMutexLocker lock(&m_script.mutex);
-        m_script.engine = nullptr;
-        m_script.endedOnItsThread = QThread::currentThread() != qApp->thread();
-    }
-
-    bool available() const override { return m_script.failure.isEmpty(); }
-    QString failure() const override { return m_script.failure; }
-    QList<SpeechVoice> voices() const override { return m_script.voices; }
-    void speak(const SpeechRequest& request, bool urgent) override {
-        QMutexLocker lock(&m_script.mutex);
-        if (urgent) {
-            ++m_script.purges;
-        }
-        m_script.spoken.append(request);
-        m_script.urgent.append(urgent);
-    }
-    void purge() override {
-        QMutexLocker lock(&m_script.mutex);
-        ++m_script.purges;
-    }
-    void reportFinished() { Q_EMIT finished(); }
-
-private:
-    EngineScript& m_script;
-};
-
-void EngineScript::finishCurrent() {
-    QMutexLocker lock(&mutex);
-    ScriptedEngine* const current = engine;
-    QMetaObject::invokeMethod(
-        current, [current] { current->reportFinished(); }, Qt::QueuedConnection);
-}
+using testing::EngineScript;
+using testing::ScriptedEngine;
 
 const QList<SpeechVoice> kVoices = {{"Mei", "zh-CN"}, {"Anna", "en-US"}, {"Yu", "zh-TW"}};
 

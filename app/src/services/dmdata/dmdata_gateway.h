@@ -31,6 +31,10 @@ public:
     virtual QCoro::Task<void> configure(bool enabled, bool takeoverEarthquake, bool takeoverEew,
                                         bool takeoverTsunami) = 0;
     virtual DmdataStatus status() const = 0;
+    // The latest tsunami report of each series: warnings first, then the newest issue time.
+    virtual QList<TsunamiAlert> tsunamiAlerts() const = 0;
+    // The stored JMA earthquake reports, newest first.
+    virtual QList<JmaXmlReport> reports() const = 0;
     virtual DmdataArbiter& arbiter() = 0;
     virtual DmdataAuth& auth() = 0;
     virtual DmdataApi& api() = 0;

@@ -18,6 +18,9 @@ public:
     QCoro::Task<void> configure(bool enabled, bool takeoverEarthquake, bool takeoverEew,
                                 bool takeoverTsunami) override;
     DmdataStatus status() const override;
+    // Nothing is ever received.
+    QList<TsunamiAlert> tsunamiAlerts() const override { return {}; }
+    QList<JmaXmlReport> reports() const override { return {}; }
     DmdataArbiter& arbiter() override { return m_arbiter; }
     DmdataAuth& auth() override;
     DmdataApi& api() override;

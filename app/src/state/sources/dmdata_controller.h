@@ -30,6 +30,7 @@ public:
     DmdataArbiter& arbiter() const { return m_gateway->arbiter(); }
     DmdataStatus status() const { return m_gateway->status(); }
     DmdataAuth& auth() const { return m_gateway->auth(); }
+    const DmdataGateway& gateway() const { return *m_gateway; }
 
     QCoro::Task<void> initialize();
     QCoro::Task<void> applySettings(bool enabled, bool takeoverEarthquake, bool takeoverEew,

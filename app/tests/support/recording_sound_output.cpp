@@ -1,4 +1,4 @@
-#include "recording_sound_output.h"
+#include "support/recording_sound_output.h"
 
 #include <QFileInfo>
 

@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <QPointer>
+#include <QTemporaryDir>
 
 #include "services/aggregation/aggregation_service.h"
 #include "services/unavailable/unavailable_dmdata_gateway.h"
+#include "services/window_service.h"
+#include "state/audio_service_provider.h"
+#include "state/plugin_runtime_provider.h"
 #include "state/sources/cloud_providers.h"
 #include "state/sources/dmdata_controller.h"
 #include "state/sources/earthquake_provider.h"
 #include "state/training_provider.h"
 #include "support/fake_cloud_account.h"
+#include "support/fake_secure_store.h"
+#include "support/home_fakes.h"
 #include "support/scope_clock.h"
 #include "support/virtual_clock.h"
+#include "ui/home/home_screen_state.h"
 #include "ui/home_event_lists.h"
 #include "ui/home_screen.h"
 
@@ -29,68 +35,82 @@ protected:
                     return std::make_unique<UnavailableDmdataGateway>(std::move(onStatus));
                 });
         });
+        scope.overrideWith(pluginRuntimeProvider, [this](ProviderScope&) {
+            return std::make_unique<Instance<PluginRuntime>>(
+                std::make_shared<testing::RecordingPluginRuntime>(fakes.log));
+        });
         account = static_cast<testing::FakeAccount*>(&scope.read(cloudAccountProvider));
+    }
+
+    std::unique_ptr<HomeScreen> makeHome() {
+        return std::make_unique<HomeScreen>(scope, fakes.services());
     }
 
     void publishPolicy(const CloudPolicy& policy) {
         scope.read(cloudProvider).setState(CloudState{policy, true, true, false});
     }
 
-    // Whether the running aggregation publishes: its 3-s emission reaches the provider.
+    // Whether the running aggregation publishes: its 3-s emission reaches the provider besides
+    // the three station commits of those seconds.
     bool publishes() {
         int updates = 0;
         QObject receiver;
         scope.listen(earthquakeProvider, &receiver, [&updates](const auto&) { ++updates; });
         clock.advance(AggregationService::kEmitIntervalMs);
-        return updates > 0;
+        return updates > 3;
     }
 
     testing::VirtualClock clock;
+    QTemporaryDir dir;
+    MethodChannelRegistry channels;
+    WindowService window{clock, channels};
+    testing::RecordingHome fakes{dir.path(), std::make_shared<testing::FakeSecureStore>(), window};
     ProviderScope scope;
     testing::FakeAccount* account = nullptr;
 };
 
 TEST_F(HomeScreenTest, RunsOneAggregationOnAFeedOfItsOwnAndDisposesBothWhenRemoved) {
-    auto home = std::make_unique<HomeScreen>(scope);
-    EXPECT_EQ(account->feedsMade, 1);
-    ASSERT_NE(home->aggregation(), nullptr);
-    EXPECT_EQ(scope.read(trainingProvider).aggregation, home->aggregation());
+    auto home = makeHome();
+    ASSERT_NE(home->state().aggregation(), nullptr);
+    EXPECT_EQ(scope.read(trainingProvider).aggregation, home->state().aggregation());
     EXPECT_TRUE(publishes());
     EXPECT_TRUE(scope.watch(earthquakeProvider)->loaded);
     EXPECT_NE(home->findChild<HomeEventLists*>(), nullptr);
 
     home.reset();
-    EXPECT_EQ(account->feedsDisposed, 1);
+    EXPECT_EQ(account->feedsDisposed, account->feedsMade);
     EXPECT_EQ(scope.read(trainingProvider).aggregation, nullptr);
     EXPECT_FALSE(publishes());
 }
 
 TEST_F(HomeScreenTest, RebuildsOnlyWhenTheEarthquakePermissionOrThePausedSourcesChange) {
-    HomeScreen home(scope);
-    ASSERT_EQ(account->feedsMade, 1);
+    const auto screen = makeHome();
+    HomeScreen& home = *screen;
+    AggregationService* aggregation = home.state().aggregation();
 
     CloudPolicy policy;
     scope.read(cloudProvider).setState(CloudState{policy, true, false, false});
     publishPolicy(policy);
-    EXPECT_EQ(account->feedsMade, 1) << "an unrelated change keeps the aggregation";
+    EXPECT_EQ(home.state().aggregation(), aggregation)
+        << "an unrelated change keeps the aggregation";
 
     policy.disabledSources = {QStringLiteral("jmaList")};
     publishPolicy(policy);
-    EXPECT_EQ(account->feedsMade, 2);
-    EXPECT_EQ(account->feedsDisposed, 1);
-    EXPECT_EQ(scope.read(trainingProvider).aggregation, home.aggregation());
+    EXPECT_NE(home.state().aggregation(), aggregation);
+    aggregation = home.state().aggregation();
+    EXPECT_EQ(scope.read(trainingProvider).aggregation, home.state().aggregation());
     EXPECT_TRUE(publishes());
 
     policy.disabledFeatures = {QStringLiteral("earthquakes")};
     publishPolicy(policy);
-    EXPECT_EQ(account->feedsMade, 3);
-    EXPECT_EQ(account->feedsDisposed, 2);
+    EXPECT_NE(home.state().aggregation(), aggregation);
+    aggregation = home.state().aggregation();
     EXPECT_FALSE(publishes()) << "a paused aggregation is built for the drills but not started";
-    EXPECT_EQ(scope.read(trainingProvider).aggregation, home.aggregation());
+    EXPECT_EQ(scope.read(trainingProvider).aggregation, home.state().aggregation());
 
     policy.disabledFeatures = {};
     publishPolicy(policy);
-    EXPECT_EQ(account->feedsMade, 4);
+    EXPECT_NE(home.state().aggregation(), aggregation);
     EXPECT_TRUE(publishes());
 }
 

@@ -1,0 +1,33 @@
+#include "services/unavailable/unavailable_station_services.h"
+
+namespace varnek {
+
+QCoro::Task<void> UnavailableLocalStationServer::start() {
+    m_error = QString::fromUtf8(kReason);
+    co_return;
+}
+
+std::optional<QString> UnavailableStationFeed::error(const QString&) const {
+    return QString::fromLatin1(kReason);
+}
+
+QCoro::Task<void> UnavailablePluginRuntime::start() {
+    if (m_cloudEnabled) {
+        Q_EMIT changes({PluginRuntimeEventKind::discovered, {}});
+    }
+    co_return;
+}
+
+QCoro::Task<void> UnavailablePluginRuntime::setCloudEnabled(bool enabled) {
+    if (enabled == m_cloudEnabled) {
+        co_return;
+    }
+    m_cloudEnabled = enabled;
+    if (enabled) {
+        co_await start();
+    } else {
+        Q_EMIT changes({PluginRuntimeEventKind::reloaded, {}});
+    }
+}
+
+}  // namespace varnek

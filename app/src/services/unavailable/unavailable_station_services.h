@@ -1,0 +1,65 @@
+#pragma once
+
+#include "plugins/plugin_runtime.h"
+#include "services/hypo/hypo_service.h"
+#include "services/local_station/local_station_server.h"
+#include "services/station_feed.h"
+
+namespace varnek {
+
+// What the program runs with while the station network, the local estimation and the plugins
+// have no implementation of their own yet: each stays empty and says so where it has a place
+// for an error, never pretending to run.
+
+// Never estimates; ingesting readings changes nothing.
+class UnavailableHypoService final : public HypoService {
+public:
+    void ingest(const QList<Station>&) override {}
+    void reset() override {}
+    QList<HypoTrigger> shakeTriggers() const override { return {}; }
+    void dispose() override {}
+};
+
+// Starting fails with kReason as its error; stopping clears it.
+class UnavailableLocalStationServer final : public LocalStationServer {
+public:
+    static constexpr char kReason[] = "局域网服务启动失败：not available in this build";
+
+    QCoro::Task<void> start() override;
+    void stop() override { m_error.reset(); }
+    bool running() const override { return false; }
+    std::optional<QString> error() const override { return m_error; }
+    int clients() const override { return 0; }
+    LocalStationSnapshot snapshot() const override { return {}; }
+
+private:
+    std::optional<QString> m_error;
+};
+
+// No frame ever; every source reports kReason.
+class UnavailableStationFeed final : public StationFeed {
+public:
+    static constexpr char kReason[] = "unavailable";
+
+    void setEnabled(bool enabled) override { m_enabled = enabled; }
+    bool enabled() const override { return m_enabled; }
+    std::optional<StationSourceFrame> frame(const QString&) const override { return {}; }
+    std::optional<QString> error(const QString&) const override;
+    void dispose() override { m_enabled = false; }
+
+private:
+    bool m_enabled = false;
+};
+
+// Keeps the policy's switch; discovers no plugin.
+class UnavailablePluginRuntime final : public PluginRuntime {
+public:
+    QCoro::Task<void> start() override;
+    QCoro::Task<void> setCloudEnabled(bool enabled) override;
+    bool cloudEnabled() const override { return m_cloudEnabled; }
+
+private:
+    bool m_cloudEnabled = true;
+};
+
+}  // namespace varnek

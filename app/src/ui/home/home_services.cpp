@@ -1,0 +1,73 @@
+#include "ui/home/home_services.h"
+
+#include "clock/ntp_clock.h"
+#include "config/device_id_service.h"
+#include "config/test_run.h"
+#include "core/shipped_travel_tables.h"
+#include "map/static_layers.h"
+#include "monitoring/monitoring.h"
+#include "platform/qt_speech_engine.h"
+#include "services/catalog_feed.h"
+#include "services/local_station/local_station_server.h"
+#include "services/unavailable/unavailable_bulletins.h"
+#include "services/unavailable/unavailable_station_services.h"
+#include "services/window_service.h"
+
+namespace varnek {
+
+namespace {
+
+QCoro::Task<QString> loadMachineDeviceId() {
+    const DeviceIdentity identity = co_await DeviceIdService().load();
+    co_return identity.deviceId;
+}
+
+QCoro::Task<void> loadNothing() {
+    co_return;
+}
+
+}  // namespace
+
+HomeServices HomeServices::production() {
+    HomeServices services;
+    services.makeHypo = [] { return std::make_unique<UnavailableHypoService>(); };
+    services.makeStationCatalog = [] { return std::make_unique<UnavailableJmaStationCatalog>(); };
+    services.makeStationFeed = [](std::unique_ptr<CatalogFeed> feed, std::function<void()>) {
+        // The stream that would read it is not built yet; the feed is not needed.
+        feed->dispose();
+        return std::make_unique<UnavailableStationFeed>();
+    };
+    services.makeBulletins = [](std::unique_ptr<CatalogFeed> feed) {
+        return std::make_unique<UnavailableBulletinService>(std::move(feed));
+    };
+    services.makeNmefc = [](std::unique_ptr<CatalogFeed> feed) {
+        return std::make_unique<UnavailableNmefcService>(std::move(feed));
+    };
+    services.makeMomentTensors = [](std::unique_ptr<CatalogFeed> feed, Clock&) {
+        return std::make_unique<UnavailableMomentTensorService>(std::move(feed));
+    };
+    services.makeSpeechEngine = &qt_speech_engine::open;
+    services.localStations = &LocalStationServer::instance();
+    services.window = &WindowService::instance();
+    services.setMonitoringOptIn = [](bool optIn) {
+        Monitoring::instance().setMonitoringOptIn(optIn);
+    };
+    services.loadDeviceId = &loadMachineDeviceId;
+    services.attachDeviceId = [](const QString& id) { Monitoring::instance().attachDeviceId(id); };
+    // A test program shows the screen without a service to reach.
+    const bool live = !test_run::isActive();
+    services.syncServerTime = [live] {
+        if (live) {
+            NtpClock::instance().ensureSynced();
+        }
+    };
+    services.loadStaticLayers = [live] {
+        if (live) {
+            StaticLayers::instance().ensureLoaded();
+        }
+    };
+    services.loadTravelTables = live ? &travel_time::loadShippedTravelTables : &loadNothing;
+    return services;
+}
+
+}  // namespace varnek

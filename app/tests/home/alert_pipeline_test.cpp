@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "alert_fixture.h"
+#include "services/aggregation/aggregation_service.h"
+#include "services/tts/tts_messages.h"
+#include "state/settings_provider.h"
+#include "state/sources/earthquake_provider.h"
+#include "state/training_provider.h"
+
+namespace varnek {
+namespace {
+
+// The recorded host answers true to every call, so the window counts as hidden in the tray.
+const QStringList kRaise = {"window.isHidden", "window.showFromTray", "window.flash",
+                            "window.setTopmost true"};
+// The 1 s forecast sound holds the player for its length and a 300 ms tail; speech waits 150 ms
+// more.
+constexpr qint64 kForecastSpeechMs = 1'000 + 300 + 150;
+
+class AlertPipelineTest : public testing::AlertFixture {
+protected:
+    // The active warning as the screen shows it.
+    EarthquakeEvent shown(const QString& id) {
+        for (const EarthquakeEvent& event : scope.watch(earthquakeProvider)->activeEews) {
+            if (event.id == id) {
+                return event;
+            }
+        }
+        ADD_FAILURE() << "no active warning " << id.toStdString();
+        return {};
+    }
+    QString spokenEew(const QString& id, bool warning) {
+        return TtsMessages::eew(TtsLanguage::zh, shown(id), warning, {});
+    }
+
+    // A forecast whose announcement finds a sound playing at each of its first `sounds` turns:
+    // 100 ms before each turn a cancellation (1 s, never spoken) starts.
+    void announceThroughSounds(int sounds) {
+        start();
+        takeOverByDmdata();
+        ingest(eew(QStringLiteral("ev1")));
+        settle();
+        qint64 nowMs = 0;
+        qint64 turnMs = kForecastSpeechMs;
+        for (int sound = 1; sound <= sounds; ++sound) {
+            clock.advance(turnMs - 100 - nowMs);
+            endSound();
+            EarthquakeEvent cancel = eew(QStringLiteral("c%1").arg(sound));
+            cancel.cancelled = true;
+            ingest(cancel);
+            settle();
+            clock.advance(100);
+            settle();
+            nowMs = turnMs;
+            turnMs += 1'000 + 300 - 100 + 150;  // the rest of the sound's guard, then the gap
+        }
+        EXPECT_EQ(soundsStarted().count(QStringLiteral("eew_cancel.wav")), sounds);
+        clock.advance(10'000);
+    }
+};
+
+TEST_F(AlertPipelineTest, AForecastIsShownSoundedRaisedAndSpokenAfterItsSound) {
+    start();
+    takeOverByDmdata();
+    ingest(eew(QStringLiteral("ev1")));
+
+    // Within the aggregation's emission: state and sound; the window waits for the sound call.
+    EXPECT_EQ(scope.watch(earthquakeProvider)->activeEews.size(), 1);
+    EXPECT_EQ(soundsStarted(), QStringList({"eew_forecast.wav"}));
+    EXPECT_TRUE(windowCalls().isEmpty()) << "the recorder is told before the window rises";
+
+    settle();
+    EXPECT_EQ(windowCalls(), kRaise);
+    clock.advance(kForecastSpeechMs - 1);
+    settleSpeech();
+    EXPECT_TRUE(speech.spokenTexts().isEmpty());
+    clock.advance(1);
+    ASSERT_TRUE(spokenBecomes({spokenEew(QStringLiteral("ev1"), false)}));
+    EXPECT_EQ(speech.urgentFlags(), QList<bool>{false});
+}
+
+TEST_F(AlertPipelineTest, AWarningClassOrKindIsSpokenAsAWarningUrgently) {
+    start();
+    takeOverByDmdata();
+    struct Case {
+        const char* id;
+        const char* maxShindo;
+        const char* kind;
+    };
+    const Case cases[] = {{"class", "5-", "予報"}, {"ja", "3", "警報"}, {"zh", "3", "警报"}};
+    QStringList expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EarthquakeEvent event = eew(QString::fromUtf8(c.id));
+        event.maxShindo = QString::fromUtf8(c.maxShindo);
+        event.maxEstimatedIntensity = c.maxShindo == QStringLiteral("5-") ? 4.7 : 3.2;
+        event.kind = QString::fromUtf8(c.kind);
+        ingest(event);
+        EXPECT_EQ(soundsStarted().last(), "eew_alert.wav");
+        settle();
+        clock.advance(2'000 + 300 + 150);
+        expected.append(spokenEew(event.id, true));
+        ASSERT_TRUE(spokenBecomes(expected));
+        speech.finishCurrent();
+        endSound();
+    }
+    EXPECT_EQ(speech.urgentFlags(), QList<bool>({true, true, true}));
+}
+
+TEST_F(AlertPipelineTest, ACancellationRaisesTheWindowButIsNotSpoken) {
+    start();
+    takeOverByDmdata();
+    ingest(eew(QStringLiteral("ev1")));
+    settle();
+    clock.advance(WindowService::kRaiseIntervalMs);
+    ASSERT_TRUE(spokenBecomes({spokenEew(QStringLiteral("ev1"), false)}));
+    home.log->clear();
+    endSound();
+
+    EarthquakeEvent cancel = eew(QStringLiteral("ev1"), 2);
+    cancel.cancelled = true;
+    ingest(cancel);
+    settle();
+    EXPECT_EQ(soundsStarted().last(), "eew_cancel.wav");
+    EXPECT_EQ(windowCalls().mid(0, 2), kRaise.mid(0, 2));
+    clock.advance(5'000);
+    settleSpeech();
+    EXPECT_EQ(speech.spokenTexts().size(), 1);
+}
+
+TEST_F(AlertPipelineTest, ADrillTakesTheSameRoad) {
+    start();
+    scope.read(trainingProvider)
+        .aggregation->injectTestEew(QStringLiteral("演练地点"), 1, 10.0, 35.0, 139.0, 6.5, {});
+    ASSERT_EQ(scope.watch(earthquakeProvider)->activeEews.size(), 1);
+    const EarthquakeEvent drill = scope.watch(earthquakeProvider)->activeEews.first();
+    EXPECT_EQ(drill.source, AggregationService::kDrillSource);
+    EXPECT_EQ(soundsStarted().size(), 1);
+    settle();
+    EXPECT_EQ(windowCalls(), kRaise);
+    clock.advance(3'000);
+    ASSERT_TRUE(spokenBecomes({TtsMessages::eew(
+        TtsLanguage::zh, drill, drill.isWarningEew() || soundsStarted().first() == "eew_alert.wav",
+        {})}));
+}
+
+TEST_F(AlertPipelineTest, WithRaiseOnAlertOffSoundAndSpeechGoOnWithoutTheWindow) {
+    Settings settings = defaultSettings();
+    settings.raiseOnAlert = false;
+    start(settings);
+    takeOverByDmdata();
+    ingest(eew(QStringLiteral("ev1")));
+    settle();
+    clock.advance(kForecastSpeechMs);
+    ASSERT_TRUE(spokenBecomes({spokenEew(QStringLiteral("ev1"), false)}));
+    EXPECT_EQ(soundsStarted(), QStringList({"eew_forecast.wav"}));
+    EXPECT_TRUE(windowCalls().isEmpty());
+}
+
+TEST_F(AlertPipelineTest, OfTwoAnnouncementsDuringOneSoundOnlyTheSecondIsSpoken) {
+    start();
+    takeOverByDmdata();
+    ingest(eew(QStringLiteral("ev1")));
+    settle();
+    clock.advance(500);
+    endSound();
+    // A second event's forecast cannot cut into the first sound, but its announcement queues.
+    ingest(eew(QStringLiteral("ev2")));
+    settle();
+    clock.advance(kForecastSpeechMs);
+    ASSERT_TRUE(spokenBecomes({spokenEew(QStringLiteral("ev2"), false)}));
+    clock.advance(5'000);
+    settleSpeech();
+    EXPECT_EQ(speech.spokenTexts().size(), 1);
+}
+
+TEST_F(AlertPipelineTest, AnAnnouncementDeferredFourTimesIsSpokenAtItsFifthTurn) {
+    announceThroughSounds(4);
+    EXPECT_TRUE(spokenBecomes({spokenEew(QStringLiteral("ev1"), false)}));
+}
+
+TEST_F(AlertPipelineTest, AnAnnouncementDeferredFiveTimesIsDropped) {
+    announceThroughSounds(5);
+    settleSpeech();
+    EXPECT_TRUE(speech.spokenTexts().isEmpty());
+}
+
+}  // namespace
+}  // namespace varnek

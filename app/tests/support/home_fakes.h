@@ -1,0 +1,215 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+#include "core/clock.h"
+#include "platform/method_channel.h"
+#include "plugins/plugin_runtime.h"
+#include "services/bulletin_service.h"
+#include "services/dmdata/dmdata_gateway.h"
+#include "services/hypo/hypo_service.h"
+#include "services/jma_station_catalog.h"
+#include "services/local_station/local_station_server.h"
+#include "services/moment_tensor_service.h"
+#include "services/nmefc_service.h"
+#include "services/station_feed.h"
+#include "ui/home/home_services.h"
+
+namespace varnek::testing {
+
+// One list of calls shared by every fake, so that a test sees their order across services.
+using CallLog = std::shared_ptr<QStringList>;
+
+class RecordingHypoService final : public HypoService {
+public:
+    explicit RecordingHypoService(CallLog log) : m_log(std::move(log)) {}
+    void ingest(const QList<Station>& stations) override;
+    void reset() override { m_log->append(QStringLiteral("hypo.reset")); }
+    QList<HypoTrigger> shakeTriggers() const override { return triggers; }
+    void dispose() override { m_log->append(QStringLiteral("hypo.dispose")); }
+
+    QList<HypoTrigger> triggers;
+
+private:
+    CallLog m_log;
+};
+
+class RecordingStationCatalog final : public JmaStationCatalog {
+public:
+    explicit RecordingStationCatalog(CallLog log) : m_log(std::move(log)) {}
+    QCoro::Task<void> ensureLoaded() override;
+    bool loaded() const override { return m_loaded; }
+    std::optional<JmaObservedIntensity> observedFrom(const JmaXmlReport& report) const override;
+
+private:
+    CallLog m_log;
+    bool m_loaded = false;
+};
+
+class RecordingStationFeed final : public StationFeed {
+public:
+    RecordingStationFeed(CallLog log, std::function<void()> changed)
+        : onChange(std::move(changed)), m_log(std::move(log)) {}
+    void setEnabled(bool enabled) override;
+    bool enabled() const override { return m_enabled; }
+    std::optional<StationSourceFrame> frame(const QString& key) const override;
+    std::optional<QString> error(const QString&) const override { return std::nullopt; }
+    void dispose() override { m_log->append(QStringLiteral("stationFeed.dispose")); }
+
+    QMap<QString, StationSourceFrame> frames;
+    // The owner's callback, for a test to tell it that the frames changed.
+    std::function<void()> onChange;
+
+private:
+    CallLog m_log;
+    bool m_enabled = false;
+};
+
+// Answers every fetch at once with the lists it holds.
+class RecordingBulletins final : public BulletinService {
+public:
+    explicit RecordingBulletins(CallLog log) : m_log(std::move(log)) {}
+    QCoro::Task<QList<TsunamiAlert>> fetchJmaTsunami() override;
+    QCoro::Task<NoaaFetch> fetchNoaa(bool includeCancelled) override;
+    QCoro::Task<QList<JmaXmlReport>> fetchJmaReports() override;
+    void dispose() override { m_log->append(QStringLiteral("bulletins.dispose")); }
+
+    QList<TsunamiAlert> jmaTsunami;
+    QList<JmaXmlReport> reports;
+
+private:
+    CallLog m_log;
+};
+
+class RecordingNmefc final : public NmefcService {
+public:
+    explicit RecordingNmefc(CallLog log) : m_log(std::move(log)) {}
+    QCoro::Task<QList<TsunamiAlert>> fetchAlerts(bool coastalRows) override;
+    void dispose() override { m_log->append(QStringLiteral("nmefc.dispose")); }
+
+private:
+    CallLog m_log;
+};
+
+class RecordingMomentTensors final : public MomentTensorService {
+public:
+    explicit RecordingMomentTensors(CallLog log) : m_log(std::move(log)) {}
+    void dispose() override { m_log->append(QStringLiteral("momentTensors.dispose")); }
+
+private:
+    CallLog m_log;
+};
+
+class RecordingLocalStationServer final : public LocalStationServer {
+public:
+    explicit RecordingLocalStationServer(CallLog log) : m_log(std::move(log)) {}
+    QCoro::Task<void> start() override;
+    void stop() override;
+    bool running() const override { return m_running; }
+    std::optional<QString> error() const override { return std::nullopt; }
+    int clients() const override { return 0; }
+    LocalStationSnapshot snapshot() const override { return snapshotValue; }
+
+    LocalStationSnapshot snapshotValue;
+
+private:
+    CallLog m_log;
+    bool m_running = false;
+};
+
+class RecordingPluginRuntime final : public PluginRuntime {
+public:
+    explicit RecordingPluginRuntime(CallLog log) : m_log(std::move(log)) {}
+    QCoro::Task<void> start() override;
+    QCoro::Task<void> setCloudEnabled(bool enabled) override;
+    bool cloudEnabled() const override { return m_cloudEnabled; }
+
+    // When set, start() fails with it.
+    std::optional<QString> startFailure;
+
+private:
+    CallLog m_log;
+    bool m_cloudEnabled = true;
+};
+
+// The DMDATA client end: records initialisation and every configuration ("dmdata.configure
+// 1,0,1,1" for enabled, earthquake, EEW and tsunami take-over). Initialisation completes after
+// initializeMs of the clock when given one.
+class RecordingDmdataGateway final : public DmdataGateway {
+public:
+    RecordingDmdataGateway(CallLog log, StatusCallback onStatus, Clock* clock = nullptr,
+                           qint64 initializeMs = 0);
+    ~RecordingDmdataGateway() override;
+
+    QCoro::Task<void> initialize() override;
+    QCoro::Task<void> configure(bool enabled, bool takeoverEarthquake, bool takeoverEew,
+                                bool takeoverTsunami) override;
+    DmdataStatus status() const override;
+    QList<TsunamiAlert> tsunamiAlerts() const override { return m_inner->tsunamiAlerts(); }
+    QList<JmaXmlReport> reports() const override { return m_inner->reports(); }
+    DmdataArbiter& arbiter() override;
+    DmdataAuth& auth() override;
+    DmdataApi& api() override;
+    QCoro::Task<void> completeOAuth(const DmdataOAuthSession& session,
+                                    const QString& code) override;
+    QCoro::Task<void> bindApiKey(const QString& apiKey) override;
+    QCoro::Task<void> unbind() override;
+
+private:
+    CallLog m_log;
+    Clock* m_clock;
+    qint64 m_initializeMs;
+    std::unique_ptr<DmdataGateway> m_inner;
+};
+
+// The host program's end of the window channel: logs "window.<method> <argument>" and answers
+// true; onCall runs first, for a test to look at the world when a call arrives.
+class RecordingWindowHost {
+public:
+    RecordingWindowHost(CallLog log, MethodChannelRegistry& registry);
+
+    // Sends one of the host's calls (onTrayQuit, onTrayOpen) to the module.
+    void send(const char* method);
+
+    std::function<void(const QString& method)> onCall;
+
+private:
+    CallLog m_log;
+    MethodChannel m_channel;
+};
+
+// Home services whose every call lands in one log: the process-wide steps as "monitoring.optIn
+// 1", "deviceId.load", "deviceId.attach VK-...", "ntp.sync", "travel.load", "staticLayers.load";
+// the services as their fakes name them. The window service is the caller's (a real one on a
+// scripted host end); settings.json goes to settingsDir.
+struct RecordingHome {
+    RecordingHome(QString settingsDir, std::shared_ptr<SecureStore> secureStore,
+                  WindowService& window);
+
+    HomeServices services();
+    // The secure store that the settings of later controllers are loaded with.
+    void useSecureStore(std::shared_ptr<SecureStore> store) { m_secureStore = std::move(store); }
+
+    CallLog log = std::make_shared<QStringList>();
+    RecordingLocalStationServer localStations{log};
+    // The fakes the last controller was given, for tests to drive; owned by the controller.
+    RecordingHypoService* hypo = nullptr;
+    RecordingStationFeed* stationFeed = nullptr;
+    RecordingBulletins* bulletins = nullptr;
+    // What the bulletin fake of the next controller answers.
+    QList<TsunamiAlert> jmaTsunami;
+    QList<JmaXmlReport> reports;
+
+private:
+    QString m_settingsDir;
+    std::shared_ptr<SecureStore> m_secureStore;
+    WindowService& m_window;
+};
+
+}  // namespace varnek::testing
