@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "support/interface_language.h"
@@ -87,6 +89,26 @@ TEST_F(TsunamiPanelTest, NoAlertShowsZeroAndTheEmptyState) {
     EXPECT_EQ(labelText(panel, QStringLiteral("countBadge")), QStringLiteral("2"));
     EXPECT_EQ(panel.findChild<QLabel*>(QStringLiteral("emptyText")), nullptr);
     EXPECT_EQ(cards().size(), 2);
+}
+
+TEST_F(TsunamiPanelTest, NewListKeepsTheReadersPlaceAndTheSameListChangesNothing) {
+    TsunamiPanel& panel = show({jmaWarning(), jmaObservation(13)});
+    auto* scroll = panel.findChild<QScrollArea*>(QStringLiteral("tsunamiCards"));
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 200);
+    scroll->verticalScrollBar()->setValue(200);
+    const QList<TsunamiCard*> before = cards();
+
+    panel.setAlerts({jmaWarning(), jmaObservation(13)});
+    EXPECT_EQ(cards(), before);
+
+    TsunamiAlert update = jmaObservation(13);
+    update.serial = 3;
+    panel.setAlerts({jmaWarning(), update});
+    QCoreApplication::processEvents();
+    EXPECT_NE(cards(), before);
+    scroll = panel.findChild<QScrollArea*>(QStringLiteral("tsunamiCards"));
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 200);
 }
 
 TEST_F(TsunamiPanelTest, ObservationReportShowsTheGradesOfTheWarningBeforeIt) {

@@ -182,8 +182,9 @@ void NotificationCenterPage::rebuild() {
 
 bool NotificationCenterPage::event(QEvent* event) {
     const bool handled = QWidget::event(event);
-    // Placed in another tree, the page takes that tree's language and theme.
-    if (event->type() == QEvent::ParentChange) {
+    // Placed in another tree, the page takes that tree's language and theme; a theme
+    // change reaches the views as a palette change.
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::PaletteChange) {
         rebuild();
     }
     return handled;

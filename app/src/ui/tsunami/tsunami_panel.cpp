@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "hazard/tsunami_gate.h"
@@ -105,12 +106,18 @@ TsunamiPanel::TsunamiPanel(QList<TsunamiAlert> alerts, QWidget* parent)
 }
 
 void TsunamiPanel::setAlerts(QList<TsunamiAlert> alerts) {
+    // Polls hand the same list over again; rebuilding would only lose the reader's place.
+    if (alerts == m_alerts) {
+        return;
+    }
     m_alerts = std::move(alerts);
     rebuild();
 }
 
 void TsunamiPanel::rebuild() {
     auto* column = static_cast<QVBoxLayout*>(layout());
+    const auto* previousBody = findChild<QScrollArea*>(QStringLiteral("tsunamiCards"));
+    const int scrolled = previousBody ? previousBody->verticalScrollBar()->value() : 0;
     while (QLayoutItem* item = column->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -155,6 +162,10 @@ void TsunamiPanel::rebuild() {
     list->addStretch(1);
     body->setWidget(cards);
     column->addWidget(body, 1);
+    // The new cards keep the place the reader had scrolled to, once they are laid out.
+    QMetaObject::invokeMethod(
+        body, [body, scrolled] { body->verticalScrollBar()->setValue(scrolled); },
+        Qt::QueuedConnection);
 }
 
 bool TsunamiPanel::event(QEvent* event) {
@@ -168,7 +179,8 @@ bool TsunamiPanel::event(QEvent* event) {
 
 void TsunamiPanel::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange) {
+    // A theme change reaches the views as a palette change.
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) {
         rebuild();
     }
 }
