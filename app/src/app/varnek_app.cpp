@@ -98,9 +98,10 @@ void VarnekApp::stepThemeFade() {
 
 void VarnekApp::applyTheme(AppTheme theme) {
     m_theme = std::move(theme);
+    // Views read the provided theme when the palette change reaches them.
+    provideAppTheme(*this, m_theme);
     QApplication::setPalette(m_theme.palette());
     QApplication::setFont(m_theme.text[TextRole::bodyMedium].font);
-    provideAppTheme(*this, m_theme);
     Q_EMIT themeChanged();
 }
 

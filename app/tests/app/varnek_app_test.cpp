@@ -28,6 +28,7 @@
 #include "ui/home_screen.h"
 #include "ui/page_stack.h"
 #include "ui/perf_overlay.h"
+#include "ui/widgets/view_theme.h"
 
 namespace varnek {
 namespace {
@@ -184,6 +185,7 @@ TEST_F(VarnekAppTest, AccentChangeFadesWhileTheGateChainStays) {
     clock.advance(VarnekApp::kThemeChangeMs / 2 + VarnekApp::kThemeFrameMs);
     EXPECT_EQ(app->theme().colors.primary, green);
     EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), green);
+    EXPECT_EQ(viewTheme(*home)->colors.primary, green);  // painted views read the same theme
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return home->palette().color(QPalette::Highlight) == green; }));
     const bool blended = std::any_of(seen.begin(), seen.end(), [&](const QColor& color) {
