@@ -294,14 +294,14 @@ void MenuPage::build() {
     const TextLanguage language = viewLanguage(*this);
     const CloudPolicy& policy = m_scope.watch(cloudProvider)->policy;
 
-    m_content = new QWidget;
-    m_content->setObjectName(QStringLiteral("menuContent"));
-    m_column = new QVBoxLayout(m_content);
-    m_column->setContentsMargins(16, 12, 16, 24);
-    m_column->setSpacing(10);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("menuContent"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 12, 16, 24);
+    column->setSpacing(10);
 
     auto* header = new QHBoxLayout;
-    auto* close = new IconButton(QStringLiteral("close"), kBack.in(language).toString(), m_content);
+    auto* close = new IconButton(QStringLiteral("close"), kBack.in(language).toString(), content);
     close->setObjectName(QStringLiteral("back"));
     connect(close, &QAbstractButton::clicked, this, [this] {
         if (m_actions.back) {
@@ -310,28 +310,28 @@ void MenuPage::build() {
     });
     header->addWidget(close);
     auto* title = new ClampedText(kTitle.in(language).toString(), TextRole::headlineSmall,
-                                  ClampedText::Ink::normal, 1, m_content);
+                                  ClampedText::Ink::normal, 1, content);
     title->setObjectName(QStringLiteral("title"));
     title->setBold(true);
     header->addWidget(title, 1);
-    m_column->addLayout(header);
+    column->addLayout(header);
     auto* subtitle = new ClampedText(kSubtitle.in(language).toString(), TextRole::bodySmall,
-                                     ClampedText::Ink::muted, ClampedText::kUnlimited, m_content);
+                                     ClampedText::Ink::muted, ClampedText::kUnlimited, content);
     subtitle->setObjectName(QStringLiteral("subtitle"));
-    m_column->addWidget(subtitle);
+    column->addWidget(subtitle);
 
     for (const MenuGroupEntries& entries : menuGroups(policy, m_localStations)) {
         QWidget* block =
-            group(groupTitle(entries.group).in(language).toString(), entries.entries, m_content);
+            group(groupTitle(entries.group).in(language).toString(), entries.entries, content);
         block->setObjectName(menuKey(entries.group));
-        m_column->addWidget(block);
+        column->addWidget(block);
     }
     if (policy.allows(QStringLiteral("account"))) {
-        m_column->addSpacing(6);
-        m_column->addWidget(accountRow(m_content));
+        column->addSpacing(6);
+        column->addWidget(accountRow(content));
     }
-    m_column->addStretch(1);
-    scroll->setWidget(m_content);
+    column->addStretch(1);
+    scroll->setWidget(content);
 }
 
 QWidget* MenuPage::group(const QString& title, const QList<MenuEntry>& entries, QWidget* parent) {

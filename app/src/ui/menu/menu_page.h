@@ -9,8 +9,6 @@
 
 #include "ui/menu/menu_entries.h"
 
-class QVBoxLayout;
-
 namespace varnek {
 
 class ProviderScope;
@@ -65,8 +63,6 @@ private:
     ProviderScope& m_scope;
     MenuActions m_actions;
     bool m_localStations;
-    QVBoxLayout* m_column = nullptr;
-    QWidget* m_content = nullptr;
 };
 
 }  // namespace varnek
