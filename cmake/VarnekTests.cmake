@@ -5,12 +5,7 @@
 #   varnek_add_gtest(<target> [SHARDS n] [ENVIRONMENT var=value...])
 function(varnek_add_gtest target)
   cmake_parse_arguments(ARG "" "SHARDS" "ENVIRONMENT" ${ARGN})
-  if(VARNEK_UNITY_TESTS)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-    # Fixtures in anonymous namespaces are fine in a test program; in a unity
-    # source they no longer sit in the main file, which GCC would warn about.
-    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
-  endif()
+  varnek_unity_build(${target})
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
