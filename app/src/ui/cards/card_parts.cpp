@@ -12,11 +12,6 @@
 
 namespace varnek::card_parts {
 
-QColor withOpacity(QColor color, double opacity) {
-    color.setAlphaF(static_cast<float>(opacity));
-    return color;
-}
-
 void styleLabel(QLabel& label, const QColor& color, double pixelSize, bool bold) {
     QFont font = label.font();
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixelSize))));

@@ -115,7 +115,6 @@ private:
     QColor m_border;
 };
 
-QColor withOpacity(QColor color, double opacity);
 // A label in a colour at a pixel size; bold when asked.
 void styleLabel(QLabel& label, const QColor& color, double pixelSize, bool bold = false);
 

@@ -19,7 +19,6 @@
 namespace varnek {
 
 using card_parts::styleLabel;
-using card_parts::withOpacity;
 
 namespace {
 

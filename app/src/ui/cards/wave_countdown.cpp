@@ -16,6 +16,7 @@
 #include "state/sources/cloud_providers.h"
 #include "state/sources/earthquake_provider.h"
 #include "state/sources/local_ground_arv_provider.h"
+#include "theme/app_theme.h"
 #include "ui/cards/card_parts.h"
 #include "ui/cards/flow_row.h"
 #include "ui/cards/wave_countdown_channel.h"
@@ -26,7 +27,6 @@
 namespace varnek {
 
 using card_parts::styleLabel;
-using card_parts::withOpacity;
 
 namespace {
 

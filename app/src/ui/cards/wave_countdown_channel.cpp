@@ -4,13 +4,13 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "theme/app_theme.h"
 #include "ui/cards/card_parts.h"
 #include "ui/cards/wave_countdown_texts.h"
 
 namespace varnek {
 
 using card_parts::styleLabel;
-using card_parts::withOpacity;
 
 WaveCountdownChannel::WaveCountdownChannel(QColor columnColor, const QString& objectPrefix,
                                            QWidget* parent)

@@ -14,11 +14,6 @@ constexpr int kPaddingX = 8;
 constexpr int kPaddingY = 3;
 constexpr double kRadius = 6;
 
-QColor withOpacity(QColor color, double opacity) {
-    color.setAlphaF(static_cast<float>(opacity));
-    return color;
-}
-
 }  // namespace
 
 Chip::Chip(const QString& text, const QColor& color, QWidget* parent)
