@@ -2,6 +2,7 @@
 
 #include <QAudioSink>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QLoggingCategory>
 #include <QMediaDevices>
@@ -93,7 +94,10 @@ SoundOutput::StartResult QtSoundOutput::start(const QString& path, bool stopFirs
         return prepared;
     }
     m_source = std::make_unique<PcmSource>(path, std::move(sound));
-    connect(m_source.get(), &PcmSource::firstSamplesTaken, this, &SoundOutput::started);
+    connect(m_source.get(), &PcmSource::firstSamplesTaken, this, [this](const QString& sounding) {
+        qCInfo(lcSoundOutput).noquote() << "sound started:" << QFileInfo(sounding).fileName();
+        Q_EMIT started(sounding);
+    });
     m_playing = true;
     m_sink->start(m_source.get());
     if (m_sink->error() != QAudio::NoError) {

@@ -22,7 +22,7 @@
 namespace varnek::testing {
 
 AlertFixture::AlertFixture() {
-    writeShippedSounds(QDir(dir.path()).filePath(QStringLiteral("shipped")));
+    EXPECT_TRUE(writeShippedSounds(QDir(dir.path()).filePath(QStringLiteral("shipped"))));
     useClock(scope, clock);
     scope.overrideWith(cloudAccountProvider,
                        [](ProviderScope&) { return std::make_unique<FakeAccount>(); });

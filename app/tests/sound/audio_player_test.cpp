@@ -173,8 +173,8 @@ TEST_F(AudioPlayer, ATestOfAWarningSoundPlaysTheNationwideToneOfTheCurrentHour) 
 }
 
 TEST_F(AudioPlayer, AReplacementFileWinsOverTheToneAndTheShippedSound) {
-    testing::writeWav(QDir(replacementDir()).filePath("tsunami_major.wav"), 3.0);
-    testing::writeWav(QDir(replacementDir()).filePath("quake_info.wav"), 0.5);
+    ASSERT_TRUE(testing::writeWav(QDir(replacementDir()).filePath("tsunami_major.wav"), 3.0));
+    ASSERT_TRUE(testing::writeWav(QDir(replacementDir()).filePath("quake_info.wav"), 0.5));
     await(service().play(SoundId::tsunamiMajor));
     output->finish();
     clock.advance(3'300);

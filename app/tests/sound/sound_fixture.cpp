@@ -3,7 +3,7 @@
 namespace varnek::testing {
 
 SoundFixture::SoundFixture() {
-    writeShippedSounds(folders().shipped);
+    EXPECT_TRUE(writeShippedSounds(folders().shipped));
 }
 
 SoundFolders SoundFixture::folders() const {

@@ -30,6 +30,8 @@ public:
                          .arg(tsunami));
         co_return;
     }
+    QList<TsunamiAlert> tsunamiAlerts() const override { return {}; }
+    QList<JmaXmlReport> reports() const override { return {}; }
     DmdataStatus status() const override {
         DmdataStatus status(m_arbiter);
         status.message = message;

@@ -6,26 +6,30 @@
 
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "services/eas_signal.h"
 #include "services/sound/sound_id.h"
 
 namespace varnek::testing {
 
-void writeWav(const QString& path, double seconds) {
+bool writeWav(const QString& path, double seconds) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
     const auto samples = static_cast<std::size_t>(seconds * eas_signal::kSampleRate);
-    file.write(eas_signal::encodeWav16(std::vector<double>(samples, 0.0)));
+    const QByteArray wav = eas_signal::encodeWav16(std::vector<double>(samples, 0.0));
+    return file.write(wav) == wav.size();
 }
 
-void writeShippedSounds(const QString& folder) {
+bool writeShippedSounds(const QString& folder) {
+    bool written = true;
     for (const SoundId sound : sound_id::kAll) {
-        writeWav(QDir(folder).filePath(sound_id::fileName(sound)),
-                 sound == SoundId::eewAlert ? 2.0 : 1.0);
+        written = writeWav(QDir(folder).filePath(sound_id::fileName(sound)),
+                           sound == SoundId::eewAlert ? 2.0 : 1.0) &&
+                  written;
     }
+    return written;
 }
 
 }  // namespace varnek::testing

@@ -240,6 +240,7 @@ void HomeScreenState::afterEewSound(const EarthquakeEvent& event, SoundId sound)
 void HomeScreenState::raiseForAlert(const QString& reason) {
     // The user's own choice: no policy switch governs raising the window.
     if (m_scope.watch(settingsProvider)->raiseOnAlert && m_services.window != nullptr) {
+        qCInfo(lcAlerts).noquote() << "window raise asked:" << reason;
         m_services.window->raise(reason);
     }
 }
