@@ -1,0 +1,186 @@
+// The home screen's two per-second costs on the alert road: from the aggregation's emission of a
+// new early warning to the sound output's "started" (the controller's state update, the sound
+// decision and the player), and one station commit of the merged station list (filtering is done
+// when frames arrive; the commit merges, publishes, sounds and feeds the estimator).
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+
+#include "config/settings_service.h"
+#include "core/iso_time.h"
+#include "platform/method_channel.h"
+#include "services/aggregation/aggregation_service.h"
+#include "services/audio_service.h"
+#include "services/station_feed.h"
+#include "services/unavailable/unavailable_dmdata_gateway.h"
+#include "services/window_service.h"
+#include "state/audio_service_provider.h"
+#include "state/plugin_runtime_provider.h"
+#include "state/sources/cloud_providers.h"
+#include "state/sources/dmdata_controller.h"
+#include "support/fake_cloud_account.h"
+#include "support/fake_secure_store.h"
+#include "support/home_fakes.h"
+#include "support/recording_sound_output.h"
+#include "support/scope_clock.h"
+#include "support/test_sounds.h"
+#include "support/virtual_clock.h"
+#include "ui/home/home_screen_state.h"
+
+namespace {
+
+using namespace varnek;
+
+QCoreApplication& application() {
+    static int argc = 1;
+    static char name[] = "bench_app_home_alerts";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+// A running controller with the real aggregation, sound player (recording output), window
+// service and speech service, over recording fakes of the station services.
+struct RunningHome {
+    RunningHome() {
+        if (!testing::writeShippedSounds(QDir(dir.path()).filePath(QStringLiteral("shipped")))) {
+            std::abort();
+        }
+        testing::useClock(scope, clock);
+        scope.overrideWith(cloudAccountProvider,
+                           [](ProviderScope&) { return std::make_unique<testing::FakeAccount>(); });
+        scope.overrideWith(dmdataControllerProvider, [](ProviderScope&) {
+            return std::make_unique<DmdataController>(
+                [](DmdataGateway::FeedCallback, DmdataGateway::StatusCallback onStatus) {
+                    return std::make_unique<UnavailableDmdataGateway>(std::move(onStatus));
+                });
+        });
+        scope.overrideWith(pluginRuntimeProvider, [this](ProviderScope&) {
+            return std::make_unique<Instance<PluginRuntime>>(
+                std::make_shared<testing::RecordingPluginRuntime>(home.log));
+        });
+        scope.overrideWith(audioServiceProvider, [this](ProviderScope&) {
+            auto recording = std::make_unique<testing::RecordingSoundOutput>();
+            output = recording.get();
+            const QDir root(dir.path());
+            return std::make_unique<Instance<AudioService>>(std::make_shared<AudioService>(
+                clock, std::move(recording),
+                SoundFolders{root.filePath(QStringLiteral("shipped")),
+                             root.filePath(QStringLiteral("replacements")),
+                             root.filePath(QStringLiteral("cache"))}));
+        });
+        Settings settings;
+        settings.setupDone = true;
+        auto saved = SettingsService(dir.path(), store).save(settings);
+        QTest::qWaitFor([&saved] { return saved.isReady(); });
+        state = std::make_unique<HomeScreenState>(scope, home.services());
+        QTest::qWaitFor([this] { return state->ready(); });
+        DmdataArbiter& arbiter = scope.read(dmdataControllerProvider).arbiter();
+        arbiter.enabled = true;
+        arbiter.bound = true;
+    }
+    ~RunningHome() { state->dispose(); }
+
+    EarthquakeEvent warning(int number) const {
+        EarthquakeEvent event;
+        event.id = QStringLiteral("bench-%1").arg(number);
+        event.originTime = iso_time::format(clock.nowMs() - 5'000);
+        event.reportTime = iso_time::format(clock.nowMs());
+        event.hypoCenter = QStringLiteral("石川県能登地方");
+        event.latitude = 37.5;
+        event.longitude = 137.2;
+        event.depthKm = 10.0;
+        event.magnitude = 6.9;
+        event.maxEstimatedIntensity = 5.6;
+        event.maxShindo = QStringLiteral("6-");
+        event.kind = QStringLiteral("警報");
+        event.reportNum = 1;
+        event.isEew = true;
+        return event;
+    }
+
+    QTemporaryDir dir;
+    testing::VirtualClock clock;
+    MethodChannelRegistry channels;
+    WindowService window{clock, channels};
+    std::shared_ptr<testing::FakeSecureStore> store = std::make_shared<testing::FakeSecureStore>();
+    testing::RecordingHome home{dir.path(), store, window};
+    ProviderScope scope;
+    testing::RecordingSoundOutput* output = nullptr;
+    std::unique_ptr<HomeScreenState> state;
+};
+
+// From the aggregation's emission of a new warning to the output's "started". warm: the player
+// has sounded before (its file work done); cold: the first sound of a freshly started program.
+void BM_EmissionToSoundStarted(benchmark::State& state) {
+    application();
+    const bool warm = state.range(0) == 1;
+    auto home = std::make_unique<RunningHome>();
+    int number = 0;
+    if (warm) {
+        home->state->aggregation()->ingestDmdataEew(home->warning(++number));
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (warm) {
+            home->output->finish();
+            home->clock.advance(5'000);  // the guard of the last sound has passed
+        } else {
+            home.reset();
+            home = std::make_unique<RunningHome>();
+        }
+        const std::size_t before = home->output->starts.size();
+        const EarthquakeEvent next = home->warning(++number);
+        state.ResumeTiming();
+        home->state->aggregation()->ingestDmdataEew(next);
+        if (home->output->starts.size() != before + 1) {
+            state.SkipWithError("the sound did not start");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_EmissionToSoundStarted)
+    ->ArgName("warm")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMicrosecond);
+
+// One 1-s station commit with n stations in the "knet" frame (K-NET's size is about 1,000).
+void BM_StationCommit(benchmark::State& state) {
+    application();
+    RunningHome home;
+    StationSourceFrame frame;
+    for (int i = 0; i < state.range(0); ++i) {
+        Station station;
+        station.id = QStringLiteral("ST%1").arg(i, 5, 10, QLatin1Char('0'));
+        station.name = station.id;
+        station.lat = 30.0 + (i % 100) * 0.1;
+        station.lon = 130.0 + (i / 100) * 0.1;
+        station.kind = QStringLiteral("knet");
+        station.shindo = -1.0 + (i % 30) * 0.1;  // below every sound threshold
+        station.pga = 0.5;
+        frame.stations.append(station);
+    }
+    home.home.stationFeed->frames.insert(QStringLiteral("knet"), frame);
+    home.state->applySavedSettings();
+    for (auto _ : state) {
+        // The station timer's turn; every other second the 2-s status refresh runs as well.
+        home.clock.advance(HomeScreenState::kStationCommitMs);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_StationCommit)
+    ->ArgName("stations")
+    ->Arg(0)
+    ->Arg(500)
+    ->Arg(2'000)
+    ->Arg(10'000)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
