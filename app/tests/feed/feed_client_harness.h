@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QSslCertificate>
 #include <QTemporaryDir>
 #include <QTest>
@@ -111,6 +112,14 @@ private:
 // A feed client signed in to a stand-in that plays the given script. The
 // virtual wall clock runs a little ahead of the stand-in's real one, so what
 // the stand-in issues is neither stale nor too far ahead for the client.
+// Runs what the last step posted (timer ends, stream resumptions) without waiting on the wall
+// clock.
+inline void settleEvents() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+    }
+}
+
 class FeedClientHarness {
 public:
     static constexpr qint64 kWallLeadMs = 10'000;
@@ -142,7 +151,7 @@ public:
     ~FeedClientHarness() {
         if (feed) {
             feed->dispose();
-            QTest::qWait(50);
+            settleEvents();
         }
     }
 

@@ -171,7 +171,9 @@ TEST(FeedClient, SignOutOrDisposalDuringTheChallengeEndsWithoutAStreamRequest) {
         EXPECT_TRUE(stream.items.empty());
         EXPECT_FALSE(stream.error) << stream.failure();
         EXPECT_TRUE(updates.items.empty());
-        QTest::qWait(300);
+        // The held challenge is answered after its delay; a stream request would follow it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !h.requestsTo("/v2/feeds/challenge").empty(); }));
+        settleEvents();
         EXPECT_TRUE(h.requestsTo("/v2/feeds/stream").empty());
     }
 }
@@ -220,7 +222,7 @@ TEST(FeedClient, SilentStreamsFailAfterTheirIdleLimit) {
     ASSERT_TRUE(live.readUntil(1));
     live.readUntil(2, 1);
     h.clock.advance(14'999);
-    QTest::qWait(100);
+    settleEvents();
     EXPECT_FALSE(live.finished);
     h.clock.advance(1);
     ASSERT_TRUE(live.readToEnd());
@@ -230,7 +232,7 @@ TEST(FeedClient, SilentStreamsFailAfterTheirIdleLimit) {
     ASSERT_TRUE(updates.readUntil(1));
     updates.readUntil(2, 1);
     h.clock.advance(24'999);
-    QTest::qWait(100);
+    settleEvents();
     EXPECT_EQ(updates.items.size(), 1u);
     h.clock.advance(1);
     ASSERT_TRUE(updates.readUntil(1 + builtInCount()));
