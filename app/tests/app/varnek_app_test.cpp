@@ -49,7 +49,10 @@ protected:
     // so that no call is left waiting when its client goes.
     struct CloseApp {
         void operator()(VarnekApp* app) const {
-            QTest::qWait(100);
+            QCoreApplication::processEvents();
+            const CloudController& cloud = app->scope().read(cloudProvider);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&cloud] { return !cloud.refreshing() && !cloud.reportingDevice(); }));
             delete app;
         }
     };

@@ -63,8 +63,8 @@ TEST_F(CloudGateTest, WithoutTheServiceItLoadsThenAsksForASignIn) {
     ASSERT_TRUE(waitForPage(Page::signIn));
     EXPECT_TRUE(cloud().checked);
     EXPECT_FALSE(cloud().online);
-    // Without the service no captcha can load, so nothing can be sent.
-    QTest::qWait(50);
+    // Without the service no captcha is even asked for, so nothing can be sent.
+    QCoreApplication::processEvents();
     EXPECT_FALSE(find<QPushButton>("signIn")->isEnabled());
     EXPECT_EQ(homesMade, 0);
 }

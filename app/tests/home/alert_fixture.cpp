@@ -123,9 +123,9 @@ void AlertFixture::settle() {
     }
 }
 
-void AlertFixture::settleSpeech() {
+void AlertFixture::settleSpeech() const {
     settle();
-    QTest::qWait(50);
+    speech.drain();
     settle();
 }
 

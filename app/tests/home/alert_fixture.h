@@ -49,7 +49,7 @@ protected:
     static void settle();
     // settle, and lets what was sent to the speech worker reach its engine: before a check that
     // nothing (more) was spoken.
-    static void settleSpeech();
+    void settleSpeech() const;
     // Waits until the engine has been handed the texts.
     bool spokenBecomes(const QStringList& texts) const;
     QStringList windowCalls() const;

@@ -38,7 +38,8 @@ protected:
     }
     // Lets every command already sent reach the worker and be handled.
     void settle() {
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
+        script.drain();
         QCoreApplication::processEvents();
     }
 

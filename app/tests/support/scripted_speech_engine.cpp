@@ -34,6 +34,19 @@ void EngineScript::finishCurrent() {
         current, [current] { current->reportFinished(); }, Qt::QueuedConnection);
 }
 
+void EngineScript::drain() const {
+    ScriptedEngine* current = nullptr;
+    {
+        QMutexLocker lock(&mutex);
+        current = engine;
+    }
+    // Not under the lock: the engine takes it while it handles what was queued before.
+    if (current != nullptr) {
+        QMetaObject::invokeMethod(
+            current, [] {}, Qt::BlockingQueuedConnection);
+    }
+}
+
 SpeechEngineFactory EngineScript::factory() {
     return [this] { return std::make_unique<ScriptedEngine>(*this); };
 }

@@ -27,6 +27,9 @@ struct EngineScript {
     int purgeCount() const;
     // The engine reports, on its own thread, that the current text has been spoken.
     void finishCurrent();
+    // Returns once the worker's thread has handled everything sent to it before the call, so a
+    // test can tell that nothing more will be spoken without waiting on the wall clock.
+    void drain() const;
     // Makes engines that report to this script.
     SpeechEngineFactory factory();
 };
