@@ -65,7 +65,7 @@ TEST(JmaXmlHostileInput, DeclaredEntitiesAreNeitherFetchedNorExpanded) {
     }
 }
 
-TEST(JmaXmlHostileInput, OversizedAndDeepDocumentsAreRefusedQuickly) {
+TEST(JmaXmlHostileInput, OversizedAndDeepDocumentsAreRefusedWithoutDeepWalks) {
     const HeadlineReaders read;
     const QByteArray deep = withDoctype(QByteArray(), QByteArray("<a>").repeated(1'000'000) +
                                                           QByteArray("</a>").repeated(1'000'000));
@@ -74,6 +74,13 @@ TEST(JmaXmlHostileInput, OversizedAndDeepDocumentsAreRefusedQuickly) {
         EXPECT_THROW(read.earthquake(text), FormatError);
         EXPECT_THROW(read.tsunami(text), FormatError);
     }
+    // The DTD is skipped without recursion, however deep its sections nest.
+    const QByteArray deepDoctype =
+        withDoctype("<!DOCTYPE Report [" + QByteArray("<![ ").repeated(1'000'000) +
+                        QByteArray("]]>").repeated(1'000'000) + "]>",
+                    "ok");
+    EXPECT_EQ(read.earthquake(deepDoctype), QStringLiteral("ok"));
+    EXPECT_EQ(read.tsunami(deepDoctype), QStringLiteral("ok"));
 }
 
 }  // namespace
