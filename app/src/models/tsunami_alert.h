@@ -58,7 +58,9 @@ struct TsunamiAlert {
     QString eventId{};  // "" when the source gives none
     QString headline{};
     QStringList regions{};  // regions under warning or advisory
-    // Compared as text, so every builder writes the one UTC form of iso_time::format.
+    // Compared as text within one source's series, so each builder writes one
+    // fixed-width form. JMA XML writes Japan wall time without a zone
+    // ("2011-03-11 14:49:00"); readers take a zone-less time as Japan time.
     QString issueTime{};
     bool cancelled = false;
     QString source{};  // "JMA XML", "NMEFC", "NOAA <centre>" or the feed's source name

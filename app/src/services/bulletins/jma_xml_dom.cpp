@@ -1,0 +1,240 @@
+#include "services/bulletins/jma_xml_dom.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "io/format_error.h"
+
+namespace varnek::jma_xml_dom {
+namespace {
+
+// The next node of any type after `node` in document order below `top`.
+pugi::xml_node nextNodeBelow(pugi::xml_node node, pugi::xml_node top) {
+    if (pugi::xml_node child = node.first_child()) {
+        return child;
+    }
+    while (node && node != top) {
+        if (pugi::xml_node sibling = node.next_sibling()) {
+            return sibling;
+        }
+        node = node.parent();
+    }
+    return {};
+}
+
+[[noreturn]] void refuseDocument(const std::string& cause, std::ptrdiff_t offset) {
+    throw FormatError("JMA XML: " + cause + " at offset " + std::to_string(offset));
+}
+
+bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Whether a decimal text that from_chars found out of range is too large (as
+// opposed to too small). The decade of its first significant digit plus the
+// exponent decides: the two limits lie hundreds of decades apart.
+bool overflowsUpward(std::string_view number) {
+    std::size_t at = 0;
+    long long decade = 0;
+    bool significant = false;
+    for (; at < number.size() && isAsciiDigit(number[at]); ++at) {
+        significant = significant || number[at] != '0';
+        decade += significant ? 1 : 0;
+    }
+    if (!significant && at < number.size() && number[at] == '.') {
+        for (++at; at < number.size() && number[at] == '0'; ++at) {
+            --decade;
+        }
+    }
+    at = number.find_first_of("eE", at);
+    long long exponent = 0;
+    if (at != std::string_view::npos) {
+        const bool negative = number[at + 1] == '-';
+        for (++at; at < number.size(); ++at) {
+            if (isAsciiDigit(number[at])) {
+                exponent = std::min<long long>(exponent * 10 + (number[at] - '0'), 1'000'000);
+            }
+        }
+        exponent = negative ? -exponent : exponent;
+    }
+    return decade + exponent > 0;
+}
+
+}  // namespace
+
+Document::Document(QByteArrayView utf8) {
+    if (utf8.size() > kMaxBytes) {
+        refuseDocument("document larger than " + std::to_string(kMaxBytes) + " bytes", kMaxBytes);
+    }
+    // parse_default reads no DTD and expands no declared entity; parse_ws_pcdata
+    // keeps the white space between nested elements in inner texts.
+    const pugi::xml_parse_result result =
+        m_document.load_buffer(utf8.data(), static_cast<std::size_t>(utf8.size()),
+                               pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_utf8);
+    if (!result) {
+        refuseDocument(result.description(), result.offset);
+    }
+    // The reader takes several top-level elements; XML allows one.
+    for (pugi::xml_node node = root().next_sibling(); node; node = node.next_sibling()) {
+        if (node.type() == pugi::node_element) {
+            refuseDocument("a second root element", node.offset_debug());
+        }
+    }
+    int depth = 1;
+    pugi::xml_node node = m_document.first_child();
+    while (node) {
+        if (depth > kMaxDepth && node.type() == pugi::node_element) {
+            refuseDocument("elements nested deeper than " + std::to_string(kMaxDepth),
+                           node.offset_debug());
+        }
+        if (pugi::xml_node child = node.first_child()) {
+            node = child;
+            ++depth;
+            continue;
+        }
+        while (node != m_document && !node.next_sibling()) {
+            node = node.parent();
+            --depth;
+        }
+        node = node == m_document ? pugi::xml_node() : node.next_sibling();
+    }
+}
+
+std::string_view localName(pugi::xml_node element) {
+    const std::string_view name = element.name();
+    const std::size_t colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+bool isNamed(pugi::xml_node element, std::string_view name) {
+    return element.type() == pugi::node_element && localName(element) == name;
+}
+
+pugi::xml_node nextElementBelow(pugi::xml_node node, pugi::xml_node top) {
+    do {
+        node = nextNodeBelow(node, top);
+    } while (node && node.type() != pugi::node_element);
+    return node;
+}
+
+pugi::xml_node first(pugi::xml_node top, std::string_view name) {
+    for (pugi::xml_node node = nextElementBelow(top, top); node;
+         node = nextElementBelow(node, top)) {
+        if (isNamed(node, name)) {
+            return node;
+        }
+    }
+    return {};
+}
+
+pugi::xml_node direct(pugi::xml_node element, std::string_view name) {
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+        if (isNamed(child, name)) {
+            return child;
+        }
+    }
+    return {};
+}
+
+QString innerText(pugi::xml_node element) {
+    if (!element) {
+        return QString();
+    }
+    std::string collected;
+    for (pugi::xml_node node = nextNodeBelow(element, element); node;
+         node = nextNodeBelow(node, element)) {
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+            collected += node.value();
+        }
+    }
+    return QString::fromUtf8(collected).trimmed();
+}
+
+QString text(pugi::xml_node element, std::string_view name) {
+    return innerText(direct(element, name));
+}
+
+std::optional<QString> attribute(pugi::xml_node element, const char* name) {
+    const pugi::xml_attribute found = element.attribute(name);
+    if (!found) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(found.value());
+}
+
+std::optional<double> readNumber(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    const QByteArray bytes = trimmed.toLatin1();
+    std::string_view rest(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const bool negative = rest.front() == '-';
+    if (rest.front() == '-' || rest.front() == '+') {
+        rest.remove_prefix(1);
+    }
+    const double sign = negative ? -1.0 : 1.0;
+    if (rest == "NaN") {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    if (rest == "Infinity") {
+        return sign * std::numeric_limits<double>::infinity();
+    }
+    std::size_t at = 0;
+    std::size_t digits = 0;
+    for (; at < rest.size() && isAsciiDigit(rest[at]); ++at) {
+        ++digits;
+    }
+    if (at < rest.size() && rest[at] == '.') {
+        for (++at; at < rest.size() && isAsciiDigit(rest[at]); ++at) {
+            ++digits;
+        }
+    }
+    if (digits == 0) {
+        return std::nullopt;
+    }
+    if (at < rest.size() && (rest[at] == 'e' || rest[at] == 'E')) {
+        ++at;
+        if (at < rest.size() && (rest[at] == '-' || rest[at] == '+')) {
+            ++at;
+        }
+        const std::size_t exponentStart = at;
+        while (at < rest.size() && isAsciiDigit(rest[at])) {
+            ++at;
+        }
+        if (at == exponentStart) {
+            return std::nullopt;
+        }
+    }
+    if (at != rest.size()) {
+        return std::nullopt;
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+    if (error == std::errc::result_out_of_range) {
+        value = overflowsUpward(rest) ? std::numeric_limits<double>::infinity() : 0.0;
+    } else if (error != std::errc() || end != rest.data() + rest.size()) {
+        return std::nullopt;
+    }
+    return sign * value;
+}
+
+qint64 readSerial(const QString& text) {
+    const QByteArray bytes = text.trimmed().toLatin1();
+    std::string_view rest(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (!rest.empty() && rest.front() == '+') {
+        rest.remove_prefix(1);
+    }
+    const std::string_view digits = !rest.empty() && rest.front() == '-' ? rest.substr(1) : rest;
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), isAsciiDigit)) {
+        return 0;
+    }
+    qint64 value = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+    return error == std::errc() && end == rest.data() + rest.size() ? value : 0;
+}
+
+}  // namespace varnek::jma_xml_dom

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+namespace varnek::jma_xml_dom {
+
+// One JMA XML telegram read into a tree. Telegrams come from outside (DMDATA,
+// files a user hands over), so reading is guarded: no DTD is processed and no
+// declared entity is expanded (only the five predefined ones and character
+// references), nothing outside the text is read, and the size and nesting are
+// bounded so that no later walk can blow up. Any refusal is a FormatError
+// "JMA XML: " with the cause and the byte offset.
+class Document {
+public:
+    // Real telegrams are tens of kilobytes; the largest sample is 400 KB.
+    static constexpr qsizetype kMaxBytes = 8 * 1024 * 1024;
+    // Real telegrams nest about ten deep. Lookups search below named elements
+    // that may themselves nest, so time and text grow with the depth: bound it.
+    static constexpr int kMaxDepth = 64;
+
+    explicit Document(QByteArrayView utf8);
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    // The first element child of the document.
+    pugi::xml_node root() const { return m_document.document_element(); }
+
+private:
+    pugi::xml_document m_document;
+};
+
+// The element's name without a namespace prefix.
+std::string_view localName(pugi::xml_node element);
+bool isNamed(pugi::xml_node element, std::string_view name);
+
+// The next element after `node` in document order that still lies below `top`;
+// an empty node past the end. Walks never recurse, so deep trees cost no stack.
+pugi::xml_node nextElementBelow(pugi::xml_node node, pugi::xml_node top);
+
+// Calls visit(element) for every element below `top` (top excluded) named
+// `name`, in document order.
+template <typename Visit>
+void forEachNamed(pugi::xml_node top, std::string_view name, Visit&& visit) {
+    for (pugi::xml_node node = nextElementBelow(top, top); node;
+         node = nextElementBelow(node, top)) {
+        if (isNamed(node, name)) {
+            visit(node);
+        }
+    }
+}
+
+// The first element below `top` named `name` in document order; empty when none.
+pugi::xml_node first(pugi::xml_node top, std::string_view name);
+// The first direct child element named `name`; empty when none or when
+// `element` is empty itself.
+pugi::xml_node direct(pugi::xml_node element, std::string_view name);
+
+// All text and CDATA below the element in document order, trimmed at both
+// ends; the white space between nested elements stays inside.
+QString innerText(pugi::xml_node element);
+// The inner text of the first direct child named `name`; "" when none.
+QString text(pugi::xml_node element, std::string_view name);
+// The attribute's value, matched by its full name; none when absent.
+std::optional<QString> attribute(pugi::xml_node element, const char* name);
+
+// A real as the telegrams write it: surrounding white space, an optional sign,
+// then digits with an optional fraction and exponent, or exactly "NaN" or
+// "Infinity". None for anything else. Too large a value reads as infinity.
+std::optional<double> readNumber(const QString& text);
+// A decimal integer with optional sign and surrounding white space; 0 for
+// anything else, an out-of-range value included.
+qint64 readSerial(const QString& text);
+
+}  // namespace varnek::jma_xml_dom

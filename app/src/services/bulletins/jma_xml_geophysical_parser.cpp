@@ -1,0 +1,265 @@
+#include "services/bulletins/jma_xml_geophysical_parser.h"
+
+#include <cmath>
+#include <initializer_list>
+
+#include "services/bulletins/distinct_texts.h"
+#include "services/bulletins/jma_xml_dom.h"
+
+namespace varnek {
+namespace {
+
+namespace jmaxml = jma_xml_dom;
+
+struct QuakePosition {
+    double latitude = 0;
+    double longitude = 0;
+    std::optional<double> depthKm{};
+};
+
+bool probeContainsAny(const QString& probe, std::initializer_list<const char16_t*> words) {
+    for (const char16_t* word : words) {
+        if (probe.contains(QStringView(word))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Scheduled, daily, monthly, yearly and statistics bulletins are not reports.
+bool isRoutineReport(const QString& probe) {
+    return probeContainsAny(probe,
+                            {u"定時", u"定期報", u"毎時", u"日報", u"月報", u"年報", u"統計"});
+}
+
+bool isVolcanoText(const QString& probe) {
+    return probeContainsAny(probe, {u"火山", u"噴火", u"降灰"});
+}
+
+// "震源" keeps JMA's withdrawals of a hypocentre report, whose texts name no
+// other earthquake word, from being dropped.
+bool isEarthquakeText(const QString& probe) {
+    return probeContainsAny(
+        probe, {u"地震", u"震度", u"震源", u"長周期", u"東海地震", u"南海トラフ", u"後発地震"});
+}
+
+bool isCoordinateDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// Every signed number of an ISO 6709 text ("+35.7+139.8-10000/"), in order.
+QList<double> signedNumbers(const QString& text) {
+    QList<double> numbers;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const QChar sign = text.at(at);
+        if ((sign != u'+' && sign != u'-') || at + 1 >= text.size() ||
+            !isCoordinateDigit(text.at(at + 1))) {
+            ++at;
+            continue;
+        }
+        qsizetype end = at + 1;
+        while (end < text.size() && isCoordinateDigit(text.at(end))) {
+            ++end;
+        }
+        if (end + 1 < text.size() && text.at(end) == u'.' && isCoordinateDigit(text.at(end + 1))) {
+            end += 2;
+            while (end < text.size() && isCoordinateDigit(text.at(end))) {
+                ++end;
+            }
+        }
+        if (const std::optional<double> number = jmaxml::readNumber(text.mid(at, end - at))) {
+            numbers.append(*number);
+        }
+        at = end;
+    }
+    return numbers;
+}
+
+// ddmm.mm as degrees, keeping the sign: south and west stay negative.
+double fromDegreesMinutes(double value) {
+    const double magnitude = std::abs(value);
+    const double degrees = std::floor(magnitude / 100);
+    const double converted = degrees + (magnitude - 100 * degrees) / 60;
+    return value < 0 ? -converted : converted;
+}
+
+std::optional<QuakePosition> readCoordinate(const QString& text, bool volcano) {
+    const QList<double> numbers = signedNumbers(text);
+    if (numbers.size() < 2) {
+        return std::nullopt;
+    }
+    QuakePosition position{numbers[0], numbers[1]};
+    if (std::abs(position.latitude) > 90) {
+        position.latitude = fromDegreesMinutes(position.latitude);
+        position.longitude = fromDegreesMinutes(position.longitude);
+    }
+    if (!std::isfinite(position.latitude) || !std::isfinite(position.longitude) ||
+        std::abs(position.latitude) > 90 || std::abs(position.longitude) > 180) {
+        return std::nullopt;
+    }
+    if (!volcano && numbers.size() > 2) {
+        position.depthKm = std::abs(numbers[2]) / 1000;
+    }
+    return position;
+}
+
+// The head's text, else the control block's when the head has none.
+QString headOrControlText(pugi::xml_node head, pugi::xml_node control, std::string_view headName,
+                          std::string_view controlName) {
+    const QString fromHead = jmaxml::text(head, headName);
+    return fromHead.isEmpty() ? jmaxml::text(control, controlName) : fromHead;
+}
+
+struct InformationFacts {
+    DistinctTexts facts;
+    DistinctTexts areas;
+    DistinctTexts areaCodes;
+};
+
+// Adds the area of one Area element: its name to the item, its code to the codes.
+void collectArea(pugi::xml_node area, QStringList& itemNames, DistinctTexts& areaCodes) {
+    const QString name = jmaxml::text(area, "Name");
+    if (!name.isEmpty()) {
+        itemNames.append(name);
+    }
+    const QString code = jmaxml::text(area, "Code");
+    if (!code.isEmpty()) {
+        areaCodes.add(code);
+    }
+}
+
+void collectInformationItem(pugi::xml_node item, const QString& type, InformationFacts& out) {
+    const QString kindName = jmaxml::text(jmaxml::first(item, "Kind"), "Name");
+    pugi::xml_node holder = jmaxml::first(item, "Areas");
+    if (!holder) {
+        holder = jmaxml::first(item, "Area");
+    }
+    QStringList names;
+    if (holder) {
+        jmaxml::forEachNamed(holder, "Area",
+                             [&](pugi::xml_node area) { collectArea(area, names, out.areaCodes); });
+        if (jmaxml::isNamed(holder, "Area")) {
+            collectArea(holder, names, out.areaCodes);
+        }
+    }
+    if (!kindName.isEmpty() || !names.isEmpty()) {
+        QStringList parts;
+        for (const QString& part : {type, kindName, names.mid(0, 8).join(u"、")}) {
+            if (!part.isEmpty()) {
+                parts.append(part);
+            }
+        }
+        out.facts.add(parts.join(QStringLiteral(" · ")));
+    }
+    for (const QString& name : names) {
+        out.areas.add(name);
+    }
+}
+
+QList<JmaXmlStationObservation> parseStations(pugi::xml_node root) {
+    QList<JmaXmlStationObservation> stations;
+    QSet<QString> keys;
+    jmaxml::forEachNamed(root, "IntensityStation", [&](pugi::xml_node station) {
+        JmaXmlStationObservation line{jmaxml::text(station, "Name"), jmaxml::text(station, "Code"),
+                                      normalizeJmaIntensity(jmaxml::text(station, "Int"))};
+        if (line.name.isEmpty() || line.intensity.isEmpty()) {
+            return;
+        }
+        const QString& key = line.code.isEmpty() ? line.name : line.code;
+        if (keys.contains(key)) {
+            return;
+        }
+        keys.insert(key);
+        stations.append(std::move(line));
+    });
+    return stations;
+}
+
+}  // namespace
+
+std::optional<JmaXmlReport> JmaXmlGeophysicalParser::parseReport(QByteArrayView utf8) const {
+    const jmaxml::Document document(utf8);
+    const pugi::xml_node root = document.root();
+    if (!jmaxml::isNamed(root, "Report")) {
+        return std::nullopt;
+    }
+    const pugi::xml_node head = jmaxml::first(root, "Head");
+    const pugi::xml_node control = jmaxml::direct(root, "Control");
+    JmaXmlReport report;
+    report.infoKind = jmaxml::text(head, "InfoKind");
+    report.title = headOrControlText(head, control, "Title", "Title");
+    report.infoType = jmaxml::text(head, "InfoType");
+    report.headline = jmaxml::innerText(jmaxml::first(root, "Headline"));
+
+    const QString probe = report.infoKind + u' ' + report.title + u' ' + report.headline;
+    if (isRoutineReport(probe)) {
+        return std::nullopt;
+    }
+    const bool volcano = isVolcanoText(probe);
+    if (!volcano && !isEarthquakeText(probe)) {
+        return std::nullopt;
+    }
+    report.category = volcano ? JmaXmlReportCategory::volcano : JmaXmlReportCategory::earthquake;
+
+    if (const std::optional<QuakePosition> position =
+            readCoordinate(jmaxml::innerText(jmaxml::first(root, "Coordinate")), volcano)) {
+        report.latitude = position->latitude;
+        report.longitude = position->longitude;
+        report.depthKm = position->depthKm;
+    }
+    report.reportTime = headOrControlText(head, control, "ReportDateTime", "DateTime");
+    if (const pugi::xml_node magnitude = jmaxml::first(root, "Magnitude")) {
+        report.magnitude = jmaxml::readNumber(jmaxml::innerText(magnitude));
+    }
+    report.maxIntensity = jmaxml::innerText(jmaxml::first(root, "MaxInt"));
+    if (report.maxIntensity.isEmpty()) {
+        report.maxIntensity = jmaxml::innerText(jmaxml::first(root, "MaxIntensity"));
+    }
+    report.originTime = jmaxml::innerText(jmaxml::first(root, "OriginTime"));
+
+    InformationFacts information;
+    jmaxml::forEachNamed(root, "Information", [&](pugi::xml_node block) {
+        const QString type = jmaxml::attribute(block, "type").value_or(QString());
+        for (pugi::xml_node item = block.first_child(); item; item = item.next_sibling()) {
+            if (jmaxml::isNamed(item, "Item")) {
+                collectInformationItem(item, type, information);
+            }
+        }
+    });
+    for (const char* name : {"Hypocenter", "Magnitude", "OriginTime", "MaxIntensity", "Activity",
+                             "Volcano", "Color"}) {
+        const QString text = jmaxml::innerText(jmaxml::first(root, name));
+        if (!text.isEmpty()) {
+            information.facts.add(QString::fromLatin1(name) + QStringLiteral(": ") + text);
+        }
+    }
+    DistinctTexts comments;
+    if (const pugi::xml_node block = jmaxml::first(root, "Comments")) {
+        jmaxml::forEachNamed(block, "Text", [&](pugi::xml_node text) {
+            const QString comment = jmaxml::innerText(text);
+            if (!comment.isEmpty()) {
+                comments.add(comment);
+            }
+        });
+    }
+    report.eventId = jmaxml::text(head, "EventID");
+    report.serial = jmaxml::readSerial(jmaxml::text(head, "Serial"));
+    report.facts = information.facts.list();
+    report.areas = information.areas.list();
+    report.areaCodes = information.areaCodes.list();
+    report.comments = comments.list();
+    report.stations = parseStations(root);
+    return report;
+}
+
+QString normalizeJmaIntensity(const QString& text) {
+    QString normalized = text.trimmed();
+    normalized.replace(u'弱', u'-').replace(u'強', u'+');
+    for (char16_t digit = u'０'; digit <= u'７'; ++digit) {
+        normalized.replace(QChar(digit), QChar(u'0' + (digit - u'０')));
+    }
+    return normalized.replace(u'－', u'-').replace(u'＋', u'+');
+}
+
+}  // namespace varnek
