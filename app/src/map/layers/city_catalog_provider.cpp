@@ -1,5 +1,6 @@
 #include "map/layers/city_catalog_provider.h"
 
+#include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
@@ -11,8 +12,19 @@
 namespace varnek {
 
 CityCatalogLoader::CityCatalogLoader(const QString& assetPath)
-    : Notifier(std::make_shared<const AsyncValue<CityCatalog>>()) {
-    QtConcurrent::run([assetPath] {
+    : CityCatalogNotifier(std::make_shared<const AsyncValue<CityCatalog>>()) {
+    // The watcher goes with the loader, so an answer after the scope ended
+    // reaches no one (a continuation with a context would assert then).
+    auto* watcher = new QFutureWatcher<AsyncValue<CityCatalog>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        const AsyncValue<CityCatalog> loaded = watcher->result();
+        watcher->deleteLater();
+        if (loaded.error) {
+            qCWarning(lcMap).noquote() << "城市数据加载失败:" << *loaded.error;
+        }
+        setState(loaded);
+    });
+    watcher->setFuture(QtConcurrent::run([assetPath] {
         AsyncValue<CityCatalog> loaded;
         try {
             loaded.value = city_layers::loadCityCatalog(assetPath);
@@ -20,12 +32,7 @@ CityCatalogLoader::CityCatalogLoader(const QString& assetPath)
             loaded.error = QString::fromUtf8(error.what());
         }
         return loaded;
-    }).then(this, [this](const AsyncValue<CityCatalog>& loaded) {
-        if (loaded.error) {
-            qCWarning(lcMap).noquote() << "城市数据加载失败:" << *loaded.error;
-        }
-        setState(loaded);
-    });
+    }));
 }
 
 const Provider<CityCatalogNotifier> cityCatalogProvider{
