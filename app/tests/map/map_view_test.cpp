@@ -18,6 +18,7 @@
 #include "map/kit/map_widget.h"
 #include "map/kit/polygon_layer.h"
 #include "map/kit/polyline_layer.h"
+#include "map/layers/city_catalog_provider.h"
 #include "map/map_auto_view.h"
 #include "map/map_view.h"
 #include "map/map_view_controls.h"
@@ -84,6 +85,12 @@ protected:
             return made;
         });
         scope.read(cloudAccountProvider);
+        // Only the small geodata decides when the view has settled.
+        scope.overrideWith(cityCatalogProvider, [](ProviderScope&) {
+            return std::make_unique<CityCatalogNotifier>(
+                std::make_shared<const AsyncValue<CityCatalog>>(
+                    AsyncValue<CityCatalog>{.value = CityCatalog()}));
+        });
     }
     // A load still running when its holder goes would answer into nothing.
     ~MapViewTest() override {

@@ -1,0 +1,44 @@
+#include "map/layers/city_catalog_provider.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+
+#include "core/asset_paths.h"
+#include "map/kit/map_log.h"
+#include "map/layers/city_layers.h"
+
+namespace varnek {
+
+CityCatalogLoader::CityCatalogLoader(const QString& assetPath)
+    : CityCatalogNotifier(std::make_shared<const AsyncValue<CityCatalog>>()) {
+    // The watcher goes with the loader, so an answer after the scope ended
+    // reaches no one (a continuation with a context would assert then).
+    auto* watcher = new QFutureWatcher<AsyncValue<CityCatalog>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        const AsyncValue<CityCatalog> loaded = watcher->result();
+        watcher->deleteLater();
+        if (loaded.error) {
+            qCWarning(lcMap).noquote() << "城市数据加载失败:" << *loaded.error;
+        }
+        setState(loaded);
+    });
+    watcher->setFuture(QtConcurrent::run([assetPath] {
+        AsyncValue<CityCatalog> loaded;
+        try {
+            loaded.value = city_layers::loadCityCatalog(assetPath);
+        } catch (const std::exception& error) {
+            loaded.error = QString::fromUtf8(error.what());
+        }
+        return loaded;
+    }));
+}
+
+const Provider<CityCatalogNotifier> cityCatalogProvider{
+    [](ProviderScope&) -> std::unique_ptr<CityCatalogNotifier> {
+        return std::make_unique<CityCatalogLoader>(
+            asset_paths::assetPath(QStringLiteral("data/cities.json")));
+    }};
+
+}  // namespace varnek
