@@ -98,6 +98,15 @@ public:
     TtsService& tts() const { return *m_tts; }
     MomentTensorService* momentTensors();
 
+    // What the desktop layout asks of the controller (home_screen_state_layout.cpp).
+    // The settings overlay's save: stores the settings as the user has them and applies them.
+    void saveSettings();
+    // Closes the settings overlay and shows the setup wizard.
+    void startWizard();
+    // Speech follows the effective settings of the moment.
+    void refreshTts();
+    AudioService& soundPlayer() { return audio(); }
+
 Q_SIGNALS:
     // A flag of the layout changed: the screen rebuilds.
     void layoutChanged();
