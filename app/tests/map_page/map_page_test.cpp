@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 
@@ -169,6 +170,27 @@ TEST_F(MapPageTest, TheLocalStationCardOpensThePageAndStaysAwayWhilePicking) {
     EXPECT_TRUE(state->settingsOpen()) << "the settings panel comes back";
     EXPECT_FALSE(mapPage.map().pickMode());
     EXPECT_TRUE(shown(mapPage.localStationCard()));
+}
+
+TEST_F(MapPageTest, EscapeCancelsPickingButClosesAnOpenSheetFirst) {
+    openPage();
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    QTest::keyClick(host.get(), Qt::Key_Escape);
+    EXPECT_FALSE(state->settingsOpen()) << "not picking: Esc is not the map's";
+
+    state->startPicking();
+    showMapTools(scope, *state, host.get());
+    auto* sheet = host->findChild<MapToolsSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(host->findChild<MapToolsSheet*>(), nullptr);
+    EXPECT_TRUE(state->picking());
+
+    QTest::keyClick(host.get(), Qt::Key_Escape);
+    EXPECT_FALSE(state->picking());
+    EXPECT_TRUE(state->settingsOpen());
 }
 
 TEST_F(MapPageTest, APausedMapShowsOnlyTheNoticeAndOpensNoSheet) {

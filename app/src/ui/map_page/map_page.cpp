@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QShortcut>
 
 #include <algorithm>
 
@@ -54,7 +55,8 @@ MapPage::MapPage(ProviderScope& scope, HomeScreenState& state,
       m_pausedText(new QLabel(this)),
       m_hypo(new HypoCard(scope, kHypoRotationMs, m_content)),
       m_maxShindo(new MaxShindoCard(scope, kColumnGap, m_content)),
-      m_countdown(new WaveCountdownCard(scope, m_content)) {
+      m_countdown(new WaveCountdownCard(scope, m_content)),
+      m_cancelPicking(new QShortcut(QKeySequence(Qt::Key_Escape), this)) {
     setObjectName(QStringLiteral("mapPage"));
     m_pausedText->setObjectName(QStringLiteral("mapPaused"));
     m_pausedText->setAlignment(Qt::AlignCenter);
@@ -62,6 +64,9 @@ MapPage::MapPage(ProviderScope& scope, HomeScreenState& state,
     m_pausedText->setFont(withAppFont(QFont()));
     m_pausedText->setText(kMapPaused.in(viewLanguage(*this)).toString());
     m_pausedText->hide();
+    // Anywhere in the window, but only while picking: Esc has other owners the rest of the time.
+    m_cancelPicking->setContext(Qt::WindowShortcut);
+    connect(m_cancelPicking, &QShortcut::activated, &state, &HomeScreenState::cancelPicking);
     follow(*m_hypo);
     follow(*m_maxShindo);
     follow(*m_countdown);
@@ -110,6 +115,7 @@ bool MapPage::event(QEvent* event) {
 void MapPage::rebuild() {
     m_paused = !m_scope.watch(cloudProvider)->policy.allows(QStringLiteral("map"));
     m_pausedText->setVisible(m_paused);
+    m_cancelPicking->setEnabled(false);
     m_content->setVisible(!m_paused);
     if (m_paused) {
         delete m_legend;
@@ -121,6 +127,7 @@ void MapPage::rebuild() {
     const Settings settings = m_state.effectiveSettings(*m_scope.watch(settingsProvider));
     const bool wide = width() >= kWideWidth;
     m_map->setPickMode(m_state.picking());
+    m_cancelPicking->setEnabled(m_state.picking());
 
     if (wide && settings.showShindoLegend) {
         if (!m_legend) {

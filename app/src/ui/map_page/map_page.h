@@ -6,6 +6,7 @@
 #include <functional>
 
 class QLabel;
+class QShortcut;
 
 namespace varnek {
 
@@ -21,8 +22,8 @@ class WaveCountdownCard;
 
 // The home screen's map: the map view filling the page with the information cards floating
 // over it. The cards the user can close switch their setting off (saved at once); the legend
-// and the ranking only fit a page at least kWideWidth wide. While the policy pauses the map
-// the page shows only a short notice.
+// and the ranking only fit a page at least kWideWidth wide. While picking the home location,
+// Esc cancels the pick. While the policy pauses the map the page shows only a short notice.
 class MapPage : public QWidget {
     Q_OBJECT
 public:
@@ -74,6 +75,7 @@ private:
     QPointer<ShindoRanking> m_ranking;
     QPointer<LocalStationMapCard> m_localCard;
     WaveCountdownCard* m_countdown;
+    QShortcut* m_cancelPicking;
 };
 
 }  // namespace varnek
