@@ -146,6 +146,9 @@ LocalStationMapCard::LocalStationMapCard(LocalStationServer& server, Clock& cloc
       m_maxPga(localCardLabel(this, kLocalCardAmber, 12)),
       m_tile(new Tile(compact, this)) {
     setObjectName(QStringLiteral("localStationMapCard"));
+    // A button's children would take the button's text colour over their own.
+    setBackgroundRole(QPalette::Window);
+    setForegroundRole(QPalette::WindowText);
     setFixedWidth(compact ? kCompactWidth : kWidth);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, [open = std::move(onOpen)] {

@@ -134,9 +134,11 @@ MapToolsSheet::MapToolsSheet(ProviderScope& scope, QWidget& window)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(m_body);
+    // The panel paints the sheet's surface; the scroll area and its content stay see-through
+    // (setWidget switches filling on).
     m_scroll->viewport()->setAutoFillBackground(false);
     m_body->setAutoFillBackground(false);
-    m_scroll->setWidget(m_body);
 
     window.installEventFilter(this);
     place();
