@@ -309,10 +309,9 @@ void HomeScreen::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
         return;
     }
+    // Picking has its own Esc on the map page; pushed pages and the map info sheet theirs.
     if (m_state->settingsOpen()) {
         m_state->setSettingsOpen(false);
-    } else if (m_state->picking()) {
-        m_state->cancelPicking();
     } else {
         QWidget::keyPressEvent(event);
     }

@@ -8,6 +8,8 @@
 #include "ui/home/home_screen_state.h"
 #include "ui/home_screen.h"
 #include "ui/layout/desktop_pages.h"
+// map_page.h's card accessors need the cards' classes.
+#include "ui/local_station/local_station_map_card.h"
 #include "ui/map_page/map_page.h"
 #include "ui/map_page/map_tools_sheet.h"
 #include "ui/menu/menu_page.h"
@@ -18,6 +20,8 @@
 #include "ui/pages/local_station_page.h"
 #include "ui/pages/moment_tensor_page.h"
 #include "ui/pages/pushed_page.h"
+#include "ui/shindo/shindo_legend.h"
+#include "ui/shindo/shindo_ranking.h"
 
 namespace varnek {
 

@@ -9,6 +9,7 @@
 #include "services/cloud_account.h"
 #include "state/sources/cloud_providers.h"
 #include "theme/app_theme.h"
+#include "ui/about/app_logo.h"
 #include "ui/account/cloud_avatar.h"
 #include "ui/account/cloud_center_page.h"
 #include "ui/layout/desktop_pages.h"
@@ -157,8 +158,11 @@ NavRail::NavRail(ProviderScope& scope, QWidget* parent) : QWidget(parent), m_sco
     m_logo = new QWidget(this);
     m_logo->setObjectName(QStringLiteral("logoSlot"));
     m_logo->setFixedSize(kLogoSize, kLogoSize);
-    new QHBoxLayout(m_logo);
-    m_logo->layout()->setContentsMargins(0, 0, 0, 0);
+    auto* logoBox = new QHBoxLayout(m_logo);
+    logoBox->setContentsMargins(0, 0, 0, 0);
+    auto* logo = new AppLogo(kLogoSize, m_logo);
+    logo->setAttribute(Qt::WA_TransparentForMouseEvents);
+    logoBox->addWidget(logo);
     column->addWidget(m_logo, 0, Qt::AlignHCenter);
     column->addSpacing(12);
 
@@ -220,6 +224,7 @@ void NavRail::applyTexts() {
         m_destinations[index]->setText(desktop_pages::railLabel(index, language));
     }
     m_logo->setToolTip(desktop_pages::displayName(language) + QStringLiteral(" 2.0"));
+    m_logo->setAccessibleName(m_logo->toolTip());
     if (m_account != nullptr) {
         static_cast<Pressable*>(m_account)->setLabel(kAccountTooltip.in(language).toString());
     }
