@@ -1,5 +1,6 @@
 #include "ui/layout/alert_chip.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -58,7 +59,16 @@ AlertChip::AlertChip(const EarthquakeEvent& first, QWidget* parent)
 
 QSize AlertChip::sizeHint() const {
     const int textWidth = QFontMetrics(font()).horizontalAdvance(m_text);
-    return {2 * kChipPaddingX + 2 * (kChipIconSize + kChipGap) + textWidth, kHeight};
+    // One pixel of slack each side: advances are rounded, and a cut-off magnitude misleads.
+    return {2 * kChipPaddingX + 2 * (kChipIconSize + kChipGap) + textWidth + 2, kHeight};
+}
+
+// The bar's font reaches the chip after it was sized.
+void AlertChip::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        updateGeometry();
+    }
+    Pressable::changeEvent(event);
 }
 
 void AlertChip::paintEvent(QPaintEvent*) {

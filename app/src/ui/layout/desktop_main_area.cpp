@@ -1,15 +1,18 @@
 #include "ui/layout/desktop_main_area.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QStackedLayout>
 
 #include <limits>
 
 #include "state/sources/tsunami_alerts_provider.h"
+#include "theme/app_theme.h"
 #include "ui/events/event_panel.h"
 #include "ui/layout/desktop_pages.h"
 #include "ui/pages/nhk_live_page.h"
 #include "ui/tsunami/tsunami_panel.h"
+#include "ui/widgets/view_theme.h"
 
 namespace varnek {
 
@@ -39,6 +42,11 @@ void DesktopMainArea::showPage(int page, const QList<EarthquakeEvent>& events) {
     if (page == desktop_pages::kEarthquakes) {
         m_earthquakes->setEvents(events);
     }
+}
+
+// Beside a centred page the window's ground shows.
+void DesktopMainArea::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), viewTheme(*this)->pageBackground);
 }
 
 QWidget* DesktopMainArea::current() const {

@@ -39,6 +39,9 @@ public:
     EventPanel* earthquakePage() const { return m_earthquakes; }
     TsunamiPanel* tsunamiPage() const { return m_tsunami; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QWidget* pageWidget(int page);
     QWidget* add(QWidget* page);
