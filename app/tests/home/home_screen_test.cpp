@@ -17,8 +17,8 @@
 #include "support/scope_clock.h"
 #include "support/virtual_clock.h"
 #include "ui/home/home_screen_state.h"
-#include "ui/home_event_lists.h"
 #include "ui/home_screen.h"
+#include "ui/layout/nav_rail.h"
 
 namespace varnek {
 namespace {
@@ -75,7 +75,7 @@ TEST_F(HomeScreenTest, RunsOneAggregationOnAFeedOfItsOwnAndDisposesBothWhenRemov
     EXPECT_EQ(scope.read(trainingProvider).aggregation, home->state().aggregation());
     EXPECT_TRUE(publishes());
     EXPECT_TRUE(scope.watch(earthquakeProvider)->loaded);
-    EXPECT_NE(home->findChild<HomeEventLists*>(), nullptr);
+    EXPECT_NE(home->findChild<NavRail*>(), nullptr);
 
     home.reset();
     EXPECT_EQ(account->feedsDisposed, account->feedsMade);

@@ -115,8 +115,11 @@ public:
     std::optional<QString> error() const override { return std::nullopt; }
     int clients() const override { return 0; }
     LocalStationSnapshot snapshot() const override { return snapshotValue; }
+    QString url() const override { return urlValue; }
 
+    // Set these, then emit changed() as the server would.
     LocalStationSnapshot snapshotValue;
+    QString urlValue;
 
 private:
     CallLog m_log;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QtGlobal>
 
@@ -18,7 +19,8 @@ struct LocalStationSnapshot {
     std::optional<double> latitude{};
     std::optional<double> longitude{};
     std::optional<double> intensity{};     // instrumental intensity
-    std::optional<double> pga{};           // gal
+    std::optional<double> pga{};           // gal, the latest reading
+    std::optional<double> maxPga{};        // gal, the highest since the station's last reset
     std::optional<qint64> lastPacketAt{};  // ms since the epoch
     qint64 sampleCount = 0;
 
@@ -29,10 +31,12 @@ struct LocalStationSnapshot {
 };
 
 // The LAN server that lets a phone on the same network act as an extra station. There is one
-// per process: it outlives the screens that start it.
-class LocalStationServer {
+// per process: it outlives the screens that start it. Views follow changed() and read snapshot()
+// anew each time; the server tells at most once per 50 ms while samples arrive.
+class LocalStationServer : public QObject {
+    Q_OBJECT
 public:
-    virtual ~LocalStationServer() = default;
+    using QObject::QObject;
 
     // The process's server.
     static LocalStationServer& instance();
@@ -46,6 +50,11 @@ public:
     // Connected phones.
     virtual int clients() const = 0;
     virtual LocalStationSnapshot snapshot() const = 0;
+    // The one-time address a phone opens; empty while the server is not running.
+    virtual QString url() const = 0;
+
+Q_SIGNALS:
+    void changed();
 };
 
 }  // namespace varnek

@@ -4,7 +4,15 @@ namespace varnek {
 
 QCoro::Task<void> UnavailableLocalStationServer::start() {
     m_error = QString::fromUtf8(kReason);
+    Q_EMIT changed();
     co_return;
+}
+
+void UnavailableLocalStationServer::stop() {
+    if (m_error) {
+        m_error.reset();
+        Q_EMIT changed();
+    }
 }
 
 std::optional<QString> UnavailableStationFeed::error(const QString&) const {

@@ -26,11 +26,12 @@ public:
     static constexpr char kReason[] = "局域网服务启动失败：not available in this build";
 
     QCoro::Task<void> start() override;
-    void stop() override { m_error.reset(); }
+    void stop() override;
     bool running() const override { return false; }
     std::optional<QString> error() const override { return m_error; }
     int clients() const override { return 0; }
     LocalStationSnapshot snapshot() const override { return {}; }
+    QString url() const override { return {}; }
 
 private:
     std::optional<QString> m_error;

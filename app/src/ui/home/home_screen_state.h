@@ -7,6 +7,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -14,6 +15,7 @@
 
 #include "config/settings.h"
 #include "models/earthquake_event.h"
+#include "models/lat_lng.h"
 #include "models/station.h"
 #include "services/cloud_policy.h"
 #include "services/obs/obs_config.h"
@@ -31,6 +33,7 @@ class ClockTimer;
 class DmdataController;
 class HypoService;
 class JmaStationCatalog;
+class LocalStationServer;
 class MomentTensorService;
 class NmefcService;
 class ObsRecorder;
@@ -97,6 +100,29 @@ public:
     ObsRecorder& obs() const { return *m_obs; }
     TtsService& tts() const { return *m_tts; }
     MomentTensorService* momentTensors();
+
+    // What the desktop layout asks of the controller (home_screen_state_layout.cpp).
+    // The settings overlay's save: stores the settings as the user has them and applies them.
+    void saveSettings();
+    // Closes the settings overlay and shows the setup wizard.
+    void startWizard();
+    // Speech follows the effective settings of the moment.
+    void refreshTts();
+    AudioService& soundPlayer() { return audio(); }
+
+    // Map page and home-location picking (home_screen_state_map.cpp).
+    // Picking replaces the settings overlay and gives it back when it ends, in one rebuild.
+    void startPicking();
+    void cancelPicking();
+    // Stores the point as the home location with the nearest city's name; a point far from
+    // every city keeps the old name.
+    void onLocationPicked(LatLng point);
+    // The nearest city within reach, or "" (also while the city list is not loaded).
+    QString guessPlaceName(LatLng point) const;
+    // Applies change to the current settings and saves the result without waiting.
+    void setMapOverlay(const std::function<Settings(Settings)>& change);
+    // The process's LAN station server, whose card the map shows.
+    LocalStationServer& localStations() const { return *m_services.localStations; }
 
 Q_SIGNALS:
     // A flag of the layout changed: the screen rebuilds.

@@ -1,0 +1,63 @@
+#include "ui/home/home_screen_state.h"
+
+#include "state/settings_provider.h"
+
+namespace varnek {
+
+namespace {
+
+// The stored home point: four decimals are about 11 m, finer than a tap on the map.
+QString homeCoordinateText(double degrees) {
+    return QString::number(degrees, 'f', 4);
+}
+
+}  // namespace
+
+void HomeScreenState::startPicking() {
+    if (m_picking && !m_settingsOpen) {
+        return;
+    }
+    m_picking = true;
+    m_settingsOpen = false;
+    Q_EMIT layoutChanged();
+}
+
+void HomeScreenState::cancelPicking() {
+    if (!m_picking && m_settingsOpen) {
+        return;
+    }
+    m_picking = false;
+    m_settingsOpen = true;
+    Q_EMIT layoutChanged();
+}
+
+void HomeScreenState::onLocationPicked(LatLng point) {
+    const std::shared_ptr<const Settings> current = m_scope.watch(settingsProvider);
+    QString name = guessPlaceName(point);
+    if (name.isEmpty()) {
+        name = current->localName;
+    }
+    Settings next = *current;
+    next.localLat = homeCoordinateText(point.latitude);
+    next.localLon = homeCoordinateText(point.longitude);
+    next.localName = name;
+    m_scope.read(settingsProvider).update([&next](const Settings&) { return next; });
+    m_services.settingsStore.save(next);
+    if (mounted()) {
+        cancelPicking();
+    }
+}
+
+QString HomeScreenState::guessPlaceName(LatLng) const {
+    return {};
+}
+
+void HomeScreenState::setMapOverlay(const std::function<Settings(Settings)>& change) {
+    const std::shared_ptr<const Settings> next =
+        m_scope.read(settingsProvider).update([&change](const Settings& current) {
+            return change(current);
+        });
+    m_services.settingsStore.save(*next);
+}
+
+}  // namespace varnek

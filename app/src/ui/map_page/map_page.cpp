@@ -1,0 +1,225 @@
+#include "ui/map_page/map_page.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QShortcut>
+
+#include <algorithm>
+
+#include "config/settings.h"
+#include "map/map_view.h"
+#include "services/cloud_policy.h"
+#include "state/clock_provider.h"
+#include "state/settings_provider.h"
+#include "state/sources/cloud_providers.h"
+#include "texts/localized_text.h"
+#include "theme/app_font.h"
+#include "ui/cards/hypo_card.h"
+#include "ui/cards/wave_countdown.h"
+#include "ui/home/home_screen_state.h"
+#include "ui/local_station/local_station_map_card.h"
+#include "ui/shindo/max_shindo_card.h"
+#include "ui/shindo/shindo_legend.h"
+#include "ui/shindo/shindo_ranking.h"
+#include "ui/widgets/language_events.h"
+#include "ui/widgets/view_language.h"
+#include "ui/widgets/view_theme.h"
+
+namespace varnek {
+
+namespace {
+
+constexpr LocalizedText kMapPaused{u"此功能已暂停。", u"This feature is paused.",
+                                   u"この機能は停止中です。", u"이 기능은 일시 중지되었습니다."};
+
+int shownHeight(const QWidget* card) {
+    return card != nullptr && !card->isHidden() ? card->height() : 0;
+}
+
+}  // namespace
+
+MapPage::MapPage(ProviderScope& scope, HomeScreenState& state,
+                 std::function<void()> openLocalStationPage, QWidget* parent)
+    : QWidget(parent),
+      m_scope(scope),
+      m_state(state),
+      m_openLocalStationPage(std::move(openLocalStationPage)),
+      m_content(new QWidget(this)),
+      m_map(new MapView(scope,
+                        MapViewOptions{
+                            .pickMode = state.picking(),
+                            .onPick = [&state](LatLng point) { state.onLocationPicked(point); },
+                            .onCancelPick = [&state] { state.cancelPicking(); },
+                        },
+                        m_content)),
+      m_pausedText(new QLabel(this)),
+      m_hypo(new HypoCard(scope, kHypoRotationMs, m_content)),
+      m_maxShindo(new MaxShindoCard(scope, kColumnGap, m_content)),
+      m_countdown(new WaveCountdownCard(scope, m_content)),
+      m_cancelPicking(new QShortcut(QKeySequence(Qt::Key_Escape), this)) {
+    setObjectName(QStringLiteral("mapPage"));
+    m_pausedText->setObjectName(QStringLiteral("mapPaused"));
+    m_pausedText->setAlignment(Qt::AlignCenter);
+    m_pausedText->setWordWrap(true);
+    m_pausedText->setFont(withAppFont(QFont()));
+    m_pausedText->setText(kMapPaused.in(viewLanguage(*this)).toString());
+    m_pausedText->hide();
+    // Anywhere in the window, but only while picking: Esc has other owners the rest of the time.
+    m_cancelPicking->setContext(Qt::WindowShortcut);
+    connect(m_cancelPicking, &QShortcut::activated, &state, &HomeScreenState::cancelPicking);
+    follow(*m_hypo);
+    follow(*m_maxShindo);
+    follow(*m_countdown);
+
+    scope.listen(settingsProvider, this, [this](const auto&) { rebuild(); });
+    scope.listen(cloudProvider, this, [this](const auto&) { rebuild(); });
+    connect(&state, &HomeScreenState::layoutChanged, this, &MapPage::rebuild);
+    rebuild();
+}
+
+MapPage::~MapPage() = default;
+
+void MapPage::follow(QWidget& card) {
+    card.installEventFilter(this);
+}
+
+bool MapPage::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::LayoutRequest:
+            if (!m_placing) {
+                placeCards();
+            }
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MapPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    rebuild();
+}
+
+bool MapPage::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (mayChangeViewLanguage(*event)) {
+        m_pausedText->setText(kMapPaused.in(viewLanguage(*this)).toString());
+    }
+    return handled;
+}
+
+void MapPage::rebuild() {
+    m_paused = !m_scope.watch(cloudProvider)->policy.allows(QStringLiteral("map"));
+    m_pausedText->setVisible(m_paused);
+    m_cancelPicking->setEnabled(false);
+    m_content->setVisible(!m_paused);
+    if (m_paused) {
+        delete m_legend;
+        delete m_ranking;
+        delete m_localCard;
+        placeCards();
+        return;
+    }
+    const Settings settings = m_state.effectiveSettings(*m_scope.watch(settingsProvider));
+    const bool wide = width() >= kWideWidth;
+    m_map->setPickMode(m_state.picking());
+    m_cancelPicking->setEnabled(m_state.picking());
+
+    if (wide && settings.showShindoLegend) {
+        if (!m_legend) {
+            m_legend = new ShindoLegend(
+                [this] {
+                    m_state.setMapOverlay([](Settings next) {
+                        next.showShindoLegend = false;
+                        return next;
+                    });
+                },
+                m_content);
+            follow(*m_legend);
+            m_legend->show();
+        }
+    } else {
+        delete m_legend;
+    }
+    if (wide && settings.showShindoRanking) {
+        if (!m_ranking) {
+            m_ranking = new ShindoRanking(
+                m_scope,
+                [this] {
+                    m_state.setMapOverlay([](Settings next) {
+                        next.showShindoRanking = false;
+                        return next;
+                    });
+                },
+                m_content);
+            follow(*m_ranking);
+        }
+        m_ranking->setAvailableHeight(height());
+    } else {
+        delete m_ranking;
+    }
+    if (!m_state.picking() && settings.showLocalStationCard) {
+        if (!m_localCard) {
+            m_localCard = new LocalStationMapCard(
+                m_state.localStations(), m_scope.read(clockProvider).get(),
+                [this] {
+                    if (m_openLocalStationPage) {
+                        m_openLocalStationPage();
+                    }
+                },
+                false,
+                [this] {
+                    m_state.setMapOverlay([](Settings next) {
+                        next.showLocalStationCard = false;
+                        return next;
+                    });
+                },
+                m_content);
+            follow(*m_localCard);
+            m_localCard->show();
+        }
+    } else {
+        delete m_localCard;
+    }
+    m_countdown->raise();
+    placeCards();
+}
+
+void MapPage::placeCards() {
+    m_placing = true;
+    m_content->setGeometry(rect());
+    m_map->setGeometry(rect());
+    m_pausedText->setGeometry(rect());
+
+    int y = kMargin;
+    m_hypo->move(kMargin, y);
+    y += shownHeight(m_hypo);
+    m_maxShindo->move(kMargin, y);
+    y += shownHeight(m_maxShindo);
+    if (m_legend) {
+        m_legend->move(kMargin, y + kColumnGap);
+    }
+    if (m_ranking) {
+        m_ranking->move(width() - kMargin - m_ranking->width(), kMargin);
+    }
+    if (m_localCard) {
+        m_localCard->move(width() - kMargin - m_localCard->width(),
+                          height() - kLocalCardBottom - m_localCard->height());
+    }
+
+    const int band = std::max(0, width() - kCountdownLeft - kCountdownRight);
+    const int countdownWidth = std::min(band, WaveCountdownCard::kMaxWidth);
+    const int countdownHeight = m_countdown->hasHeightForWidth()
+                                    ? m_countdown->heightForWidth(countdownWidth)
+                                    : m_countdown->sizeHint().height();
+    m_countdown->setGeometry(kCountdownLeft + (band - countdownWidth) / 2,
+                             height() - kCountdownBottom - countdownHeight, countdownWidth,
+                             countdownHeight);
+    m_placing = false;
+}
+
+}  // namespace varnek

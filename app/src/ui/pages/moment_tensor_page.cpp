@@ -1,0 +1,15 @@
+#include "ui/pages/moment_tensor_page.h"
+
+#include "ui/pages/moment_tensor_panel.h"
+#include "ui/widgets/view_language.h"
+
+namespace varnek {
+
+MomentTensorPage::MomentTensorPage(MomentTensorService& service, std::function<void()> onClose,
+                                   QWidget* parent)
+    : PendingPage(std::move(onClose), parent), m_service(service) {
+    setObjectName(QStringLiteral("momentTensorPage"));
+    setTitle(moment_tensor_panel::title(viewLanguage(parent != nullptr ? *parent : *this)));
+}
+
+}  // namespace varnek
