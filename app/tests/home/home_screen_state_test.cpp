@@ -146,8 +146,9 @@ TEST_F(HomeScreenStateTest, FirstRunStartsEveryServiceInOrderBeforeTheWizard) {
                              "staticLayers.load",
                              "plugins.start",
                              "hypo.ingest 0",
-                             "bulletins.fetchJmaTsunami",
+                             "bulletins.fetchNoaa 0",
                              "nmefc.fetchAlerts 1",
+                             "bulletins.fetchJmaTsunami",
                              "bulletins.fetchJmaReports",
                              "wizard shown",
                          }));
@@ -248,7 +249,7 @@ TEST_F(HomeScreenStateTest, DisposeStopsTheProcessWideServicesOnlyOnAnUpdateOrAR
 }
 
 TEST_F(HomeScreenStateTest, PolicyListenerActsOnlyOnChangedDisabledSetsOnceReady) {
-    home.reports = {JmaXmlReport{}};
+    home.products->reports.value = {JmaXmlReport{}};
     const auto state = start();
     EarthquakeNotifier& earthquakes = scope.read(earthquakeProvider);
     earthquakes.update({EarthquakeEvent{}}, {});

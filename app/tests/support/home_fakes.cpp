@@ -4,6 +4,7 @@
 
 #include "platform/window_channel.h"
 #include "services/catalog_feed.h"
+#include "services/cloud_error.h"
 #include "services/unavailable/unavailable_dmdata_gateway.h"
 
 namespace varnek::testing {
@@ -57,24 +58,41 @@ std::optional<StationSourceFrame> RecordingStationFeed::frame(const QString& key
     return found == frames.end() ? std::nullopt : std::optional(*found);
 }
 
+namespace {
+
+// Holds only the script, never the fake: the controller may drop the fake while it waits.
+template <class T>
+QCoro::Task<T> scriptedAnswer(ProductScriptPtr script, ScriptedFetch<T> ProductScript::*fetch) {
+    if (const qint64 delay = (*script.*fetch).delayMs; delay > 0) {
+        co_await script->clock->sleep(delay);
+    }
+    const ScriptedFetch<T>& scripted = *script.*fetch;
+    if (scripted.failure) {
+        throw CloudError(*scripted.failure);
+    }
+    co_return T(scripted.value);  // a copy: co_return would move the script's value
+}
+
+}  // namespace
+
 QCoro::Task<QList<TsunamiAlert>> RecordingBulletins::fetchJmaTsunami() {
     m_log->append(QStringLiteral("bulletins.fetchJmaTsunami"));
-    co_return QList<TsunamiAlert>(jmaTsunami);  // a copy: co_return would move the member
+    return scriptedAnswer(m_script, &ProductScript::jmaTsunami);
 }
 
 QCoro::Task<NoaaFetch> RecordingBulletins::fetchNoaa(bool includeCancelled) {
     m_log->append(QStringLiteral("bulletins.fetchNoaa ") + flag(includeCancelled));
-    co_return NoaaFetch{};
+    return scriptedAnswer(m_script, &ProductScript::noaa);
 }
 
 QCoro::Task<QList<JmaXmlReport>> RecordingBulletins::fetchJmaReports() {
     m_log->append(QStringLiteral("bulletins.fetchJmaReports"));
-    co_return QList<JmaXmlReport>(reports);  // a copy: co_return would move the member
+    return scriptedAnswer(m_script, &ProductScript::reports);
 }
 
 QCoro::Task<QList<TsunamiAlert>> RecordingNmefc::fetchAlerts(bool coastalRows) {
     m_log->append(QStringLiteral("nmefc.fetchAlerts ") + flag(coastalRows));
-    co_return QList<TsunamiAlert>{};
+    return scriptedAnswer(m_script, &ProductScript::nmefc);
 }
 
 QCoro::Task<void> RecordingLocalStationServer::start() {
@@ -206,15 +224,11 @@ HomeServices RecordingHome::services() {
     };
     s.makeBulletins = [this](std::unique_ptr<CatalogFeed> feed) {
         feed->dispose();
-        auto made = std::make_unique<RecordingBulletins>(log);
-        made->jmaTsunami = jmaTsunami;
-        made->reports = reports;
-        bulletins = made.get();
-        return made;
+        return std::make_unique<RecordingBulletins>(log, products);
     };
     s.makeNmefc = [this](std::unique_ptr<CatalogFeed> feed) {
         feed->dispose();
-        return std::make_unique<RecordingNmefc>(log);
+        return std::make_unique<RecordingNmefc>(log, products);
     };
     s.makeMomentTensors = [this](std::unique_ptr<CatalogFeed> feed, Clock&) {
         feed->dispose();

@@ -32,9 +32,11 @@ public:
     void ingest(const QList<Station>& stations) override;
     void reset() override { m_log->append(QStringLiteral("hypo.reset")); }
     QList<HypoTrigger> shakeTriggers() const override { return triggers; }
+    int trackedStationCount() const override { return trackedStations; }
     void dispose() override { m_log->append(QStringLiteral("hypo.dispose")); }
 
     QList<HypoTrigger> triggers;
+    int trackedStations = 0;
 
 private:
     CallLog m_log;
@@ -71,30 +73,49 @@ private:
     bool m_enabled = false;
 };
 
-// Answers every fetch at once with the lists it holds.
+// One scripted fetch: answered with value, or failed with CloudError(*failure), after delayMs
+// of the script's clock. Read when the answer is given, so a test may change it meanwhile.
+template <class T>
+struct ScriptedFetch {
+    T value{};
+    std::optional<QString> failure{};
+    qint64 delayMs = 0;
+};
+
+// What the product fakes answer; shared by every controller's fakes.
+struct ProductScript {
+    Clock* clock = nullptr;  // needed for delays
+    ScriptedFetch<QList<TsunamiAlert>> jmaTsunami;
+    ScriptedFetch<NoaaFetch> noaa;
+    ScriptedFetch<QList<JmaXmlReport>> reports;
+    ScriptedFetch<QList<TsunamiAlert>> nmefc;
+};
+using ProductScriptPtr = std::shared_ptr<ProductScript>;
+
 class RecordingBulletins final : public BulletinService {
 public:
-    explicit RecordingBulletins(CallLog log) : m_log(std::move(log)) {}
+    RecordingBulletins(CallLog log, ProductScriptPtr script)
+        : m_log(std::move(log)), m_script(std::move(script)) {}
     QCoro::Task<QList<TsunamiAlert>> fetchJmaTsunami() override;
     QCoro::Task<NoaaFetch> fetchNoaa(bool includeCancelled) override;
     QCoro::Task<QList<JmaXmlReport>> fetchJmaReports() override;
     void dispose() override { m_log->append(QStringLiteral("bulletins.dispose")); }
 
-    QList<TsunamiAlert> jmaTsunami;
-    QList<JmaXmlReport> reports;
-
 private:
     CallLog m_log;
+    ProductScriptPtr m_script;
 };
 
 class RecordingNmefc final : public NmefcService {
 public:
-    explicit RecordingNmefc(CallLog log) : m_log(std::move(log)) {}
+    RecordingNmefc(CallLog log, ProductScriptPtr script)
+        : m_log(std::move(log)), m_script(std::move(script)) {}
     QCoro::Task<QList<TsunamiAlert>> fetchAlerts(bool coastalRows) override;
     void dispose() override { m_log->append(QStringLiteral("nmefc.dispose")); }
 
 private:
     CallLog m_log;
+    ProductScriptPtr m_script;
 };
 
 class RecordingMomentTensors final : public MomentTensorService {
@@ -143,7 +164,7 @@ private:
 
 // The DMDATA client end: records initialisation and every configuration ("dmdata.configure
 // 1,0,1,1" for enabled, earthquake, EEW and tsunami take-over). Initialisation completes after
-// initializeMs of the clock when given one.
+// initializeMs of the clock when given one. Holds the tsunami alerts and reports a test gives it.
 class RecordingDmdataGateway final : public DmdataGateway {
 public:
     RecordingDmdataGateway(CallLog log, StatusCallback onStatus, Clock* clock = nullptr,
@@ -154,8 +175,8 @@ public:
     QCoro::Task<void> configure(bool enabled, bool takeoverEarthquake, bool takeoverEew,
                                 bool takeoverTsunami) override;
     DmdataStatus status() const override;
-    QList<TsunamiAlert> tsunamiAlerts() const override { return m_inner->tsunamiAlerts(); }
-    QList<JmaXmlReport> reports() const override { return m_inner->reports(); }
+    QList<TsunamiAlert> tsunamiAlerts() const override { return tsunami; }
+    QList<JmaXmlReport> reports() const override { return jmaReports; }
     DmdataArbiter& arbiter() override;
     DmdataAuth& auth() override;
     DmdataApi& api() override;
@@ -163,6 +184,10 @@ public:
                                     const QString& code) override;
     QCoro::Task<void> bindApiKey(const QString& apiKey) override;
     QCoro::Task<void> unbind() override;
+
+    // What the client holds as received.
+    QList<TsunamiAlert> tsunami;
+    QList<JmaXmlReport> jmaReports;
 
 private:
     CallLog m_log;
@@ -204,10 +229,8 @@ struct RecordingHome {
     // The fakes the last controller was given, for tests to drive; owned by the controller.
     RecordingHypoService* hypo = nullptr;
     RecordingStationFeed* stationFeed = nullptr;
-    RecordingBulletins* bulletins = nullptr;
-    // What the bulletin fake of the next controller answers.
-    QList<TsunamiAlert> jmaTsunami;
-    QList<JmaXmlReport> reports;
+    // What the product fakes answer.
+    ProductScriptPtr products = std::make_shared<ProductScript>();
 
 private:
     QString m_settingsDir;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -9,6 +10,13 @@
 namespace varnek {
 
 struct DmdataArbiter;
+
+// One contract of the DMDATA account.
+struct DmdataContract {
+    QString classification{};
+    QString planName{};
+    bool isValid = false;
+};
 
 // A snapshot of the DMDATA client's state, made on demand. It names the
 // gateway's one arbiter rather than copying it, so a reader of an older
@@ -23,6 +31,7 @@ public:
     std::optional<QDateTime> lastTelegramAt{};
     std::optional<QString> lastError{};
     qint64 telegramCount = 0;
+    QList<DmdataContract> contracts{};
 
 private:
     const DmdataArbiter* m_arbiter;

@@ -24,6 +24,8 @@ public:
     virtual void reset() = 0;
     // The confirmed shake-box triggers; empty when there are none.
     virtual QList<HypoTrigger> shakeTriggers() const = 0;
+    // The stations whose onsets the picker currently follows.
+    virtual int trackedStationCount() const = 0;
     // Final: no estimate is published afterwards.
     virtual void dispose() = 0;
 

@@ -17,6 +17,7 @@ public:
     void ingest(const QList<Station>&) override {}
     void reset() override {}
     QList<HypoTrigger> shakeTriggers() const override { return {}; }
+    int trackedStationCount() const override { return 0; }
     void dispose() override {}
 };
 

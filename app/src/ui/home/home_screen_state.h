@@ -124,6 +124,13 @@ public:
     // The process's LAN station server, whose card the map shows.
     LocalStationServer& localStations() const { return *m_services.localStations; }
 
+    // Bulletin polls: for the screen's listener on the drill state, whenever the drill's tsunami
+    // alerts change. Speaks the drill's bulletin once per alert set; plays no sound.
+    void speakTsunamiDrill();
+    // The NOAA messages as tsunami-page rows, in the interface language; the page rebuilds on
+    // every change of noaaTsunamiProvider.
+    QList<TsunamiAlert> noaaPanelAlerts() const;
+
 Q_SIGNALS:
     // A flag of the layout changed: the screen rebuilds.
     void layoutChanged();
@@ -201,6 +208,10 @@ private:
     void publishObservedIntensity(const QList<JmaXmlReport>& reports);
     BulletinService& bulletins();
     NmefcService& nmefc();
+    QCoro::Task<void> pollNoaa();
+    void speakTsunamiObservation(const QList<TsunamiAlert>& alerts);
+    QCoro::Task<void> soundTsunami(QList<TsunamiAlert> alerts);
+    void afterTsunamiSound(const TsunamiSoundResult& result, const QList<TsunamiAlert>& published);
 
     // Source status rows (home_screen_state_status.cpp).
     void publishSourceStatus();
@@ -253,7 +264,6 @@ private:
     bool m_noaaBusy = false;
     bool m_jmaXmlBusy = false;
     int m_speechSeq = 0;
-    QString m_lastObservationSpeechKey;
     QString m_lastDrillSpeechKey;
 
     std::unique_ptr<ClockTimer> m_stationTimer;
@@ -271,6 +281,15 @@ private:
     std::optional<ObsConfig> m_pendingObs;
     DmdataFeedListener m_dmdataFeedListener;
     std::optional<PendingSpeech> m_pendingSpeech;  // the announcement m_speechTimer waits for
+
+    // Bulletin polls: what a failing source keeps showing, and the observations spoken.
+    // The alerts of the last successful NMEFC or JMA fetch stand in for a failed one, so one
+    // failure neither lifts a warning nor sounds it anew at the next success.
+    QList<TsunamiAlert> m_nmefcHeld;
+    QList<TsunamiAlert> m_jmaTsunamiHeld;
+    // Keys of the observations spoken that are still listed: two bulletins in force are each
+    // spoken once, not in turns.
+    QSet<QString> m_spokenObservationKeys;
 };
 
 }  // namespace varnek

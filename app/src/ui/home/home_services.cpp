@@ -9,6 +9,7 @@
 #include "platform/qt_speech_engine.h"
 #include "services/catalog_feed.h"
 #include "services/local_station/local_station_server.h"
+#include "services/service_endpoints.h"
 #include "services/unavailable/unavailable_bulletins.h"
 #include "services/unavailable/unavailable_station_services.h"
 #include "services/window_service.h"
@@ -67,6 +68,8 @@ HomeServices HomeServices::production() {
         }
     };
     services.loadTravelTables = live ? &travel_time::loadShippedTravelTables : &loadNothing;
+    services.timeSync = &NtpClock::instance();
+    services.serviceHost = ServiceEndpoints::current().serviceBase.host();
     return services;
 }
 

@@ -19,6 +19,7 @@ namespace varnek {
 class HypoService;
 class JmaStationCatalog;
 class LocalStationServer;
+class NtpClock;
 class WindowService;
 
 // What the home screen's controller reaches outside its provider scope: the makers of the
@@ -44,6 +45,10 @@ struct HomeServices {
     std::function<void()> syncServerTime;
     std::function<void()> loadStaticLayers;
     std::function<QCoro::Task<void>()> loadTravelTables;
+    // What the status rows show of the time sync (none: never synced) and the host of the
+    // makers' service in force.
+    NtpClock* timeSync = nullptr;
+    QString serviceHost;
 
     // The program's own: the process's instances, the platform's speech engine and settings
     // file. In a test program the steps that would reach the network stand back.
