@@ -64,7 +64,8 @@ def main():
     if not args.rings_only:
         badge = near(rgb, width, KIND_COLOURS[args.kind], BADGE_DISTANCE)
         colour = "#%02X%02X%02X" % KIND_COLOURS[args.kind]
-        where = f" in {box(badge)}" if badge else ""
+        where = (f" in {box(badge)}" if badge else
+                 ": no pixel of it on screen, so no early-warning panel shows the report")
         ok &= report(f"{args.prefix}.kind_badge", len(badge) >= BADGE_PIXELS,
                      f"{len(badge)} pixels of the {args.kind} badge colour {colour}{where} "
                      f"(at least {BADGE_PIXELS})")
