@@ -6,9 +6,9 @@
 #include <QIODevice>
 #include <QLoggingCategory>
 #include <QMediaDevices>
+#include <QTimer>
 
 #include <algorithm>
-#include <cstring>
 
 namespace varnek {
 
@@ -18,50 +18,10 @@ Q_LOGGING_CATEGORY(lcSoundOutput, "varnek.sound.output")
 
 }  // namespace
 
-// Hands the samples of one sound to the sink and tells when the sink first
-// took some: the moment the sound really starts.
-class PcmSource final : public QIODevice {
-    Q_OBJECT
-public:
-    PcmSource(QString path, std::shared_ptr<const wav_pcm::PcmSound> sound)
-        : m_path(std::move(path)), m_sound(std::move(sound)) {
-        open(QIODevice::ReadOnly);
-    }
-
-    const QString& path() const { return m_path; }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override {
-        return m_sound->samples.size() - m_position + QIODevice::bytesAvailable();
-    }
-    bool atEnd() const override { return m_position >= m_sound->samples.size(); }
-
-Q_SIGNALS:
-    void firstSamplesTaken(const QString& path);
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override {
-        const qint64 count = std::min<qint64>(maxSize, m_sound->samples.size() - m_position);
-        if (count <= 0) {
-            return 0;
-        }
-        std::memcpy(data, m_sound->samples.constData() + m_position, static_cast<size_t>(count));
-        m_position += count;
-        if (!m_taken) {
-            m_taken = true;
-            Q_EMIT firstSamplesTaken(m_path);
-        }
-        return count;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QString m_path;
-    std::shared_ptr<const wav_pcm::PcmSound> m_sound;
-    qint64 m_position = 0;
-    bool m_taken = false;
-};
-
-QtSoundOutput::QtSoundOutput(QObject* parent) : SoundOutput(parent) {
+QtSoundOutput::QtSoundOutput(QObject* parent) : SoundOutput(parent), m_refill(new QTimer(this)) {
+    m_refill->setInterval(kRefillMs);
+    m_refill->setTimerType(Qt::PreciseTimer);
+    connect(m_refill, &QTimer::timeout, this, &QtSoundOutput::refill);
     if (QMediaDevices::defaultAudioOutput().isNull()) {
         reportUnavailable(QStringLiteral("no audio output device"));
     }
@@ -93,24 +53,66 @@ SoundOutput::StartResult QtSoundOutput::start(const QString& path, bool stopFirs
         prepared != StartResult::accepted) {
         return prepared;
     }
-    m_source = std::make_unique<PcmSource>(path, std::move(sound));
-    connect(m_source.get(), &PcmSource::firstSamplesTaken, this, [this](const QString& sounding) {
-        qCInfo(lcSoundOutput).noquote() << "sound started:" << QFileInfo(sounding).fileName();
-        Q_EMIT started(sounding);
-    });
-    m_playing = true;
-    m_sink->start(m_source.get());
-    if (m_sink->error() != QAudio::NoError) {
-        onSinkState();
+    // Written by us rather than pulled by the sink: the first samples reach the audio server
+    // before start returns, where a pulling sink would first wait for its own timer.
+    m_buffer = m_sink->start();
+    if (dropFailedSink() || m_buffer == nullptr) {
+        releaseSink();
         return StartResult::unavailable;
+    }
+    m_path = path;
+    m_sound = std::move(sound);
+    m_position = 0;
+    m_taken = false;
+    m_playing = true;
+    ++m_generation;
+    refill();
+    if (m_playing && m_position < m_sound->samples.size()) {
+        m_refill->start();
     }
     return StartResult::accepted;
 }
 
+void QtSoundOutput::refill() {
+    if (!m_playing || !m_sink || m_buffer == nullptr || !m_sound) {
+        m_refill->stop();
+        return;
+    }
+    const QAudioFormat& format = m_sound->format;
+    while (m_position < m_sound->samples.size()) {
+        // Whole frames only, so the channels never slip.
+        const qint64 room = format.bytesForFrames(format.framesForBytes(m_sink->bytesFree()));
+        const qint64 count = std::min<qint64>(room, m_sound->samples.size() - m_position);
+        if (count <= 0) {
+            break;
+        }
+        const qint64 written = m_buffer->write(m_sound->samples.constData() + m_position, count);
+        if (written <= 0) {
+            break;
+        }
+        m_position += written;
+        if (!m_taken) {
+            m_taken = true;
+            const quint64 generation = m_generation;
+            qCInfo(lcSoundOutput).noquote() << "sound started:" << QFileInfo(m_path).fileName();
+            Q_EMIT started(m_path);
+            // A listener may have stopped this sound or started another.
+            if (generation != m_generation || !m_playing) {
+                return;
+            }
+        }
+    }
+    if (m_position >= m_sound->samples.size()) {
+        m_refill->stop();
+    }
+}
+
 void QtSoundOutput::stop() {
     m_playing = false;
+    ++m_generation;
+    m_refill->stop();
     releaseSink();
-    m_source.reset();
+    m_sound.reset();
 }
 
 void QtSoundOutput::releaseSink() {
@@ -122,6 +124,7 @@ void QtSoundOutput::releaseSink() {
     // are queued: each sound gets a sink of its own.
     m_sink->disconnect(this);
     m_sink->stop();
+    m_buffer = nullptr;  // the sink's own
     m_sink.release()->deleteLater();
 }
 
@@ -161,20 +164,25 @@ SoundOutput::StartResult QtSoundOutput::prepareSink(const QString& path,
 }
 
 void QtSoundOutput::onSinkState() {
-    if (!m_sink || !m_playing) {
+    if (!m_sink || !m_playing || dropFailedSink()) {
         return;
     }
+    // Idle means the buffer ran dry: the end once everything was written, else a late refill.
+    if (m_sink->state() == QAudio::IdleState && m_sound && m_position >= m_sound->samples.size()) {
+        m_playing = false;
+    }
+}
+
+bool QtSoundOutput::dropFailedSink() {
     const QAudio::Error error = m_sink->error();
-    if (error == QAudio::OpenError || error == QAudio::FatalError || error == QAudio::IOError) {
-        m_playing = false;
-        reportUnavailable(error == QAudio::OpenError ? QStringLiteral("the device cannot be opened")
-                                                     : QStringLiteral("the audio backend failed"));
-        releaseSink();
-        return;
+    if (error != QAudio::OpenError && error != QAudio::FatalError && error != QAudio::IOError) {
+        return false;
     }
-    if (m_sink->state() == QAudio::IdleState && m_source && m_source->atEnd()) {
-        m_playing = false;
-    }
+    m_playing = false;
+    reportUnavailable(error == QAudio::OpenError ? QStringLiteral("the device cannot be opened")
+                                                 : QStringLiteral("the audio backend failed"));
+    releaseSink();
+    return true;
 }
 
 void QtSoundOutput::reportUnavailable(const QString& reason) {
@@ -187,5 +195,3 @@ void QtSoundOutput::reportUnavailable(const QString& reason) {
 }
 
 }  // namespace varnek
-
-#include "qt_sound_output.moc"

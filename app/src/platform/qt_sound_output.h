@@ -8,13 +8,13 @@
 #include "platform/wav_pcm.h"
 
 class QAudioSink;
+class QIODevice;
+class QTimer;
 
 namespace varnek {
 
-class PcmSource;
-
 // The sound output over Qt Multimedia: WAV files decoded into memory (the
-// preloaded ones once) and pulled by an audio sink on the default output
+// preloaded ones once) and written into an audio sink on the default output
 // device, which is looked up at every sound, so a device that appears later is
 // used from the next one. Without a device everything stays silent.
 class QtSoundOutput final : public SoundOutput {
@@ -29,15 +29,29 @@ public:
     bool isPlaying() const override { return m_playing; }
 
 private:
+    // How often the rest of a sound is written as the sink's buffer frees up; the buffer
+    // holds well over this.
+    static constexpr int kRefillMs = 20;
+
     std::shared_ptr<const wav_pcm::PcmSound> load(const QString& path) const;
+    // Writes what the sink's buffer takes now; the first write starts the sound.
+    void refill();
     StartResult prepareSink(const QString& path, const QAudioFormat& format);
     void onSinkState();
+    // When the sink has failed: stops, says once that the output is unavailable, answers true.
+    bool dropFailedSink();
     void releaseSink();
     void reportUnavailable(const QString& reason);
 
     QHash<QString, std::shared_ptr<const wav_pcm::PcmSound>> m_preloaded;
     std::unique_ptr<QAudioSink> m_sink;
-    std::unique_ptr<PcmSource> m_source;
+    QIODevice* m_buffer = nullptr;  // the sink's input while it plays; owned by the sink
+    QTimer* m_refill;
+    QString m_path;
+    std::shared_ptr<const wav_pcm::PcmSound> m_sound;
+    qint64 m_position = 0;  // bytes of m_sound written so far
+    bool m_taken = false;
+    quint64 m_generation = 0;  // changes with every start and stop
     bool m_playing = false;
     bool m_unavailableReported = false;
 };

@@ -103,6 +103,11 @@ protected:
 
 NullSinkServer* QtSoundOutputTest::s_server = nullptr;
 
+// The sound has started once the spy holds a signal, or holds one within 5 s.
+bool startedSoon(QSignalSpy& started) {
+    return !started.isEmpty() || started.wait(5'000);
+}
+
 TEST_F(QtSoundOutputTest, StartedFollowsTheFirstSamplesAndASecondStartWaitsUnlessStopFirst) {
     const QString first = tone(QStringLiteral("first.wav"), 3.0);
     const QString second = tone(QStringLiteral("second.wav"), 3.0);
@@ -111,13 +116,14 @@ TEST_F(QtSoundOutputTest, StartedFollowsTheFirstSamplesAndASecondStartWaitsUnles
     QSignalSpy started(&output, &SoundOutput::started);
 
     EXPECT_EQ(output.start(first, false), SoundOutput::StartResult::accepted);
-    ASSERT_TRUE(started.wait(5'000));
+    // The first samples are written into the audio server before start returns.
+    ASSERT_EQ(started.size(), 1);
     EXPECT_EQ(started.takeFirst().at(0).toString(), first);
     EXPECT_TRUE(output.isPlaying());
 
     EXPECT_EQ(output.start(second, false), SoundOutput::StartResult::busy);
     EXPECT_EQ(output.start(second, true), SoundOutput::StartResult::accepted);
-    ASSERT_TRUE(started.wait(5'000));
+    ASSERT_TRUE(startedSoon(started));
     EXPECT_EQ(started.takeFirst().at(0).toString(), second);
 
     output.stop();
@@ -130,10 +136,11 @@ TEST_F(QtSoundOutputTest, ASoundThatHasEndedLetsTheNextOneStart) {
     QtSoundOutput output;
     QSignalSpy started(&output, &SoundOutput::started);
     ASSERT_EQ(output.start(shortTone, false), SoundOutput::StartResult::accepted);
-    ASSERT_TRUE(started.wait(5'000));
+    ASSERT_TRUE(startedSoon(started));
+    started.clear();
     ASSERT_TRUE(QTest::qWaitFor([&output] { return !output.isPlaying(); }, 5'000));
     EXPECT_EQ(output.start(shortTone, false), SoundOutput::StartResult::accepted);
-    EXPECT_TRUE(started.wait(5'000));
+    EXPECT_TRUE(startedSoon(started));
 }
 
 TEST_F(QtSoundOutputTest, AFileThatIsNotAPcmWavIsRefusedWithALogLine) {

@@ -84,6 +84,9 @@ TEST(WrappedText, LongWordsBreakInsideThemselvesInsteadOfOverflowing) {
                           theme.text[TextRole::titleLarge].font};
     EXPECT_GT(cjk.height(100), cjk.height(10'000));
     EXPECT_LE(cjk.naturalWidth(100), 100);
+    QImage canvas(200, 400, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    EXPECT_EQ(cjk.draw(painter, QRectF(0, 0, 100, 400), Qt::white), cjk.height(100));
 }
 
 TEST(ViewTheme, TheRootProvidesItsThemeToItsTree) {

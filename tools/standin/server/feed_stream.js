@@ -42,8 +42,9 @@ function acceptStream(ctx, token) {
 }
 
 class StreamPlayer {
-  constructor({ res, state, challenge, keyAgreement, plan }) {
+  constructor({ res, state, challenge, keyAgreement, plan, log }) {
     this.res = res;
+    this.log = log;
     this.state = state;
     this.faults = plan.faults;
     this.timers = new Set();
@@ -86,7 +87,14 @@ class StreamPlayer {
       this.silentUntil = this.state.clock.now() + (step.ms ?? 0);
       return undefined;
     }
-    for (const plaintext of this.steps.plaintexts(step)) this.send(plaintext);
+    let sent = false;
+    for (const plaintext of this.steps.plaintexts(step)) sent = this.send(plaintext) || sent;
+    // Harnesses time the client's reaction from this line: the list's own send instant.
+    if (sent && step.type === 'list') {
+      const numbers = (step.events ?? []).map((event) => event.reportNum).filter((n) => n !== undefined);
+      const reports = numbers.length ? ` #${numbers.join(',')}` : '';
+      this.log?.(`sent ${step.kind} ${step.source}${reports} at ${this.state.clock.now()}`);
+    }
     return undefined;
   }
 
@@ -94,8 +102,9 @@ class StreamPlayer {
     return this.ended || this.stalled || this.state.clock.now() < this.silentUntil;
   }
 
+  // Whether the frame went out.
   send(plaintext) {
-    if (this.quiet()) return;
+    if (this.quiet()) return false;
     const n = this.framesSent + 1;
     const bytes = Buffer.isBuffer(plaintext) ? plaintext : Buffer.from(JSON.stringify(plaintext), 'utf8');
     let frame = this.answer.sealer.seal(bytes);
@@ -106,6 +115,7 @@ class StreamPlayer {
     this.framesSent = n;
     if (this.faults.dropAfterFrames === n) this.drop();
     else if (this.faults.stallAfterFrames === n) this.stalled = true;
+    return true;
   }
 
   write(bytes) {
@@ -132,14 +142,14 @@ class StreamPlayer {
   }
 }
 
-function handleStream(ctx, { token, plan }) {
+function handleStream(ctx, { token, plan, log }) {
   const { challenge, keyAgreement } = acceptStream(ctx, token);
   ctx.res.writeHead(200, { 'content-type': plan.faults.contentType ?? FEED_MEDIA_TYPE });
   ctx.state.openStreams += 1;
   ctx.res.on('close', () => {
     ctx.state.openStreams -= 1;
   });
-  return new StreamPlayer({ res: ctx.res, state: ctx.state, challenge, keyAgreement, plan });
+  return new StreamPlayer({ res: ctx.res, state: ctx.state, challenge, keyAgreement, plan, log });
 }
 
 module.exports = { handleStream };

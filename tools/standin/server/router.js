@@ -71,7 +71,7 @@ function makeRouter(state, log) {
     }
     if (kind === 'stream') {
       if (!plan) throw new HttpError(403, 'feed_challenge_unknown');
-      return handleStream(ctx, { token, plan: { ...plan, faults: fault } });
+      return handleStream(ctx, { token, plan: { ...plan, faults: fault }, log });
     }
     if (!(await handleApi(ctx))) throw new HttpError(404, 'not_found');
     return undefined;

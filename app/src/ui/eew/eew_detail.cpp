@@ -30,12 +30,10 @@ constexpr double kFooterOpacity = 0.7;
 double drawWrapped(QPainter* painter, const QString& text, const QFont& font, const QColor& color,
                    const QRectF& box, Qt::Alignment alignment = Qt::AlignLeft) {
     const WrappedText wrapped{text, font};
-    const double height = wrapped.height(box.width());
     if (painter != nullptr) {
-        wrapped.draw(*painter, QRectF(box.topLeft(), QSizeF(box.width(), height)), color,
-                     alignment);
+        return wrapped.draw(*painter, box, color, alignment);
     }
-    return height;
+    return wrapped.height(box.width());
 }
 
 }  // namespace
@@ -64,7 +62,13 @@ EewDetailBody::EewDetailBody(QWidget* parent) : QWidget(parent) {
 }
 
 void EewDetailBody::setContent(EewDetailContent content) {
+    // The panel hands its inputs over after every change of the earthquake state, mostly
+    // with the same warning: nothing to lay out or paint again then.
+    if (content == m_content) {
+        return;
+    }
     m_content = std::move(content);
+    m_measured.reset();
     setAccessibleName(m_content.texts().join(QStringLiteral(", ")));
     updateGeometry();
     setMinimumHeight(heightForWidth(width()));
@@ -72,7 +76,12 @@ void EewDetailBody::setContent(EewDetailContent content) {
 }
 
 int EewDetailBody::heightForWidth(int width) const {
-    return qCeil(layOut(width, nullptr));
+    // Layouts ask this several times for one content; each answer shapes every text.
+    std::shared_ptr<const AppTheme> theme = viewTheme(*this);
+    if (!m_measured || m_measured->width != width || m_measured->theme != theme) {
+        m_measured = Measured{width, std::move(theme), qCeil(layOut(width, nullptr))};
+    }
+    return m_measured->height;
 }
 
 QSize EewDetailBody::sizeHint() const {

@@ -2,9 +2,14 @@
 
 #include <QScrollArea>
 
+#include <memory>
+#include <optional>
+
 #include "ui/eew/eew_view_content.h"
 
 namespace varnek {
+
+struct AppTheme;
 
 class EewDetailBody;
 
@@ -49,7 +54,15 @@ private:
                     const QColor& marker, QPainter* painter) const;
     double footer(double top, double width, QPainter* painter) const;
 
+    // The height of the content at a width under a theme, as last laid out.
+    struct Measured {
+        int width = 0;
+        std::shared_ptr<const AppTheme> theme;
+        int height = 0;
+    };
+
     EewDetailContent m_content;
+    mutable std::optional<Measured> m_measured;
 };
 
 }  // namespace varnek

@@ -59,6 +59,8 @@ struct EewDetailContent {
 
     // Every text in the order it is shown (the qualifier only when present).
     QStringList texts() const;
+
+    friend bool operator==(const EewDetailContent&, const EewDetailContent&) = default;
 };
 
 // One chip of the selector: badge and status word, then the place.

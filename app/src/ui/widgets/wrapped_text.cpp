@@ -43,14 +43,15 @@ qreal WrappedText::naturalWidth(qreal width) const {
     return std::min(widest, width);
 }
 
-void WrappedText::draw(QPainter& painter, const QRectF& box, const QColor& color,
-                       Qt::Alignment alignment) const {
+qreal WrappedText::draw(QPainter& painter, const QRectF& box, const QColor& color,
+                        Qt::Alignment alignment) const {
     QTextLayout layout(text, font);
-    layOut(layout, box.width(), alignment & Qt::AlignHorizontal_Mask);
+    const qreal height = layOut(layout, box.width(), alignment & Qt::AlignHorizontal_Mask);
     painter.save();
     painter.setPen(color);
     layout.draw(&painter, box.topLeft());
     painter.restore();
+    return height;
 }
 
 }  // namespace varnek

@@ -21,9 +21,10 @@ struct WrappedText {
     // The width of the widest line at the width (at most the width).
     qreal naturalWidth(qreal width) const;
     // Draws the lines from the top of box, each aligned within its width
-    // (Qt::AlignLeft, Qt::AlignRight or Qt::AlignHCenter).
-    void draw(QPainter& painter, const QRectF& box, const QColor& color,
-              Qt::Alignment alignment = Qt::AlignLeft) const;
+    // (Qt::AlignLeft, Qt::AlignRight or Qt::AlignHCenter); answers their height,
+    // so a caller that draws needs no second layout to measure.
+    qreal draw(QPainter& painter, const QRectF& box, const QColor& color,
+               Qt::Alignment alignment = Qt::AlignLeft) const;
 };
 
 }  // namespace varnek

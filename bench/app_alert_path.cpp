@@ -1,0 +1,555 @@
+// The road of an early warning inside the program: a sealed frame of the makers' feed, handed
+// to the stream reader as if it had just come off the HTTP/2 stream, through the session's
+// decryption and signature check, the aggregation and the home screen's controller, to
+// (a) the sound output's "started" and (b) the end of the early-warning panel's first paint
+// that shows the new report. The frames are sealed beforehand by the stand-in's own sealer.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QAudioDevice>
+#include <QDir>
+#include <QEvent>
+#include <QLoggingCategory>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <coroutine>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "config/settings_service.h"
+#include "core/clock.h"
+#include "platform/method_channel.h"
+#include "platform/qt_sound_output.h"
+#include "services/audio_service.h"
+#include "services/cloud_account.h"
+#include "services/feed/catalog_encoding.h"
+#include "services/feed/catalog_wire.h"
+#include "services/feed/x25519_key_pair.h"
+#include "services/unavailable/unavailable_dmdata_gateway.h"
+#include "services/window_service.h"
+#include "state/audio_service_provider.h"
+#include "state/plugin_runtime_provider.h"
+#include "state/sources/cloud_providers.h"
+#include "state/sources/dmdata_controller.h"
+#include "state/sources/earthquake_provider.h"
+#include "support/fake_cloud_account.h"
+#include "support/fake_secure_store.h"
+#include "support/home_fakes.h"
+#include "support/recording_sound_output.h"
+#include "support/scope_clock.h"
+#include "support/test_sounds.h"
+#include "support/virtual_clock.h"
+#include "ui/eew/eew_panel.h"
+#include "ui/home/home_screen_state.h"
+
+namespace {
+
+using namespace varnek;
+
+constexpr int kSessions = 9;
+constexpr int kReportsPerSession = 60;
+constexpr qint64 kReportGapMs = 5'000;  // every sound and its guard are over by the next
+// Past the cap of every warning of a session, so each session starts with none active.
+constexpr qint64 kSessionGapMs = 400'000;
+constexpr int kWarmUp = 20;
+constexpr double kPanelWidth = 360;
+constexpr qint64 kWaitMs = 10'000;
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "bench_app_alert_path";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    static QApplication app(argc, argv);
+    // One line per sound and raise would drown the figures.
+    QLoggingCategory::setFilterRules(QStringLiteral("varnek.*.info=false"));
+    return app;
+}
+
+QByteArray filled(char byte) {
+    return QByteArray(32, byte);
+}
+
+// The blocks of one feed answer at a time, handed over as the HTTP/2 client hands them to
+// the stream reader: each only when the bench pushes it.
+class BlockPipe {
+public:
+    ByteBlocks session() {
+        while (!m_closed) {
+            co_await Next{this};
+            if (m_closed || m_sessionEnded) {
+                m_sessionEnded = false;
+                co_return;
+            }
+            QByteArray block = *std::exchange(m_next, std::nullopt);
+            co_yield block;
+        }
+    }
+    void push(QByteArray block) {
+        m_next = std::move(block);
+        wake();
+    }
+    void endSession() {
+        m_sessionEnded = true;
+        wake();
+    }
+    void close() {
+        m_closed = true;
+        wake();
+    }
+    bool closed() const { return m_closed; }
+
+private:
+    struct Next {
+        BlockPipe* pipe;
+        bool await_ready() const noexcept {
+            return pipe->m_closed || pipe->m_sessionEnded || pipe->m_next;
+        }
+        void await_suspend(std::coroutine_handle<> waiter) noexcept { pipe->m_waiter = waiter; }
+        void await_resume() const noexcept {}
+    };
+    void wake() {
+        if (m_waiter) {
+            std::exchange(m_waiter, {}).resume();
+        }
+    }
+
+    std::optional<QByteArray> m_next;
+    std::coroutine_handle<> m_waiter;
+    bool m_closed = false;
+    bool m_sessionEnded = false;
+};
+
+// The client's side of the sealed sessions: fixed keys, so the sealer can be told them.
+struct ClientKeys {
+    X25519KeyPair agreement = X25519KeyPair::fromPrivateKey(SecretBytes(filled('\x22')));
+    CatalogChallenge challenge{catalogBase64(filled('\x33')), catalogBase64(filled('\x44'))};
+    QString agreementText() const { return catalogBase64(agreement.publicKey); }
+};
+
+// The catalogue feed of the program with its network part cut off: its updates are what the
+// stream reader makes of the pushed blocks, one answer after another. The other streams of
+// the feed have nothing to say.
+class SealedFeed final : public CatalogFeed {
+public:
+    SealedFeed(CatalogWire& wire, BlockPipe& pipe, const ClientKeys& keys)
+        : m_wire(wire), m_pipe(pipe), m_keys(keys) {}
+
+    QCoro::AsyncGenerator<CatalogUpdate> updates() override {
+        while (!m_pipe.closed()) {
+            auto decoded = m_wire.decode(m_pipe.session(), m_keys.challenge, m_keys.agreement,
+                                         m_keys.agreementText());
+            for (auto update = co_await decoded.begin(); update != decoded.end();
+                 co_await ++update) {
+                co_yield *update;
+            }
+        }
+    }
+    QCoro::AsyncGenerator<FeedResource> resources(QString) override { co_return; }
+    QCoro::AsyncGenerator<FeedResource> resourcesWithInput(QString, nlohmann::ordered_json,
+                                                           bool) override {
+        co_return;
+    }
+    QCoro::AsyncGenerator<QByteArray> liveMedia() override { co_return; }
+    void dispose() override { m_pipe.close(); }
+
+private:
+    CatalogWire& m_wire;
+    BlockPipe& m_pipe;
+    const ClientKeys& m_keys;
+};
+
+// A signed-in account whose first feed is the sealed one; the services asked for later get
+// feeds without updates.
+class SealedAccount final : private testing::UnreachableApi, public CloudAccount {
+public:
+    SealedAccount(CatalogWire& wire, BlockPipe& pipe, const ClientKeys& keys)
+        : CloudAccount(UnreachableApi::api, Clock::system(), std::make_shared<MemorySecureStore>()),
+          m_wire(wire),
+          m_pipe(pipe),
+          m_keys(keys) {}
+
+    std::unique_ptr<CatalogFeed> catalogFeed() override {
+        if (!m_sealedHandedOut) {
+            m_sealedHandedOut = true;
+            return std::make_unique<SealedFeed>(m_wire, m_pipe, m_keys);
+        }
+        return std::make_unique<testing::FakeFeed>(m_otherDisposals);
+    }
+
+private:
+    CatalogWire& m_wire;
+    BlockPipe& m_pipe;
+    const ClientKeys& m_keys;
+    bool m_sealedHandedOut = false;
+    int m_otherDisposals = 0;
+};
+
+// One planned report: its send instant and what the panel shows for it.
+struct PlannedReport {
+    qint64 sentAt = 0;
+    QString id;
+    int reportNum = 0;
+    QByteArray block;
+};
+
+struct SealedSession {
+    qint64 openAt = 0;
+    QByteArray opening;  // the handshake and the source directory
+    std::vector<PlannedReport> reports;
+};
+
+// The stand-in's sealer makes every session beforehand: kSessions answers of
+// kReportsPerSession reports of one earthquake each, the clock jumping between sessions.
+std::optional<std::vector<SealedSession>> sealSessions(const ClientKeys& keys, qint64 startMs,
+                                                       QByteArray& verifyingKey) {
+    using nlohmann::json;
+    json sessions = json::array();
+    std::vector<SealedSession> planned(kSessions);
+    for (int s = 0; s < kSessions; ++s) {
+        const qint64 sessionAt = startMs + s * (kReportsPerSession * kReportGapMs + kSessionGapMs);
+        const QString id = QStringLiteral("bench%1").arg(s);
+        json lists = json::array();
+        for (int r = 0; r < kReportsPerSession; ++r) {
+            const qint64 sentAt = sessionAt + (r + 1) * kReportGapMs;
+            const bool warning = r >= 2;
+            lists.push_back({{"sourceAt", sentAt},
+                             {"events",
+                              {{{"id", id.toStdString()},
+                                {"originAt", sessionAt - 3'000},
+                                {"reportedAt", sentAt},
+                                {"epicenter",
+                                 {{"name", "豊後水道"},
+                                  {"latitude", 33.2},
+                                  {"longitude", 132.4},
+                                  {"depthKm", 40}}},
+                                {"magnitude", 5.0 + 0.02 * r},
+                                {"maxIntensity", warning ? "5-" : "4"},
+                                {"condition", nullptr},
+                                {"reportNum", r + 1},
+                                {"cancel", false},
+                                {"finalMessage", nullptr},
+                                {"kind", warning ? "警報" : "予報"}}}}});
+            planned[s].reports.push_back({sentAt, id, r + 1, {}});
+        }
+        planned[s].openAt = sessionAt;
+        sessions.push_back({{"issuedAt", sessionAt},
+                            {"expiresAt", sessionAt + (kReportsPerSession + 2) * kReportGapMs},
+                            {"lists", std::move(lists)}});
+    }
+    const json plan = {{"signingSeed", filled('\x11').toHex().toStdString()},
+                       {"nonce", keys.challenge.nonce.toStdString()},
+                       {"feedKey", keys.challenge.feedKey.toStdString()},
+                       {"clientKey", keys.agreementText().toStdString()},
+                       {"epoch", "bench"},
+                       {"sessions", std::move(sessions)}};
+    QProcess node;
+    node.start(QStringLiteral(VARNEK_NODE_EXECUTABLE),
+               {QStringLiteral(VARNEK_BENCH_DIR "/alert_path_frames.js"),
+                QStringLiteral(VARNEK_STANDIN_DIR)});
+    if (!node.waitForStarted()) {
+        return std::nullopt;
+    }
+    node.write(QByteArray::fromStdString(plan.dump()));
+    node.closeWriteChannel();
+    if (!node.waitForFinished(120'000) || node.exitCode() != 0) {
+        return std::nullopt;
+    }
+    const QByteArray out = node.readAllStandardOutput();
+    qsizetype at = 0;
+    auto nextBlock = [&out, &at]() -> std::optional<QByteArray> {
+        if (out.size() - at < 4) {
+            return std::nullopt;
+        }
+        const auto* bytes = reinterpret_cast<const uchar*>(out.constData() + at);
+        const qsizetype length = qsizetype(bytes[0]) << 24 | qsizetype(bytes[1]) << 16 |
+                                 qsizetype(bytes[2]) << 8 | qsizetype(bytes[3]);
+        if (out.size() - at - 4 < length) {
+            return std::nullopt;
+        }
+        QByteArray block = out.mid(at + 4, length);
+        at += 4 + length;
+        return block;
+    };
+    const std::optional<QByteArray> key = nextBlock();
+    if (!key || key->size() != 32) {
+        return std::nullopt;
+    }
+    verifyingKey = *key;
+    for (SealedSession& session : planned) {
+        std::optional<QByteArray> opening = nextBlock();
+        if (!opening) {
+            return std::nullopt;
+        }
+        session.opening = *opening;
+        for (PlannedReport& report : session.reports) {
+            std::optional<QByteArray> block = nextBlock();
+            if (!block || block->isEmpty()) {
+                return std::nullopt;
+            }
+            report.block = *block;
+        }
+        if (const std::optional<QByteArray> end = nextBlock(); !end || !end->isEmpty()) {
+            return std::nullopt;
+        }
+    }
+    return planned;
+}
+
+// The early-warning panel in a window of its own, handed the active warnings after every
+// change of the earthquake state as the home screen's layout does. Watches the window's
+// frames: each update request is delivered from here, so the end of its paints is seen.
+class PanelWindow final : public QWidget {
+public:
+    PanelWindow(ProviderScope& scope, Clock& clock) {
+        resize(int(kPanelWidth), 900);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_panel =
+            new EewPanel(scope.watch(earthquakeProvider)->activeEews, kPanelWidth, clock, this);
+        layout->addWidget(m_panel);
+        scope.listen(earthquakeProvider, this,
+                     [this](const std::shared_ptr<const EarthquakeSnapshot>& snapshot) {
+                         m_panel->setInputs(snapshot->activeEews, kPanelWidth);
+                     });
+        qApp->installEventFilter(this);
+        show();
+    }
+    ~PanelWindow() override { qApp->removeEventFilter(this); }
+
+    // Set by the first frame that paints the panel showing the report.
+    void expect(const QString& id, int reportNum) {
+        m_expectedId = id;
+        m_expectedNum = reportNum;
+        m_shownAtUs.reset();
+    }
+    std::optional<qint64> shownAtUs() const { return m_shownAtUs; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (m_delivering == event) {
+            return false;
+        }
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            (watched == m_panel || m_panel->isAncestorOf(static_cast<QWidget*>(watched)))) {
+            m_panelPainted = true;
+            return false;
+        }
+        if (event->type() != QEvent::UpdateRequest || watched != this) {
+            return false;
+        }
+        m_panelPainted = false;
+        m_delivering = event;
+        QCoreApplication::sendEvent(watched, event);
+        m_delivering = nullptr;
+        const std::optional<EarthquakeEvent> shown = m_panel->shownEvent();
+        if (m_panelPainted && !m_shownAtUs && shown && shown->id == m_expectedId &&
+            shown->reportNum == m_expectedNum) {
+            m_shownAtUs = Clock::system().monotonicUs();
+        }
+        return true;
+    }
+
+private:
+    EewPanel* m_panel = nullptr;
+    const QEvent* m_delivering = nullptr;
+    bool m_panelPainted = false;
+    QString m_expectedId;
+    int m_expectedNum = 0;
+    std::optional<qint64> m_shownAtUs;
+};
+
+// The home screen's controller with the real aggregation, sound player, window service and
+// speech service; the sound output is the platform's (a sound server must run) or a
+// recording one that starts at once.
+struct RunningHome {
+    RunningHome(bool platformOutput, testing::VirtualClock& virtualClock, CatalogWire& wire,
+                BlockPipe& pipe, const ClientKeys& keys)
+        : clock(virtualClock) {
+        if (!testing::writeShippedSounds(QDir(dir.path()).filePath(QStringLiteral("shipped")))) {
+            std::abort();
+        }
+        testing::useClock(scope, clock);
+        scope.overrideWith(cloudAccountProvider, [&wire, &pipe, &keys](ProviderScope&) {
+            return std::make_unique<SealedAccount>(wire, pipe, keys);
+        });
+        scope.overrideWith(dmdataControllerProvider, [](ProviderScope&) {
+            return std::make_unique<DmdataController>(
+                [](DmdataGateway::FeedCallback, DmdataGateway::StatusCallback onStatus) {
+                    return std::make_unique<UnavailableDmdataGateway>(std::move(onStatus));
+                });
+        });
+        scope.overrideWith(pluginRuntimeProvider, [this](ProviderScope&) {
+            return std::make_unique<Instance<PluginRuntime>>(
+                std::make_shared<testing::RecordingPluginRuntime>(home.log));
+        });
+        scope.overrideWith(audioServiceProvider, [this, platformOutput](ProviderScope&) {
+            std::unique_ptr<SoundOutput> made;
+            if (platformOutput) {
+                made = std::make_unique<QtSoundOutput>();
+            } else {
+                made = std::make_unique<testing::RecordingSoundOutput>();
+            }
+            output = made.get();
+            const QDir root(dir.path());
+            return std::make_unique<Instance<AudioService>>(std::make_shared<AudioService>(
+                clock, std::move(made),
+                SoundFolders{root.filePath(QStringLiteral("shipped")),
+                             root.filePath(QStringLiteral("replacements")),
+                             root.filePath(QStringLiteral("cache"))}));
+        });
+        Settings settings;
+        settings.setupDone = true;
+        auto saved = SettingsService(dir.path(), store).save(settings);
+        if (!QTest::qWaitFor([&saved] { return saved.isReady(); }, 10'000)) {
+            std::abort();
+        }
+        state = std::make_unique<HomeScreenState>(scope, home.services());
+        if (!QTest::qWaitFor([this] { return state->ready(); }, 30'000)) {
+            std::abort();
+        }
+        panel = std::make_unique<PanelWindow>(scope, clock);
+    }
+    ~RunningHome() {
+        panel.reset();
+        state->dispose();
+    }
+
+    testing::VirtualClock& clock;
+    QTemporaryDir dir;
+    MethodChannelRegistry channels;
+    WindowService window{clock, channels};
+    std::shared_ptr<testing::FakeSecureStore> store = std::make_shared<testing::FakeSecureStore>();
+    testing::RecordingHome home{dir.path(), store, window};
+    ProviderScope scope;
+    SoundOutput* output = nullptr;
+    std::unique_ptr<HomeScreenState> state;
+    std::unique_ptr<PanelWindow> panel;
+};
+
+double percentile(std::vector<double> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1));
+    return values[index];
+}
+
+// Milliseconds from handing a report's frame to the stream reader to each end; none when an
+// end was not reached within kWaitMs.
+struct Latency {
+    std::optional<double> soundMs;
+    std::optional<double> paintMs;
+};
+
+Latency deliver(RunningHome& home, BlockPipe& pipe, const PlannedReport& report) {
+    // Untimed: the clock reaches the report's send instant and the last sound is over.
+    home.clock.advance(report.sentAt - home.clock.nowMs());
+    home.output->stop();
+    QCoreApplication::processEvents();
+    home.panel->expect(report.id, report.reportNum);
+    std::optional<qint64> soundUs;
+    const QMetaObject::Connection started =
+        QObject::connect(home.output, &SoundOutput::started, [&soundUs](const QString&) {
+            if (!soundUs) {
+                soundUs = Clock::system().monotonicUs();
+            }
+        });
+    const qint64 sentUs = Clock::system().monotonicUs();
+    pipe.push(report.block);
+    const qint64 deadlineUs = sentUs + kWaitMs * 1'000;
+    while ((!soundUs || !home.panel->shownAtUs()) && Clock::system().monotonicUs() < deadlineUs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    QObject::disconnect(started);
+    Latency latency;
+    if (soundUs) {
+        latency.soundMs = double(*soundUs - sentUs) / 1'000.0;
+    }
+    if (const std::optional<qint64> shownUs = home.panel->shownAtUs()) {
+        latency.paintMs = double(*shownUs - sentUs) / 1'000.0;
+    }
+    return latency;
+}
+
+// state.range(0): 0 the sound output's "started", 1 the panel's paint; state.range(1): 1 the
+// platform's sound output on the running sound server, 0 a recording output that starts at
+// once. One run plays every sealed report: the first is the cold alert of a fresh program,
+// the next kWarmUp warm the road up, the rest are measured.
+void BM_AlertPath(benchmark::State& state) {
+    application();
+    const bool paintEnd = state.range(0) == 1;
+    const bool platformOutput = state.range(1) == 1;
+    if (platformOutput && QMediaDevices::defaultAudioOutput().isNull()) {
+        state.SkipWithError(
+            "no audio output device: run under a sound server (a null sink will do)");
+        return;
+    }
+    const ClientKeys keys;
+    testing::VirtualClock clock;
+    QByteArray verifyingKey;
+    const std::optional<std::vector<SealedSession>> sessions =
+        sealSessions(keys, clock.nowMs() + 60'000, verifyingKey);
+    if (!sessions) {
+        state.SkipWithError("the stand-in's sealer failed");
+        return;
+    }
+    BlockPipe pipe;
+    CatalogWire wire(verifyingKey, clock);
+    for (auto _ : state) {
+        RunningHome home(platformOutput, clock, wire, pipe, keys);
+        std::optional<double> cold;
+        std::vector<double> warm;
+        int delivered = 0;
+        for (const SealedSession& session : *sessions) {
+            home.clock.advance(session.openAt - home.clock.nowMs());
+            if (delivered > 0) {
+                pipe.endSession();
+            }
+            pipe.push(session.opening);
+            QCoreApplication::processEvents();
+            for (const PlannedReport& report : session.reports) {
+                const Latency latency = deliver(home, pipe, report);
+                const std::optional<double> end = paintEnd ? latency.paintMs : latency.soundMs;
+                if (!end) {
+                    state.SkipWithError(paintEnd ? "the panel never showed a report"
+                                                 : "a report's sound never started");
+                    return;
+                }
+                if (delivered == 0) {
+                    cold = end;
+                } else if (delivered > kWarmUp) {
+                    warm.push_back(*end);
+                }
+                ++delivered;
+            }
+        }
+        state.counters["p50_ms"] = percentile(warm, 0.50);
+        state.counters["p95_ms"] = percentile(warm, 0.95);
+        state.counters["p99_ms"] = percentile(warm, 0.99);
+        state.counters["max_ms"] = percentile(warm, 1.0);
+        state.counters["cold_ms"] = *cold;
+        state.counters["warm_alerts"] = double(warm.size());
+    }
+}
+BENCHMARK(BM_AlertPath)
+    ->ArgNames({"paint", "platform_output"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,293 @@
+#!/usr/bin/env bash
+# Plays one early warning of the local stand-in through the whole program on a private
+# desktop (Xvfb with openbox, a PulseAudio null sink, speech-dispatcher with espeak-ng) and
+# checks what a user would see and hear: the panel and rings on screen, the window held on
+# top and asking for attention, the warning sound and the announcement after it, the frame
+# statistics, and no crash. A second run without sound and speech servers must show the
+# same warning and say once that each output is unavailable.
+#   demo_alert.sh BUILD_DIR [OUT_DIR]
+# BUILD_DIR holds bin/varnek; OUT_DIR (default BUILD_DIR/e2e/demo_alert) receives the logs,
+# the screenshots and the recording. Prints one line per check; exits non-zero when one fails.
+set -uo pipefail
+
+if (($# < 1 || $# > 2)); then
+  echo "usage: $0 BUILD_DIR [OUT_DIR]" >&2
+  exit 2
+fi
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+repo="$(cd "$here/../.." && pwd)"
+build_dir="$(cd "$1" && pwd)" || exit 2
+out="${2:-$build_dir/e2e/demo_alert}"
+program="$build_dir/bin/varnek"
+scenario="$here/demo_short.json"
+
+# The scenario's times, relative to the feed stream's start (see demo_short.json).
+readonly first_report_kind=予報
+readonly home_lat=33.49 home_lon=133.43  # 土佐市, about 105 km from the first epicentre
+readonly rate=16000                      # recording sample rate, mono s16le
+
+failures=0
+check() {  # check NAME ok|fail DETAIL...
+  local name=$1 verdict=$2
+  shift 2
+  if [[ $verdict == ok ]]; then
+    printf 'check %-28s ok    %s\n' "$name" "$*"
+  else
+    printf 'check %-28s FAIL  %s\n' "$name" "$*"
+    failures=$((failures + 1))
+  fi
+}
+die() {
+  echo "demo_alert: $*" >&2
+  exit 1
+}
+now_ms() { date +%s%3N; }
+
+# wait_for SECONDS COMMAND...: polls every 100 ms until the command succeeds.
+wait_for() {
+  local deadline=$(($(now_ms) + $1 * 1000))
+  shift
+  until "$@"; do
+    (($(now_ms) < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
+for tool in Xvfb openbox pulseaudio pactl parec speech-dispatcher espeak-ng import convert identify \
+  xprop xmessage node python3 sox; do
+  command -v "$tool" >/dev/null || die "$tool is missing; scripts/install-deps installs it"
+done
+[[ -x $program ]] || die "$program is missing; build the varnek target first"
+
+rm -rf "$out"
+mkdir -p "$out" || die "cannot create $out"
+out="$(cd "$out" && pwd)"
+# Unix sockets need a short path.
+runtime="$(mktemp -d /tmp/vk-e2e.XXXXXX)" || die "cannot create a runtime folder"
+chmod 0700 "$runtime"
+
+# Every process started here, stopped in reverse order however the script ends.
+started=()
+cleanup() {
+  local pid i
+  for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+    pid=${started[i]}
+    kill -TERM "$pid" 2>/dev/null || continue
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null
+  done
+  wait 2>/dev/null
+  rm -rf "$runtime"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# ---------------------------------------------------------------- desktop ------
+exec {display_fd}<> <(:)
+Xvfb -displayfd "$display_fd" -screen 0 1600x900x24 -nolisten tcp -noreset \
+  >"$out/xvfb.log" 2>&1 &
+started+=($!)
+read -r -t 30 -u "$display_fd" display_number || die "Xvfb did not start (see $out/xvfb.log)"
+exec {display_fd}<&-
+export DISPLAY=":$display_number"
+
+openbox --sm-disable >"$out/openbox.log" 2>&1 &
+started+=($!)
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for 30 wm_running || die "openbox did not start (see $out/openbox.log)"
+
+# ---------------------------------------------------------------- sound --------
+start_sound_servers() {
+  mkdir -p "$runtime/pulse" "$runtime/pulse-home"
+  HOME="$runtime/pulse-home" XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$runtime/pulse-home" \
+    pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit -n --use-pid-file=no \
+    --load="module-native-protocol-unix socket=$runtime/pulse/native auth-anonymous=1" \
+    --load="module-null-sink sink_name=varnek_e2e rate=$rate channels=1" \
+    >"$out/pulseaudio.log" 2>&1 &
+  pulse_pid=$!
+  started+=($pulse_pid)
+  export PULSE_SERVER="unix:$runtime/pulse/native"
+  wait_for 30 pactl info >/dev/null 2>&1 || die "PulseAudio did not start (see $out/pulseaudio.log)"
+  pactl set-default-sink varnek_e2e || die "no null sink"
+
+  mkdir -p "$runtime/speechd-config"
+  speech-dispatcher -s -t 0 -c unix_socket -S "$runtime/speechd.sock" -L "$out" -l 3 \
+    >"$out/speech-dispatcher.log" 2>&1 &
+  speechd_pid=$!
+  started+=($speechd_pid)
+  wait_for 30 test -S "$runtime/speechd.sock" || die "speech-dispatcher did not start"
+}
+
+stop_sound_servers() {
+  kill -TERM "$speechd_pid" "$pulse_pid" 2>/dev/null
+  wait_for 10 bash -c "! kill -0 $speechd_pid 2>/dev/null && ! kill -0 $pulse_pid 2>/dev/null" ||
+    kill -KILL "$speechd_pid" "$pulse_pid" 2>/dev/null
+}
+
+# ---------------------------------------------------------------- one run ------
+# The program's console lines carry their wall-clock time, to follow the warning's road.
+message_pattern='%{time yyyy-MM-ddTHH:mm:ss.zzz} %{if-category}%{category}: %{endif}%{message}'
+# run_program NAME: the program of scripts/demo on a fresh data folder, with this
+# scenario; sets program_pid and run_dir.
+run_program() {
+  local name=$1
+  run_dir="$out/$name"
+  mkdir -p "$run_dir/demo/data/data"
+  # Terms accepted, setup done, speech on, a home point, both wave rings.
+  printf '{"setupDone":true,"termsAcceptedVersion":5,"termsAcceptedAt":"%s","ttsEnabled":true,"localName":"土佐市","localLat":"%s","localLon":"%s","showSWave":true}' \
+    "$(date -u +%Y-%m-%dT%H:%M:%S.000Z)" "$home_lat" "$home_lon" >"$run_dir/demo/data/data/settings.json"
+  VARNEK_BUILD_DIR="$build_dir" VARNEK_DEMO_DIR="$run_dir/demo" VARNEK_DEMO_SCRIPT="$scenario" \
+    QT_QPA_PLATFORM=xcb QT_MESSAGE_PATTERN="$message_pattern" SPEECHD_ADDRESS="unix_socket:$runtime/speechd.sock" SPEECHD_CMD=/bin/false \
+    "$repo/scripts/demo" --stats --stats-log >"$run_dir/console.log" 2>&1 &
+  demo_pid=$!
+  started+=($demo_pid)
+  program_pid=
+  find_program() {
+    program_pid=$(ps -o pid= -o comm= --ppid "$demo_pid" | awk '$2 == "varnek" { print $1 }')
+    [[ -n $program_pid ]]
+  }
+  wait_for 30 find_program || die "$name: the program did not start (see $run_dir/console.log)"
+  started+=($program_pid)
+}
+
+# sent_at LIST [N]: the epoch ms at which the stand-in sent the Nth (default first) list
+# named LIST ("alerts wolfxEew #1", "snapshot jmaList"), once it has.
+sent_at() {
+  sed -n "s/^standin: sent $1 at \([0-9]*\)$/\1/p" "$run_dir/console.log" | sed -n "${2:-1}p"
+}
+has_sent() { [[ -n $(sent_at "$@") ]]; }
+
+program_window() {
+  local id
+  for id in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*'); do
+    if xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -q "= $program_pid\$"; then
+      echo "$id"
+      return 0
+    fi
+  done
+  return 1
+}
+
+screenshot() {  # screenshot NAME
+  import -window root "$run_dir/$1.png" 2>>"$run_dir/import.log"
+}
+
+# Stops the program the way the desktop ends a session; anything but that signal's status
+# is a crash or an early exit.
+stop_program() {
+  local status
+  if kill -0 "$program_pid" 2>/dev/null; then
+    kill -TERM "$program_pid"
+    wait "$demo_pid"
+    status=$?
+    [[ $status == 143 ]] && program_status="ran until stopped" || program_status="ended with $status"
+  else
+    wait "$demo_pid"
+    program_status="ended early with $?"
+  fi
+}
+
+check_no_crash() {  # check_no_crash RUN
+  if [[ $program_status == "ran until stopped" ]] &&
+    ! grep -qE 'AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer|runtime error:|Segmentation fault|terminate called' \
+      "$run_dir/console.log"; then
+    check "$1.no_crash" ok "$program_status, no sanitizer report"
+  else
+    check "$1.no_crash" fail "$program_status; see $run_dir/console.log"
+  fi
+}
+
+# ---------------------------------------------------------------- full run -----
+start_sound_servers
+parec -d varnek_e2e.monitor --raw --format=s16le --rate=$rate --channels=1 --latency-msec=20 \
+  >"$out/full.raw" 2>"$out/parec.log" &
+parec_pid=$!
+started+=($parec_pid)
+wait_for 10 test -s "$out/full.raw" || die "parec records nothing"
+
+python3 "$here/e2e_audio_checks.py" clock "$out/full.raw" "$rate" "$out/recording_clock.log" &
+started+=($!)
+clock_pid=$!
+
+run_program full
+wait_for 120 program_window >/dev/null || die "full: the program's window never appeared"
+window=$(program_window)
+# The window's state, sampled until the end of the run.
+python3 "$here/e2e_watch_window.py" "$window" >"$run_dir/window_states.log" 2>&1 &
+watcher_pid=$!
+started+=($watcher_pid)
+wait_for 120 has_sent "snapshot jmaList" ||
+  die "full: the stand-in never sent the first list (see $run_dir/console.log)"
+# The user works in another window when the warning comes, so the raise is observable.
+xmessage -geometry 400x120+1100+700 "another program" >/dev/null 2>&1 &
+started+=($!)
+other_active() { ! xprop -root _NET_ACTIVE_WINDOW | grep -q "$window\$"; }
+wait_for 10 other_active || echo "demo_alert: the program's window kept the focus" >&2
+screenshot before
+
+wait_for 60 has_sent "alerts wolfxEew #1" || die "full: the stand-in never sent the first report"
+warning_at=$(sent_at "alerts wolfxEew #1")
+wait_for 5 bash -c "(( \$(date +%s%3N) >= $warning_at + 1000 ))"
+screenshot warning_1s
+wait_for 15 bash -c "(( \$(date +%s%3N) >= $warning_at + 10000 ))"
+screenshot warning_10s
+wait_for 60 has_sent "snapshot jmaList" 2 || die "full: the stand-in never sent the report list"
+report_at=$(sent_at "snapshot jmaList" 2)
+wait_for 10 bash -c "(( \$(date +%s%3N) >= $report_at + 2000 ))"
+screenshot after_report
+# The top-most hold ends 20 s after the raise; watch a little past it.
+wait_for 30 bash -c "(( \$(date +%s%3N) >= $warning_at + 24000 ))"
+stop_program
+kill -TERM "$watcher_pid" "$clock_pid" "$parec_pid" 2>/dev/null
+wait "$watcher_pid" "$clock_pid" "$parec_pid" 2>/dev/null
+stop_sound_servers
+
+echo "full run: warning sent at $warning_at, report list at $report_at; files in $out"
+python3 "$here/e2e_screen_checks.py" "$run_dir/warning_1s.png" "$first_report_kind" ||
+  failures=$((failures + 1))
+python3 "$here/e2e_window_checks.py" "$run_dir/window_states.log" "$warning_at" ||
+  failures=$((failures + 1))
+python3 "$here/e2e_audio_checks.py" check "$out/full.raw" "$rate" "$out/recording_clock.log" "$warning_at" \
+  "$(sent_at 'alerts wolfxEew #2')" "$repo/assets/sound" "$run_dir/console.log" ||
+  failures=$((failures + 1))
+stats_lines=$(grep -c 'VKSTATS' "$run_dir/console.log")
+stats_during=$(awk '/^standin: sent alerts wolfxEew #1 /{w=1} w && /VKSTATS/{n++} END{print n+0}' "$run_dir/console.log")
+if ((stats_lines >= 10 && stats_during >= 5)); then
+  check full.frame_stats ok "$stats_lines VKSTATS lines, $stats_during after the warning"
+else
+  check full.frame_stats fail "$stats_lines VKSTATS lines, $stats_during after the warning"
+fi
+check_no_crash full
+
+# ---------------------------------------------------------------- degraded -----
+# No sound server and no speech server: PulseAudio is stopped, speech-dispatcher is gone and
+# cannot be spawned again.
+run_program degraded
+wait_for 120 has_sent "alerts wolfxEew #1" || die "degraded: the stand-in never sent the first report"
+degraded_warning_at=$(sent_at "alerts wolfxEew #1")
+wait_for 15 bash -c "(( \$(date +%s%3N) >= $degraded_warning_at + 10000 ))"
+screenshot warning_10s
+stop_program
+for said in "sound output unavailable: " "speech unavailable: "; do
+  count=$(grep -c "$said" "$run_dir/console.log")
+  if ((count == 1)); then
+    check "degraded.${said%%:*}" ok "said once: $(grep -m1 "$said" "$run_dir/console.log" | sed 's/.*\('"$said"'\)/\1/')"
+  else
+    check "degraded.${said%%:*}" fail "said $count times"
+  fi
+done
+if grep -q "demo: EEW 20240417231454 #1 " "$run_dir/console.log" &&
+  python3 "$here/e2e_screen_checks.py" --prefix degraded --rings-only "$run_dir/warning_10s.png" \
+    "$first_report_kind" >"$run_dir/screen_checks.log"; then
+  check degraded.shown ok "the warning reached the home screen and the map shows its rings"
+else
+  check degraded.shown fail "the warning did not show (see $run_dir)"
+fi
+check_no_crash degraded
+
+if ((failures)); then
+  echo "demo_alert: $failures check(s) failed; files in $out"
+  exit 1
+fi
+echo "demo_alert: every check passed; files in $out"

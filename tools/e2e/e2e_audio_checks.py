@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""Checks the recording of the null sink's monitor (mono s16le): silent before the warning,
+the warning sound within 300 ms of the stand-in's send, and speech after the sound.
+  e2e_audio_checks.py clock RAW RATE CLOCK_LOG
+    samples the recording's size against the wall clock every 200 ms until stopped
+  e2e_audio_checks.py check RAW RATE CLOCK_LOG WARNING_AT NEXT_AT SOUND_DIR CONSOLE
+    NEXT_AT: when the next report was sent (the speech must come before it)
+The recording lags the wall clock by what parec still buffers, so the earliest start that
+the samples give is the recording's start."""
+import array
+import math
+import os
+import re
+import signal
+import sys
+import time
+import wave
+
+WINDOW_MS = 10
+SILENT_RMS = 60  # of 32768: far below any sound or voice, far above the null sink's zeros
+SOUND_WITHIN_MS = 300
+SPEECH_MIN_MS = 300
+
+
+def report(name, passed, detail):
+    print(f"check {name:<28} {'ok  ' if passed else 'FAIL'}  {detail}")
+    return passed
+
+
+def window_levels(path, rate):
+    samples = array.array("h")
+    with open(path, "rb") as raw:
+        data = raw.read()
+    samples.frombytes(data[: len(data) // 2 * 2])
+    per = rate * WINDOW_MS // 1000
+    levels = []
+    for start in range(0, len(samples) - per + 1, per):
+        chunk = samples[start:start + per]
+        levels.append(math.sqrt(sum(s * s for s in chunk) / per))
+    return levels, len(data)
+
+
+def played_sound(console):
+    """The file of the first early-warning sound the program says it played."""
+    with open(console, encoding="utf-8", errors="replace") as lines:
+        for line in lines:
+            found = re.search(r"sound (\S+\.wav) for early warning", line)
+            if found:
+                return found.group(1)
+    return None
+
+
+def sample_clock(raw, rate, clock_log):
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    with open(clock_log, "w", encoding="utf-8") as out:
+        while True:
+            now_ms = int(time.time() * 1000)
+            size = os.path.getsize(raw)
+            print(now_ms - size * 1000 // (2 * rate), file=out, flush=True)
+            time.sleep(0.2)
+
+
+def recording_start(clock_log):
+    with open(clock_log, encoding="utf-8") as lines:
+        return min(int(line) for line in lines if line.strip())
+
+
+def check(raw, rate, clock_log, warning_at, next_at, sound_dir, console):
+    levels, _ = window_levels(raw, rate)
+    start_ms = recording_start(clock_log)
+
+    def index_at(ms):
+        return max(0, min(len(levels), (ms - start_ms) // WINDOW_MS))
+
+    def ms_of(index):
+        return start_ms + index * WINDOW_MS
+
+    ok = True
+    before = levels[:index_at(warning_at)]
+    loudest = max(before, default=0.0)
+    ok &= report("full.silent_before", len(before) > 100 and loudest < SILENT_RMS,
+                 f"{len(before) * WINDOW_MS} ms recorded before the warning, loudest RMS {loudest:.0f}")
+
+    onset = next((i for i in range(index_at(warning_at - 200), len(levels))
+                  if levels[i] >= SILENT_RMS), None)
+    if onset is None:
+        ok &= report("full.sound_in_time", False, "no sound after the warning")
+        ok &= report("full.speech_after_sound", False, "no sound, so no speech after it")
+        return 1
+    delay = ms_of(onset) - warning_at
+    ok &= report("full.sound_in_time", delay <= SOUND_WITHIN_MS,
+                 f"sound {delay} ms after the stand-in's send (at most {SOUND_WITHIN_MS})")
+
+    name = played_sound(console)
+    if name is None:
+        ok &= report("full.speech_after_sound", False, "the program named no warning sound")
+        return 1
+    with wave.open(os.path.join(sound_dir, name)) as sound:
+        length_ms = sound.getnframes() * 1000 // sound.getframerate()
+    after = index_at(ms_of(onset) + length_ms + 50)
+    until = index_at(next_at)
+    voiced = sum(1 for level in levels[after:until] if level >= SILENT_RMS) * WINDOW_MS
+    ok &= report("full.speech_after_sound", voiced >= SPEECH_MIN_MS,
+                 f"{voiced} ms of voice between the end of {name} ({length_ms} ms) and the next report")
+    return 0 if ok else 1
+
+
+def main():
+    mode, raw, rate, clock_log = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+    if mode == "clock":
+        return sample_clock(raw, rate, clock_log)
+    warning_at, next_at, sound_dir, console = int(sys.argv[5]), int(sys.argv[6]), sys.argv[7], sys.argv[8]
+    return check(raw, rate, clock_log, warning_at, next_at, sound_dir, console)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
