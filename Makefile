@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets.
 JOBS ?= $(shell nproc)
 
-.PHONY: run run-live test bench format deps build-release build-test
+.PHONY: run run-live test bench fuzz format deps build-release build-test build-fuzz
 
 deps:
 	@scripts/install-deps
@@ -22,8 +22,23 @@ build-test: deps
 	cmake --preset test
 	cmake --build --preset test -j $(JOBS)
 
-test: build-test
+# The unit tests, then every fuzz target over its committed corpus, which holds
+# every input that once crashed, so none comes back. Only a replay: the fuzz
+# build alone takes the smoke run's share of the time on two cores.
+test: build-test build-fuzz
 	ctest --preset test -j $(JOBS)
+	scripts/fuzz-run replay $(JOBS)
+
+build-fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+
+# Every fuzz target for FUZZ_SECONDS each, FUZZ_JOBS side by side; stops at
+# the first crash, its input kept in build/fuzz/artifacts/<target>/.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= $(JOBS)
+fuzz: build-fuzz
+	scripts/fuzz-run $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 bench: deps
 	cmake --preset bench

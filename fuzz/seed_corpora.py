@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets (fuzz/corpus/<target>/) from the
+committed test vectors, test texts and shipped data. Run from the repository
+root after those change; the files it writes are committed. It adds files and
+removes none: the corpora also hold the inputs that once crashed a reader."""
+
+import base64
+import gzip
+import hashlib
+import json
+import pathlib
+import re
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+CORPUS = ROOT / "fuzz" / "corpus"
+RAW_TEXT = re.compile(r'R"\((.*?)\)"', re.S)
+
+
+def b64url(data: bytes) -> str:
+    return base64.urlsafe_b64encode(data).decode().rstrip("=")
+
+
+def unb64url(text: str) -> bytes:
+    return base64.urlsafe_b64decode(text + "=" * (-len(text) % 4))
+
+
+def write(target: str, seeds):
+    folder = CORPUS / target
+    folder.mkdir(parents=True, exist_ok=True)
+    for seed in seeds:
+        data = seed.encode() if isinstance(seed, str) else seed
+        (folder / hashlib.sha1(data).hexdigest()[:16]).write_bytes(data)
+
+
+def raw_texts(test: str, starts=("{", "[")):
+    text = (ROOT / "core" / "tests" / test).read_text()
+    return sorted({t for t in RAW_TEXT.findall(text) if t.lstrip().startswith(starts)})
+
+
+def core_seeds():
+    write("core_json", raw_texts("json_reader_test.cpp", ("{", "[", '"', "-", "0", "1", "t", "n")))
+    write("core_epicenter", raw_texts("epicenter_test.cpp"))
+    write("core_forecast", raw_texts("forecast_test.cpp"))
+    write("core_project_points", raw_texts("project_points_export_test.cpp"))
+    write("core_contour", raw_texts("contour_export_test.cpp"))
+    viewport = '{"width":320,"height":240,"center_lon":135,"center_lat":35,"zoom":4}'
+    scenes = [t for t in raw_texts("scene_test.cpp") + raw_texts("render_test.cpp")
+              if '"layers"' in t]
+    write("core_render_frame", scenes + [s + "\0" + viewport for s in scenes[:3]])
+    regions = [t for t in raw_texts("region_naming_test.cpp") + raw_texts("geojson_test.cpp")
+               if '"features"' in t or '"type"' in t]
+    write("core_regions", [bytes([kind]) + r.encode() for kind in (0, 7) for r in regions])
+    table = (ROOT / "assets" / "data" / "tjma2001.txt").read_text().splitlines()
+    write("core_travel_table", ["\n".join(table[:40]) + "\n", "header\nP 1 S 2 0 0\n",
+                                "P 0.4 S 0.7 10 0\nP nan S 1 10 1\nshort line\n"])
+    write("core_knet_colors", ["[[255,0,0],[0,0,255]]", "[[0,255,0]]", "[]",
+                               "[[255,255,255],[128,0,128],[0,0,0]]"])
+
+
+def feed_seeds():
+    vectors = json.loads((ROOT / "app" / "tests" / "feed" / "data" / "feed_vectors.json").read_text())
+    body = unb64url(vectors["body"])
+    small_tampered = [unb64url(t["body"]) for t in vectors["tamperedBodies"] if t["body"]][:8]
+    keys = [vectors["serverSigningKey"]["publicKey"], vectors["challenge"]["nonce"],
+            vectors["proof"]["signature"], "QQ", "QUI", "QUJD"]
+    write("feed_base64url", keys)
+    write("feed_frames", [bytes([7]) + body, bytes([255]) + body, bytes([0]) + body[:9]]
+          + [bytes([31]) + b for b in small_tampered[:4]])
+
+    token = vectors["signedList"]["token"]
+    header, payload, _ = token.split(".")
+    types = ["varnek-feed+jwt", "varnek-alerts+jwt", "varnek-sources+jwt",
+             "varnek-resource+jwt", "varnek-feed-handshake+jwt"]
+    write("feed_token", [b"\0\1" + token.encode(),
+                         b"\1\1" + unb64url(header) + b"\n" + unb64url(payload),
+                         b"\1\0" + b'{"alg":"EdDSA","typ":"varnek-feed+jwt"}\n{"a":1}']
+          + [b"\0" + bytes([types.index(t["typ"])]) + t["token"].encode()
+             for t in vectors["tamperedLists"][:4]])
+
+    claims = json.dumps(vectors["handshake"]["claims"], ensure_ascii=False,
+                        separators=(",", ":"))
+    write("feed_handshake", [b"\1" + claims.encode(), b"\0" + body]
+          + [b"\0" + b for b in small_tampered[:4]])
+
+    def with_claims(plaintext: str) -> str:
+        record = json.loads(plaintext)
+        if isinstance(record.get("data"), str) and record["data"].count(".") == 2:
+            record["data"] = json.loads(unb64url(record["data"].split(".")[1]))
+        return json.dumps(record, ensure_ascii=False, separators=(",", ":"))
+
+    plaintexts = [f["plaintext"] for f in vectors["dataFrames"]]
+    write("feed_catalog_records", ["\n".join(plaintexts),
+                                   "\n".join(with_claims(p) for p in plaintexts),
+                                   with_claims(plaintexts[0]) + '\n{"type":"status",'
+                                   '"source":"usgs","status":"disabled"}\n{"type":"heartbeat"}'])
+
+    now = vectors["now"]
+    product = json.dumps({"stations": [{"id": "N.TKYH", "pga": 1.5}]}).encode()
+    gz = gzip.compress(product, mtime=0)
+
+    def resource(scope, extra):
+        part = {"schema": "varnek.resource.v1", "scope": scope, "expiresAt": now + 60_000}
+        part.update(extra)
+        return json.dumps({"type": "resource", "index": 0, "count": 1, "part": part},
+                          separators=(",", ":"))
+
+    write("feed_resources", [
+        b"\0" + "\n".join([resource("stations.live", {"data": {"a": [1, 2]}}),
+                           '{"type":"heartbeat"}',
+                           resource("stations.live", {"data": None})]).encode(),
+        b"\1" + resource("tsunami.nmefc", {"encoding": "gzip-json", "bytes": len(product),
+                                           "data": b64url(gz)}).encode(),
+        b"\1" + b'{"type":"resource_status","status":"disabled"}',
+        b"\0" + b'{"type":"resource","index":0,"count":2,"part":"abc"}'])
+    write("feed_gzip_json", [len(product).to_bytes(4, "big") + gz,
+                             (3).to_bytes(4, "big") + gzip.compress(b"[1]", mtime=0),
+                             (2).to_bytes(4, "big") + gzip.compress(b"{}", mtime=0) * 2])
+
+
+def settings_seeds():
+    write("settings_file", ["{}", "null",
+                            '{"localName":"東京","localLat":"35.6","soundShindo0":2.5,'
+                            '"soundPga1":250,"showKnet":false,"soundNoticeThreshold":3}'])
+
+
+core_seeds()
+feed_seeds()
+settings_seeds()
