@@ -65,7 +65,11 @@ bool overflowsUpward(std::string_view number) {
 
 }  // namespace
 
-Document::Document(QByteArrayView utf8) {
+Document::Document(QByteArrayView utf8, std::initializer_list<std::string_view> indexed) {
+    m_index.reserve(indexed.size());
+    for (const std::string_view name : indexed) {
+        m_index.push_back({name, {}});
+    }
     if (utf8.size() > kMaxBytes) {
         refuseDocument("document larger than " + std::to_string(kMaxBytes) + " bytes", kMaxBytes);
     }
@@ -86,9 +90,19 @@ Document::Document(QByteArrayView utf8) {
     int depth = 1;
     pugi::xml_node node = m_document.first_child();
     while (node) {
-        if (depth > kMaxDepth && node.type() == pugi::node_element) {
-            refuseDocument("elements nested deeper than " + std::to_string(kMaxDepth),
-                           node.offset_debug());
+        if (node.type() == pugi::node_element) {
+            if (depth > kMaxDepth) {
+                refuseDocument("elements nested deeper than " + std::to_string(kMaxDepth),
+                               node.offset_debug());
+            }
+            if (depth > 1) {
+                const std::string_view name = localName(node);
+                for (IndexedName& entry : m_index) {
+                    if (entry.name == name) {
+                        entry.elements.push_back(node);
+                    }
+                }
+            }
         }
         if (pugi::xml_node child = node.first_child()) {
             node = child;
@@ -101,6 +115,31 @@ Document::Document(QByteArrayView utf8) {
         }
         node = node == m_document ? pugi::xml_node() : node.next_sibling();
     }
+}
+
+const Document::IndexedName* Document::indexed(std::string_view name) const {
+    for (const IndexedName& entry : m_index) {
+        if (entry.name == name) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<pugi::xml_node> Document::below(std::string_view name) const {
+    if (const IndexedName* entry = indexed(name)) {
+        return entry->elements;
+    }
+    std::vector<pugi::xml_node> elements;
+    forEachNamed(root(), name, [&](pugi::xml_node element) { elements.push_back(element); });
+    return elements;
+}
+
+pugi::xml_node Document::firstBelow(std::string_view name) const {
+    if (const IndexedName* entry = indexed(name)) {
+        return entry->elements.empty() ? pugi::xml_node() : entry->elements.front();
+    }
+    return first(root(), name);
 }
 
 std::string_view localName(pugi::xml_node element) {
@@ -142,6 +181,12 @@ pugi::xml_node direct(pugi::xml_node element, std::string_view name) {
 QString innerText(pugi::xml_node element) {
     if (!element) {
         return QString();
+    }
+    // Most elements hold one text and nothing else: read it without collecting.
+    const pugi::xml_node only = element.first_child();
+    if (only && !only.next_sibling() &&
+        (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata)) {
+        return QString::fromUtf8(only.value()).trimmed();
     }
     std::string collected;
     for (pugi::xml_node node = nextNodeBelow(element, element); node;

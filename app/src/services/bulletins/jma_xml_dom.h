@@ -4,8 +4,10 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <initializer_list>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -25,15 +27,29 @@ public:
     // that may themselves nest, so time and text grow with the depth: bound it.
     static constexpr int kMaxDepth = 64;
 
-    explicit Document(QByteArrayView utf8);
+    // `indexed` names the elements the caller looks up below the root: they are
+    // gathered in the one walk that checks the document, so that finding them
+    // costs no further walk of a large telegram.
+    explicit Document(QByteArrayView utf8, std::initializer_list<std::string_view> indexed = {});
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
     // The first element child of the document.
     pugi::xml_node root() const { return m_document.document_element(); }
+    // Every element below the root named `name`, in document order.
+    std::vector<pugi::xml_node> below(std::string_view name) const;
+    // The first element below the root named `name`; empty when none.
+    pugi::xml_node firstBelow(std::string_view name) const;
 
 private:
+    struct IndexedName {
+        std::string_view name;
+        std::vector<pugi::xml_node> elements;
+    };
+    const IndexedName* indexed(std::string_view name) const;
+
     pugi::xml_document m_document;
+    std::vector<IndexedName> m_index;
 };
 
 // The element's name without a namespace prefix.

@@ -157,40 +157,44 @@ void collectInformationItem(pugi::xml_node item, const QString& type, Informatio
     }
 }
 
-QList<JmaXmlStationObservation> parseStations(pugi::xml_node root) {
+QList<JmaXmlStationObservation> parseStations(const std::vector<pugi::xml_node>& elements) {
     QList<JmaXmlStationObservation> stations;
+    stations.reserve(qsizetype(elements.size()));
     QSet<QString> keys;
-    jmaxml::forEachNamed(root, "IntensityStation", [&](pugi::xml_node station) {
+    for (const pugi::xml_node station : elements) {
         JmaXmlStationObservation line{jmaxml::text(station, "Name"), jmaxml::text(station, "Code"),
                                       normalizeJmaIntensity(jmaxml::text(station, "Int"))};
         if (line.name.isEmpty() || line.intensity.isEmpty()) {
-            return;
+            continue;
         }
         const QString& key = line.code.isEmpty() ? line.name : line.code;
         if (keys.contains(key)) {
-            return;
+            continue;
         }
         keys.insert(key);
         stations.append(std::move(line));
-    });
+    }
     return stations;
 }
 
 }  // namespace
 
 std::optional<JmaXmlReport> JmaXmlGeophysicalParser::parseReport(QByteArrayView utf8) const {
-    const jmaxml::Document document(utf8);
+    const jmaxml::Document document(
+        utf8, {"Head", "Headline", "Coordinate", "Magnitude", "MaxInt", "MaxIntensity",
+               "OriginTime", "Information", "Hypocenter", "Activity", "Volcano", "Color",
+               "Comments", "IntensityStation"});
     const pugi::xml_node root = document.root();
     if (!jmaxml::isNamed(root, "Report")) {
         return std::nullopt;
     }
-    const pugi::xml_node head = jmaxml::first(root, "Head");
+    const pugi::xml_node head = document.firstBelow("Head");
     const pugi::xml_node control = jmaxml::direct(root, "Control");
     JmaXmlReport report;
     report.infoKind = jmaxml::text(head, "InfoKind");
     report.title = headOrControlText(head, control, "Title", "Title");
     report.infoType = jmaxml::text(head, "InfoType");
-    report.headline = jmaxml::innerText(jmaxml::first(root, "Headline"));
+    report.headline = jmaxml::innerText(document.firstBelow("Headline"));
 
     const QString probe = report.infoKind + u' ' + report.title + u' ' + report.headline;
     if (isRoutineReport(probe)) {
@@ -203,39 +207,39 @@ std::optional<JmaXmlReport> JmaXmlGeophysicalParser::parseReport(QByteArrayView 
     report.category = volcano ? JmaXmlReportCategory::volcano : JmaXmlReportCategory::earthquake;
 
     if (const std::optional<QuakePosition> position =
-            readCoordinate(jmaxml::innerText(jmaxml::first(root, "Coordinate")), volcano)) {
+            readCoordinate(jmaxml::innerText(document.firstBelow("Coordinate")), volcano)) {
         report.latitude = position->latitude;
         report.longitude = position->longitude;
         report.depthKm = position->depthKm;
     }
     report.reportTime = headOrControlText(head, control, "ReportDateTime", "DateTime");
-    if (const pugi::xml_node magnitude = jmaxml::first(root, "Magnitude")) {
+    if (const pugi::xml_node magnitude = document.firstBelow("Magnitude")) {
         report.magnitude = jmaxml::readNumber(jmaxml::innerText(magnitude));
     }
-    report.maxIntensity = jmaxml::innerText(jmaxml::first(root, "MaxInt"));
+    report.maxIntensity = jmaxml::innerText(document.firstBelow("MaxInt"));
     if (report.maxIntensity.isEmpty()) {
-        report.maxIntensity = jmaxml::innerText(jmaxml::first(root, "MaxIntensity"));
+        report.maxIntensity = jmaxml::innerText(document.firstBelow("MaxIntensity"));
     }
-    report.originTime = jmaxml::innerText(jmaxml::first(root, "OriginTime"));
+    report.originTime = jmaxml::innerText(document.firstBelow("OriginTime"));
 
     InformationFacts information;
-    jmaxml::forEachNamed(root, "Information", [&](pugi::xml_node block) {
+    for (const pugi::xml_node block : document.below("Information")) {
         const QString type = jmaxml::attribute(block, "type").value_or(QString());
         for (pugi::xml_node item = block.first_child(); item; item = item.next_sibling()) {
             if (jmaxml::isNamed(item, "Item")) {
                 collectInformationItem(item, type, information);
             }
         }
-    });
+    }
     for (const char* name : {"Hypocenter", "Magnitude", "OriginTime", "MaxIntensity", "Activity",
                              "Volcano", "Color"}) {
-        const QString text = jmaxml::innerText(jmaxml::first(root, name));
+        const QString text = jmaxml::innerText(document.firstBelow(name));
         if (!text.isEmpty()) {
             information.facts.add(QString::fromLatin1(name) + QStringLiteral(": ") + text);
         }
     }
     DistinctTexts comments;
-    if (const pugi::xml_node block = jmaxml::first(root, "Comments")) {
+    if (const pugi::xml_node block = document.firstBelow("Comments")) {
         jmaxml::forEachNamed(block, "Text", [&](pugi::xml_node text) {
             const QString comment = jmaxml::innerText(text);
             if (!comment.isEmpty()) {
@@ -249,17 +253,23 @@ std::optional<JmaXmlReport> JmaXmlGeophysicalParser::parseReport(QByteArrayView 
     report.areas = information.areas.list();
     report.areaCodes = information.areaCodes.list();
     report.comments = comments.list();
-    report.stations = parseStations(root);
+    report.stations = parseStations(document.below("IntensityStation"));
     return report;
 }
 
 QString normalizeJmaIntensity(const QString& text) {
     QString normalized = text.trimmed();
-    normalized.replace(u'弱', u'-').replace(u'強', u'+');
-    for (char16_t digit = u'０'; digit <= u'７'; ++digit) {
-        normalized.replace(QChar(digit), QChar(u'0' + (digit - u'０')));
+    for (QChar& c : normalized) {
+        const char16_t unit = c.unicode();
+        if (unit == u'弱' || unit == u'－') {
+            c = u'-';
+        } else if (unit == u'強' || unit == u'＋') {
+            c = u'+';
+        } else if (unit >= u'０' && unit <= u'７') {  // full-width eight and nine stay
+            c = QChar(u'0' + (unit - u'０'));
+        }
     }
-    return normalized.replace(u'－', u'-').replace(u'＋', u'+');
+    return normalized;
 }
 
 }  // namespace varnek

@@ -185,8 +185,9 @@ void readTsunamiBlock(pugi::xml_node tsunami, QList<TsunamiAreaInfo>& areas,
 }
 
 // Bulletins that carry their areas only in the headline's Information block.
-void readInformationAreas(pugi::xml_node root, QList<TsunamiAreaInfo>& areas) {
-    jmaxml::forEachNamed(root, "Information", [&](pugi::xml_node information) {
+void readInformationAreas(const std::vector<pugi::xml_node>& blocks,
+                          QList<TsunamiAreaInfo>& areas) {
+    for (const pugi::xml_node information : blocks) {
         for (pugi::xml_node item = information.first_child(); item; item = item.next_sibling()) {
             if (!jmaxml::isNamed(item, "Item")) {
                 continue;
@@ -206,7 +207,7 @@ void readInformationAreas(pugi::xml_node root, QList<TsunamiAreaInfo>& areas) {
                 areas.append(std::move(line));
             }
         }
-    });
+    }
 }
 
 QString highestLevel(const QList<TsunamiAreaInfo>& areas) {
@@ -336,16 +337,17 @@ QStringList regionTexts(const QList<TsunamiAreaInfo>& areas, bool cancelled) {
 }  // namespace
 
 std::optional<TsunamiAlert> JmaXmlTsunamiParser::parse(QByteArrayView utf8) const {
-    const jmaxml::Document document(utf8);
+    const jmaxml::Document document(utf8, {"Head", "Tsunami", "Headline", "Information", "Comments",
+                                           "Magnitude", "Hypocenter"});
     const pugi::xml_node root = document.root();
     if (!jmaxml::isNamed(root, "Report")) {
         return std::nullopt;
     }
-    const pugi::xml_node head = jmaxml::first(root, "Head");
+    const pugi::xml_node head = document.firstBelow("Head");
     const pugi::xml_node control = jmaxml::direct(root, "Control");
     const QString kind = jmaxml::text(head, "InfoKind");
     if (kind != u"津波情報" && kind != u"津波警報・注意報・予報" &&
-        !jmaxml::first(root, "Tsunami") && !jmaxml::text(control, "Title").contains(u"津波")) {
+        !document.firstBelow("Tsunami") && !jmaxml::text(control, "Title").contains(u"津波")) {
         return std::nullopt;
     }
     TsunamiAlert alert;
@@ -354,7 +356,7 @@ std::optional<TsunamiAlert> JmaXmlTsunamiParser::parse(QByteArrayView utf8) cons
     alert.infoType = jmaxml::text(head, "InfoType");
     const QString title = jmaxml::text(head, "Title");
     const QString rawHeadline =
-        jmaxml::innerText(jmaxml::first(jmaxml::first(root, "Headline"), "Text"));
+        jmaxml::innerText(jmaxml::first(document.firstBelow("Headline"), "Text"));
     alert.drill =
         jmaxml::text(control, "Status").contains(u"訓練") || rawHeadline.contains(u"訓練");
     alert.headlineText =
@@ -362,12 +364,12 @@ std::optional<TsunamiAlert> JmaXmlTsunamiParser::parse(QByteArrayView utf8) cons
     const std::optional<qint64> reportMs = iso_time::parse(jmaxml::text(head, "ReportDateTime"));
     const std::optional<qint64> validMs = iso_time::parse(jmaxml::text(head, "ValidDateTime"));
 
-    readTsunamiBlock(jmaxml::first(root, "Tsunami"), alert.areas, alert.stations);
+    readTsunamiBlock(document.firstBelow("Tsunami"), alert.areas, alert.stations);
     if (alert.areas.isEmpty()) {
-        readInformationAreas(root, alert.areas);
+        readInformationAreas(document.below("Information"), alert.areas);
     }
     DistinctTexts comments;
-    jmaxml::forEachNamed(jmaxml::first(root, "Comments"), "Text", [&](pugi::xml_node text) {
+    jmaxml::forEachNamed(document.firstBelow("Comments"), "Text", [&](pugi::xml_node text) {
         const QString comment = jmaxml::innerText(text);
         if (!comment.isEmpty()) {
             comments.add(comment);
@@ -412,9 +414,9 @@ std::optional<TsunamiAlert> JmaXmlTsunamiParser::parse(QByteArrayView utf8) cons
     if (reportMs) {
         alert.reportedAt = QDateTime::fromMSecsSinceEpoch(*reportMs, QTimeZone::utc());
     }
-    alert.magnitude = jmaxml::innerText(jmaxml::first(root, "Magnitude"));
+    alert.magnitude = jmaxml::innerText(document.firstBelow("Magnitude"));
     alert.hypocenter =
-        jmaxml::text(jmaxml::direct(jmaxml::first(root, "Hypocenter"), "Area"), "Name");
+        jmaxml::text(jmaxml::direct(document.firstBelow("Hypocenter"), "Area"), "Name");
     alert.editorialOffice = jmaxml::text(control, "EditorialOffice");
     return alert;
 }
