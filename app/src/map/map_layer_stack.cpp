@@ -1,5 +1,6 @@
 #include "map/map_layer_stack.h"
 
+#include "map/layers/city_layers.h"
 #include "map/layers/hypo_layers.h"
 #include "map/layers/quake_layers.h"
 #include "map/layers/shake_detection_layers.h"
@@ -8,6 +9,7 @@ namespace varnek {
 
 std::vector<std::unique_ptr<MapLayerView>> makeMapLayerViews(const MapLayerContext& context) {
     std::vector<std::unique_ptr<MapLayerView>> views;
+    views.push_back(std::make_unique<CityLayers>(context));
     views.push_back(std::make_unique<HypoLayers>(context));
     views.push_back(std::make_unique<QuakeLayers>(context));
     views.push_back(std::make_unique<ShakeDetectionLayers>(context));

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QString>
+
+class QPainter;
+
+namespace varnek {
+
+// One placed label: the screen point of its city, the name and the city's tier.
+struct CityLabel {
+    QPointF point;
+    QString name;
+    int tier = 2;
+
+    friend bool operator==(const CityLabel&, const CityLabel&) = default;
+};
+
+// Draws placed labels: a white dot at each city and the label's image beside
+// it, in placement order. The images are fetched when it is made; painting
+// only fills dots and copies images.
+class CityLabelPainter {
+public:
+    static constexpr double kTierZeroDotRadius = 2.3;
+    static constexpr double kDotRadius = 1.6;
+    static constexpr double kDotAlpha = 0.82;
+    static constexpr double kTextGap = 5.0;
+
+    CityLabelPainter(QList<CityLabel> labels, double pixelRatio);
+
+    void paint(QPainter& painter) const;
+    // Unless both have the same ratio and the same labels.
+    bool shouldRepaint(const CityLabelPainter& previous) const;
+
+    const QList<CityLabel>& labels() const { return m_labels; }
+    double pixelRatio() const { return m_pixelRatio; }
+
+private:
+    struct Ink {
+        QPointF point;
+        double dotRadius;
+        QImage image;
+        QPointF textOrigin;
+    };
+
+    QList<CityLabel> m_labels;
+    double m_pixelRatio;
+    QList<Ink> m_inks;
+};
+
+}  // namespace varnek

@@ -1,0 +1,226 @@
+#include "map/layers/city_layers.h"
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPainter>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "core/wgs84_geodesic.h"
+#include "map/kit/map_controller.h"
+#include "map/kit/map_scene.h"
+#include "map/kit/painter_layer.h"
+#include "map/kit/world_wrap.h"
+#include "map/layers/city_catalog_provider.h"
+#include "map/layers/city_rect_grid.h"
+#include "state/settings_provider.h"
+#include "theme/app_font.h"
+
+namespace varnek {
+
+namespace city_layers {
+namespace {
+
+// A degree of latitude is at least 110.5 km anywhere, so a city this far
+// north or south of the point cannot lie within 150 km; skipping it spares
+// the geodesic.
+constexpr double kNearestCityLatitudeReach = 1.5;
+
+}  // namespace
+
+CityCatalog loadCityCatalog(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error("cannot read " + path.toStdString() + ": " +
+                                 file.errorString().toStdString());
+    }
+    return CityCatalog::parse(file.readAll());
+}
+
+std::optional<CityEntry> nearestCity(const CityCatalog& catalog, const LatLng& point) {
+    if (!(std::abs(point.latitude) <= 90.0) || !std::isfinite(point.longitude)) {
+        return std::nullopt;
+    }
+    const CityEntry* best = nullptr;
+    qint64 bestKm = 0;
+    for (const CityEntry& city : catalog.cities()) {
+        // The geodesic has no distance to a point off the globe (it answers 0).
+        if (!(std::abs(city.latitude) <= 90.0) || !std::isfinite(city.longitude) ||
+            std::abs(city.latitude - point.latitude) > kNearestCityLatitudeReach) {
+            continue;
+        }
+        const qint64 km = wgs84_geodesic::distanceKm(point, {city.latitude, city.longitude});
+        if (best == nullptr || km < bestKm) {
+            best = &city;
+            bestKm = km;
+        }
+    }
+    if (best == nullptr || bestKm > kNearestCityMaxKm) {
+        return std::nullopt;
+    }
+    return *best;
+}
+
+}  // namespace city_layers
+
+// The labels of one world copy, and the camera they were placed under.
+struct CityLayers::CopyLabels {
+    MapCamera camera;
+    CityLabelPainter painter;
+};
+
+namespace {
+
+constexpr double kCityTierOneZoom = 4.0;
+constexpr double kCityTierTwoZoom = 5.5;
+const QRgb kCityTextColor = 0xF2FFFFFF;
+
+TextStyle cityTextStyle(int pixelSize, QFont::Weight weight) {
+    QFont font = withAppFont(QFont());
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return {font, QColor::fromRgba(kCityTextColor)};
+}
+
+bool sameCityView(const MapCamera& a, const MapCamera& b) {
+    return a.center() == b.center() && a.zoom() == b.zoom() && a.size() == b.size();
+}
+
+}  // namespace
+
+CityLayers::CityLayers(const MapLayerContext& context) : MapLayerView(context, MapSlot::Cities) {
+    ProviderScope& scope = context.scope;
+    scope.listenSelect(
+        settingsProvider, this, [](const Settings& settings) { return settings.showCityLabels; },
+        [this](bool) { rebuild(); });
+    scope.listen(cityCatalogProvider, this, [this](const auto&) {
+        rebuild();
+        Q_EMIT readyChanged();
+    });
+    connect(&context.controller, &MapController::cameraChanged, this, [this] { rebuild(); });
+    rebuild();
+}
+
+CityLayers::~CityLayers() = default;
+
+int CityLayers::highestTierFor(double zoom) {
+    if (zoom >= kCityTierTwoZoom) {
+        return 2;
+    }
+    return zoom >= kCityTierOneZoom ? 1 : 0;
+}
+
+const TextStyle& CityLayers::styleFor(int tier) {
+    static const TextStyle tierZero = cityTextStyle(12, QFont::DemiBold);
+    static const TextStyle other = cityTextStyle(11, QFont::Normal);
+    return tier == 0 ? tierZero : other;
+}
+
+QSizeF CityLayers::measureText(const QString& name, int tier) {
+    static QHash<QString, QSizeF> sizes;
+    const QString key = QString::number(tier) + QLatin1Char('|') + name;
+    if (const auto found = sizes.constFind(key); found != sizes.constEnd()) {
+        return *found;
+    }
+    const QFontMetricsF metrics(styleFor(tier).font);
+    const QSizeF size(metrics.horizontalAdvance(name), metrics.height());
+    sizes.insert(key, size);
+    return size;
+}
+
+QList<CityLabel> CityLayers::buildLabels(const MapCamera& camera, const CityCatalog& catalog,
+                                         int highestTier) {
+    const QSizeF view = camera.size();
+    if (view.width() <= 0.0 || view.height() <= 0.0) {
+        return {};
+    }
+    const LatLngBounds& bounds = camera.visibleBounds();
+    CityRectGrid grid;
+    QList<CityLabel> labels;
+    for (const CityEntry& city : catalog.byTier()) {
+        if (city.tier > highestTier) {
+            break;
+        }
+        if (city.latitude < bounds.south - kBoundsMarginDegrees ||
+            city.latitude > bounds.north + kBoundsMarginDegrees ||
+            city.longitude < bounds.west - kBoundsMarginDegrees ||
+            city.longitude > bounds.east + kBoundsMarginDegrees) {
+            continue;
+        }
+        const QPointF at = camera.latLngToScreen({city.latitude, city.longitude});
+        if (at.x() < -kSideMarginPx || at.x() > view.width() + kSideMarginPx ||
+            at.y() < -kTopBottomMarginPx || at.y() > view.height() + kTopBottomMarginPx) {
+            continue;
+        }
+        const QSizeF text = measureText(city.name, city.tier);
+        const QRectF box(at.x(), at.y() - text.height() / 2.0, text.width() + kBoxExtraWidthPx,
+                         text.height());
+        if (grid.overlaps(box)) {
+            continue;
+        }
+        grid.insert(box);
+        labels.append({at, city.name, city.tier});
+    }
+    return labels;
+}
+
+bool CityLayers::isReady() const {
+    return !context().scope.watch(cityCatalogProvider)->isLoading();
+}
+
+void CityLayers::rebuild() {
+    ProviderScope& scope = context().scope;
+    const std::shared_ptr<const AsyncValue<CityCatalog>> catalog = scope.watch(cityCatalogProvider);
+    auto copies = std::make_shared<QList<CopyLabels>>();
+    bool anyLabel = false;
+    if (scope.watch(settingsProvider)->showCityLabels && catalog->value &&
+        !catalog->value->isEmpty()) {
+        const MapCamera& camera = context().controller.camera();
+        const int highestTier = highestTierFor(camera.zoom());
+        for (int k : world_wrap::worldCopyShifts(camera)) {
+            const MapCamera copy = world_wrap::cameraForWorldCopy(camera, k);
+            QList<CityLabel> labels = buildLabels(copy, *catalog->value, highestTier);
+            anyLabel = anyLabel || !labels.isEmpty();
+            copies->append({copy, CityLabelPainter(std::move(labels), camera.pixelRatio())});
+        }
+    }
+    if (!anyLabel) {
+        copies->clear();
+    }
+    if (m_shown && copies->size() == m_shown->size() &&
+        std::equal(copies->begin(), copies->end(), m_shown->begin(),
+                   [](const CopyLabels& next, const CopyLabels& shown) {
+                       return sameCityView(next.camera, shown.camera) &&
+                              !next.painter.shouldRepaint(shown.painter);
+                   })) {
+        return;
+    }
+    m_shown = copies;
+    if (copies->isEmpty()) {
+        publish({});
+        return;
+    }
+    publish({std::make_shared<PainterLayer>(
+        [copies, catalog](QPainter& painter, const MapCamera& camera) {
+            for (const CopyLabels& copy : *copies) {
+                if (!sameCityView(copy.camera, camera)) {
+                    continue;
+                }
+                if (copy.painter.pixelRatio() == camera.pixelRatio()) {
+                    copy.painter.paint(painter);
+                } else {
+                    CityLabelPainter(copy.painter.labels(), camera.pixelRatio()).paint(painter);
+                }
+                return;
+            }
+            // A camera the view placed no labels for, such as a picture of the
+            // map at another size.
+            CityLabelPainter(buildLabels(camera, *catalog->value, highestTierFor(camera.zoom())),
+                             camera.pixelRatio())
+                .paint(painter);
+        })});
+}
+
+}  // namespace varnek
