@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QTest>
 
 #include <cmath>
@@ -73,6 +74,10 @@ TEST_F(LocalStationCardTest, ShowsDashesBeforeTheFirstSampleAndFollowsEachChange
     EXPECT_EQ(empty.maxPga, QStringLiteral("—"));
     EXPECT_FALSE(view.copyButton()->isEnabled()) << "no address yet";
     EXPECT_EQ(view.closeButton(), nullptr);
+    for (const QLabel* label : view.findChildren<QLabel*>()) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_EQ(label->foregroundRole(), QPalette::WindowText) << "not the button's text colour";
+    }
 
     server.urlValue = QStringLiteral("https://192.168.1.20:8787/a1b2");
     publish({.name = QStringLiteral("iPhone"),

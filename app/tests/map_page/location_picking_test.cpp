@@ -6,6 +6,7 @@
 #include "map/kit/map_camera.h"
 #include "map/kit/map_controller.h"
 #include "map/kit/map_widget.h"
+#include "map/layers/city_catalog_provider.h"
 #include "map/map_view.h"
 #include "map_page/map_page_fixture.h"
 #include "support/qt_printers.h"
@@ -23,7 +24,7 @@ TEST_F(MapPageTest, APickStoresFourDecimalsKeepsAnUnknownPlaceNameAndReopensTheS
     int rebuilds = 0;
     QObject::connect(state.get(), &HomeScreenState::layoutChanged, [&rebuilds] { ++rebuilds; });
 
-    // Far out in the Pacific: no city anywhere near.
+    // The city list is still loading: the old name stays.
     state->onLocationPicked({35.681236, 139.767125 + 20});
     EXPECT_EQ(settings().localLat, QStringLiteral("35.6812"));
     EXPECT_EQ(settings().localLon, QStringLiteral("159.7671"));
@@ -49,6 +50,37 @@ TEST_F(MapPageTest, APickStoresFourDecimalsKeepsAnUnknownPlaceNameAndReopensTheS
         EXPECT_EQ(settings().localLat, QString::fromLatin1(c.lat));
         EXPECT_EQ(settings().localLon, QString::fromLatin1(c.lon));
     }
+}
+
+TEST_F(MapPageTest, APickNextToACityTakesItsNameOnceTheListHasLoaded) {
+    updateSettings([](Settings& s) { s.localName = QStringLiteral("老家"); });
+    const LatLng nearTokyo{35.681236, 139.767125};
+    state->startPicking();
+    state->onLocationPicked(nearTokyo);
+    EXPECT_EQ(settings().localName, QStringLiteral("老家")) << "the list is still loading";
+
+    scope.read(cityCatalogProvider)
+        .setState(AsyncValue<CityCatalog>{.error = QStringLiteral("cities.json: unreadable")});
+    state->onLocationPicked(nearTokyo);
+    EXPECT_EQ(settings().localName, QStringLiteral("老家")) << "the list failed";
+
+    scope.read(cityCatalogProvider)
+        .setState(AsyncValue<CityCatalog>{.value = CityCatalog::parse(
+                                              R"({"cities": [["东京", 35.6895, 139.6917, 0, 1],
+                                                             ["大阪", 34.6937, 135.5023, 0, 1]]})")});
+    struct Case {
+        LatLng point;
+        const char* guess;
+        const char* stored;
+    };
+    for (const Case& c : {Case{nearTokyo, "东京", "东京"}, Case{{34.6, 135.4}, "大阪", "大阪"},
+                          Case{{30.0, 170.0}, "", "大阪"} /* open sea: the last name stays */}) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(state->guessPlaceName(c.point), QString::fromUtf8(c.guess));
+        state->onLocationPicked(c.point);
+        EXPECT_EQ(settings().localName, QString::fromUtf8(c.stored));
+    }
+    EXPECT_EQ(settings().localLon, QStringLiteral("170.0000"));
 }
 
 TEST_F(MapPageTest, ATapOnTheMapWhilePickingStoresThePointAndBringsTheCardBack) {

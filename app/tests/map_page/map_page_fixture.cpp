@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include "map/layers/city_catalog_provider.h"
 #include "models/station.h"
 #include "services/unavailable/unavailable_dmdata_gateway.h"
 #include "state/plugin_runtime_provider.h"
@@ -32,6 +33,11 @@ MapPageTest::MapPageTest() {
     scope.overrideWith(pluginRuntimeProvider, [this](ProviderScope&) {
         return std::make_unique<Instance<PluginRuntime>>(
             std::make_shared<RecordingPluginRuntime>(fakes.log));
+    });
+    // Starts loading, as the shipped list does; tests publish a list when they need one.
+    scope.overrideWith(cityCatalogProvider, [](ProviderScope&) {
+        return std::make_unique<CityCatalogNotifier>(
+            std::make_shared<const AsyncValue<CityCatalog>>());
     });
     scope.read(cloudProvider).setState(CloudState{{}, true, true, false});
     state = std::make_unique<HomeScreenState>(scope, fakes.services());

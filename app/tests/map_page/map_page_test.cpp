@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include "map/kit/map_widget.h"
@@ -180,13 +181,19 @@ TEST_F(MapPageTest, EscapeCancelsPickingButClosesAnOpenSheetFirst) {
     EXPECT_FALSE(state->settingsOpen()) << "not picking: Esc is not the map's";
 
     state->startPicking();
+    auto* before = new QPushButton(host.get());
+    before->show();
+    before->setFocus();
     showMapTools(scope, *state, host.get());
     auto* sheet = host->findChild<MapToolsSheet*>();
     ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(sheet->isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == sheet);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(host->findChild<MapToolsSheet*>(), nullptr);
     EXPECT_TRUE(state->picking());
+    EXPECT_EQ(QApplication::focusWidget(), before) << "the keyboard goes back";
 
     QTest::keyClick(host.get(), Qt::Key_Escape);
     EXPECT_FALSE(state->picking());

@@ -1,5 +1,7 @@
 #include "ui/home/home_screen_state.h"
 
+#include "map/layers/city_catalog_provider.h"
+#include "map/layers/city_layers.h"
 #include "state/settings_provider.h"
 
 namespace varnek {
@@ -17,6 +19,8 @@ void HomeScreenState::startPicking() {
     if (m_picking && !m_settingsOpen) {
         return;
     }
+    // The city names load on first use; the user's first pick should find them ready.
+    m_scope.read(cityCatalogProvider);
     m_picking = true;
     m_settingsOpen = false;
     Q_EMIT layoutChanged();
@@ -48,8 +52,14 @@ void HomeScreenState::onLocationPicked(LatLng point) {
     }
 }
 
-QString HomeScreenState::guessPlaceName(LatLng) const {
-    return {};
+QString HomeScreenState::guessPlaceName(LatLng point) const {
+    const std::shared_ptr<const AsyncValue<CityCatalog>> catalog =
+        m_scope.watch(cityCatalogProvider);
+    if (!catalog->value) {
+        return {};
+    }
+    const std::optional<CityEntry> city = city_layers::nearestCity(*catalog->value, point);
+    return city ? city->name : QString();
 }
 
 void HomeScreenState::setMapOverlay(const std::function<Settings(Settings)>& change) {

@@ -148,7 +148,6 @@ LocalStationMapCard::LocalStationMapCard(LocalStationServer& server, Clock& cloc
     setObjectName(QStringLiteral("localStationMapCard"));
     // A button's children would take the button's text colour over their own.
     setBackgroundRole(QPalette::Window);
-    setForegroundRole(QPalette::WindowText);
     setFixedWidth(compact ? kCompactWidth : kWidth);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, [open = std::move(onOpen)] {

@@ -67,6 +67,8 @@ MapPage::MapPage(ProviderScope& scope, HomeScreenState& state,
     // Anywhere in the window, but only while picking: Esc has other owners the rest of the time.
     m_cancelPicking->setContext(Qt::WindowShortcut);
     connect(m_cancelPicking, &QShortcut::activated, &state, &HomeScreenState::cancelPicking);
+    // A card's size hint changing reaches the parent that has no layout to take it.
+    follow(*m_content);
     follow(*m_hypo);
     follow(*m_maxShindo);
     follow(*m_countdown);
@@ -81,6 +83,14 @@ MapPage::~MapPage() = default;
 
 void MapPage::follow(QWidget& card) {
     card.installEventFilter(this);
+}
+
+void MapPage::drop(QWidget* card) {
+    if (card != nullptr) {
+        // Unfollowed first: the hide in its destructor must not place a half-destroyed card.
+        card->removeEventFilter(this);
+        delete card;
+    }
 }
 
 bool MapPage::eventFilter(QObject* watched, QEvent* event) {
@@ -118,9 +128,9 @@ void MapPage::rebuild() {
     m_cancelPicking->setEnabled(false);
     m_content->setVisible(!m_paused);
     if (m_paused) {
-        delete m_legend;
-        delete m_ranking;
-        delete m_localCard;
+        drop(m_legend);
+        drop(m_ranking);
+        drop(m_localCard);
         placeCards();
         return;
     }
@@ -143,7 +153,7 @@ void MapPage::rebuild() {
             m_legend->show();
         }
     } else {
-        delete m_legend;
+        drop(m_legend);
     }
     if (wide && settings.showShindoRanking) {
         if (!m_ranking) {
@@ -160,7 +170,7 @@ void MapPage::rebuild() {
         }
         m_ranking->setAvailableHeight(height());
     } else {
-        delete m_ranking;
+        drop(m_ranking);
     }
     if (!m_state.picking() && settings.showLocalStationCard) {
         if (!m_localCard) {
@@ -183,7 +193,7 @@ void MapPage::rebuild() {
             m_localCard->show();
         }
     } else {
-        delete m_localCard;
+        drop(m_localCard);
     }
     m_countdown->raise();
     placeCards();

@@ -59,6 +59,7 @@ private:
     void rebuild();
     void placeCards();
     void follow(QWidget& card);
+    void drop(QWidget* card);
 
     ProviderScope& m_scope;
     HomeScreenState& m_state;

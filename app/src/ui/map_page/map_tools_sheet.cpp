@@ -1,5 +1,6 @@
 #include "ui/map_page/map_tools_sheet.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -87,8 +88,6 @@ void showMapTools(ProviderScope& scope, HomeScreenState& state, QWidget* window)
     // The sheet shows the home screen's cards: it goes with the screen.
     QObject::connect(&state, &QObject::destroyed, sheet, &QObject::deleteLater);
     sheet->show();
-    sheet->raise();
-    sheet->setFocus(Qt::PopupFocusReason);
 }
 
 MapToolsSheet::MapToolsSheet(ProviderScope& scope, QWidget& window)
@@ -142,6 +141,23 @@ MapToolsSheet::MapToolsSheet(ProviderScope& scope, QWidget& window)
 
     window.installEventFilter(this);
     place();
+}
+
+void MapToolsSheet::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    raise();
+    if (m_focusBefore.isNull()) {
+        m_focusBefore = QApplication::focusWidget();
+    }
+    setFocus(Qt::PopupFocusReason);
+}
+
+void MapToolsSheet::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // The keyboard goes back where it was before the sheet took it.
+    if (m_focusBefore && m_focusBefore->isVisible()) {
+        m_focusBefore->setFocus(Qt::PopupFocusReason);
+    }
 }
 
 void MapToolsSheet::dismiss() {

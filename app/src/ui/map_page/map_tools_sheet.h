@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QScrollArea;
@@ -39,6 +40,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
@@ -48,6 +51,7 @@ private:
     QWidget* m_panel;
     QScrollArea* m_scroll;
     QWidget* m_body;
+    QPointer<QWidget> m_focusBefore;
     int m_dragStartY = -1;
     int m_dragOffset = 0;
 };
