@@ -21,7 +21,7 @@ out="${2:-$build_dir/e2e/demo_alert}"
 program="$build_dir/bin/varnek"
 scenario="$here/demo_short.json"
 
-# The scenario's times, relative to the feed stream's start (see demo_short.json).
+# The first report of demo_short.json is a forecast.
 readonly first_report_kind=予報
 readonly home_lat=33.49 home_lon=133.43  # 土佐市, about 105 km from the first epicentre
 readonly rate=16000                      # recording sample rate, mono s16le
@@ -54,7 +54,7 @@ wait_for() {
 }
 
 for tool in Xvfb openbox pulseaudio pactl parec speech-dispatcher espeak-ng import convert identify \
-  xprop xmessage node python3 sox; do
+  xprop xmessage node python3; do
   command -v "$tool" >/dev/null || die "$tool is missing; scripts/install-deps installs it"
 done
 [[ -x $program ]] || die "$program is missing; build the varnek target first"
@@ -289,7 +289,7 @@ fi
 check_no_crash degraded
 
 if ((failures)); then
-  echo "demo_alert: $failures check(s) failed; files in $out"
+  echo "demo_alert: checks failed; files in $out"
   exit 1
 fi
 echo "demo_alert: every check passed; files in $out"
