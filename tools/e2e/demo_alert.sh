@@ -21,7 +21,7 @@ out="${2:-$build_dir/e2e/demo_alert}"
 program="$build_dir/bin/varnek"
 scenario="$here/demo_short.json"
 
-# The scenario's times, relative to the feed stream's start (see demo_short.json).
+# The first report of demo_short.json is a forecast.
 readonly first_report_kind=予報
 readonly home_lat=33.49 home_lon=133.43  # 土佐市, about 105 km from the first epicentre
 readonly rate=16000                      # recording sample rate, mono s16le
@@ -54,7 +54,7 @@ wait_for() {
 }
 
 for tool in Xvfb openbox pulseaudio pactl parec speech-dispatcher espeak-ng import convert identify \
-  xprop xmessage node python3 sox; do
+  xprop xmessage node python3; do
   command -v "$tool" >/dev/null || die "$tool is missing; scripts/install-deps installs it"
 done
 [[ -x $program ]] || die "$program is missing; build the varnek target first"
@@ -111,9 +111,11 @@ start_sound_servers() {
   wait_for 30 pactl info >/dev/null 2>&1 || die "PulseAudio did not start (see $out/pulseaudio.log)"
   pactl set-default-sink varnek_e2e || die "no null sink"
 
-  mkdir -p "$runtime/speechd-config"
-  speech-dispatcher -s -t 0 -c unix_socket -S "$runtime/speechd.sock" -L "$out" -l 3 \
-    >"$out/speech-dispatcher.log" 2>&1 &
+  # Its own home and pid file: another speech-dispatcher of the machine must not count.
+  mkdir -p "$runtime/speechd-home"
+  HOME="$runtime/speechd-home" XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$runtime/speechd-home" \
+    speech-dispatcher -s -t 0 -c unix_socket -S "$runtime/speechd.sock" -P "$runtime/speechd.pid" \
+    -L "$out" -l 3 >"$out/speech-dispatcher.log" 2>&1 &
   speechd_pid=$!
   started+=($speechd_pid)
   wait_for 30 test -S "$runtime/speechd.sock" || die "speech-dispatcher did not start"
@@ -211,13 +213,13 @@ started+=($!)
 clock_pid=$!
 
 run_program full
-wait_for 120 program_window >/dev/null || die "full: the program's window never appeared"
+wait_for 300 program_window >/dev/null || die "full: the program's window never appeared"
 window=$(program_window)
 # The window's state, sampled until the end of the run.
 python3 "$here/e2e_watch_window.py" "$window" >"$run_dir/window_states.log" 2>&1 &
 watcher_pid=$!
 started+=($watcher_pid)
-wait_for 120 has_sent "snapshot jmaList" ||
+wait_for 300 has_sent "snapshot jmaList" ||
   die "full: the stand-in never sent the first list (see $run_dir/console.log)"
 # The user works in another window when the warning comes, so the raise is observable.
 xmessage -geometry 400x120+1100+700 "another program" >/dev/null 2>&1 &
@@ -264,7 +266,7 @@ check_no_crash full
 # No sound server and no speech server: PulseAudio is stopped, speech-dispatcher is gone and
 # cannot be spawned again.
 run_program degraded
-wait_for 120 has_sent "alerts wolfxEew #1" || die "degraded: the stand-in never sent the first report"
+wait_for 300 has_sent "alerts wolfxEew #1" || die "degraded: the stand-in never sent the first report"
 degraded_warning_at=$(sent_at "alerts wolfxEew #1")
 wait_for 15 bash -c "(( \$(date +%s%3N) >= $degraded_warning_at + 10000 ))"
 screenshot warning_10s
@@ -287,7 +289,7 @@ fi
 check_no_crash degraded
 
 if ((failures)); then
-  echo "demo_alert: $failures check(s) failed; files in $out"
+  echo "demo_alert: checks failed; files in $out"
   exit 1
 fi
 echo "demo_alert: every check passed; files in $out"

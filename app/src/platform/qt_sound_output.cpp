@@ -29,10 +29,14 @@ QtSoundOutput::QtSoundOutput(QObject* parent) : SoundOutput(parent), m_refill(ne
 
 QtSoundOutput::~QtSoundOutput() {
     releaseSink();
+    dropStandby();
 }
 
 void QtSoundOutput::preload(const QString& path) {
     if (auto sound = load(path)) {
+        if (!m_standby) {
+            openStandby(sound->format);
+        }
         m_preloaded.insert(path, std::move(sound));
     }
 }
@@ -55,11 +59,19 @@ SoundOutput::StartResult QtSoundOutput::start(const QString& path, bool stopFirs
     }
     // Written by us rather than pulled by the sink: the first samples reach the audio server
     // before start returns, where a pulling sink would first wait for its own timer.
-    m_buffer = m_sink->start();
+    if (m_buffer == nullptr) {
+        m_buffer = m_sink->start();
+    }
     if (dropFailedSink() || m_buffer == nullptr) {
         releaseSink();
         return StartResult::unavailable;
     }
+    // The next sound's sink is opened once this one has set off, off the alert's road.
+    QTimer::singleShot(0, this, [this, format = sound->format] {
+        if (!m_standby) {
+            openStandby(format);
+        }
+    });
     m_path = path;
     m_sound = std::move(sound);
     m_position = 0;
@@ -158,9 +170,43 @@ SoundOutput::StartResult QtSoundOutput::prepareSink(const QString& path,
                    .arg(path);
         return StartResult::unreadable;
     }
-    m_sink = std::make_unique<QAudioSink>(device, format);
+    if (m_standby && m_standby->format == format && m_standby->deviceId == device.id() &&
+        m_standby->sink->error() == QAudio::NoError) {
+        m_sink = std::move(m_standby->sink);
+        m_buffer = m_standby->buffer;
+        m_standby.reset();
+    } else {
+        dropStandby();
+        m_sink = std::make_unique<QAudioSink>(device, format);
+    }
     connect(m_sink.get(), &QAudioSink::stateChanged, this, &QtSoundOutput::onSinkState);
     return StartResult::accepted;
+}
+
+void QtSoundOutput::openStandby(const QAudioFormat& format) {
+    dropStandby();
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull() || !device.isFormatSupported(format)) {
+        return;
+    }
+    auto sink = std::make_unique<QAudioSink>(device, format);
+    // Started with nothing written, the stream is connected and waits for samples.
+    QIODevice* buffer = sink->start();
+    if (buffer == nullptr || sink->error() != QAudio::NoError) {
+        sink->stop();
+        sink.release()->deleteLater();
+        return;
+    }
+    m_standby = Standby{std::move(sink), buffer, format, device.id()};
+}
+
+void QtSoundOutput::dropStandby() {
+    if (!m_standby) {
+        return;
+    }
+    m_standby->sink->stop();
+    m_standby->sink.release()->deleteLater();
+    m_standby.reset();
 }
 
 void QtSoundOutput::onSinkState() {

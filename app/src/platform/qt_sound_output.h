@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <memory>
+#include <optional>
 
 #include "platform/sound_output.h"
 #include "platform/wav_pcm.h"
@@ -29,6 +30,15 @@ public:
     bool isPlaying() const override { return m_playing; }
 
 private:
+    // A sink opened ahead for the next sound, so that its start needs no round trip to the
+    // audio server; used when the sound has its format and the default device is unchanged.
+    struct Standby {
+        std::unique_ptr<QAudioSink> sink;
+        QIODevice* buffer = nullptr;  // owned by the sink
+        QAudioFormat format;
+        QByteArray deviceId;
+    };
+
     // How often the rest of a sound is written as the sink's buffer frees up; the buffer
     // holds well over this.
     static constexpr int kRefillMs = 20;
@@ -37,6 +47,8 @@ private:
     // Writes what the sink's buffer takes now; the first write starts the sound.
     void refill();
     StartResult prepareSink(const QString& path, const QAudioFormat& format);
+    void openStandby(const QAudioFormat& format);
+    void dropStandby();
     void onSinkState();
     // When the sink has failed: stops, says once that the output is unavailable, answers true.
     bool dropFailedSink();
@@ -44,6 +56,7 @@ private:
     void reportUnavailable(const QString& reason);
 
     QHash<QString, std::shared_ptr<const wav_pcm::PcmSound>> m_preloaded;
+    std::optional<Standby> m_standby;
     std::unique_ptr<QAudioSink> m_sink;
     QIODevice* m_buffer = nullptr;  // the sink's input while it plays; owned by the sink
     QTimer* m_refill;
