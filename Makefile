@@ -22,11 +22,12 @@ build-test: deps
 	cmake --preset test
 	cmake --build --preset test -j $(JOBS)
 
-# The unit tests, then every fuzz target for 10 s on its corpus (a smoke run:
-# inputs that once crashed are in the corpora, so they cannot come back).
+# The unit tests, then every fuzz target over its committed corpus, which holds
+# every input that once crashed, so none comes back. Only a replay: the fuzz
+# build alone takes the smoke run's share of the time on two cores.
 test: build-test build-fuzz
 	ctest --preset test -j $(JOBS)
-	scripts/fuzz-run 10 $(JOBS)
+	scripts/fuzz-run replay $(JOBS)
 
 build-fuzz: deps
 	cmake --preset fuzz

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the fuzz targets (fuzz/corpus/<target>/) from the
 committed test vectors, test texts and shipped data. Run from the repository
-root after those change; the files it writes are committed."""
+root after those change; the files it writes are committed. It adds files and
+removes none: the corpora also hold the inputs that once crashed a reader."""
 
 import base64
 import gzip
@@ -26,8 +27,6 @@ def unb64url(text: str) -> bytes:
 def write(target: str, seeds):
     folder = CORPUS / target
     folder.mkdir(parents=True, exist_ok=True)
-    for old in folder.iterdir():
-        old.unlink()
     for seed in seeds:
         data = seed.encode() if isinstance(seed, str) else seed
         (folder / hashlib.sha1(data).hexdigest()[:16]).write_bytes(data)
