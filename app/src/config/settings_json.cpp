@@ -91,7 +91,8 @@ Settings parse(const QByteArray& content) {
     Json object;
     try {
         object = Json::parse(content.cbegin(), content.cend());
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) {
+        // Not only syntax: a number beyond a double's range fails as out_of_range.
         throw FormatError(error.what());
     }
     if (!object.is_object()) {

@@ -21,7 +21,8 @@ nlohmann::json decodeObject(QByteArrayView bytes, const char* what) {
     nlohmann::json value;
     try {
         value = nlohmann::json::parse(bytes.begin(), bytes.end());
-    } catch (const nlohmann::json::parse_error& error) {
+    } catch (const nlohmann::json::exception& error) {
+        // Not only syntax: a number beyond a double's range fails as out_of_range.
         throw FormatError(error.what());
     }
     if (!value.is_object()) {

@@ -302,6 +302,7 @@ TEST_F(SettingsServiceTest, ReadsEachKeyByItsRule) {
         {R"({"localName":"mine","soundPga1":100.0})", nullptr},
         {R"({"localName":"mine","soundPga1":1e2})", nullptr},
         {R"({"localName":"mine","soundPga1":9223372036854775808})", nullptr},
+        {R"({"localName":"mine","obsPort":1e400})", nullptr},
         {R"({"localName":"mine","autoZoom":"true"})", nullptr},
         {R"({"localName":"mine","ttsRate":"1.0"})", nullptr},
         {R"({"localName":"mine","obsPort":"4455"})", nullptr},

@@ -76,6 +76,9 @@ TEST(CatalogToken, AcceptsWhatTheServerSignedAndNothingElse) {
          "Utf8Error: Catalog token header is not UTF-8"},
         {"payload an array", compactToken(world.signer, header, "[1]"),
          "TypeError: Catalog token payload is not an object"},
+        {"payload with a number beyond a double",
+         compactToken(world.signer, header, R"({"n":1e400})"),
+         "FormatError: [json.exception.out_of_range.406] number overflow parsing '1e400'"},
         // The payload is read only after the signature holds.
         {"unsigned payload that is not base64url",
          base64Url(header) + ".!!." + base64Url(signature), "FormatError: Catalog signature"},
