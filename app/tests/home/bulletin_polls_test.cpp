@@ -338,6 +338,20 @@ TEST_F(BulletinPollTest, OneFailedJmaFetchNeitherLiftsNorRepeatsAWarning) {
     changeSettings([](Settings& s) { s.showJmaTsunami = true; });
     reapply();
     EXPECT_TRUE(publishedIds().isEmpty()) << "nothing held comes back";
+
+    // Nor once the policy has closed tsunami and opened it again.
+    products().jmaTsunami.failure.reset();
+    reapply();
+    ASSERT_EQ(publishedIds(), QStringList{"j1"});
+    products().jmaTsunami.failure = QStringLiteral("network");
+    CloudPolicy closed;
+    closed.disabledFeatures = {QStringLiteral("tsunami")};
+    publishPolicy(closed);
+    const qsizetype fetchesBefore = logged("bulletins.fetchJmaTsunami");
+    publishPolicy({});
+    settle();
+    EXPECT_GT(logged("bulletins.fetchJmaTsunami"), fetchesBefore) << "the reopened poll fetched";
+    EXPECT_TRUE(publishedIds().isEmpty());
 }
 
 }  // namespace

@@ -65,13 +65,16 @@ QCoro::Task<void> loadCatalog(std::shared_ptr<JmaStationCatalog> catalog) {
 
 QCoro::Task<void> HomeScreenState::pollTsunami() {
     pollNoaa();
+    // Closed by the policy: nothing held may come back when it opens again.
+    const auto forgetHeld = [this] {
+        m_nmefcHeld.clear();
+        m_jmaTsunamiHeld.clear();
+    };
     if (!mounted()) {
         co_return;
     }
     if (!policy().allows(kPollTsunamiFeature)) {
-        // Closed by the policy: nothing held may come back when it opens again.
-        m_nmefcHeld.clear();
-        m_jmaTsunamiHeld.clear();
+        forgetHeld();
         co_return;
     }
     if (m_tsunamiBusy) {
@@ -139,6 +142,9 @@ QCoro::Task<void> HomeScreenState::pollTsunami() {
         m_jmaTsunamiHeld.clear();
     }
 
+    if (mounted() && !policy().allows(kPollTsunamiFeature)) {
+        forgetHeld();
+    }
     const Settings now = runtimeSettings();
     if (!mounted() || !policy().allows(kPollTsunamiFeature) ||
         now.showJmaTsunami != settings.showJmaTsunami ||
