@@ -41,7 +41,7 @@ TEST(AppLogoTest, DrawsTheIconAtTheDevicePixelRatioOverADownwardShadow) {
     int compared = 0;
     for (int y = 20; y < 80; y += 7) {
         for (int x = 20; x < 80; x += 7) {
-            SCOPED_TRACE(testing::Message() << "icon pixel " << x << "," << y);
+            SCOPED_TRACE(::testing::Message() << "icon pixel " << x << "," << y);
             const QColor want = icon.pixelColor(x, y);
             const QColor got = image.pixelColor(tileStart + x, tileStart + y);
             EXPECT_NEAR(got.red(), want.red(), 2);

@@ -77,7 +77,7 @@ TEST(BeachballTest, ShadesTheDirectionsOfNegativeRadiation) {
              {std::tuple{0.0, 0.0, c.centre}, std::tuple{0.4, 0.0, c.middle},
               std::tuple{0.0, -0.4, c.middle}, std::tuple{-0.9, 0.0, c.outer},
               std::tuple{0.0, 0.9, c.outer}, std::tuple{0.63, 0.63, c.outer}}) {
-            SCOPED_TRACE(testing::Message() << "at " << x << "," << y);
+            SCOPED_TRACE(::testing::Message() << "at " << x << "," << y);
             const QColor colour = pixelAt(image, x, y);
             EXPECT_TRUE(shaded ? dark(colour) : white(colour))
                 << colour.name(QColor::HexArgb).toStdString();
