@@ -13,6 +13,7 @@
 #include "state/source_status_provider.h"
 #include "state/sources/cloud_providers.h"
 #include "state/sources/earthquake_provider.h"
+#include "state/sources/tsunami_alerts_provider.h"
 #include "state/training_provider.h"
 #include "state/view_providers.h"
 #include "ui/home/home_screen_state.h"
@@ -47,19 +48,21 @@ HomeScreen::HomeScreen(ProviderScope& scope, HomeServices services, QWidget* par
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
-    m_main = new DesktopMainArea(scope,
-                                 {.map = [this](QWidget* host) { return makeMapPage(host); },
-                                  .menu =
-                                      [this](QWidget* host) {
-                                          return new MenuPage(m_scope, menuActions(),
-                                                              /*localStations=*/true, host);
-                                      },
-                                  .pickEvent =
-                                      [this](const EarthquakeEvent& event) {
-                                          centreOn(event);
-                                          selectPanel(desktop_pages::kMap);
-                                      }},
-                                 this);
+    m_main = new DesktopMainArea(
+        scope,
+        {.map = [this](QWidget* host) { return makeMapPage(host); },
+         .menu =
+             [this](QWidget* host) {
+                 return new MenuPage(m_scope, menuActions(),
+                                     /*localStations=*/true, host);
+             },
+         .pickEvent =
+             [this](const EarthquakeEvent& event) {
+                 centreOn(event);
+                 selectPanel(desktop_pages::kMap);
+             },
+         .tsunamiRows = [this] { return *m_scope.watch(tsunamiAlertsProvider); }},
+        this);
     body->addWidget(m_main, 1);
     m_sidebar =
         new DesktopSidebar(scope.read(clockProvider).get(),

@@ -6,6 +6,7 @@
 
 #include <limits>
 
+#include "state/sources/bulletin_providers.h"
 #include "state/sources/tsunami_alerts_provider.h"
 #include "theme/app_theme.h"
 #include "ui/events/event_panel.h"
@@ -70,12 +71,14 @@ QWidget* DesktopMainArea::pageWidget(int page) {
             return m_earthquakesFrame;
         case desktop_pages::kTsunami:
             if (m_tsunami == nullptr) {
-                m_tsunami = new TsunamiPanel(*m_scope.watch(tsunamiAlertsProvider));
+                m_tsunami = new TsunamiPanel(m_pages.tsunamiRows());
                 m_tsunami->setObjectName(QStringLiteral("tsunamiPage"));
                 m_tsunamiFrame = add(centredPage(m_tsunami, kTsunamiPageMaxWidth, this));
-                m_scope.listen(
-                    tsunamiAlertsProvider, m_tsunami,
-                    [panel = m_tsunami](const auto& alerts) { panel->setAlerts(*alerts); });
+                const auto refresh = [this](const auto&) {
+                    m_tsunami->setAlerts(m_pages.tsunamiRows());
+                };
+                m_scope.listen(tsunamiAlertsProvider, m_tsunami, refresh);
+                m_scope.listen(noaaTsunamiProvider, m_tsunami, refresh);
             }
             return m_tsunamiFrame;
         case desktop_pages::kLiveVideo:

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "models/earthquake_event.h"
+#include "models/tsunami_alert.h"
 
 class QStackedLayout;
 
@@ -28,6 +29,8 @@ public:
         std::function<QWidget*(QWidget* parent)> menu;
         // The earthquake page's pick.
         std::function<void(const EarthquakeEvent&)> pickEvent;
+        // The tsunami page's rows, read again whenever a tsunami list changes.
+        std::function<QList<TsunamiAlert>()> tsunamiRows;
     };
 
     DesktopMainArea(ProviderScope& scope, Pages pages, QWidget* parent = nullptr);
