@@ -298,6 +298,11 @@ TEST_F(BulletinPollTest, PollsOfAKindNeverOverlapAndNoaaRunsOnItsOwn) {
     settle();
     reapply();
     EXPECT_EQ(logged("bulletins.fetchJmaTsunami"), 3) << "and cleared after a failure";
+
+    // Every fetch still waiting answers before the controller goes.
+    products().jmaTsunami.delayMs = products().reports.delayMs = products().noaa.delayMs = 0;
+    clock.advance(50'000);
+    settle();
 }
 
 TEST_F(BulletinPollTest, OneFailedJmaFetchNeitherLiftsNorRepeatsAWarning) {
