@@ -61,7 +61,8 @@ HomeScreen::HomeScreen(ProviderScope& scope, HomeServices services, QWidget* par
                  centreOn(event);
                  selectPanel(desktop_pages::kMap);
              },
-         .tsunamiRows = [this] { return *m_scope.watch(tsunamiAlertsProvider); }},
+         .tsunamiRows =
+             [this] { return *m_scope.watch(tsunamiAlertsProvider) + m_state->noaaPanelAlerts(); }},
         this);
     body->addWidget(m_main, 1);
     m_sidebar =
@@ -119,6 +120,15 @@ void HomeScreen::listenToInputs() {
                    [this](const std::shared_ptr<const SourceStatusList>& rows) {
                        if (m_settingsPanel != nullptr) {
                            m_settingsPanel->setRows(*rows);
+                       }
+                   });
+    // A drill's bulletin is spoken when its list is set, not on every change of the drill.
+    m_drillAlerts = m_scope.watch(trainingProvider)->tsunamiAlerts.constData();
+    m_scope.listen(trainingProvider, this,
+                   [this](const std::shared_ptr<const TrainingState>& next) {
+                       const void* alerts = next->tsunamiAlerts.constData();
+                       if (std::exchange(m_drillAlerts, alerts) != alerts) {
+                           m_state->speakTsunamiDrill();
                        }
                    });
     connect(m_state, &HomeScreenState::layoutChanged, this, &HomeScreen::relayout);
