@@ -130,6 +130,9 @@ stop_sound_servers() {
 # ---------------------------------------------------------------- one run ------
 # The program's console lines carry their wall-clock time, to follow the warning's road.
 message_pattern='%{time yyyy-MM-ddTHH:mm:ss.zzz} %{if-category}%{category}: %{endif}%{message}'
+# libxkbcommon-x11 hands strndup an atom name without its terminating zero, which the
+# sanitizer's strndup wrapper reads past on some keymaps; the library's own read is bounded.
+asan_options='intercept_strndup=0'
 # run_program NAME: the program of scripts/demo on a fresh data folder, with this
 # scenario; sets program_pid and run_dir.
 run_program() {
@@ -140,6 +143,7 @@ run_program() {
   printf '{"setupDone":true,"termsAcceptedVersion":5,"termsAcceptedAt":"%s","ttsEnabled":true,"localName":"土佐市","localLat":"%s","localLon":"%s","showSWave":true}' \
     "$(date -u +%Y-%m-%dT%H:%M:%S.000Z)" "$home_lat" "$home_lon" >"$run_dir/demo/data/data/settings.json"
   VARNEK_BUILD_DIR="$build_dir" VARNEK_DEMO_DIR="$run_dir/demo" VARNEK_DEMO_SCRIPT="$scenario" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}$asan_options" \
     QT_QPA_PLATFORM=xcb QT_MESSAGE_PATTERN="$message_pattern" SPEECHD_ADDRESS="unix_socket:$runtime/speechd.sock" SPEECHD_CMD=/bin/false \
     "$repo/scripts/demo" --stats --stats-log >"$run_dir/console.log" 2>&1 &
   demo_pid=$!
