@@ -49,7 +49,12 @@ protected:
     // so that no call is left waiting when its client goes.
     struct CloseApp {
         void operator()(VarnekApp* app) const {
+            // Long enough for the activation to be delivered; its request may then still be
+            // on the wire on a busy machine.
             QTest::qWait(100);
+            const CloudController& cloud = app->scope().read(cloudProvider);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&cloud] { return !cloud.refreshing() && !cloud.reportingDevice(); }));
             delete app;
         }
     };

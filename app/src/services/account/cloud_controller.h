@@ -42,6 +42,8 @@ public:
     // share it: at most one policy request is on the wire.
     QCoro::Task<void> refresh();
 
+    // A policy request is on the wire.
+    bool refreshing() const { return m_inFlight != nullptr; }
     // A first-launch report is under way (it starts with a good answer).
     bool reportingDevice() const { return m_reporting; }
 
