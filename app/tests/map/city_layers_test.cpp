@@ -94,15 +94,20 @@ TEST(CityLabels, BoxesOverlapOnlyWhenTheyShareArea) {
         {"far", {400, 400, 60, 14}, false},
         {"left of the screen", {-50, 100, 60, 14}, false},
     };
-    CityRectGrid grid;
+    const QRectF screen(-60, -20, 800, 600);
+    CityRectGrid grid(screen);
     grid.insert(placed);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(grid.overlaps(c.box), c.overlaps);
     }
-    CityRectGrid offScreen;
+    // Boxes reaching past the grid's area are still found.
+    CityRectGrid offScreen(screen);
     offScreen.insert({-70, -10, 40, 14});
     EXPECT_TRUE(offScreen.overlaps({-40, -5, 10, 5}));
+    offScreen.insert({900, 700, 40, 14});
+    EXPECT_TRUE(offScreen.overlaps({920, 705, 10, 5}));
+    EXPECT_FALSE(offScreen.overlaps({700, 500, 10, 5}));
 }
 
 TEST(CityLabels, CitiesJustOutsideTheViewAreLabelledWithinBothMargins) {

@@ -119,14 +119,15 @@ const TextStyle& CityLayers::styleFor(int tier) {
 }
 
 QSizeF CityLayers::measureText(const QString& name, int tier) {
-    static QHash<QString, QSizeF> sizes;
-    const QString key = QString::number(tier) + QLatin1Char('|') + name;
-    if (const auto found = sizes.constFind(key); found != sizes.constEnd()) {
+    // One table per style, keyed by the name itself: a lookup builds no string.
+    static QHash<QString, QSizeF> sizes[2];
+    QHash<QString, QSizeF>& measured = sizes[tier == 0 ? 0 : 1];
+    if (const auto found = measured.constFind(name); found != measured.constEnd()) {
         return *found;
     }
     const QFontMetricsF metrics(styleFor(tier).font);
     const QSizeF size(metrics.horizontalAdvance(name), metrics.height());
-    sizes.insert(key, size);
+    measured.insert(name, size);
     return size;
 }
 
@@ -137,7 +138,8 @@ QList<CityLabel> CityLayers::buildLabels(const MapCamera& camera, const CityCata
         return {};
     }
     const LatLngBounds& bounds = camera.visibleBounds();
-    CityRectGrid grid;
+    CityRectGrid grid(QRectF(-kSideMarginPx, -kTopBottomMarginPx, view.width() + 2 * kSideMarginPx,
+                             view.height() + 2 * kTopBottomMarginPx));
     QList<CityLabel> labels;
     for (const CityEntry& city : catalog.byTier()) {
         if (city.tier > highestTier) {

@@ -1,5 +1,6 @@
 #include "map/layers/city_rect_grid.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace varnek {
@@ -10,45 +11,55 @@ bool cityBoxesShareArea(const QRectF& a, const QRectF& b) {
            b.top() < a.bottom();
 }
 
-qint64 cityGridIndex(double pixels) {
-    return static_cast<qint64>(std::floor(pixels / CityRectGrid::kCellPx));
+int cityGridCount(double extent) {
+    return std::max(1, static_cast<int>(std::ceil(extent / CityRectGrid::kCellPx)));
+}
+
+int cityGridClamped(double offset, int count) {
+    const double index = std::floor(offset / CityRectGrid::kCellPx);
+    return static_cast<int>(std::clamp(index, 0.0, static_cast<double>(count - 1)));
 }
 
 }  // namespace
 
-template <class Visit>
-void CityRectGrid::forEachCell(const QRectF& box, Visit visit) {
-    const qint64 lastColumn = cityGridIndex(box.right());
-    const qint64 lastRow = cityGridIndex(box.bottom());
-    for (qint64 column = cityGridIndex(box.left()); column <= lastColumn; ++column) {
-        for (qint64 row = cityGridIndex(box.top()); row <= lastRow; ++row) {
-            visit(QPair<qint64, qint64>(column, row));
-        }
-    }
+CityRectGrid::CityRectGrid(const QRectF& area)
+    : m_area(area),
+      m_columns(cityGridCount(area.width())),
+      m_rows(cityGridCount(area.height())),
+      m_cells(static_cast<std::size_t>(m_columns) * static_cast<std::size_t>(m_rows)) {}
+
+int CityRectGrid::columnAt(double x) const {
+    return cityGridClamped(x - m_area.left(), m_columns);
+}
+
+int CityRectGrid::rowAt(double y) const {
+    return cityGridClamped(y - m_area.top(), m_rows);
 }
 
 bool CityRectGrid::overlaps(const QRectF& box) const {
-    bool found = false;
-    forEachCell(box, [&](const QPair<qint64, qint64>& cell) {
-        if (found) {
-            return;
-        }
-        const auto placed = m_cells.constFind(cell);
-        if (placed == m_cells.constEnd()) {
-            return;
-        }
-        for (const QRectF& other : *placed) {
-            if (cityBoxesShareArea(box, other)) {
-                found = true;
-                return;
+    const int lastColumn = columnAt(box.right());
+    const int lastRow = rowAt(box.bottom());
+    for (int row = rowAt(box.top()); row <= lastRow; ++row) {
+        for (int column = columnAt(box.left()); column <= lastColumn; ++column) {
+            for (const QRectF& other :
+                 m_cells[static_cast<std::size_t>(row * m_columns + column)]) {
+                if (cityBoxesShareArea(box, other)) {
+                    return true;
+                }
             }
         }
-    });
-    return found;
+    }
+    return false;
 }
 
 void CityRectGrid::insert(const QRectF& box) {
-    forEachCell(box, [&](const QPair<qint64, qint64>& cell) { m_cells[cell].append(box); });
+    const int lastColumn = columnAt(box.right());
+    const int lastRow = rowAt(box.bottom());
+    for (int row = rowAt(box.top()); row <= lastRow; ++row) {
+        for (int column = columnAt(box.left()); column <= lastColumn; ++column) {
+            m_cells[static_cast<std::size_t>(row * m_columns + column)].push_back(box);
+        }
+    }
 }
 
 }  // namespace varnek

@@ -1,16 +1,19 @@
 #pragma once
 
-#include <QHash>
-#include <QList>
 #include <QRectF>
+#include <vector>
 
 namespace varnek {
 
 // The label boxes placed so far, filed under every 72 px screen cell they
-// touch, so that a new box is tested only against its neighbours.
+// touch, so that a new box is tested only against its neighbours. The cells
+// cover the area the labels are placed in; a box reaching past it is filed in
+// the border cells, which only adds neighbours to test, never hides one.
 class CityRectGrid {
 public:
     static constexpr double kCellPx = 72.0;
+
+    explicit CityRectGrid(const QRectF& area);
 
     // Whether the box shares area with a box already entered; boxes that only
     // touch along an edge do not.
@@ -18,10 +21,13 @@ public:
     void insert(const QRectF& box);
 
 private:
-    template <class Visit>
-    static void forEachCell(const QRectF& box, Visit visit);
+    int columnAt(double x) const;
+    int rowAt(double y) const;
 
-    QHash<QPair<qint64, qint64>, QList<QRectF>> m_cells;
+    QRectF m_area;
+    int m_columns;
+    int m_rows;
+    std::vector<std::vector<QRectF>> m_cells;
 };
 
 }  // namespace varnek
