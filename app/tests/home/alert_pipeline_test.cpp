@@ -3,7 +3,9 @@
 #include <QTest>
 
 #include "alert_fixture.h"
+#include "core/iso_time.h"
 #include "services/aggregation/aggregation_service.h"
+#include "services/aggregation/eew_lifetime.h"
 #include "services/tts/tts_messages.h"
 #include "state/settings_provider.h"
 #include "state/sources/earthquake_provider.h"
@@ -185,6 +187,46 @@ TEST_F(AlertPipelineTest, AnAnnouncementDeferredFiveTimesIsDropped) {
     announceThroughSounds(5);
     settleSpeech();
     EXPECT_TRUE(speech.spokenTexts().isEmpty());
+}
+
+// The player keeps only its last 256 report keys, so a report heard long ago sounds again once
+// the screen's own record of 512 keys has been emptied, and not before.
+TEST_F(AlertPipelineTest, AReportKeyIsDecidedOnceUntilMoreThan512KeysHaveBeenSeen) {
+    Settings settings = defaultSettings();
+    settings.soundQuakeInfoThreshold = 0.0;
+    start(settings);
+    takeOverByDmdata();
+    // Each report is shown until its cap, 2 s after it arrives: one is active at a time, and the
+    // player's guard after each sound has passed before the next.
+    const auto report = [this](int number) {
+        EarthquakeEvent event = eew(QStringLiteral("r%1").arg(number));
+        event.isEew = false;
+        event.originTime = iso_time::format(clock.nowMs() - EewLifetime::kCapMs + 2'000);
+        event.magnitude = 14.0;  // outlives the cap
+        // Far apart, so the catalogue never takes two for one earthquake.
+        event.latitude = 20.0 + (number % 30);
+        event.longitude = 100.0 + 2.0 * (number / 30);
+        return event;
+    };
+    const auto hear = [&](int number) {
+        state->aggregation()->ingestDmdataListEvent(report(number));
+        settle();
+        endSound();
+        clock.advance(2'500);
+    };
+    const auto quakeInfoSounds = [this] {
+        return soundsStarted().count(QStringLiteral("quake_info.wav"));
+    };
+    for (int number = 0; number < 512; ++number) {
+        hear(number);
+    }
+    ASSERT_EQ(quakeInfoSounds(), 512);
+    hear(0);
+    EXPECT_EQ(quakeInfoSounds(), 512) << "r0 is still in the screen's record";
+
+    hear(512);
+    hear(0);
+    EXPECT_EQ(quakeInfoSounds(), 514) << "the 513th key emptied the record";
 }
 
 }  // namespace
