@@ -123,6 +123,24 @@ def settings_seeds():
                             '"soundPga1":250,"showKnet":false,"soundNoticeThreshold":3}'])
 
 
+def bulletin_seeds():
+    # The smallest official telegram of each type, and the hostile shapes the reader refuses.
+    smallest = {}
+    for path in sorted((ROOT / "app" / "tests" / "support" / "data" / "jma_xml").glob("*.xml")):
+        kind = path.stem.rsplit("_", 1)[-1]
+        size = path.stat().st_size
+        if size <= 24_000 and (kind not in smallest or size < smallest[kind].stat().st_size):
+            smallest[kind] = path
+    write("bulletins_jma_xml", [smallest[kind].read_bytes() for kind in sorted(smallest)] + [
+        '<?xml version="1.0"?><!DOCTYPE r [<!ENTITY e "x">]><Report>&e;</Report>',
+        "<Report>" + "<a>" * 70 + "</a>" * 70 + "</Report>",
+        "<Report/><Report/>",
+        "<Report><Head><Title>震源に関する情報</Title></Head><Body><Earthquake><Hypocenter><Area>"
+        "<Coordinate>+3540.5+13945.2-10000/</Coordinate></Area></Hypocenter></Earthquake>"
+        "<Magnitude>NaN</Magnitude></Body></Report>"])
+
+
 core_seeds()
 feed_seeds()
 settings_seeds()
+bulletin_seeds()

@@ -48,7 +48,7 @@ Scheduler& scheduler() {
 Json decodeUtf8Json(const QByteArray& utf8) {
     try {
         return Json::parse(utf8.cbegin(), utf8.cend());
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) {  // a number beyond a double is out_of_range
         throw FormatError(error.what());
     }
 }

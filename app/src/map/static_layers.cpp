@@ -51,7 +51,7 @@ Json readAsset(const QString& assetsDir, const QString& relative) {
     const QByteArray bytes = file.readAll();
     try {
         return Json::parse(bytes.cbegin(), bytes.cend());
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) {  // a number beyond a double is out_of_range
         throw std::runtime_error(relative.toStdString() + ": " + error.what());
     }
 }

@@ -172,6 +172,7 @@ TEST(BalancedJson, SmallInputsAreDecodedAtOnceAndFailAtOnce) {
         gzip("\"\xC0\xAF\""),      // an overlong UTF-8 form
         gzip("\"\xED\xA0\x80\""),  // an encoded surrogate
         gzip("{"),
+        gzip("[1e400]"),  // beyond a double
     };
     for (const QByteArray& input : invalidInputs) {
         SCOPED_TRACE(input.toHex().toStdString());
@@ -179,6 +180,7 @@ TEST(BalancedJson, SmallInputsAreDecodedAtOnceAndFailAtOnce) {
     }
     EXPECT_THROW(BalancedJson::decodeText(QStringLiteral("{")), FormatError);
     EXPECT_THROW(BalancedJson::decodeText(QString()), FormatError);
+    EXPECT_THROW(BalancedJson::decodeText(QStringLiteral("-1e400")), FormatError);
     EXPECT_EQ(BalancedJson::runningWorkers(), 0);
 }
 
