@@ -13,8 +13,8 @@
 #include "services/hypo/hypo_quality.h"
 #include "theme/app_theme.h"
 #include "ui/cards/card_parts.h"
-#include "ui/cards/flow_row.h"
 #include "ui/cards/hypo_card_texts.h"
+#include "ui/widgets/flow_layout.h"
 
 namespace varnek {
 
@@ -132,7 +132,7 @@ HypoCardBody::HypoCardBody(QWidget* parent)
 
     // The title, report and counter wrap beside the pill when a language makes them long.
     auto* titleBlock = new QWidget(m_frame);
-    auto* titleFlow = new card_parts::FlowRow(4, 2, titleBlock);
+    auto* titleFlow = new FlowLayout(4, 2, titleBlock);
     m_dot->setParent(titleBlock);
     m_title->setParent(titleBlock);
     m_report->setParent(titleBlock);

@@ -18,9 +18,9 @@
 #include "state/sources/local_ground_arv_provider.h"
 #include "theme/app_theme.h"
 #include "ui/cards/card_parts.h"
-#include "ui/cards/flow_row.h"
 #include "ui/cards/wave_countdown_channel.h"
 #include "ui/cards/wave_countdown_texts.h"
+#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/view_language.h"
 #include "ui/widgets/view_theme.h"
 
@@ -118,7 +118,7 @@ WaveCountdownCard::WaveCountdownCard(ProviderScope& scope, QWidget* parent)
 
     // The title and the badges wrap to a second line when a language makes them long.
     auto* headline = new QWidget(m_frame);
-    auto* headlineFlow = new card_parts::FlowRow(6, 4, headline);
+    auto* headlineFlow = new FlowLayout(6, 4, headline);
     for (QWidget* item :
          std::initializer_list<QWidget*>{m_title, m_subtitle, m_drillBadge, m_estimateBadge}) {
         item->setParent(headline);
