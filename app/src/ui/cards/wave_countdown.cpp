@@ -20,6 +20,7 @@
 #include "ui/cards/card_parts.h"
 #include "ui/cards/wave_countdown_channel.h"
 #include "ui/cards/wave_countdown_texts.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/view_language.h"
 #include "ui/widgets/view_theme.h"
@@ -95,7 +96,7 @@ WaveCountdownCard::WaveCountdownCard(ProviderScope& scope, QWidget* parent)
           new card_parts::IconView(QStringLiteral("location_off"), 18, m_noLocationRow)),
       m_noLocation(new QLabel(m_noLocationRow)),
       m_countingPart(new QWidget(m_frame)),
-      m_hint(new card_parts::ElidedLabel(m_countingPart)),
+      m_hint(new ElidedLabel(m_countingPart)),
       m_pChannel(new WaveCountdownChannel(QColor(kPColor), QStringLiteral("p"), m_countingPart)),
       m_sChannel(new WaveCountdownChannel(QColor(kSColor), QStringLiteral("s"), m_countingPart)),
       m_rule(new card_parts::Swatch(QSize(1, 40), 0, m_countingPart)),
@@ -112,6 +113,7 @@ WaveCountdownCard::WaveCountdownCard(ProviderScope& scope, QWidget* parent)
     m_estimateBadge->setObjectName(QStringLiteral("estimateBadge"));
     m_noLocation->setObjectName(QStringLiteral("noLocation"));
     m_hint->setObjectName(QStringLiteral("hint"));
+    m_hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_place->setObjectName(QStringLiteral("place"));
     m_quake->setObjectName(QStringLiteral("quake"));
     m_noLocation->setWordWrap(true);
