@@ -11,6 +11,7 @@
 #include "support/interface_language.h"
 #include "tsunami_fixtures.h"
 #include "ui/tsunami/chip.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/tsunami/previous_grade_banner.h"
 #include "ui/tsunami/station_line.h"
 #include "ui/tsunami/tsunami_card.h"
@@ -202,11 +203,12 @@ TEST_F(TsunamiPanelTest, BulletinWithoutRowsShowsLevelChipHeadlineAndLifted) {
     EXPECT_EQ(chipTexts(*card), (QStringList{QStringLiteral("NMEFC"), QStringLiteral("津波注意報"),
                                              QStringLiteral("Lifted")}));
     EXPECT_EQ(card->findChildren<Chip*>().at(1)->color(), QColor(0xFF, 0xE0, 0x4D));
-    const auto* headline = card->findChild<QLabel*>(QStringLiteral("cardHeadlineText"));
+    const auto* headline = card->findChild<ElidedLabel*>(QStringLiteral("cardHeadlineText"));
     ASSERT_NE(headline, nullptr);
-    // Four lines at most, the last cut with an ellipsis.
-    EXPECT_EQ(headline->text().split(QLatin1Char('\n')).size(), 4);
-    EXPECT_TRUE(headline->text().endsWith(QStringLiteral("…")));
+    // Four lines at most, the last cut with an ellipsis; the label keeps the whole text.
+    EXPECT_EQ(headline->shownLines().size(), 4);
+    EXPECT_TRUE(headline->shownLines().back().endsWith(QStringLiteral("…")));
+    EXPECT_EQ(headline->text(), alert.headlineText);
 }
 
 TEST_F(TsunamiPanelTest, StationsWithoutCommentsOrHeadlineHaveNoButton) {

@@ -14,7 +14,7 @@
 #include "ui/shindo/collapse_button.h"
 #include "ui/shindo/shindo_ranking.h"
 #include "ui/shindo/shindo_ranking_row.h"
-#include "ui/widgets/elided_line.h"
+#include "ui/widgets/elided_label.h"
 
 namespace varnek::shindo_ranking_test {
 
@@ -264,11 +264,13 @@ TEST_F(ShindoRankingCard, CloseButtonOnlyWithAnActionAndAccessibleRows) {
     host.resize(400, 600);
     host.show();
     QCoreApplication::processEvents();
-    const auto* title = closable.findChild<ElidedLine*>(QStringLiteral("rankingTitle"));
+    const auto* title = closable.findChild<ElidedLabel*>(QStringLiteral("rankingTitle"));
     const auto* top = closable.findChild<QLabel*>(QStringLiteral("rankingTop"));
     const auto* count = closable.findChild<QLabel*>(QStringLiteral("rankingCount"));
     EXPECT_EQ(title->text(), QStringLiteral("Intensity ranking"));
-    EXPECT_TRUE(title->shownText().endsWith(QChar(0x2026))) << title->shownText().toStdString();
+    EXPECT_EQ(title->shownLines().size(), 1);
+    EXPECT_TRUE(title->shownLines().value(0).endsWith(QChar(0x2026)))
+        << title->shownLines().value(0).toStdString();
     EXPECT_LE(title->geometry().right(), top->geometry().left());
     EXPECT_LT(top->geometry().right(), count->geometry().left());
     EXPECT_GE(count->width(), count->sizeHint().width());

@@ -1,6 +1,5 @@
 #include "ui/cards/card_parts.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -66,23 +65,6 @@ void Pill::paintEvent(QPaintEvent* event) {
         painter.drawRoundedRect(box, radius, radius);
     }
     QLabel::paintEvent(event);
-}
-
-ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-}
-
-QSize ElidedLabel::minimumSizeHint() const {
-    return {0, QLabel::minimumSizeHint().height()};
-}
-
-void ElidedLabel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setFont(font());
-    painter.setPen(palette().color(QPalette::WindowText));
-    const QRectF box = contentsRect();
-    const QString shown = QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, box.width());
-    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
 
 Swatch::Swatch(QSize size, double radius, QWidget* parent) : QWidget(parent), m_radius(radius) {

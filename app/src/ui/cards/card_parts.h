@@ -47,19 +47,6 @@ private:
     QColor m_border;
 };
 
-// One line of text that ends in an ellipsis when it does not fit; text() keeps
-// the whole of it.
-class ElidedLabel : public QLabel {
-    Q_OBJECT
-public:
-    explicit ElidedLabel(QWidget* parent = nullptr);
-
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
-
 // A filled rectangle with rounded corners, for colour bars, rules and dots.
 class Swatch : public QWidget {
     Q_OBJECT

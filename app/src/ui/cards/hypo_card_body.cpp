@@ -13,8 +13,9 @@
 #include "services/hypo/hypo_quality.h"
 #include "theme/app_theme.h"
 #include "ui/cards/card_parts.h"
-#include "ui/cards/flow_row.h"
 #include "ui/cards/hypo_card_texts.h"
+#include "ui/widgets/elided_label.h"
+#include "ui/widgets/flow_layout.h"
 
 namespace varnek {
 
@@ -114,10 +115,10 @@ HypoCardBody::HypoCardBody(QWidget* parent)
       m_quality(named(new card_parts::Pill(m_frame), "quality")),
       m_time(named(new QLabel(m_frame), "time")),
       m_depth(named(new QLabel(m_frame), "depth")),
-      m_magnitude(named(new card_parts::ElidedLabel(m_frame), "magnitude")),
+      m_magnitude(named(new ElidedLabel(m_frame), "magnitude")),
       m_stations(named(new QLabel(m_frame), "stations")),
       m_position(named(new QLabel(m_frame), "position")),
-      m_eventId(named(new card_parts::ElidedLabel(m_frame), "eventId")),
+      m_eventId(named(new ElidedLabel(m_frame), "eventId")),
       m_divider(new card_parts::Swatch(QSize(kWidth - 24, 1), 0, m_frame)),
       m_scores(named(new QLabel(m_frame), "scores")),
       m_diagnostics(named(new QLabel(m_frame), "diagnostics")),
@@ -129,10 +130,14 @@ HypoCardBody::HypoCardBody(QWidget* parent)
       m_sFront(named(new QLabel(m_frame), "sFront")) {
     setFixedWidth(kWidth);
     m_inliers->setWordWrap(true);
+    // The long values take the room the row has left, never widen the card.
+    for (ElidedLabel* cut : {m_magnitude, m_eventId}) {
+        cut->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
 
     // The title, report and counter wrap beside the pill when a language makes them long.
     auto* titleBlock = new QWidget(m_frame);
-    auto* titleFlow = new card_parts::FlowRow(4, 2, titleBlock);
+    auto* titleFlow = new FlowLayout(4, 2, titleBlock);
     m_dot->setParent(titleBlock);
     m_title->setParent(titleBlock);
     m_report->setParent(titleBlock);

@@ -12,9 +12,10 @@ namespace varnek {
 
 struct AppTheme;
 
+class ElidedLabel;
+
 namespace card_parts {
 class CardFrame;
-class ElidedLabel;
 class Pill;
 class Swatch;
 }  // namespace card_parts
@@ -50,10 +51,10 @@ private:
     card_parts::Pill* m_quality;
     QLabel* m_time;
     QLabel* m_depth;
-    card_parts::ElidedLabel* m_magnitude;
+    ElidedLabel* m_magnitude;
     QLabel* m_stations;
     QLabel* m_position;
-    card_parts::ElidedLabel* m_eventId;
+    ElidedLabel* m_eventId;
     card_parts::Swatch* m_divider;
     QLabel* m_scores;
     QLabel* m_diagnostics;

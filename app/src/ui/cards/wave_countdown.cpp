@@ -18,9 +18,10 @@
 #include "state/sources/local_ground_arv_provider.h"
 #include "theme/app_theme.h"
 #include "ui/cards/card_parts.h"
-#include "ui/cards/flow_row.h"
 #include "ui/cards/wave_countdown_channel.h"
 #include "ui/cards/wave_countdown_texts.h"
+#include "ui/widgets/elided_label.h"
+#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/view_language.h"
 #include "ui/widgets/view_theme.h"
 
@@ -95,7 +96,7 @@ WaveCountdownCard::WaveCountdownCard(ProviderScope& scope, QWidget* parent)
           new card_parts::IconView(QStringLiteral("location_off"), 18, m_noLocationRow)),
       m_noLocation(new QLabel(m_noLocationRow)),
       m_countingPart(new QWidget(m_frame)),
-      m_hint(new card_parts::ElidedLabel(m_countingPart)),
+      m_hint(new ElidedLabel(m_countingPart)),
       m_pChannel(new WaveCountdownChannel(QColor(kPColor), QStringLiteral("p"), m_countingPart)),
       m_sChannel(new WaveCountdownChannel(QColor(kSColor), QStringLiteral("s"), m_countingPart)),
       m_rule(new card_parts::Swatch(QSize(1, 40), 0, m_countingPart)),
@@ -112,13 +113,14 @@ WaveCountdownCard::WaveCountdownCard(ProviderScope& scope, QWidget* parent)
     m_estimateBadge->setObjectName(QStringLiteral("estimateBadge"));
     m_noLocation->setObjectName(QStringLiteral("noLocation"));
     m_hint->setObjectName(QStringLiteral("hint"));
+    m_hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_place->setObjectName(QStringLiteral("place"));
     m_quake->setObjectName(QStringLiteral("quake"));
     m_noLocation->setWordWrap(true);
 
     // The title and the badges wrap to a second line when a language makes them long.
     auto* headline = new QWidget(m_frame);
-    auto* headlineFlow = new card_parts::FlowRow(6, 4, headline);
+    auto* headlineFlow = new FlowLayout(6, 4, headline);
     for (QWidget* item :
          std::initializer_list<QWidget*>{m_title, m_subtitle, m_drillBadge, m_estimateBadge}) {
         item->setParent(headline);

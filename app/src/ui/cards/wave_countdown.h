@@ -19,9 +19,10 @@ class ClockTimer;
 class ProviderScope;
 struct WaveCountdownTexts;
 
+class ElidedLabel;
+
 namespace card_parts {
 class CardFrame;
-class ElidedLabel;
 class IconView;
 class Pill;
 class Swatch;
@@ -91,7 +92,7 @@ private:
     card_parts::IconView* m_noLocationIcon;
     QLabel* m_noLocation;
     QWidget* m_countingPart;
-    card_parts::ElidedLabel* m_hint;
+    ElidedLabel* m_hint;
     WaveCountdownChannel* m_pChannel;
     WaveCountdownChannel* m_sChannel;
     card_parts::Swatch* m_rule;

@@ -7,7 +7,7 @@
 
 #include "core/jma_intensity.h"
 #include "models/earthquake_event.h"
-#include "texts/shindo_class_labels.h"
+#include "texts/intensity_class_labels.h"
 
 namespace varnek {
 namespace {
@@ -103,7 +103,7 @@ QString localShindoText(const EarthquakeEvent& event, LatLng home, double arv600
     const QString code =
         jma_intensity::shindoAtPoint(event.depthKm, event.latitude, event.longitude,
                                      event.magnitude, home.latitude, home.longitude, arv600);
-    return shindo_class_labels::localized(code, language);
+    return intensityClassLabel(code, language);
 }
 
 }  // namespace wave_countdown

@@ -9,9 +9,9 @@
 #include <cmath>
 
 #include "core/formatting.h"
+#include "texts/intensity_class_labels.h"
 #include "theme/app_font.h"
 #include "ui/events/event_card_shape.h"
-#include "ui/shindo/intensity_class_labels.h"
 #include "ui/widgets/intensity_look.h"
 #include "ui/widgets/language_events.h"
 #include "ui/widgets/view_language.h"

@@ -17,6 +17,7 @@
 #include "ui/cards/card_parts.h"
 #include "ui/local_station/local_station_views.h"
 #include "ui/shindo/collapse_button.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/language_events.h"
 #include "ui/widgets/material_icons.h"
 #include "ui/widgets/view_language.h"
@@ -137,7 +138,7 @@ LocalStationMapCard::LocalStationMapCard(LocalStationServer& server, Clock& cloc
       m_title(localCardLabel(this, kLocalCardText, 12, true)),
       m_copy(new LocalCardCopyButton(this)),
       m_badge(new card_parts::Pill(this)),
-      m_name(new card_parts::ElidedLabel(this)),
+      m_name(new ElidedLabel(this)),
       m_pgaLabel(localCardLabel(this, kLocalCardMuted, 11)),
       m_pga(localCardLabel(this, kLocalCardText, 12)),
       m_intensityLabel(localCardLabel(this, kLocalCardMuted, 11)),
@@ -160,6 +161,7 @@ LocalStationMapCard::LocalStationMapCard(LocalStationServer& server, Clock& cloc
             [this] { local_station_views::copyUrl(*this, m_server.url()); });
     m_badge->setFont(withAppFont(QFont()));
     card_parts::styleLabel(*m_badge, kLocalCardIdle, 10, true);
+    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_name->setFont(withAppFont(QFont()));
     card_parts::styleLabel(*m_name, kLocalCardText, compact ? 13 : 14, true);
     for (QLabel* value : {m_pga, m_intensity, m_maxPga}) {

@@ -15,8 +15,9 @@ class Clock;
 class CollapseButton;
 class LocalStationServer;
 
-namespace card_parts {
 class ElidedLabel;
+
+namespace card_parts {
 class Pill;
 class Swatch;
 }  // namespace card_parts
@@ -73,7 +74,7 @@ private:
     Pressable* m_copy;
     card_parts::Pill* m_badge;
     CollapseButton* m_close = nullptr;
-    card_parts::ElidedLabel* m_name;
+    ElidedLabel* m_name;
     QLabel* m_pgaLabel;
     QLabel* m_pga;
     QLabel* m_intensityLabel;

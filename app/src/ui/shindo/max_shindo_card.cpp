@@ -7,9 +7,9 @@
 
 #include "hazard/jma_palette.h"
 #include "state/sources/earthquake_provider.h"
+#include "texts/intensity_class_labels.h"
 #include "theme/app_font.h"
 #include "theme/tabular_figures.h"
-#include "ui/shindo/intensity_class_labels.h"
 #include "ui/shindo/map_card_frame.h"
 #include "ui/widgets/language_events.h"
 #include "ui/widgets/view_language.h"

@@ -9,9 +9,9 @@
 #include <cmath>
 
 #include "hazard/jma_palette.h"
+#include "texts/intensity_class_labels.h"
 #include "theme/app_font.h"
 #include "ui/shindo/collapse_button.h"
-#include "ui/shindo/intensity_class_labels.h"
 #include "ui/shindo/map_card_frame.h"
 #include "ui/widgets/language_events.h"
 #include "ui/widgets/material_icons.h"

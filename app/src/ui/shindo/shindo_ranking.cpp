@@ -17,7 +17,7 @@
 #include "ui/shindo/collapse_button.h"
 #include "ui/shindo/map_card_frame.h"
 #include "ui/shindo/shindo_ranking_row.h"
-#include "ui/widgets/elided_line.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/language_events.h"
 #include "ui/widgets/material_icons.h"
 #include "ui/widgets/view_language.h"
@@ -100,7 +100,7 @@ ShindoRanking::ShindoRanking(ProviderScope& scope, std::function<void()> closeAc
                              QWidget* parent)
     : QWidget(parent),
       m_scope(scope),
-      m_title(new ElidedLine(this)),
+      m_title(new ElidedLabel(this)),
       m_count(headerLabel(QStringLiteral("rankingCount"), this)),
       m_rowsLayout(new QVBoxLayout) {
     setObjectName(QStringLiteral("shindoRanking"));
@@ -145,7 +145,9 @@ ShindoRanking::ShindoRanking(ProviderScope& scope, std::function<void()> closeAc
     mutedFont.setPixelSize(11);
     topLabel->setFont(mutedFont);
     m_count->setFont(mutedFont);
-    m_title->setColor(colors.onSurface);
+    QPalette titlePalette = m_title->palette();
+    titlePalette.setColor(QPalette::WindowText, colors.onSurface);
+    m_title->setPalette(titlePalette);
     QPalette mutedPalette = palette();
     mutedPalette.setColor(QPalette::WindowText, colors.onSurfaceVariant);
     topLabel->setPalette(mutedPalette);

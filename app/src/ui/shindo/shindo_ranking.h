@@ -15,7 +15,7 @@ class QVBoxLayout;
 namespace varnek {
 
 class CollapseButton;
-class ElidedLine;
+class ElidedLabel;
 class ProviderScope;
 class ShindoRankingRow;
 
@@ -77,7 +77,7 @@ private:
     std::optional<double> m_availableHeight;
     Shown m_shown;
     int m_hoverIndex = -1;
-    ElidedLine* m_title;
+    ElidedLabel* m_title;
     QLabel* m_count;
     CollapseButton* m_close = nullptr;
     QVBoxLayout* m_rowsLayout;

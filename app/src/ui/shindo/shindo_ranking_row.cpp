@@ -9,9 +9,9 @@
 
 #include "core/formatting.h"
 #include "hazard/jma_palette.h"
+#include "texts/intensity_class_labels.h"
 #include "theme/app_font.h"
 #include "theme/tabular_figures.h"
-#include "ui/shindo/intensity_class_labels.h"
 #include "ui/widgets/language_events.h"
 #include "ui/widgets/view_language.h"
 #include "ui/widgets/view_theme.h"

@@ -90,7 +90,7 @@ StationLine::StationLine(const TsunamiStationInfo& station, bool full, QWidget* 
     detail->setPalette(detailPalette);
     lines->addWidget(detail);
 
-    setAccessibleName(name->fullText() + QStringLiteral(", ") + detail->fullText());
+    setAccessibleName(name->text() + QStringLiteral(", ") + detail->text());
 }
 
 }  // namespace varnek

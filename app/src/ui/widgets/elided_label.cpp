@@ -1,7 +1,8 @@
 #include "ui/widgets/elided_label.h"
 
-#include <QEvent>
 #include <QFontMetrics>
+#include <QPainter>
+#include <QStyle>
 
 #include <algorithm>
 #include <limits>
@@ -10,17 +11,16 @@
 
 namespace varnek {
 
+ElidedLabel::ElidedLabel(QWidget* parent) : ElidedLabel(QString(), 1, parent) {}
+
 ElidedLabel::ElidedLabel(const QString& text, int maxLines, QWidget* parent)
-    : QLabel(parent), m_fullText(text), m_maxLines(maxLines) {
+    : QLabel(text, parent), m_maxLines(maxLines) {
     setTextFormat(Qt::PlainText);
-    setAccessibleName(text);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    relayout();
 }
 
 QStringList ElidedLabel::linesAt(int width) const {
     const int maxLines = m_maxLines > 0 ? m_maxLines : std::numeric_limits<int>::max();
-    return elidedLines(m_fullText, font(), std::max(1, width), maxLines);
+    return elidedLines(text(), font(), std::max(1, width), maxLines);
 }
 
 QStringList ElidedLabel::shownLines() const {
@@ -37,7 +37,7 @@ int ElidedLabel::heightForWidth(int width) const {
 QSize ElidedLabel::sizeHint() const {
     const QFontMetrics metrics(font());
     int widest = 0;
-    for (const QString& line : m_fullText.split(QLatin1Char('\n'))) {
+    for (const QString& line : text().split(QLatin1Char('\n'))) {
         widest = std::max(widest, metrics.horizontalAdvance(line));
     }
     const QMargins margins = contentsMargins();
@@ -46,27 +46,14 @@ QSize ElidedLabel::sizeHint() const {
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
-    return {0, QFontMetrics(font()).lineSpacing()};
+    const QMargins margins = contentsMargins();
+    return {0, QFontMetrics(font()).lineSpacing() + margins.top() + margins.bottom()};
 }
 
-void ElidedLabel::resizeEvent(QResizeEvent* event) {
-    QLabel::resizeEvent(event);
-    relayout();
-}
-
-void ElidedLabel::changeEvent(QEvent* event) {
-    QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
-        relayout();
-        updateGeometry();
-    }
-}
-
-void ElidedLabel::relayout() {
-    const QString shown = shownLines().join(QLatin1Char('\n'));
-    if (shown != text()) {
-        setText(shown);
-    }
+void ElidedLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    style()->drawItemText(&painter, contentsRect(), static_cast<int>(alignment()), palette(),
+                          isEnabled(), shownLines().join(QLatin1Char('\n')), foregroundRole());
 }
 
 }  // namespace varnek

@@ -2,19 +2,21 @@
 
 #include <QLabel>
 #include <QString>
+#include <QStringList>
 
 namespace varnek {
 
 // A label that wraps its text at its width and shows at most maxLines lines, the last one
-// cut with an ellipsis when the text needs more; maxLines 0 shows every line. Screen
-// readers get the whole text.
+// cut with an ellipsis when the text needs more; maxLines 0 shows every line. text() and
+// screen readers keep the whole text; only the painting is cut, so the label can shrink to
+// nothing in a crowded row.
 class ElidedLabel : public QLabel {
     Q_OBJECT
 public:
-    explicit ElidedLabel(const QString& text, int maxLines, QWidget* parent = nullptr);
+    // One line, for text set later.
+    explicit ElidedLabel(QWidget* parent = nullptr);
+    ElidedLabel(const QString& text, int maxLines, QWidget* parent = nullptr);
 
-    // The whole text, as given.
-    const QString& fullText() const { return m_fullText; }
     // The lines shown at the current width.
     QStringList shownLines() const;
 
@@ -24,14 +26,11 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QStringList linesAt(int width) const;
-    void relayout();
 
-    QString m_fullText;
     int m_maxLines;
 };
 

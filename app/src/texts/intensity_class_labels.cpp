@@ -1,4 +1,4 @@
-#include "ui/shindo/intensity_class_labels.h"
+#include "texts/intensity_class_labels.h"
 
 #include <array>
 #include <utility>
