@@ -111,9 +111,21 @@ start_sound_servers() {
   wait_for 30 pactl info >/dev/null 2>&1 || die "PulseAudio did not start (see $out/pulseaudio.log)"
   pactl set-default-sink varnek_e2e || die "no null sink"
 
+  # espeak-ng's hundred voice variants make its voice list 13,000 entries long, which the
+  # speech client library parses in quadratic time; under the sanitizer's string wrappers that
+  # takes longer than the run, so the program's engine would never open. Its own copy of
+  # espeak-ng's data, without the variants, lists one voice per language.
+  local system_data espeak_data="$runtime/espeak/espeak-ng-data" entry
+  system_data=$(espeak-ng --version | sed -n 's/.*Data at: //p')
+  [[ -d $system_data/voices ]] || die "espeak-ng names no data folder"
+  mkdir -p "$espeak_data"
+  for entry in "$system_data"/*; do
+    [[ ${entry##*/} == voices ]] || ln -s "$entry" "$espeak_data/"
+  done
   # Its own home and pid file: another speech-dispatcher of the machine must not count.
   mkdir -p "$runtime/speechd-home"
   HOME="$runtime/speechd-home" XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$runtime/speechd-home" \
+    ESPEAK_DATA_PATH="$runtime/espeak" \
     speech-dispatcher -s -t 0 -c unix_socket -S "$runtime/speechd.sock" -P "$runtime/speechd.pid" \
     -L "$out" -l 3 >"$out/speech-dispatcher.log" 2>&1 &
   speechd_pid=$!
@@ -163,6 +175,15 @@ sent_at() {
   sed -n "s/^standin: sent $1 at \([0-9]*\)$/\1/p" "$run_dir/console.log" | sed -n "${2:-1}p"
 }
 has_sent() { [[ -n $(sent_at "$@") ]]; }
+# The program prints a line once its earthquake state holds a report.
+holds_first_report() { grep -q "^demo: EEW 20240417231454 #1 " "$run_dir/console.log"; }
+until_ms() { (($(now_ms) >= $1)); }
+# shows_warning_at: the epoch ms at which the program was first seen holding the first
+# report (polled, so at most 100 ms late); the screenshots count from there, as the user's
+# warning begins when it is on screen, and the map's flight to the epicentre with it.
+shows_warning_at() {
+  wait_for 60 holds_first_report && now_ms
+}
 
 program_window() {
   local id
@@ -234,28 +255,29 @@ screenshot before
 
 wait_for 60 has_sent "alerts wolfxEew #1" || die "full: the stand-in never sent the first report"
 warning_at=$(sent_at "alerts wolfxEew #1")
-wait_for 5 bash -c "(( \$(date +%s%3N) >= $warning_at + 1000 ))"
+shown_at=$(shows_warning_at) || die "${run_dir##*/}: the program never took the first report"
+wait_for 5 until_ms $((shown_at + 1000))
 screenshot warning_1s
-wait_for 15 bash -c "(( \$(date +%s%3N) >= $warning_at + 10000 ))"
+wait_for 15 until_ms $((shown_at + 10000))
 screenshot warning_10s
 wait_for 60 has_sent "snapshot jmaList" 2 || die "full: the stand-in never sent the report list"
 report_at=$(sent_at "snapshot jmaList" 2)
-wait_for 10 bash -c "(( \$(date +%s%3N) >= $report_at + 2000 ))"
+wait_for 10 until_ms $((report_at + 2000))
 screenshot after_report
 # The top-most hold ends 20 s after the raise; watch a little past it.
-wait_for 30 bash -c "(( \$(date +%s%3N) >= $warning_at + 24000 ))"
+wait_for 30 until_ms $((warning_at + 24000))
 stop_program
 kill -TERM "$watcher_pid" "$clock_pid" "$parec_pid" 2>/dev/null
 wait "$watcher_pid" "$clock_pid" "$parec_pid" 2>/dev/null
 stop_sound_servers
 
-echo "full run: warning sent at $warning_at, report list at $report_at; files in $out"
-python3 "$here/e2e_screen_checks.py" "$run_dir/warning_1s.png" "$first_report_kind" ||
-  failures=$((failures + 1))
+echo "full run: warning sent at $warning_at, held by the program $((shown_at - warning_at)) ms later (polled), report list at $report_at; files in $out"
+python3 "$here/e2e_screen_checks.py" "$run_dir/warning_1s.png" "$run_dir/warning_10s.png" \
+  "$first_report_kind" || failures=$((failures + 1))
 python3 "$here/e2e_window_checks.py" "$run_dir/window_states.log" "$warning_at" ||
   failures=$((failures + 1))
 python3 "$here/e2e_audio_checks.py" check "$out/full.raw" "$rate" "$out/recording_clock.log" "$warning_at" \
-  "$(sent_at 'alerts wolfxEew #2')" "$repo/assets/sound" "$run_dir/console.log" ||
+  "$(sent_at 'alerts wolfxEew #2')" "$run_dir/console.log" ||
   failures=$((failures + 1))
 stats_lines=$(grep -c 'VKSTATS' "$run_dir/console.log")
 stats_during=$(awk '/^standin: sent alerts wolfxEew #1 /{w=1} w && /VKSTATS/{n++} END{print n+0}' "$run_dir/console.log")
@@ -271,8 +293,10 @@ check_no_crash full
 # cannot be spawned again.
 run_program degraded
 wait_for 300 has_sent "alerts wolfxEew #1" || die "degraded: the stand-in never sent the first report"
-degraded_warning_at=$(sent_at "alerts wolfxEew #1")
-wait_for 15 bash -c "(( \$(date +%s%3N) >= $degraded_warning_at + 10000 ))"
+shown_at=$(shows_warning_at) || die "${run_dir##*/}: the program never took the first report"
+wait_for 5 until_ms $((shown_at + 1000))
+screenshot warning_1s
+wait_for 15 until_ms $((shown_at + 10000))
 screenshot warning_10s
 stop_program
 for said in "sound output unavailable: " "speech unavailable: "; do
@@ -283,13 +307,9 @@ for said in "sound output unavailable: " "speech unavailable: "; do
     check "degraded.${said%%:*}" fail "said $count times"
   fi
 done
-if grep -q "demo: EEW 20240417231454 #1 " "$run_dir/console.log" &&
-  python3 "$here/e2e_screen_checks.py" --prefix degraded --rings-only "$run_dir/warning_10s.png" \
-    "$first_report_kind" >"$run_dir/screen_checks.log"; then
-  check degraded.shown ok "the warning reached the home screen and the map shows its rings"
-else
-  check degraded.shown fail "the warning did not show (see $run_dir)"
-fi
+# Shown as in the full run: the panel's badge and the growing rings.
+python3 "$here/e2e_screen_checks.py" --prefix degraded "$run_dir/warning_1s.png" \
+  "$run_dir/warning_10s.png" "$first_report_kind" || failures=$((failures + 1))
 check_no_crash degraded
 
 if ((failures)); then

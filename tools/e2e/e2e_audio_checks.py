@@ -3,23 +3,24 @@
 the warning sound within 300 ms of the stand-in's send, and speech after the sound.
   e2e_audio_checks.py clock RAW RATE CLOCK_LOG
     samples the recording's size against the wall clock every 200 ms until stopped
-  e2e_audio_checks.py check RAW RATE CLOCK_LOG WARNING_AT NEXT_AT SOUND_DIR CONSOLE
-    NEXT_AT: when the next report was sent (the speech must come before it)
+  e2e_audio_checks.py check RAW RATE CLOCK_LOG WARNING_AT NEXT_AT CONSOLE
+    NEXT_AT: when the next report was sent (the speech must come before it); CONSOLE: the
+    program's lines, with their local time, saying when it announced
 The recording lags the wall clock by what parec still buffers, so the earliest start that
 the samples give is the recording's start."""
 import array
+import datetime
 import math
 import os
 import re
 import signal
 import sys
 import time
-import wave
 
 WINDOW_MS = 10
 SILENT_RMS = 60  # of 32768: far below any sound or voice, far above the null sink's zeros
 SOUND_WITHIN_MS = 300
-SPEECH_MIN_MS = 300
+SPEECH_MIN_MS = 1000
 
 
 def report(name, passed, detail):
@@ -40,13 +41,14 @@ def window_levels(path, rate):
     return levels, len(data)
 
 
-def played_sound(console):
-    """The file of the first early-warning sound the program says it played."""
+def first_announcement(console):
+    """When (epoch ms, local time) the program first said it announces, and what."""
     with open(console, encoding="utf-8", errors="replace") as lines:
         for line in lines:
-            found = re.search(r"sound (\S+\.wav) for early warning", line)
+            found = re.match(r"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}) .*announcing[^:]*: (.*)$", line)
             if found:
-                return found.group(1)
+                at = datetime.datetime.strptime(found.group(1), "%Y-%m-%dT%H:%M:%S.%f")
+                return int(at.timestamp() * 1000), found.group(2)
     return None
 
 
@@ -65,7 +67,7 @@ def recording_start(clock_log):
         return min(int(line) for line in lines if line.strip())
 
 
-def check(raw, rate, clock_log, warning_at, next_at, sound_dir, console):
+def check(raw, rate, clock_log, warning_at, next_at, console):
     levels, _ = window_levels(raw, rate)
     start_ms = recording_start(clock_log)
 
@@ -91,17 +93,18 @@ def check(raw, rate, clock_log, warning_at, next_at, sound_dir, console):
     ok &= report("full.sound_in_time", delay <= SOUND_WITHIN_MS,
                  f"sound {delay} ms after the stand-in's send (at most {SOUND_WITHIN_MS})")
 
-    name = played_sound(console)
-    if name is None:
-        ok &= report("full.speech_after_sound", False, "the program named no warning sound")
+    announcement = first_announcement(console)
+    if announcement is None:
+        ok &= report("full.speech_after_sound", False, "the program announced nothing")
         return 1
-    with wave.open(os.path.join(sound_dir, name)) as sound:
-        length_ms = sound.getnframes() * 1000 // sound.getframerate()
-    after = index_at(ms_of(onset) + length_ms + 50)
-    until = index_at(next_at)
-    voiced = sum(1 for level in levels[after:until] if level >= SILENT_RMS) * WINDOW_MS
-    ok &= report("full.speech_after_sound", voiced >= SPEECH_MIN_MS,
-                 f"{voiced} ms of voice between the end of {name} ({length_ms} ms) and the next report")
+    announced_at, text = announcement
+    # Counted from the announcement, which waits for the sound to end: a sound stretched by a
+    # late refill cannot pass for speech.
+    voiced = sum(1 for level in levels[index_at(announced_at):index_at(next_at)]
+                 if level >= SILENT_RMS) * WINDOW_MS
+    ok &= report("full.speech_after_sound", voiced >= SPEECH_MIN_MS and announced_at > ms_of(onset),
+                 f"{voiced} ms of voice from the announcement {announced_at - warning_at} ms after "
+                 f"the send (\"{text}\") to the next report (at least {SPEECH_MIN_MS})")
     return 0 if ok else 1
 
 
@@ -109,8 +112,8 @@ def main():
     mode, raw, rate, clock_log = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
     if mode == "clock":
         return sample_clock(raw, rate, clock_log)
-    warning_at, next_at, sound_dir, console = int(sys.argv[5]), int(sys.argv[6]), sys.argv[7], sys.argv[8]
-    return check(raw, rate, clock_log, warning_at, next_at, sound_dir, console)
+    warning_at, next_at, console = int(sys.argv[5]), int(sys.argv[6]), sys.argv[7]
+    return check(raw, rate, clock_log, warning_at, next_at, console)
 
 
 if __name__ == "__main__":

@@ -2,6 +2,8 @@
 
 #include <QLoggingCategory>
 
+#include <utility>
+
 namespace varnek {
 
 namespace {
@@ -30,13 +32,19 @@ QCoro::Task<SecureStore::Result> FallbackSecureStore::read(QString key) {
 QCoro::Task<SecureStore::Result> FallbackSecureStore::write(QString key, QString value) {
     const auto primary = m_primary;
     const auto fallback = m_fallback;
+    const auto memoryOnlyReported = m_memoryOnlyReported;
     const Result stored = co_await primary->write(key, value);
     if (stored.status == Status::Ok) {
         co_await fallback->remove(key);
         co_return stored;
     }
-    qCWarning(lcSecureStore).noquote()
-        << QStringLiteral("secure store write failed: %1; kept in memory only").arg(stored.error);
+    if (!std::exchange(*memoryOnlyReported, true)) {
+        qCWarning(lcSecureStore).noquote()
+            << QStringLiteral(
+                   "no system keyring (%1): the sign-in and saved passwords are kept "
+                   "for this run only, never written to disk")
+                   .arg(stored.error);
+    }
     co_return co_await fallback->write(key, value);
 }
 

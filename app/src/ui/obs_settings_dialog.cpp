@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "services/obs/obs_recorder.h"
+#include "theme/scaled_font.h"
 
 namespace varnek {
 
@@ -32,7 +33,7 @@ QLabel* secondaryText(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
     QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 0.85);
+    font = scaledFont(font, 0.85);
     label->setFont(font);
     label->setForegroundRole(QPalette::PlaceholderText);
     return label;
@@ -93,7 +94,7 @@ void ObsSettingsDialog::buildContent() {
     auto* outer = new QVBoxLayout(this);
     auto* title = new QLabel(m_str.title(), this);
     QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    titleFont = scaledFont(titleFont, 1.3);
     title->setFont(titleFont);
     outer->addWidget(title);
 

@@ -368,12 +368,17 @@ TEST_F(SettingsServiceTest, WithoutAKeychainThePasswordStaysInMemoryOnly) {
     testing::LogCapture log;
 
     QCoro::waitFor(service.save(settings));
+    settings.obsPassword = QStringLiteral("changed, still in memory");
+    QCoro::waitFor(service.save(settings));
 
     EXPECT_TRUE(memory->contains(SettingsService::obsPasswordKey()));
-    EXPECT_FALSE(readFile(path()).contains("kept in memory"));
-    EXPECT_EQ(QCoro::waitFor(service.load()).obsPassword, QStringLiteral("kept in memory"));
+    EXPECT_FALSE(readFile(path()).contains("in memory"));
+    EXPECT_EQ(QCoro::waitFor(service.load()).obsPassword,
+              QStringLiteral("changed, still in memory"));
+    // Said once per run, however many secrets follow.
     ASSERT_EQ(log.warnings().size(), 1);
-    EXPECT_TRUE(log.warnings().front().startsWith(QStringLiteral("secure store write failed: ")));
+    EXPECT_TRUE(log.warnings().front().startsWith(QStringLiteral("no system keyring (")));
+    EXPECT_TRUE(log.warnings().front().contains(QStringLiteral("kept for this run only")));
 }
 
 TEST_F(SettingsServiceTest, WithoutAKeyringTheFallbackAloneAnswersReadsAndRemovals) {

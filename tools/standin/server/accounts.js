@@ -7,6 +7,15 @@ const DAY_MS = 86_400_000;
 const LOGIN_CHALLENGE_MS = 300_000;
 const FAILURES_BEFORE_LIMIT = 5;
 const FAILURE_WINDOW_MS = 60_000;
+// How long a client waits before it reports its activity again.
+const ACTIVITY_REFRESH_MS = 240_000;
+// Streak medals with the streak length that earns each, and the awards an administrator gives.
+const STREAK_MEDALS = [
+  ['first_signal', 1], ['signal_tracker', 3], ['week_observer', 7], ['station_keeper', 14],
+  ['wave_sentinel', 30], ['deep_observer', 60], ['network_guardian', 90], ['coast_warden', 180],
+  ['annual_sentinel', 365], ['plate_pioneer', 730], ['seismic_legend', 1000],
+];
+const MANUAL_MEDALS = ['pioneer', 'feedback_pioneer', 'vulnerability_pioneer', 'community_builder', 'preparedness_partner'];
 
 const randomId = () => base64url.encode(crypto.randomBytes(16));
 
@@ -29,12 +38,16 @@ class Accounts {
     this.addUser({ username: this.demoAccount.user, password: this.demoAccount.password, nickname: 'Demo' });
   }
 
-  // A user from a scenario or a test: {username, password, nickname?, twoStepCode?}.
-  addUser({ username, password, nickname = '', twoStepCode = null }) {
+  // A user from a scenario or a test: {username, password, nickname?, twoStepCode?, awards?};
+  // awards maps an administrator medal's id to when it was given (ms since the epoch).
+  addUser({ username, password, nickname = '', twoStepCode = null, awards = {} }) {
     this.nextAccountId += 1;
     const user = {
       accountId: this.nextAccountId, username, password, nickname,
       bio: '', accent: '#78dfca', avatar: '', twoStepCode,
+      // UTC day numbers on which the user reported activity, ascending.
+      activeDays: [],
+      awards,
     };
     this.users.set(username, user);
     return user;
@@ -115,6 +128,28 @@ class Accounts {
     for (const [token, session] of this.sessions) {
       if (session.username === username) this.sessions.delete(token);
     }
+  }
+
+  // Counts today (a UTC day) as active for the user and answers the streaks and medals: the
+  // current streak is the run of consecutive days that ends today.
+  recordActivity(user) {
+    const today = Math.floor(this.clock.now() / DAY_MS);
+    if (user.activeDays.at(-1) !== today) user.activeDays.push(today);
+    let streak = 0;
+    let bestStreak = 0;
+    let run = 0;
+    user.activeDays.forEach((day, index) => {
+      run = index > 0 && user.activeDays[index - 1] === day - 1 ? run + 1 : 1;
+      bestStreak = Math.max(bestStreak, run);
+      streak = run;
+    });
+    return {
+      refreshAfterMs: ACTIVITY_REFRESH_MS,
+      streak,
+      bestStreak,
+      medals: STREAK_MEDALS.map(([id, days]) => ({ id, days })),
+      manualMedals: MANUAL_MEDALS.map((id) => ({ id, awardedAt: user.awards[id] ?? null })),
+    };
   }
 
   // A user added with nickname null has none: the member is left out, as an

@@ -120,6 +120,10 @@ const ROUTES = {
     return { ok: true };
   },
   'DELETE /v1/accounts/me': deleteAccount,
+  'POST /v1/accounts/activity': (ctx) => {
+    const session = requireSession(ctx);
+    return ctx.state.accounts.recordActivity(ctx.state.accounts.users.get(session.username));
+  },
 };
 
 // Answers the request when the table has its route; false otherwise.

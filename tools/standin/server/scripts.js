@@ -1,7 +1,7 @@
 'use strict';
 // Scenario scripts: JSON that says what each feed stream sends and when.
 //   {
-//     "accounts": [{"username", "password", "nickname"?, "twoStepCode"?}],
+//     "accounts": [{"username", "password", "nickname"?, "twoStepCode"?, "awards"?}],
 //     "streams": {
 //       "catalog" | <scope>: {
 //         "sessionMs"?: life of one answer (default 300000, at most 315000),

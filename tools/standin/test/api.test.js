@@ -7,6 +7,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { startStandin } = require('./support/standin_process');
 const { ServiceClient } = require('./support/service_client');
+const { Accounts } = require('../server/accounts');
 
 const configFile = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'standin-api-')), 'client-config.json');
 const policy = { announcement: '', registrationEnabled: true, accountMaintenance: false, minimumBuild: 0, disabledFeatures: [], disabledSources: [] };
@@ -127,4 +128,36 @@ test('a request that lacks a header is answered and recorded as a finding', asyn
   await client.call('POST', '/v1/accounts/login', { body });
   const order = (await client.call('GET', '/_standin/findings')).json.findings;
   assert.deepEqual(order.map((f) => f.rule), ['body-order']);
+});
+
+test('activity: only with a session; streaks and medals as the service answers them', async () => {
+  assert.equal((await client.call('POST', '/v1/accounts/activity')).status, 401);
+  await client.call('POST', '/_standin/accounts', { body: { username: 'awarded', password: 'pw', awards: { pioneer: 1700000000000 } } });
+  await client.signIn({ user: 'awarded', password: 'pw' });
+  const answer = (await client.call('POST', '/v1/accounts/activity')).json;
+  assert.deepEqual({ ...answer, medals: answer.medals.slice(0, 2) }, {
+    refreshAfterMs: 240000, streak: 1, bestStreak: 1,
+    medals: [{ id: 'first_signal', days: 1 }, { id: 'signal_tracker', days: 3 }],
+    manualMedals: [
+      { id: 'pioneer', awardedAt: 1700000000000 }, { id: 'feedback_pioneer', awardedAt: null },
+      { id: 'vulnerability_pioneer', awardedAt: null }, { id: 'community_builder', awardedAt: null },
+      { id: 'preparedness_partner', awardedAt: null },
+    ],
+  });
+  assert.equal(answer.medals.length, 11);
+  assert.equal((await client.call('POST', '/v1/accounts/activity')).json.streak, 1, 'the same day counts once');
+});
+
+test('activity streaks over days: a gap ends the current streak, the best one stays', () => {
+  const day = 86_400_000;
+  let now = 10 * day + 5;
+  const accounts = new Accounts({ now: () => now }, { user: 'demo', password: 'pw', captcha: '1' });
+  const user = accounts.users.get('demo');
+  const streaks = [];
+  for (const next of [10, 11, 12, 14, 15]) {
+    now = next * day + 1000;
+    const { streak, bestStreak } = accounts.recordActivity(user);
+    streaks.push([streak, bestStreak]);
+  }
+  assert.deepEqual(streaks, [[1, 1], [2, 2], [3, 3], [1, 3], [2, 3]]);
 });

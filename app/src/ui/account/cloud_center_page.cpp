@@ -18,6 +18,7 @@
 #include "services/cloud_error.h"
 #include "state/sources/cloud_providers.h"
 #include "texts/localized_text.h"
+#include "theme/scaled_font.h"
 #include "ui/page_stack.h"
 #include "ui/pages/pushed_page.h"
 #include "ui/view_texts.h"
@@ -69,7 +70,7 @@ void CloudCenterPage::layOut() {
     m_title = new QLabel(card);
     m_title->setObjectName(QStringLiteral("title"));
     QFont titleFont = m_title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
+    titleFont = scaledFont(titleFont, 1.5);
     m_title->setFont(titleFont);
     column->addWidget(m_title);
 

@@ -7,6 +7,7 @@
 
 #include "core/app_version.h"
 #include "services/service_endpoints.h"
+#include "theme/scaled_font.h"
 #include "ui/gate/open_cloud_download.h"
 #include "ui/view_texts.h"
 
@@ -40,7 +41,7 @@ RequiredUpdate::RequiredUpdate(const CloudPolicy& policy, std::function<void()> 
     };
     QLabel* title = addLine(QStringLiteral("title"), texts->cloudUpdateRequiredTitle());
     QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    titleFont = scaledFont(titleFont, 1.4);
     title->setFont(titleFont);
     addLine(QStringLiteral("versionLine"),
             texts->cloudUpdateRequiredVersion(AppVersion::label(),

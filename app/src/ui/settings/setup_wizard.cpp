@@ -10,6 +10,7 @@
 #include "services/tts/tts_service.h"
 #include "texts/localized_text.h"
 #include "theme/app_theme.h"
+#include "theme/scaled_font.h"
 #include "ui/widgets/view_language.h"
 #include "ui/widgets/view_theme.h"
 
@@ -51,7 +52,7 @@ SetupWizard::SetupWizard(Settings settings, std::function<void(const Settings&)>
     auto* column = new QVBoxLayout(card);
     auto* heading = new QLabel(text(kWelcome), card);
     QFont big = heading->font();
-    big.setPointSizeF(big.pointSizeF() * 1.6);
+    big = scaledFont(big, 1.6);
     big.setWeight(QFont::DemiBold);
     heading->setFont(big);
     column->addWidget(heading);
