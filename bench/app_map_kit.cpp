@@ -109,15 +109,18 @@ double percentile(std::vector<double> values, double share) {
     return values[static_cast<size_t>(share * static_cast<double>(values.size() - 1))];
 }
 
-double threadCpuMs() {
+double cpuMs(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 // Processor time of the frames' thread: on a shared, overloaded machine the
-// wall time also holds the time the thread waited for a core.
+// wall time also holds the time the thread waited for a core. The process
+// time adds what the raster engine hands to other threads, and the tile
+// workers' time.
 std::vector<double> cpuFrameMs;
+std::vector<double> processFrameMs;
 
 void report(benchmark::State& state, const std::vector<double>& frameMs) {
     state.counters["p50_ms"] = percentile(frameMs, 0.5);
@@ -125,17 +128,21 @@ void report(benchmark::State& state, const std::vector<double>& frameMs) {
     state.counters["max_ms"] = *std::max_element(frameMs.begin(), frameMs.end());
     state.counters["p95_cpu_ms"] = percentile(cpuFrameMs, 0.95);
     state.counters["max_cpu_ms"] = *std::max_element(cpuFrameMs.begin(), cpuFrameMs.end());
+    state.counters["p95_process_cpu_ms"] = percentile(processFrameMs, 0.95);
     cpuFrameMs.clear();
+    processFrameMs.clear();
 }
 
 double timedFrame(MapRenderer& renderer, QImage& target, const MapCamera& camera, bool settled) {
     const auto start = std::chrono::steady_clock::now();
-    const double cpuStart = threadCpuMs();
+    const double cpuStart = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+    const double processStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
     {
         QPainter painter(&target);
         renderer.paint(painter, camera, MapRenderer::Mode::Async, settled);
     }
-    cpuFrameMs.push_back(threadCpuMs() - cpuStart);
+    cpuFrameMs.push_back(cpuMs(CLOCK_THREAD_CPUTIME_ID) - cpuStart);
+    processFrameMs.push_back(cpuMs(CLOCK_PROCESS_CPUTIME_ID) - processStart);
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
 }
@@ -157,6 +164,7 @@ void BM_SteadyFrame(benchmark::State& state) {
     QImage target = frameTarget(ratio);
     const double firstFrameMs = timedFrame(renderer, target, start, true);
     cpuFrameMs.clear();
+    processFrameMs.clear();
     std::vector<double> frameMs;
     for (auto _ : state) {
         ++scene.frame;

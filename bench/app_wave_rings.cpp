@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QPainter>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <vector>
@@ -74,6 +76,12 @@ double percentile(std::vector<double> values, double share) {
     return values[static_cast<size_t>(share * static_cast<double>(values.size() - 1))];
 }
 
+double cpuMs(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // Five warnings of different ages over Japan and a hypocentre with two
 // siblings; per frame only the live layers of the quake and hypocentre slots
 // are painted, once per visible world copy, as the renderer does.
@@ -111,9 +119,14 @@ void BM_LiveRingFrame(benchmark::State& state) {
 
     QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     target.fill(Qt::black);
-    std::vector<double> frameMs;
+    // Wall time holds the waits for a core on a shared machine; the frame's
+    // thread time leaves out fills the raster engine hands to other threads,
+    // which the process time counts.
+    std::vector<double> frameMs, threadMs, processMs;
     for (auto _ : state) {
         QCoreApplication::processEvents();  // the frame ticks move the rings' clocks
+        const double threadStart = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+        const double processStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
         const auto start = std::chrono::steady_clock::now();
         {
             QPainter painter(&target);
@@ -127,10 +140,16 @@ void BM_LiveRingFrame(benchmark::State& state) {
         frameMs.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
+        threadMs.push_back(cpuMs(CLOCK_THREAD_CPUTIME_ID) - threadStart);
+        processMs.push_back(cpuMs(CLOCK_PROCESS_CPUTIME_ID) - processStart);
     }
     state.counters["p50_ms"] = percentile(frameMs, 0.5);
     state.counters["p95_ms"] = percentile(frameMs, 0.95);
     state.counters["max_ms"] = *std::max_element(frameMs.begin(), frameMs.end());
+    state.counters["p50_cpu_ms"] = percentile(threadMs, 0.5);
+    state.counters["p95_cpu_ms"] = percentile(threadMs, 0.95);
+    state.counters["p50_process_cpu_ms"] = percentile(processMs, 0.5);
+    state.counters["p95_process_cpu_ms"] = percentile(processMs, 0.95);
 }
 BENCHMARK(BM_LiveRingFrame)->Arg(6)->Arg(8)->Iterations(600)->Unit(benchmark::kMillisecond);
 

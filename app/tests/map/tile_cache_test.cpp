@@ -99,6 +99,45 @@ TEST_F(TileCacheTest, ZoomChangeDrawsTheOldTilesScaledUntilTheNewOnesArrive) {
     EXPECT_GT(scene.tileCache().rasterisedCount(), before);
 }
 
+// A frame over whole tiles fills no background; wherever they leave a gap,
+// or no cached layer is at the bottom, the background must cover what the
+// image held before.
+TEST_F(TileCacheTest, EveryPixelOfAFrameIsPaintedWithOrWithoutTiles) {
+    const QColor stale(Qt::magenta);
+    const auto staleLeft = [&](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                count += image.pixelColor(x, y) == stale ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    Frames frames(scene);
+    const auto paintOverStale = [&](const MapCamera& camera) {
+        frames.image.fill(stale);
+        frames.paint(camera);
+        return staleLeft(frames.image);
+    };
+    const MapCamera whole = alignedCamera();
+    EXPECT_EQ(paintOverStale(whole), 0) << "tiles still missing";
+    waitForWorkers();
+    EXPECT_EQ(paintOverStale(whole), 0) << "whole tiles";
+    EXPECT_EQ(frames.renderer.lastFrame().exactTiles, 12);
+    // At zoom 1 the world is 512 px tall, the view 600: rows above and below it.
+    const MapCamera small({0, 0}, 1, QSizeF(768, 600));
+    frames.image = QImage(768, 600, QImage::Format_RGB32);
+    paintOverStale(small);
+    waitForWorkers();
+    EXPECT_EQ(paintOverStale(small), 0) << "beyond the world";
+    EXPECT_EQ(frames.renderer.lastFrame().missingTiles, 0);
+
+    scene.setLayers(MapSlot::StaticBase, {});
+    scene.setLayers(MapSlot::Stations,
+                    {std::make_shared<CircleLayer>(QList<MapCircle>{{{0, 0}, 5, Qt::red}})});
+    EXPECT_EQ(paintOverStale(small), 0) << "only live layers";
+}
+
 TEST(MapTileCache, EvictsTheLeastRecentlyUsedOverItsByteBudget) {
     const auto tile = [] {
         MapTile t;

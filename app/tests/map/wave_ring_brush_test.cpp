@@ -2,8 +2,10 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QPicture>
+#include <QRadialGradient>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "map/kit/map_camera.h"
@@ -92,7 +94,113 @@ TEST(WaveRingBrush, DashedRingsShowGapsAndSolidRingsDoNot) {
     }
 }
 
-// Recorded, not rasterised: a culled ring issues no drawing at all.
+// The oval of `rect` from finely sampled points: Qt's own ellipses stray
+// from the oval by up to 0.03 % of their radius, a pixel on a huge ring.
+QPainterPath fineOval(const QRectF& rect) {
+    QPolygonF points;
+    for (int i = 0; i < 20'000; ++i) {
+        const double angle = 2 * M_PI * i / 20'000;
+        points.append(rect.center() + QPointF(rect.width() / 2 * std::cos(angle),
+                                              rect.height() / 2 * std::sin(angle)));
+    }
+    QPainterPath path;
+    path.addPolygon(points);
+    path.closeSubpath();
+    return path;
+}
+
+// The look as separate paints: the band filled through its unit-space
+// gradient, then glow, halo and core stroked anti-aliased, S under P.
+void paintReference(QPainter& painter, const QRectF& s, const QRectF& p, bool dashed) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath band = fineOval(QRectF(-1, -1, 2, 2));
+    band.addPath(fineOval(QRectF(-0.82, -0.82, 1.64, 1.64)));
+    band.setFillRule(Qt::OddEvenFill);
+    QRadialGradient tint(QPointF(0, 0), 1);
+    tint.setColorAt(0.82, Qt::transparent);
+    tint.setColorAt(0.965, QColor(0xFF, 0x5A, 0x36, 0x4D));
+    tint.setColorAt(1.0, QColor(0xFF, 0x5A, 0x36, 0));
+    painter.save();
+    painter.translate(s.center());
+    painter.scale(s.width() / 2, s.height() / 2);
+    painter.fillPath(band, tint);
+    painter.restore();
+    const auto strokes = [&](const QRectF& rect, QRgb rgb, double dash,
+                             const std::array<std::pair<double, double>, 3>& looks) {
+        const QPainterPath outline =
+            dashed ? WaveRingBrush::dashedOvalPath(rect, dash) : fineOval(rect);
+        for (const auto& [opacity, width] : looks) {
+            QColor colour = QColor::fromRgb(rgb);
+            colour.setAlphaF(static_cast<float>(opacity));
+            QPen pen(colour, width);
+            pen.setCapStyle(Qt::FlatCap);
+            painter.strokePath(outline, pen);
+        }
+    };
+    strokes(s, WaveRingBrush::kSRingColor, 12, {{{0.10, 15.6}, {0.28, 7.28}, {1.0, 2.6}}});
+    strokes(p, WaveRingBrush::kPRingColor, 8, {{{0.10, 13.0}, {0.24, 6.24}, {1.0, 2.6}}});
+}
+
+// Each front is one gradient fill over the part of it on the canvas; it must
+// look like its paints laid one by one: for rings inside the canvas, solid
+// and dashed, and for rings many times larger whose arcs cross it.
+TEST(WaveRingBrush, OneFillPerFrontLooksLikeItsPaintsLaidOneByOne) {
+    const QSize canvas(640, 400);
+    const struct {
+        const char* name;
+        QPointF centre;
+        double p, s;
+        bool dashed;
+    } cases[] = {
+        {"inside", {320, 200}, 170, 110, false},
+        {"dashed", {320, 200}, 170, 110, true},
+        {"wider than the canvas", {100, 150}, 900, 520, false},
+        {"far larger, centre off the canvas", {-2500, 900}, 3100, 2700, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // At the equator one degree is as many px across as up.
+        const MapCamera camera({0, 0}, 6, QSizeF(canvas));
+        const double pxPerMeter = camera.worldWidth() / 360.0 / 111320.0;
+        const LatLng at = camera.screenToLatLng(c.centre);
+        const WaveRingBrush brush(camera);
+        const QPointF centre = camera.latLngToScreen(at);
+        const auto rectOf = [&](double meters) {
+            const auto radii = brush.radiiPx(centre, at.latitude, at.longitude, meters);
+            return QRectF(centre.x() - radii.horizontal, centre.y() - radii.vertical,
+                          2 * radii.horizontal, 2 * radii.vertical);
+        };
+        QImage drawn(canvas, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::black);
+        QImage expected = drawn;
+        {
+            QPainter painter(&drawn);
+            brush.drawRings(painter, QSizeF(canvas), at.latitude, at.longitude, c.p / pxPerMeter,
+                            c.s / pxPerMeter, c.dashed);
+        }
+        {
+            QPainter painter(&expected);
+            paintReference(painter, rectOf(c.s / pxPerMeter), rectOf(c.p / pxPerMeter), c.dashed);
+        }
+        int lit = 0, off = 0, worst = 0;
+        for (int y = 0; y < canvas.height(); ++y) {
+            for (int x = 0; x < canvas.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y), b = expected.pixel(x, y);
+                const int d =
+                    std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+                lit += qRed(b) + qGreen(b) + qBlue(b) > 0 ? 1 : 0;
+                off += d > 24 ? 1 : 0;
+                worst = std::max(worst, d);
+            }
+        }
+        EXPECT_GT(lit, 2000);
+        // Only edge pixels, where anti-aliasing and a one-pixel ramp part, differ more.
+        EXPECT_LT(off, lit / 50) << "worst " << worst << " of " << lit;
+    }
+}
+
+// The canvas sits inside a larger image, so what is drawn beside it shows.
 TEST(WaveRingBrush, RingsMoreThan64PxOffTheCanvasAreSkipped) {
     const MapCamera camera({0, 0}, 6, QSizeF(400, 400));
     const WaveRingBrush brush(camera);
@@ -103,11 +211,20 @@ TEST(WaveRingBrush, RingsMoreThan64PxOffTheCanvasAreSkipped) {
         SCOPED_TRACE(gap);
         // The ring's right edge lies `gap` px left of the canvas.
         const double longitude = (-(radius + gap) - 200.0) / pxPerDegree;
-        QPicture picture;
-        QPainter painter(&picture);
-        brush.drawRings(painter, QSizeF(400, 400), 0, longitude, pMeters, sMeters);
-        painter.end();
-        EXPECT_EQ(!picture.boundingRect().isEmpty(), drawn);
+        QImage image(600, 600, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        {
+            QPainter painter(&image);
+            painter.translate(100, 100);
+            brush.drawRings(painter, QSizeF(400, 400), 0, longitude, pMeters, sMeters);
+        }
+        bool lit = false;
+        for (int y = 0; y < image.height() && !lit; ++y) {
+            for (int x = 0; x < 100 && !lit; ++x) {
+                lit = image.pixel(x, y) != QColor(Qt::black).rgb();
+            }
+        }
+        EXPECT_EQ(lit, drawn);
     }
 }
 

@@ -90,8 +90,13 @@ MapRenderer::MapRenderer(MapScene& scene) : m_scene(scene) {}
 
 void MapRenderer::paint(QPainter& painter, const MapCamera& camera, Mode mode, bool zoomSettled) {
     m_stats = {};
-    painter.fillRect(QRectF(QPointF(0.0, 0.0), camera.size()), m_scene.background());
     const MapLayerList all = m_scene.stack();
+    // A cached bottom run carries the background in its tiles and fills it
+    // itself only where they leave a gap: a full-frame fill is a large part
+    // of a frame at pixel ratio 2.
+    if (all.isEmpty() || all.front()->caching() == MapLayerCaching::Live) {
+        painter.fillRect(QRectF(QPointF(0.0, 0.0), camera.size()), m_scene.background());
+    }
     const QList<MapCamera> copies = copyCameras(camera);
     QSet<MapTileKey> wanted;
     size_t runIndex = 0;
@@ -136,9 +141,11 @@ void MapRenderer::paintCachedRun(QPainter& painter, const MapCamera& camera,
     const int count = grid.count();
     const int firstX = static_cast<int>(std::floor(origin.x() / width));
     const int lastX = static_cast<int>(std::floor((origin.x() + camera.size().width()) / width));
-    const int firstY = std::max(0, static_cast<int>(std::floor(origin.y() / width)));
-    const int lastY = std::min(
-        count - 1, static_cast<int>(std::floor((origin.y() + camera.size().height()) / width)));
+    const int topRow = static_cast<int>(std::floor(origin.y() / width));
+    const int bottomRow =
+        static_cast<int>(std::floor((origin.y() + camera.size().height()) / width));
+    const int firstY = std::max(0, topRow);
+    const int lastY = std::min(count - 1, bottomRow);
 
     struct Placed {
         std::shared_ptr<const MapTile> tile;
@@ -171,6 +178,11 @@ void MapRenderer::paintCachedRun(QPainter& painter, const MapCamera& camera,
         }
     }
 
+    // Above and below the world, or where tiles are still missing, the
+    // background shows.
+    if (opaque && !(complete && topRow >= 0 && bottomRow < count)) {
+        painter.fillRect(QRectF(QPointF(0.0, 0.0), camera.size()), m_scene.background());
+    }
     std::vector<ShownTile>& shown = m_shown[runIndex];
     std::vector<ShownTile> next;
     if (!complete) {

@@ -1,101 +1,55 @@
 #include "map/layers/wave_ring_brush.h"
 
 #include <QPainter>
-#include <QPen>
-#include <QRadialGradient>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
+#include "map/layers/ring_outline.h"
+#include "map/layers/ring_shading.h"
+
 namespace varnek {
+
 namespace {
+
+// Glow, halo and core, widest first, and the dash of a dashed outline.
+struct RingFront {
+    struct Stroke {
+        double opacity;
+        double width;
+    };
+    QRgb color;
+    std::array<Stroke, 3> strokes;
+    double dash;
+    bool band;
+};
 
 constexpr double kMetersPerDegree = 111320.0;
 constexpr double kProbeDegrees = 0.01;
 constexpr double kMinCos = 0.05;  // keeps rings near the poles finite
 constexpr double kMaxLatitude = 85.0;
+// The band tints the outer 18 % of the S disc: clear inside, peaking just
+// inside the front, fading to nothing at the front itself.
 constexpr double kBandInnerRadius = 0.82;
+constexpr double kBandPeakRadius = 0.965;
+constexpr QRgb kBandColor = 0xFF5A36;
+constexpr double kBandPeakOpacity = 0x4D / 255.0;
+// A gradient holds 1024 colours from its inner to its outer circle: a band
+// wider than this gets its own fill, so the strokes' edges stay sharp.
+constexpr double kMaxSharedShadePx = 256.0;
 
-QColor withOpacity(QRgb rgb, double opacity) {
-    QColor color = QColor::fromRgb(rgb);
-    color.setAlphaF(static_cast<float>(opacity));
-    return color;
-}
-
-QPen ringPen(QRgb rgb, double opacity, double width) {
-    QPen pen(withOpacity(rgb, opacity), width);
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
-}
-
-// Glow, halo and core of one front, widest first.
-using RingPens = std::array<QPen, 3>;
-
-const RingPens& sPens() {
-    static const RingPens pens{ringPen(WaveRingBrush::kSRingColor, 0.10, 15.6),
-                               ringPen(WaveRingBrush::kSRingColor, 0.28, 7.28),
-                               ringPen(WaveRingBrush::kSRingColor, 1.0, 2.6)};
-    return pens;
-}
-
-const RingPens& pPens() {
-    static const RingPens pens{ringPen(WaveRingBrush::kPRingColor, 0.10, 13.0),
-                               ringPen(WaveRingBrush::kPRingColor, 0.24, 6.24),
-                               ringPen(WaveRingBrush::kPRingColor, 1.0, 2.6)};
-    return pens;
-}
-
-// The band in unit space: the disc of radius 1 less the one of 0.82.
-const QPainterPath& sBandPath() {
-    static const QPainterPath path = [] {
-        QPainterPath band;
-        band.setFillRule(Qt::OddEvenFill);
-        band.addEllipse(QRectF(-1.0, -1.0, 2.0, 2.0));
-        band.addEllipse(QRectF(-kBandInnerRadius, -kBandInnerRadius, 2 * kBandInnerRadius,
-                               2 * kBandInnerRadius));
-        return band;
-    }();
-    return path;
-}
-
-// Tints the outer 18 % of the S disc: clear inside, peaking just inside the
-// front, fading to nothing at the front itself.
-const QBrush& sBandBrush() {
-    static const QBrush brush = [] {
-        QRadialGradient gradient(QPointF(0.0, 0.0), 1.0);
-        gradient.setSpread(QGradient::PadSpread);
-        gradient.setColorAt(0.0, Qt::transparent);
-        gradient.setColorAt(kBandInnerRadius, Qt::transparent);
-        gradient.setColorAt(0.965, QColor(0xFF, 0x5A, 0x36, 0x4D));
-        gradient.setColorAt(1.0, QColor(0xFF, 0x5A, 0x36, 0x00));
-        return QBrush(gradient);
-    }();
-    return brush;
-}
-
-void strokeRing(QPainter& painter, const QRectF& rect, bool dashed, double dash,
-                const RingPens& pens) {
-    painter.setBrush(Qt::NoBrush);
-    if (dashed) {
-        const QPainterPath path = WaveRingBrush::dashedOvalPath(rect, dash);
-        for (const QPen& pen : pens) {
-            painter.strokePath(path, pen);
-        }
-        return;
-    }
-    for (const QPen& pen : pens) {
-        painter.setPen(pen);
-        painter.drawEllipse(rect);
-    }
-}
-
-QRectF rectAround(const QPointF& centre, const WaveRingBrush::Radii& radii) {
-    return QRectF(centre.x() - radii.horizontal, centre.y() - radii.vertical, 2 * radii.horizontal,
-                  2 * radii.vertical);
-}
+constexpr RingFront kSFront{WaveRingBrush::kSRingColor,
+                            {{{0.10, 15.6}, {0.28, 7.28}, {1.0, 2.6}}},
+                            WaveRingBrush::kSDashPx,
+                            true};
+constexpr RingFront kPFront{WaveRingBrush::kPRingColor,
+                            {{{0.10, 13.0}, {0.24, 6.24}, {1.0, 2.6}}},
+                            WaveRingBrush::kPDashPx,
+                            false};
 
 // The larger extent, with NaN winning, so a broken radius is never culled as
 // if it were small.
@@ -104,6 +58,110 @@ double extent(double a, double b) {
         return std::nan("");
     }
     return std::max(a, b);
+}
+
+// The dashes of the oval of `rect` as angles about its centre, with the
+// vertical squeezed by `squash` so the oval is a circle.
+QVarLengthArray<AngleSpan, 256> dashSpans(const QRectF& rect, double dash, double squash) {
+    QVarLengthArray<AngleSpan, 256> spans;
+    const QPainterPath dashes = WaveRingBrush::dashedOvalPath(rect, dash);
+    const QPointF centre = rect.center();
+    const auto angleOf = [&](int i) {
+        const QPainterPath::Element& e = dashes.elementAt(i);
+        return std::atan2((e.y - centre.y()) / squash, e.x - centre.x());
+    };
+    double start = 0.0, previous = 0.0, sweep = 0.0;
+    const auto finish = [&] {
+        spans.append(sweep >= 0 ? AngleSpan{start, start + sweep}
+                                : AngleSpan{start + sweep, start});
+    };
+    for (int i = 0; i < dashes.elementCount(); ++i) {
+        const double angle = angleOf(i);
+        if (dashes.elementAt(i).isMoveTo()) {
+            if (i > 0) {
+                finish();
+            }
+            start = previous = angle;
+            sweep = 0.0;
+            continue;
+        }
+        // Summed turn by turn, so a dash round the whole of a tiny oval stays whole.
+        sweep += std::remainder(angle - previous, 2 * std::numbers::pi);
+        previous = angle;
+    }
+    if (dashes.elementCount() > 0) {
+        finish();
+    }
+    return spans;
+}
+
+// In ring space the front is a circle of its horizontal radius: the vertical
+// is squeezed by the ratio of the radii, which on a Web Mercator map stays
+// close to 1, so the strokes keep their width.
+void drawFront(QPainter& painter, const QSizeF& size, const QPointF& centre,
+               const WaveRingBrush::Radii& radii, const RingFront& front, bool dashed) {
+    const double radius = radii.horizontal;
+    if (!(radius > 0) || !(radii.vertical > 0) || !std::isfinite(radius) ||
+        !std::isfinite(radii.vertical)) {
+        return;
+    }
+    const double squash = radii.vertical / radius;
+    // Edges along the ring ramp over one device pixel, as anti-aliasing would
+    // draw them; the fills themselves are aliased (several times cheaper),
+    // their outlines lying where the tints are clear. Only the ends of dashes
+    // cross the ring: dashes are filled anti-aliased.
+    const double edge = 1.0 / std::max(1.0, painter.deviceTransform().m11());
+    const QRectF view((-centre.x() - WaveRingBrush::kCullMarginPx),
+                      (-centre.y() - WaveRingBrush::kCullMarginPx) / squash,
+                      size.width() + 2 * WaveRingBrush::kCullMarginPx,
+                      (size.height() + 2 * WaveRingBrush::kCullMarginPx) / squash);
+
+    std::array<RingTint, 4> tints;
+    size_t bandCount = 0;
+    if (front.band) {
+        tints[bandCount++] = {
+            kBandColor,
+            {QPointF(kBandInnerRadius * radius, 0.0),
+             QPointF(kBandPeakRadius * radius, kBandPeakOpacity), QPointF(radius, 0.0)},
+            3};
+    }
+    for (size_t i = 0; i < front.strokes.size(); ++i) {
+        tints[bandCount + i] = ring_shading::stroke(front.color, front.strokes[i].opacity, radius,
+                                                    front.strokes[i].width, edge);
+    }
+    const std::span<const RingTint> all(tints.data(), bandCount + front.strokes.size());
+    const auto [nearest, furthest] = ring_shading::reach(all);
+    const bool shared = !dashed && furthest - nearest <= kMaxSharedShadePx;
+
+    painter.save();
+    painter.translate(centre);
+    painter.scale(1.0, squash);
+    const auto fill = [&](std::span<const RingTint> layer, bool dashes) {
+        const auto [near, far] = ring_shading::reach(layer);
+        const double inner = std::max(0.0, near - edge);
+        const double outer = far + edge;
+        const QPainterPath outline =
+            dashes ? ring_outline::visibleSectors(
+                         inner, outer,
+                         dashSpans(QRectF(centre.x() - radius, centre.y() - radii.vertical,
+                                          2 * radius, 2 * radii.vertical),
+                                   front.dash, squash),
+                         view)
+                   : ring_outline::visibleAnnulus(inner, outer, view);
+        if (!outline.isEmpty()) {
+            painter.setRenderHint(QPainter::Antialiasing, dashes);
+            painter.fillPath(outline, ring_shading::gradient(layer, inner, outer));
+        }
+    };
+    if (shared) {
+        fill(all, false);
+    } else {
+        if (bandCount > 0) {
+            fill(all.first(bandCount), false);
+        }
+        fill(all.subspan(bandCount), dashed);
+    }
+    painter.restore();
 }
 
 }  // namespace
@@ -146,29 +204,8 @@ void WaveRingBrush::drawRings(QPainter& painter, const QSizeF& size, double lati
         centre.y() - vertical > size.height() + kCullMarginPx) {
         return;
     }
-    drawS(painter, rectAround(centre, s), dashed);
-    drawP(painter, rectAround(centre, p), dashed);
-}
-
-void WaveRingBrush::drawS(QPainter& painter, const QRectF& rect, bool dashed) const {
-    const double halfWidth = rect.width() / 2;
-    const double halfHeight = rect.height() / 2;
-    if (!(halfWidth > 0) || !(halfHeight > 0)) {
-        return;
-    }
-    painter.save();
-    painter.translate(rect.center());
-    painter.scale(halfWidth, halfHeight);
-    painter.fillPath(sBandPath(), sBandBrush());
-    painter.restore();
-    strokeRing(painter, rect, dashed, kSDashPx, sPens());
-}
-
-void WaveRingBrush::drawP(QPainter& painter, const QRectF& rect, bool dashed) const {
-    if (!(rect.width() > 0) || !(rect.height() > 0)) {
-        return;
-    }
-    strokeRing(painter, rect, dashed, kPDashPx, pPens());
+    drawFront(painter, size, centre, s, kSFront, dashed);
+    drawFront(painter, size, centre, p, kPFront, dashed);
 }
 
 QPainterPath WaveRingBrush::dashedOvalPath(const QRectF& rect, double dash) {

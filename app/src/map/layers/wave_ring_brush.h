@@ -14,8 +14,10 @@ namespace varnek {
 
 // Paints one event's P and S fronts as glowing rings under one camera: a
 // tinted band just inside the S front, then the S rings, then the P rings on
-// top. The band's path and gradient and the seven pens are built once for the
-// whole process.
+// top. Each front's glow, halo and core (and the S band) are laid into one
+// radial gradient and filled once, over only the part of the ring that meets
+// the canvas: a frame of several warnings stays cheap even when their rings
+// are far larger than the screen.
 class WaveRingBrush {
 public:
     // The ring colours; legends elsewhere that stand for the rings use them too.
@@ -52,8 +54,6 @@ private:
     // px per degree of longitude and of latitude at the centre.
     QPointF pxPerDegree(const QPointF& centre, double latitude, double longitude) const;
     static Radii radiiFor(const QPointF& pxPerDegree, double latitude, double meters);
-    void drawS(QPainter& painter, const QRectF& rect, bool dashed) const;
-    void drawP(QPainter& painter, const QRectF& rect, bool dashed) const;
 
     MapCamera m_camera;
 };

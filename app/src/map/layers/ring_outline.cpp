@@ -1,0 +1,161 @@
+#include "map/layers/ring_outline.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace varnek::ring_outline {
+namespace {
+
+constexpr double kFullTurn = 2 * std::numbers::pi;
+// Chords of the sampled arcs stay this close to the true circle.
+constexpr double kArcTolerancePx = 0.1;
+// Pieces of a ring tested against the view are about this long.
+constexpr double kPieceLengthPx = 32.0;
+constexpr int kMaxRingPieces = 16384;
+
+QPointF onCircle(double radius, double angle) {
+    return {radius * std::cos(angle), radius * std::sin(angle)};
+}
+
+// Whether the annular sector can meet the view: a circle about its middle
+// that holds it whole is tested.
+bool sectorMayMeet(double inner, double outer, double from, double to, const QRectF& view) {
+    const double half = (to - from) / 2;
+    const QPointF middle = onCircle((inner + outer) / 2, from + half);
+    // Half the band across, plus the chord from the middle angle to an end.
+    const double reach =
+        (outer - inner) / 2 + 2 * outer * std::sin(std::min(half, kFullTurn / 2) / 2);
+    const double dx = std::max({view.left() - middle.x(), 0.0, middle.x() - view.right()});
+    const double dy = std::max({view.top() - middle.y(), 0.0, middle.y() - view.bottom()});
+    return dx * dx + dy * dy <= reach * reach;
+}
+
+// Whether some point of the view lies between the two radii.
+bool viewMeetsBand(double inner, double outer, const QRectF& view) {
+    const double nx = std::max({view.left(), 0.0, -view.right()});
+    const double ny = std::max({view.top(), 0.0, -view.bottom()});
+    const double fx = std::max(std::abs(view.left()), std::abs(view.right()));
+    const double fy = std::max(std::abs(view.top()), std::abs(view.bottom()));
+    return std::hypot(nx, ny) <= outer && std::hypot(fx, fy) >= inner;
+}
+
+double arcStep(double outer) {
+    return std::min(0.25, std::sqrt(8 * kArcTolerancePx / std::max(outer, kArcTolerancePx)));
+}
+
+void appendArc(QPainterPath& path, double radius, double from, double to, double step, bool move) {
+    const int steps = std::max(1, static_cast<int>(std::ceil(std::abs(to - from) / step)));
+    for (int i = 0; i <= steps; ++i) {
+        const QPointF point = onCircle(radius, from + (to - from) * i / steps);
+        if (i == 0 && move) {
+            path.moveTo(point);
+        } else {
+            path.lineTo(point);
+        }
+    }
+}
+
+// Outer arc one way, inner arc back: one closed outline.
+void appendSector(QPainterPath& path, double inner, double outer, double from, double to) {
+    const double step = arcStep(outer);
+    appendArc(path, outer, from, to, step, true);
+    if (inner > 0) {
+        appendArc(path, inner, to, from, step, false);
+    } else {
+        path.lineTo(0.0, 0.0);
+    }
+    path.closeSubpath();
+}
+
+void appendAnnulus(QPainterPath& path, double inner, double outer) {
+    const double step = arcStep(outer);
+    appendArc(path, outer, 0.0, kFullTurn, step, true);
+    path.closeSubpath();
+    if (inner > 0) {
+        appendArc(path, inner, 0.0, kFullTurn, step, true);
+        path.closeSubpath();
+    }
+}
+
+bool validRadii(double inner, double outer) {
+    return std::isfinite(outer) && outer > 0 && inner < outer;
+}
+
+}  // namespace
+
+QPainterPath visibleAnnulus(double inner, double outer, const QRectF& view) {
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    if (!validRadii(inner, outer) || !viewMeetsBand(inner, outer, view)) {
+        return path;
+    }
+    if (view.contains(QRectF(-outer, -outer, 2 * outer, 2 * outer))) {
+        appendAnnulus(path, inner, outer);
+        return path;
+    }
+    // Seen from outside, the view spans less than half a turn: only the
+    // angles between its corners can show.
+    const bool around = view.contains(QPointF(0.0, 0.0));
+    double from = 0.0, to = kFullTurn;
+    if (!around) {
+        const double toward = std::atan2(view.center().y(), view.center().x());
+        double low = 0.0, high = 0.0;
+        for (const QPointF& corner :
+             {view.topLeft(), view.topRight(), view.bottomLeft(), view.bottomRight()}) {
+            const double off =
+                std::remainder(std::atan2(corner.y(), corner.x()) - toward, kFullTurn);
+            low = std::min(low, off);
+            high = std::max(high, off);
+        }
+        from = toward + low;
+        to = toward + high;
+    }
+    const int pieces = static_cast<int>(
+        std::clamp(std::ceil((to - from) * outer / kPieceLengthPx), 1.0, double{kMaxRingPieces}));
+    const double piece = (to - from) / pieces;
+    // Around the centre a run through angle 0 is one piece of ring: the
+    // first run waits until the last one is known.
+    int firstRunEnd = -1;
+    int runStart = -1;
+    for (int i = 0; i <= pieces; ++i) {
+        const bool shown = i < pieces && sectorMayMeet(inner, outer, from + i * piece,
+                                                       from + (i + 1) * piece, view);
+        if (shown && runStart < 0) {
+            runStart = i;
+        } else if (!shown && runStart >= 0) {
+            if (around && runStart == 0) {
+                firstRunEnd = i;
+            } else {
+                const bool joins = around && i == pieces && firstRunEnd > 0;
+                appendSector(path, inner, outer, from + runStart * piece,
+                             from + (joins ? pieces + firstRunEnd : i) * piece);
+                firstRunEnd = joins ? -1 : firstRunEnd;
+            }
+            runStart = -1;
+        }
+    }
+    if (firstRunEnd == pieces) {
+        appendAnnulus(path, inner, outer);
+    } else if (firstRunEnd > 0) {
+        appendSector(path, inner, outer, from, from + firstRunEnd * piece);
+    }
+    return path;
+}
+
+QPainterPath visibleSectors(double inner, double outer, std::span<const AngleSpan> spans,
+                            const QRectF& view) {
+    QPainterPath path;
+    if (!validRadii(inner, outer) || !viewMeetsBand(inner, outer, view)) {
+        return path;
+    }
+    for (const AngleSpan& span : spans) {
+        if (sectorMayMeet(inner, outer, span.from, span.to, view)) {
+            appendSector(path, inner, outer, span.from, span.to);
+        }
+    }
+    return path;
+}
+
+}  // namespace varnek::ring_outline

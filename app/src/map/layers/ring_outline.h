@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPainterPath>
+#include <QRectF>
+
+#include <span>
+
+namespace varnek {
+
+// Angles in radians as atan2(y, x) gives them on screen (y down), so they grow
+// clockwise; `to` is past `from` and may pass 2π.
+struct AngleSpan {
+    double from = 0.0;
+    double to = 0.0;
+};
+
+namespace ring_outline {
+
+// The part of the annulus inner..outer about the origin that can show in
+// `view`: the whole annulus (two contours, even-odd) when every piece of it
+// meets the view, else one closed outline per run of pieces that do. Rings
+// far larger than the view thus cost only the arcs crossing it.
+QPainterPath visibleAnnulus(double inner, double outer, const QRectF& view);
+
+// The annular sectors of `spans` between inner and outer that meet `view`,
+// one closed outline each.
+QPainterPath visibleSectors(double inner, double outer, std::span<const AngleSpan> spans,
+                            const QRectF& view);
+
+}  // namespace ring_outline
+}  // namespace varnek
