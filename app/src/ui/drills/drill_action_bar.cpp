@@ -55,6 +55,20 @@ DrillActionBar::DrillActionBar(TextLanguage language, QWidget* parent)
           actionButton(drill_texts::kLift.in(language).toString(), QStringLiteral("lift"), this)) {
     setObjectName(QStringLiteral("drillActions"));
     m_trigger->setDefault(true);
+    // A disabled action keeps an opaque fill: the style lightens a see-through
+    // one to a white block that hides its text.
+    const auto theme = viewTheme(*this);
+    QPalette look = palette();
+    const QColor surface = theme->colors.surfaceContainerLow;
+    const QColor ink = theme->colors.onSurface;
+    constexpr int kDisabledFillPercent = 12;
+    auto mixed = [](int from, int to) { return from + (to - from) * kDisabledFillPercent / 100; };
+    look.setColor(QPalette::Disabled, QPalette::Button,
+                  QColor(mixed(surface.red(), ink.red()), mixed(surface.green(), ink.green()),
+                         mixed(surface.blue(), ink.blue())));
+    for (QPushButton* button : {m_next, m_lift}) {
+        button->setPalette(look);
+    }
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
