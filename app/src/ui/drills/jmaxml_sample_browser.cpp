@@ -25,10 +25,10 @@ namespace varnek {
 
 namespace {
 
-constexpr int kSheetTopRadius = 28;
-constexpr int kSheetHandleSpace = 24;
-constexpr int kSheetPadding = 16;
-constexpr int kSampleIconSize = 24;
+constexpr int kBrowserTopRadius = 28;
+constexpr int kBrowserHandleSpace = 24;
+constexpr int kBrowserPadding = 16;
+constexpr int kBrowserIconSize = 24;
 
 QStringView sampleIconName(JmaXmlSampleCategory category) {
     switch (category) {
@@ -49,8 +49,8 @@ QStringView sampleIconName(JmaXmlSampleCategory category) {
 QLabel* iconLabel(QStringView name, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setPixmap(
-        material_icons::pixmap(name, kSampleIconSize, parent->devicePixelRatioF(), color));
-    label->setFixedSize(kSampleIconSize, kSampleIconSize);
+        material_icons::pixmap(name, kBrowserIconSize, parent->devicePixelRatioF(), color));
+    label->setFixedSize(kBrowserIconSize, kBrowserIconSize);
     return label;
 }
 
@@ -58,7 +58,7 @@ QLabel* iconLabel(QStringView name, const QColor& color, QWidget* parent) {
 QWidget* sampleRow(const JmaXmlSample& sample, const QColor& primary, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(kSheetPadding, 8, kSheetPadding, 8);
+    line->setContentsMargins(kBrowserPadding, 8, kBrowserPadding, 8);
     line->setSpacing(12);
     line->addWidget(iconLabel(sampleIconName(sample.category), primary, row), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
@@ -115,12 +115,12 @@ JmaXmlSampleBrowser::JmaXmlSampleBrowser(QList<JmaXmlSample> samples, QWidget* p
     setAccessibleName(header);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, kSheetHandleSpace, 0, 0);
+    column->setContentsMargins(0, kBrowserHandleSpace, 0, 0);
     column->setSpacing(10);
     auto* title = new ClampedText(header, TextRole::titleLarge, ClampedText::Ink::normal, 2, this);
     title->setObjectName(QStringLiteral("browserHeader"));
     auto* titleRow = new QHBoxLayout;
-    titleRow->setContentsMargins(kSheetPadding, 0, kSheetPadding, 0);
+    titleRow->setContentsMargins(kBrowserPadding, 0, kBrowserPadding, 0);
     titleRow->addWidget(title);
     column->addLayout(titleRow);
 
@@ -133,13 +133,13 @@ JmaXmlSampleBrowser::JmaXmlSampleBrowser(QList<JmaXmlSample> samples, QWidget* p
     m_search->setClearButtonEnabled(true);
     m_search->installEventFilter(this);
     auto* searchRow = new QHBoxLayout;
-    searchRow->setContentsMargins(kSheetPadding, 0, kSheetPadding, 0);
+    searchRow->setContentsMargins(kBrowserPadding, 0, kBrowserPadding, 0);
     searchRow->addWidget(m_search);
     column->addLayout(searchRow);
 
     auto* chipStrip = new QWidget(this);
     auto* chipRow = new QHBoxLayout(chipStrip);
-    chipRow->setContentsMargins(kSheetPadding, 0, kSheetPadding, 0);
+    chipRow->setContentsMargins(kBrowserPadding, 0, kBrowserPadding, 0);
     chipRow->setSpacing(8);
     m_chips->setExclusive(true);
     auto addChip = [&](const QString& text, const QString& name,
@@ -307,8 +307,8 @@ void JmaXmlSampleBrowser::paintEvent(QPaintEvent*) {
     const auto theme = viewTheme(*this);
     // Rounded at the top only: the bottom runs into the window's lower edge.
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, kSheetTopRadius), kSheetTopRadius,
-                         kSheetTopRadius);
+    shape.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, kBrowserTopRadius), kBrowserTopRadius,
+                         kBrowserTopRadius);
     painter.fillPath(shape, theme->colors.surfaceContainerLow);
     painter.setPen(Qt::NoPen);
     painter.setBrush(theme->colors.onSurfaceVariant);
