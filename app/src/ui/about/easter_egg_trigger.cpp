@@ -39,6 +39,11 @@ EasterEggTrigger::EasterEggTrigger(Clock& clock, QWidget* child, QWidget* parent
 
 EasterEggTrigger::~EasterEggTrigger() = default;
 
+// Out of line: the pointer converts only where the dialog's class is complete.
+EasterEggDialog* EasterEggTrigger::dialog() const {
+    return m_dialog;
+}
+
 QSize EasterEggTrigger::sizeHint() const {
     return layout()->sizeHint();
 }

@@ -29,7 +29,7 @@ public:
 
     int tapCount() const { return m_taps; }
     // The dialog while it is open.
-    EasterEggDialog* dialog() const { return m_dialog; }
+    EasterEggDialog* dialog() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
