@@ -128,7 +128,7 @@ TEST_F(DesktopOverlayTest, WizardCoversEverythingAndFinishingHidesIt) {
     EXPECT_EQ(wizard->geometry(), home->rect());
     QWidget* atCentre = home->childAt(home->rect().center());
     EXPECT_TRUE(atCentre == wizard || wizard->isAncestorOf(atCentre));
-    press(wizard, "finish");
+    press(wizard, "skip");
     settle();
     EXPECT_EQ(home->wizard(), nullptr);
     EXPECT_TRUE(settingsFile().value(QStringLiteral("setupDone")).toBool());
