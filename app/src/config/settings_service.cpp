@@ -6,11 +6,11 @@
 
 #include <variant>
 
-#include "io/atomic_file.h"
 #include "config/data_dir.h"
+#include "config/settings_json.h"
+#include "io/atomic_file.h"
 #include "io/format_error.h"
 #include "io/latest_value_writer.h"
-#include "config/settings_json.h"
 #include "platform/secure_store.h"
 
 namespace varnek {
@@ -43,19 +43,18 @@ std::variant<Settings, QString> readSettingsFile(const QString& path) {
 // Copies a file that cannot be read aside before a save replaces it, so that one
 // mistyped value does not wipe everything else the user set. Answers false when
 // the file should not be replaced.
-bool keepUnreadableFileAside(const QString& path) {
+SettingsService::SaveFailure keepUnreadableFileAside(const QString& path) {
     if (!QFileInfo::exists(path) || std::holds_alternative<Settings>(readSettingsFile(path))) {
-        return true;
+        return std::nullopt;
     }
     const QString aside = path + QStringLiteral(".bad");
     QFile::remove(aside);
     QFile file(path);
     if (!file.copy(aside)) {
-        logSaveFailure(QStringLiteral("cannot keep the unreadable %1 aside: %2")
-                           .arg(QFileInfo(path).fileName(), file.errorString()));
-        return false;
+        return QStringLiteral("cannot keep the unreadable %1 aside: %2")
+            .arg(QFileInfo(path).fileName(), file.errorString());
     }
-    return true;
+    return std::nullopt;
 }
 
 QCoro::Task<void> storePassword(std::shared_ptr<SecureStore> store, QString password) {
@@ -68,15 +67,18 @@ QCoro::Task<void> storePassword(std::shared_ptr<SecureStore> store, QString pass
     }
 }
 
-QCoro::Task<void> writeSettings(QString path, std::shared_ptr<SecureStore> store,
-                                Settings settings) {
+QCoro::Task<SettingsService::SaveFailure> writeSettings(QString path,
+                                                        std::shared_ptr<SecureStore> store,
+                                                        Settings settings) {
     co_await storePassword(store, settings.obsPassword);
-    if (!keepUnreadableFileAside(path)) {
-        co_return;
+    SettingsService::SaveFailure failure = keepUnreadableFileAside(path);
+    if (!failure) {
+        failure = atomic_file::write(path, settings_json::serialize(settings));
     }
-    if (const auto error = atomic_file::write(path, settings_json::serialize(settings))) {
-        logSaveFailure(*error);
+    if (failure) {
+        logSaveFailure(*failure);
     }
+    co_return failure;
 }
 
 }  // namespace
@@ -113,7 +115,7 @@ QCoro::Task<Settings> SettingsService::load() const {
     co_return settings;
 }
 
-QCoro::Task<void> SettingsService::save(Settings settings) const {
+QCoro::Task<SettingsService::SaveFailure> SettingsService::save(Settings settings) const {
     const QString path = QFileInfo(settingsPath()).absoluteFilePath();
     const std::shared_ptr<SecureStore> store = m_secureStore;
     // Named before the co_await: GCC 12 destroys a lambda argument built inside a
@@ -121,7 +123,7 @@ QCoro::Task<void> SettingsService::save(Settings settings) const {
     LatestValueWriter::Write write = [path, store, settings = std::move(settings)] {
         return writeSettings(path, store, settings);
     };
-    co_await LatestValueWriter::forTarget(path).submit(std::move(write));
+    co_return co_await LatestValueWriter::forTarget(path).submit(std::move(write));
 }
 
 }  // namespace varnek

@@ -25,11 +25,17 @@ public:
     // or breaks a reading rule gives the default record as a whole (logged).
     QCoro::Task<Settings> load() const;
 
-    // Never fails; a failed save is logged and the file keeps its old content.
-    // Saves of one file run one at a time and the newest waiting one wins; the
-    // task ends once this record, or a newer one, is written. An existing file
-    // that cannot be read is kept aside as settings.json.bad before it is replaced.
-    QCoro::Task<void> save(Settings settings) const;
+    // Why a save did not write the file; none when it was written.
+    using SaveFailure = std::optional<QString>;
+
+    // Never throws; a failed save is logged, the file keeps its old content and
+    // the answer carries the error text. Saves of one file run one at a time and
+    // the newest waiting one wins; the task ends once this record, or a newer
+    // one, is written, and answers how that write went. An existing file that
+    // cannot be read is kept aside as settings.json.bad before it is replaced.
+    // The OBS password goes to the secure store; a failure there is logged only,
+    // since the file itself was written.
+    QCoro::Task<SaveFailure> save(Settings settings) const;
 
     QString settingsPath() const;
 

@@ -18,25 +18,27 @@ LatestValueWriter& LatestValueWriter::forTarget(const QString& target) {
     return *writer;
 }
 
-QCoro::Task<void> LatestValueWriter::submit(Write write) {
+QCoro::Task<LatestValueWriter::Failure> LatestValueWriter::submit(Write write) {
     const quint64 generation = ++m_requested;
     m_pending = std::move(write);
     if (m_writing) {
         while (m_written < generation) {
             co_await qCoro(this, &LatestValueWriter::written);
         }
-        co_return;
+        co_return Failure(m_lastFailure);  // a copy: co_return of a member would move it
     }
     m_writing = true;
     while (m_pending) {
         const Write next = std::move(*m_pending);
         m_pending.reset();
         const quint64 covers = m_requested;
-        co_await next();
+        m_lastFailure = co_await next();
         m_written = covers;
         Q_EMIT written();
     }
     m_writing = false;
+    // The newest write covers this caller's value too.
+    co_return Failure(m_lastFailure);
 }
 
 }  // namespace varnek

@@ -17,6 +17,7 @@
 #include "platform/memory_secure_store.h"
 #include "support/fake_secure_store.h"
 #include "support/log_capture.h"
+#include "support/task_wait.h"
 #include "support/virtual_clock.h"
 
 namespace varnek {
@@ -411,7 +412,7 @@ TEST_F(SettingsServiceTest, ABurstOfSavesWritesOneAtATimeAndTheNewestWins) {
     testing::VirtualClock clock;
     const auto store = std::make_shared<testing::FakeSecureStore>(clock, 50);
     const SettingsService service(m_dir.filePath(QStringLiteral("data")), store);
-    std::vector<QCoro::Task<void>> saves;
+    std::vector<QCoro::Task<SettingsService::SaveFailure>> saves;
     for (int i = 1; i <= 5; ++i) {
         Settings settings;
         settings.localName = QStringLiteral("v%1").arg(i);
@@ -419,14 +420,18 @@ TEST_F(SettingsServiceTest, ABurstOfSavesWritesOneAtATimeAndTheNewestWins) {
         saves.push_back(service.save(settings));
     }
 
-    for (int step = 0; step < 10 && !std::ranges::all_of(saves, &QCoro::Task<void>::isReady);
+    for (int step = 0; step < 10 && !std::ranges::all_of(
+                                        saves, &QCoro::Task<SettingsService::SaveFailure>::isReady);
          ++step) {
         clock.advance(50);
     }
 
-    ASSERT_TRUE(std::ranges::all_of(saves, &QCoro::Task<void>::isReady));
+    ASSERT_TRUE(std::ranges::all_of(saves, &QCoro::Task<SettingsService::SaveFailure>::isReady));
     EXPECT_EQ(store->maxInFlight(), 1);
     EXPECT_EQ(store->writes(), 2);  // the first save, then only the newest of those waiting
+    for (auto& save : saves) {
+        EXPECT_EQ(testing::resultOf(save), std::nullopt);
+    }
     auto loading = service.load();
     clock.advance(50);
     ASSERT_TRUE(loading.isReady());
@@ -440,12 +445,37 @@ TEST_F(SettingsServiceTest, ASaveThatFailsIsLoggedOnceAndCreatesNothing) {
     const SettingsService service(path() + QStringLiteral("/below-a-file"), m_store);
     testing::LogCapture log;
 
-    QCoro::waitFor(service.save(Settings{}));
+    const SettingsService::SaveFailure failure = QCoro::waitFor(service.save(Settings{}));
 
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_FALSE(failure->isEmpty());
     EXPECT_FALSE(QFile::exists(path() + QStringLiteral("/below-a-file")));
     EXPECT_EQ(readFile(path()), QByteArray("{}"));
     ASSERT_EQ(log.warnings().size(), 1);
-    EXPECT_TRUE(log.warnings().front().startsWith(QStringLiteral("settings save failed: ")));
+    EXPECT_EQ(log.warnings().front(), QStringLiteral("settings save failed: ") + *failure);
+}
+
+TEST_F(SettingsServiceTest, EverySaveOfABurstThatCannotBeWrittenAnswersTheError) {
+    writeFile("{}");
+    testing::VirtualClock clock;
+    const auto store = std::make_shared<testing::FakeSecureStore>(clock, 50);
+    const SettingsService service(path() + QStringLiteral("/below-a-file"), store);
+    std::vector<QCoro::Task<SettingsService::SaveFailure>> saves;
+    for (int i = 0; i < 3; ++i) {
+        saves.push_back(service.save(Settings{}));
+    }
+    for (int step = 0; step < 10; ++step) {
+        clock.advance(50);
+    }
+
+    std::vector<SettingsService::SaveFailure> answers;
+    for (auto& save : saves) {
+        ASSERT_TRUE(save.isReady());
+        answers.push_back(testing::resultOf(save));
+    }
+    ASSERT_TRUE(answers.front().has_value());
+    EXPECT_FALSE(answers.front()->isEmpty());
+    EXPECT_EQ(answers, std::vector<SettingsService::SaveFailure>(3, answers.front()));
 }
 
 }  // namespace
