@@ -153,7 +153,6 @@ WizardField::WizardField(const QString& objectName, const QString& text, QWidget
     QPalette muted = m_label->palette();
     muted.setColor(QPalette::WindowText, colors.onSurfaceVariant);
     m_label->setPalette(muted);
-    m_label->setBuddy(m_edit);
     column->addWidget(m_label);
 
     m_edit->setObjectName(objectName);

@@ -17,7 +17,6 @@ TitledRow::TitledRow(const QString& title, QWidget* control, QWidget* parent)
     titleFont.setPixelSize(kTitlePx);
     m_title->setFont(titleFont);
     m_title->setWordWrap(true);
-    m_title->setBuddy(control);
     control->setParent(this);
     if (control->accessibleName().isEmpty()) {
         control->setAccessibleName(title);
