@@ -41,10 +41,14 @@ VarnekApp::VarnekApp(std::unique_ptr<ProviderScope> scope, SettingsService setti
         services.settingsStore = settingsFile;
         return std::make_unique<HomeScreen>(providers, std::move(services));
     };
-    auto cloudGate = std::make_unique<CloudGate>(providers, std::move(makeHome), demo);
+    // Neither the sign-in gate nor the home screen exists before the terms are accepted.
+    auto makeCloudGate = [&providers, makeHome = std::move(makeHome), demo]() mutable {
+        return std::make_unique<CloudGate>(providers, std::move(makeHome), demo);
+    };
     auto home = std::make_unique<HomeWidgetSync>(
         providers,
-        std::make_unique<TermsGate>(providers, std::move(settingsService), std::move(cloudGate)),
+        std::make_unique<TermsGate>(providers, std::move(settingsService),
+                                    std::move(makeCloudGate)),
         HomeWidgetService::instance());
     std::unique_ptr<QWidget> page =
         wrapPage(std::make_unique<PageStack>(std::move(home)), frameStats);

@@ -1,8 +1,23 @@
 #include "legal/terms_document.h"
 
 #include "legal/terms_texts.h"
+#include "services/service_endpoints.h"
 
 namespace varnek {
+
+QString terms_texts::projectRepository() {
+    return QStringLiteral("https://%1/%2/%3")
+        .arg(QLatin1String(ServiceEndpoints::kCodeHostingHost),
+             QLatin1String(ServiceEndpoints::kReleaseOwner),
+             QLatin1String(ServiceEndpoints::kReleaseRepository));
+}
+
+const QStringList& TermsDocument::languageCodes() {
+    static const QStringList kCodes{QStringLiteral("zh"), QStringLiteral("zhHant"),
+                                    QStringLiteral("en"), QStringLiteral("ja"),
+                                    QStringLiteral("ko")};
+    return kCodes;
+}
 
 const TermsText& TermsDocument::forLanguage(const QString& languageCode) {
     static const TermsText kZh = terms_texts::simplifiedChinese();

@@ -14,13 +14,23 @@ struct TermsSection {
 
 inline constexpr std::size_t kTermsSectionCount = 18;
 
-// The user agreement and disclaimer in one language.
+// The user agreement and disclaimer in one language, with the texts of the screens that ask
+// for it.
 struct TermsText {
-    QString code;  // "zh", "zhHant", "en", "ja", "ko"
-    QString languageName;
+    QString code;          // "zh", "zhHant", "en", "ja", "ko"
+    QString languageName;  // in the language itself
     QString title;
     QString effectiveLine;
     QString closeLabel;
+    QString notice;  // the important notice above the document
+    QString agreeLabel;
+    QString diagnosticsLabel;
+    QString acceptLabel;
+    QString declineLabel;
+    QString declinedTitle;
+    QString declinedMessage;
+    QString reviewLabel;
+    QString exitLabel;
     std::array<TermsSection, kTermsSectionCount> sections;
 };
 
@@ -30,6 +40,9 @@ namespace TermsDocument {
 // "en", "ja" or "ko" (tried in this order) that language; any other code Simplified Chinese.
 // Codes compare case-sensitively.
 const TermsText& forLanguage(const QString& languageCode);
+
+// The codes of the five records in the order the language choice lists them.
+const QStringList& languageCodes();
 
 }  // namespace TermsDocument
 

@@ -1,6 +1,5 @@
 #include "legal/terms_document_dialog.h"
 
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -11,6 +10,47 @@
 #include "legal/terms_document_view.h"
 #include "ui/widgets/clamped_text.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/view_theme.h"
+
+namespace varnek {
+
+TermsDocumentDialog::TermsDocumentDialog(const TermsText& document, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("termsDocumentDialog"));
+    setWindowTitle(document.title);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 16, 16);
+    column->setSpacing(10);
+    auto* header = new QHBoxLayout;
+    auto* title = new ClampedText(document.title, TextRole::titleMedium, ClampedText::Ink::normal,
+                                  ClampedText::kUnlimited, this);
+    title->setObjectName(QStringLiteral("title"));
+    title->setBold(true);
+    header->addWidget(title, 1);
+    auto* closeIcon = new IconButton(QStringLiteral("close"), document.closeLabel, this);
+    closeIcon->setObjectName(QStringLiteral("closeIcon"));
+    connect(closeIcon, &QAbstractButton::clicked, this, &QDialog::accept);
+    header->addWidget(closeIcon);
+    column->addLayout(header);
+    auto* view = new TermsDocumentView(document, 14, this);
+    column->addWidget(view, 1);
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    auto* close = new QPushButton(document.closeLabel, this);
+    close->setObjectName(QStringLiteral("close"));
+    close->setDefault(true);
+    const auto theme = viewTheme(*this);
+    QPalette filled = close->palette();
+    filled.setColor(QPalette::Button, theme->colors.primary);
+    filled.setColor(QPalette::ButtonText, theme->colors.onPrimary);
+    close->setPalette(filled);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    footer->addWidget(close);
+    column->addLayout(footer);
+    view->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace varnek
 
 namespace varnek::terms_gate {
 
@@ -20,38 +60,11 @@ QSize termsDialogSize(QSize windowSize) {
 }
 
 QDialog* showTermsDocumentDialog(QWidget& context, const QString& languageCode) {
-    const TermsText& document = TermsDocument::forLanguage(languageCode);
     QWidget* window = context.window();
-    auto* dialog = new QDialog(window);
-    dialog->setObjectName(QStringLiteral("termsDocumentDialog"));
+    auto* dialog = new TermsDocumentDialog(TermsDocument::forLanguage(languageCode), window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(document.title);
     dialog->setModal(true);
     dialog->setFixedSize(termsDialogSize(window->size()));
-
-    auto* column = new QVBoxLayout(dialog);
-    column->setContentsMargins(16, 12, 16, 16);
-    column->setSpacing(10);
-    auto* header = new QHBoxLayout;
-    auto* title = new ClampedText(document.title, TextRole::titleMedium, ClampedText::Ink::normal,
-                                  ClampedText::kUnlimited, dialog);
-    title->setObjectName(QStringLiteral("title"));
-    title->setBold(true);
-    header->addWidget(title, 1);
-    auto* closeIcon = new IconButton(QStringLiteral("close"), document.closeLabel, dialog);
-    closeIcon->setObjectName(QStringLiteral("closeIcon"));
-    QObject::connect(closeIcon, &QAbstractButton::clicked, dialog, &QDialog::accept);
-    header->addWidget(closeIcon);
-    column->addLayout(header);
-    column->addWidget(new TermsDocumentView(document, 14, dialog), 1);
-    auto* footer = new QHBoxLayout;
-    footer->addStretch(1);
-    auto* close = new QPushButton(document.closeLabel, dialog);
-    close->setObjectName(QStringLiteral("close"));
-    close->setDefault(true);
-    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
-    footer->addWidget(close);
-    column->addLayout(footer);
     dialog->open();
     return dialog;
 }

@@ -1,7 +1,9 @@
 #include "legal/terms_document_view.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "ui/widgets/clamped_text.h"
@@ -10,11 +12,16 @@
 namespace varnek {
 
 TermsDocumentView::TermsDocumentView(const TermsText& document, int spacing, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), m_scroll(new QScrollArea(this)) {
     setObjectName(QStringLiteral("termsDocument"));
     auto* frame = new QVBoxLayout(this);
     frame->setContentsMargins(1, 1, 1, 1);
-    auto* scroll = new QScrollArea(this);
+    QScrollArea* scroll = m_scroll;
+    scroll->setFocusPolicy(Qt::StrongFocus);
+    scroll->setAccessibleName(document.title);
+    scroll->installEventFilter(this);
+    setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -45,6 +52,19 @@ TermsDocumentView::TermsDocumentView(const TermsText& document, int spacing, QWi
     column->addStretch(1);
     content->setAutoFillBackground(false);
     scroll->setWidget(content);
+}
+
+// The scroll area answers the arrows and Page Up/Down itself; Home and End go to either end.
+bool TermsDocumentView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scroll && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        QScrollBar* bar = m_scroll->verticalScrollBar();
+        if (key == Qt::Key_Home || key == Qt::Key_End) {
+            bar->setValue(key == Qt::Key_Home ? bar->minimum() : bar->maximum());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TermsDocumentView::paintEvent(QPaintEvent*) {

@@ -9,6 +9,24 @@ TermsText english() {
         .title = QStringLiteral("Varnek User Agreement and Disclaimer"),
         .effectiveLine = QStringLiteral("Effective 2026-11-27 · Version 5"),
         .closeLabel = QStringLiteral("Close"),
+        .notice =
+            QStringLiteral("IMPORTANT: Varnek is not an official emergency-alert terminal. It does "
+                           "not replace JMA, CWA, CENC, government authorities, emergency "
+                           "broadcasts, local alarms, or instructions from responders. You may not "
+                           "use the app without accepting this agreement."),
+        .agreeLabel = QStringLiteral(
+            "I have read, understood, and agree to this User Agreement and Disclaimer"),
+        .diagnosticsLabel =
+            QStringLiteral("Optional: I separately consent to anonymous crash and error "
+                           "diagnostics (off by default; withdrawable in Settings)"),
+        .acceptLabel = QStringLiteral("Agree and continue"),
+        .declineLabel = QStringLiteral("Do not agree"),
+        .declinedTitle =
+            QStringLiteral("Varnek cannot be used without accepting the User Agreement"),
+        .declinedMessage =
+            QStringLiteral("You may review the agreement again or close the application."),
+        .reviewLabel = QStringLiteral("Review agreement"),
+        .exitLabel = QStringLiteral("Close application"),
         .sections = {{
             {QStringLiteral("1. Parties, scope, and acceptance"),
              {QStringLiteral(
@@ -143,10 +161,12 @@ TermsText english() {
                  "then with a competent court or dispute-resolution body.")}},
             {QStringLiteral("18. Updates, entire agreement, and contact"),
              {QStringLiteral(
-                 "Substantive changes raise the version and require renewed acceptance. This "
-                 "agreement and the in-app risk notices are the entire arrangement; an invalid "
-                 "clause leaves the others valid. Contact: the issue tracker of the project's own "
-                 "source repository. This document is not formal legal advice.")}},
+                  "Substantive changes raise the version and require renewed acceptance. This "
+                  "agreement and the in-app risk notices are the entire arrangement; an invalid "
+                  "clause leaves the others valid. Contact: the issue tracker of the project's own "
+                  "source repository, %1."
+                  " This document is not formal legal advice.")
+                  .arg(projectRepository())}},
         }},
     };
 }

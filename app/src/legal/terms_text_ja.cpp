@@ -9,6 +9,18 @@ TermsText japanese() {
         .title = QStringLiteral("Dovran防災 利用規約・免責事項"),
         .effectiveLine = QStringLiteral("施行日 2026-11-27 · バージョン 5"),
         .closeLabel = QStringLiteral("閉じる"),
+        .notice = QStringLiteral("重要：本ソフトは公式の緊急警報端末ではありません。気象庁、台湾中"
+                                 "央気象署、中国地震台網、行政機関、緊急放送、現場の警報、避難指示"
+                                 "の代替にはなりません。本規約への同意なしに使用できません。"),
+        .agreeLabel = QStringLiteral("本利用規約・免責事項を読み、理解し、同意します"),
+        .diagnosticsLabel = QStringLiteral("任意：匿名のクラッシュ・エラー診断送信に別途同意します"
+                                           "（初期値はオフ、設定でいつでも撤回可能）"),
+        .acceptLabel = QStringLiteral("同意して続行"),
+        .declineLabel = QStringLiteral("同意しない"),
+        .declinedTitle = QStringLiteral("利用規約に同意しないためDovran防災を使用できません"),
+        .declinedMessage = QStringLiteral("規約を再確認して選択するか、ソフトを終了してください。"),
+        .reviewLabel = QStringLiteral("規約を再確認"),
+        .exitLabel = QStringLiteral("ソフトを終了"),
         .sections = {{
             {QStringLiteral("1. 当事者、適用範囲、同意"),
              {QStringLiteral("本規約は、利用者と Dovran防災 "
@@ -110,10 +122,12 @@ TermsText japanese() {
                              "ず本プロジェクトのリポジトリを通じて申し出、その後、管轄権のある裁判"
                              "所または紛争解決機関に付託してください。")}},
             {QStringLiteral("18. 更新、完全合意、連絡先"),
-             {QStringLiteral("実質的な変更ではバージョンを上げ、改めて同意を求めます。本規約とアプ"
-                             "リ内のリスク表示が合意のすべてであり、一部の条項が無効でも他の条項は"
-                             "有効です。連絡先：本プロジェクトのソースリポジトリの課題トラッカー。"
-                             "本文書は正式な法的助言ではありません。")}},
+             {QStringLiteral(
+                  "実質的な変更ではバージョンを上げ、改めて同意を求めます。本規約とアプ"
+                  "リ内のリスク表示が合意のすべてであり、一部の条項が無効でも他の条項は"
+                  "有効です。連絡先：本プロジェクトのソースリポジトリ %1 の課題トラッカー。"
+                  "本文書は正式な法的助言ではありません。")
+                  .arg(projectRepository())}},
         }},
     };
 }

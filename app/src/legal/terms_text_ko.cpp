@@ -9,6 +9,19 @@ TermsText korean() {
         .title = QStringLiteral("Varnek 사용자 계약 및 면책 고지"),
         .effectiveLine = QStringLiteral("시행일 2026-11-27 · 버전 5"),
         .closeLabel = QStringLiteral("닫기"),
+        .notice = QStringLiteral("중요: Varnek는 공식 긴급 경보 단말이 아닙니다. JMA, CWA, CENC, "
+                                 "정부 기관, 긴급 방송, 현장 경보 또는 대피 지시를 대체하지 "
+                                 "않습니다. 본 계약에 동의하지 않으면 사용할 수 없습니다."),
+        .agreeLabel =
+            QStringLiteral("본 사용자 계약 및 면책 고지를 모두 읽고 이해했으며 이에 동의합니다"),
+        .diagnosticsLabel = QStringLiteral("선택: 익명 충돌·오류 진단 전송에 별도로 "
+                                           "동의합니다(기본 꺼짐, 설정에서 언제든 철회 가능)"),
+        .acceptLabel = QStringLiteral("동의하고 계속"),
+        .declineLabel = QStringLiteral("동의하지 않음"),
+        .declinedTitle = QStringLiteral("사용자 계약에 동의하지 않아 Varnek를 사용할 수 없습니다"),
+        .declinedMessage = QStringLiteral("계약을 다시 검토하거나 앱을 종료할 수 있습니다."),
+        .reviewLabel = QStringLiteral("계약 다시 보기"),
+        .exitLabel = QStringLiteral("앱 종료"),
         .sections = {{
             {QStringLiteral("1. 당사자, 적용 범위 및 동의"),
              {QStringLiteral(
@@ -105,10 +118,12 @@ TermsText korean() {
                              "우선합니다. 분쟁은 먼저 본 프로젝트의 저장소를 통해 제기한 뒤 관할 "
                              "법원이나 분쟁 해결 기관에 제출하십시오.")}},
             {QStringLiteral("18. 업데이트, 완전 합의 및 연락처"),
-             {QStringLiteral("실질적인 변경 시 버전을 올리고 다시 동의를 받습니다. 본 계약과 앱 "
-                             "안의 위험 고지가 합의의 전부이며, 일부 조항이 무효여도 나머지 조항은 "
-                             "유효합니다. 연락처: 본 프로젝트 소스 저장소의 이슈 트래커. 본 문서는 "
-                             "공식적인 법률 자문이 아닙니다.")}},
+             {QStringLiteral(
+                  "실질적인 변경 시 버전을 올리고 다시 동의를 받습니다. 본 계약과 앱 "
+                  "안의 위험 고지가 합의의 전부이며, 일부 조항이 무효여도 나머지 조항은 "
+                  "유효합니다. 연락처: 본 프로젝트 소스 저장소 %1 의 이슈 트래커. 본 문서는 "
+                  "공식적인 법률 자문이 아닙니다.")
+                  .arg(projectRepository())}},
         }},
     };
 }

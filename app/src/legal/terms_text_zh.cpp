@@ -9,6 +9,18 @@ TermsText simplifiedChinese() {
         .title = QStringLiteral("Dovran防灾用户协议与免责声明"),
         .effectiveLine = QStringLiteral("生效日期 2026-11-27 · 版本 5"),
         .closeLabel = QStringLiteral("关闭"),
+        .notice = QStringLiteral(
+            "重要：本软件不是官方紧急警报终端，不能替代中国地震台网、日本气象厅、台湾气象署、政府机"
+            "关、应急广播、现场警报或当地避险指令。未同意本协议不得使用。"),
+        .agreeLabel = QStringLiteral("我已完整阅读、理解并同意本用户协议与免责声明"),
+        .diagnosticsLabel = QStringLiteral(
+            "可选：我另行同意发送匿名崩溃与错误诊断（默认关闭，可随时在设置中撤回）"),
+        .acceptLabel = QStringLiteral("同意并继续"),
+        .declineLabel = QStringLiteral("不同意"),
+        .declinedTitle = QStringLiteral("未同意用户协议，无法使用Dovran防灾"),
+        .declinedMessage = QStringLiteral("你可以重新查看协议并作出选择，或关闭本软件。"),
+        .reviewLabel = QStringLiteral("重新查看协议"),
+        .exitLabel = QStringLiteral("关闭软件"),
         .sections = {{
             {QStringLiteral("一、协议主体、范围与接受方式"),
              {QStringLiteral("本协议由您与 Dovran防灾 "
@@ -89,8 +101,9 @@ TermsText simplifiedChinese() {
                              "，再提交有管辖权的法院或争议解决机构。")}},
             {QStringLiteral("十八、协议更新、完整性与联系"),
              {QStringLiteral("实质性变更会提高版本号并要求重新接受。本协议与程序内的风险提示构成完"
-                             "整约定；某一条款无效不影响其他条款。联系方式：本项目源代码仓库的问题"
-                             "跟踪页。本文件不构成正式法律意见。")}},
+                             "整约定；某一条款无效不影响其他条款。联系方式：本项目源代码仓库 %1 "
+                             "的问题跟踪页。本文件不构成正式法律意见。")
+                  .arg(projectRepository())}},
         }},
     };
 }

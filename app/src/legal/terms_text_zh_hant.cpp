@@ -9,6 +9,18 @@ TermsText traditionalChinese() {
         .title = QStringLiteral("Dovran防災使用者協議與免責聲明"),
         .effectiveLine = QStringLiteral("生效日期 2026-11-27 · 版本 5"),
         .closeLabel = QStringLiteral("關閉"),
+        .notice = QStringLiteral(
+            "重要：本軟體不是官方緊急警報終端，不能取代中央氣象署、日本氣象廳、中國地震台網、政府機"
+            "關、緊急廣播、現場警報或當地避難指示。未同意本協議不得使用。"),
+        .agreeLabel = QStringLiteral("我已完整閱讀、理解並同意本使用者協議與免責聲明"),
+        .diagnosticsLabel = QStringLiteral(
+            "選用：我另行同意傳送匿名當機與錯誤診斷（預設關閉，可隨時在設定中撤回）"),
+        .acceptLabel = QStringLiteral("同意並繼續"),
+        .declineLabel = QStringLiteral("不同意"),
+        .declinedTitle = QStringLiteral("未同意使用者協議，無法使用Dovran防災"),
+        .declinedMessage = QStringLiteral("你可以重新查看協議並作出選擇，或關閉本軟體。"),
+        .reviewLabel = QStringLiteral("重新查看協議"),
+        .exitLabel = QStringLiteral("關閉軟體"),
         .sections = {{
             {QStringLiteral("一、協議主體、範圍與接受方式"),
              {QStringLiteral("本協議由您與 Dovran防災 "
@@ -90,8 +102,9 @@ TermsText traditionalChinese() {
                              "，再提交有管轄權的法院或爭議處理機構。")}},
             {QStringLiteral("十八、協議更新、完整性與聯絡"),
              {QStringLiteral("實質性變更會提高版本號並要求重新接受。本協議與程式內的風險提示構成完"
-                             "整約定；某一條款無效不影響其他條款。聯絡方式：本專案原始碼儲存庫的問"
-                             "題追蹤頁。本文件不構成正式法律意見。")}},
+                             "整約定；某一條款無效不影響其他條款。聯絡方式：本專案原始碼儲存庫 %1 "
+                             "的問題追蹤頁。本文件不構成正式法律意見。")
+                  .arg(projectRepository())}},
         }},
     };
 }

@@ -5,6 +5,9 @@
 // The five records of the terms document, one source file per language.
 namespace varnek::terms_texts {
 
+// The address of the project's source repository, where questions and disputes go.
+QString projectRepository();
+
 TermsText simplifiedChinese();
 TermsText traditionalChinese();
 TermsText english();

@@ -32,6 +32,12 @@ void ClampedText::setText(const QString& text) {
     update();
 }
 
+void ClampedText::setRole(TextRole role) {
+    m_role = role;
+    updateGeometry();
+    update();
+}
+
 void ClampedText::setBold(bool bold) {
     m_bold = bold;
     updateGeometry();

@@ -26,6 +26,7 @@ public:
     const QString& text() const { return m_text; }
     void setText(const QString& text);
     void setBold(bool bold);
+    void setRole(TextRole role);
     // The lines shown at the current width.
     QStringList shownLines() const;
 
