@@ -252,13 +252,14 @@ void HomeScreen::syncWizard() {
     }
     if (m_wizard == nullptr) {
         m_wizard = new SetupWizard(
-            *m_scope.watch(settingsProvider),
-            [this](const Settings& finished) { m_state->finishWizard(finished); }, &m_state->tts(),
+            m_scope, *m_scope.watch(settingsProvider),
+            [this](const Settings& finished) { m_state->finishWizard(finished); }, m_state->tts(),
             this);
         m_wizard->setGeometry(rect());
         m_wizard->show();
         m_wizard->setFocus(Qt::OtherFocusReason);
     }
+    m_wizard->setInput(*m_scope.watch(settingsProvider));
     m_wizard->raise();
 }
 

@@ -3,6 +3,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include "desktop_fixture.h"
@@ -128,10 +132,44 @@ TEST_F(DesktopOverlayTest, WizardCoversEverythingAndFinishingHidesIt) {
     EXPECT_EQ(wizard->geometry(), home->rect());
     QWidget* atCentre = home->childAt(home->rect().center());
     EXPECT_TRUE(atCentre == wizard || wizard->isAncestorOf(atCentre));
-    press(wizard, "finish");
+    press(wizard, "skip");
     settle();
     EXPECT_EQ(home->wizard(), nullptr);
     EXPECT_TRUE(settingsFile().value(QStringLiteral("setupDone")).toBool());
+}
+
+// settings.json cannot be replaced while a folder holds its name.
+TEST_F(DesktopOverlayTest, AWizardWhoseSaveFailsOffersRetryAndContinueClosesIt) {
+    for (const char* answer : {"retry", "continue"}) {
+        SCOPED_TRACE(answer);
+        stack.reset();
+        const QString file = QDir(dir.path()).filePath(u"settings.json"_s);
+        QDir(file).removeRecursively();
+        open(1240, 800, Settings{});
+        ASSERT_NE(home->wizard(), nullptr);
+        ASSERT_TRUE(QFile::remove(file));
+        ASSERT_TRUE(QDir().mkpath(file + u"/blocker"_s));
+        press(home->wizard(), "skip");
+        const auto notice = [this] {
+            auto* found = home->findChild<QDialog*>(u"saveFailureNotice"_s);
+            return found != nullptr && found->isVisible() ? found : nullptr;
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notice() != nullptr; }));
+        EXPECT_TRUE(current().setupDone) << "the settings apply for this run";
+        EXPECT_NE(home->wizard(), nullptr) << "a failed save is not taken for done";
+        if (QLatin1String(answer) == u"retry") {
+            press(notice(), "retry");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return notice() != nullptr; })) << "still failing";
+            QDir(file).removeRecursively();
+            press(notice(), "retry");
+            ASSERT_TRUE(QTest::qWaitFor([this] { return home->wizard() == nullptr; }));
+            EXPECT_TRUE(settingsFile().value(u"setupDone"_s).toBool());
+        } else {
+            press(notice(), "continue");
+            ASSERT_TRUE(QTest::qWaitFor([this] { return home->wizard() == nullptr; }));
+            EXPECT_TRUE(QFileInfo(file).isDir()) << "nothing was written";
+        }
+    }
 }
 
 TEST_F(DesktopOverlayTest, FirstRunShowsTheWizardOverTheWindow) {

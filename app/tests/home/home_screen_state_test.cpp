@@ -516,7 +516,7 @@ TEST_F(HomeScreenStateTest, FinishingTheWizardHidesItSavesAndRestartsTheLayerTim
     finished.showKnet = finished.showSeisjs = finished.showPalert = finished.showKma = false;
     finished.minimizeToTray = false;
     state->finishWizard(finished);
-    EXPECT_FALSE(state->showWizard());
+    EXPECT_TRUE(QTest::qWaitFor([&state] { return !state->showWizard(); }));
     EXPECT_TRUE(scope.watch(settingsProvider)->setupDone);
     EXPECT_TRUE(home.log->contains(QStringLiteral("stationFeed.setEnabled 0")))
         << "the stations are filtered again";

@@ -1,6 +1,7 @@
 #include "ui/home/home_screen_state.h"
 
 #include <QPointer>
+#include <QWidget>
 #include <QtDebug>
 
 #include <exception>
@@ -29,6 +30,7 @@
 #include "state/sources/shake_trigger_provider.h"
 #include "state/training_provider.h"
 #include "ui/home_screen.h"
+#include "ui/settings/save_failure_notice.h"
 
 namespace varnek {
 
@@ -252,7 +254,7 @@ void HomeScreenState::restartLayerTimers(const Settings& settings) {
     }
 }
 
-void HomeScreenState::finishWizard(const Settings& settings) {
+QCoro::Task<void> HomeScreenState::finishWizard(Settings settings) {
     m_scope.read(settingsProvider).update([&settings](const Settings&) { return settings; });
     m_services.setMonitoringOptIn(policy().allows(QStringLiteral("crashReporting")) &&
                                   settings.crashReporting);
@@ -260,10 +262,18 @@ void HomeScreenState::finishWizard(const Settings& settings) {
     const Settings effective = effectiveSettings(settings);
     setSoundEnabled(effective.soundEnabled);
     applyTts(effective);
-    m_services.settingsStore.save(settings);
+    // The settings apply for this run whatever the save gives; only closing waits for it.
     restartLayerTimers(effective);
     applyRemoteStations();
-    if (mounted()) {
+    const QPointer<HomeScreenState> alive(this);
+    if (auto* screen = qobject_cast<QWidget*>(parent())) {
+        // A file that cannot be written must not pass for done: the notice offers Retry, and
+        // Continue closes the wizard, which comes back at the next start.
+        co_await saveOrNotify(*screen, m_services.settingsStore, settings, settings.appLanguage);
+    } else {
+        co_await m_services.settingsStore.save(settings);
+    }
+    if (alive != nullptr && mounted()) {
         setShowWizard(false);
     }
 }

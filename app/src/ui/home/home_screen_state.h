@@ -69,8 +69,9 @@ public:
     // or a restriction also the LAN station server, the plugins and DMDATA. Idempotent.
     void dispose();
 
-    // Completion of the setup wizard, with the settings it produced.
-    void finishWizard(const Settings& settings);
+    // Completion of the setup wizard, with the settings it produced: applied at once, then
+    // saved; the wizard closes once the file is written or the user carries on without it.
+    QCoro::Task<void> finishWizard(Settings settings);
     // Re-applies and saves the current settings (after an import, or the DMDATA page's save).
     void applySavedSettings();
     QCoro::Task<void> applyDmdataSettings(Settings settings);

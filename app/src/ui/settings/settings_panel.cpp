@@ -16,6 +16,7 @@
 #include "texts/obs_str.h"
 #include "theme/app_theme.h"
 #include "ui/obs_settings_tile.h"
+#include "ui/settings/controls/switch_row.h"
 #include "ui/source_status/source_status_page.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/view_language.h"
@@ -211,7 +212,7 @@ QWidget* SettingsPanel::mainPage() {
 
 void SettingsPanel::addSwitch(QWidget* parent, const QString& name, const QString& label,
                               bool Settings::*field) {
-    auto* box = new QCheckBox(label, parent);
+    auto* box = new SwitchRow(label, parent);
     box->setObjectName(name);
     box->setChecked(m_settings.*field);
     connect(box, &QCheckBox::toggled, this, [this, field](bool on) { edit(field, on); });

@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""Prints "X Y", the screen point of the land pixel nearest the centre of the map in a
+screenshot of the setup wizard, or exits 1 when the shot shows no map with land.
+
+The map's sea is pure black and only the map draws it, so the black pixels bound the map; land
+is the map's land grey (#3C3C3C) under the picking tint (black at 0x30), about #313131.
+    e2e_land_pixel.py SHOT.png
+"""
+import subprocess
+import sys
+
+LAND = round(0x3C * (1 - 0x30 / 255))
+TOLERANCE = 3
+
+
+def read_ppm(path):
+    data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], check=True,
+                          capture_output=True).stdout
+    fields = []
+    index = 0
+    while len(fields) < 4:
+        while data[index:index + 1].isspace():
+            index += 1
+        start = index
+        while not data[index:index + 1].isspace():
+            index += 1
+        fields.append(data[start:index])
+    width, height = int(fields[1]), int(fields[2])
+    return width, height, data[index + 1:]
+
+
+def main():
+    width, height, pixels = read_ppm(sys.argv[1])
+    left, top, right, bottom = width, height, -1, -1
+    land = []
+    for y in range(height):
+        row = pixels[y * width * 3:(y + 1) * width * 3]
+        for x in range(width):
+            r, g, b = row[3 * x], row[3 * x + 1], row[3 * x + 2]
+            if r == g == b == 0:
+                left, top = min(left, x), min(top, y)
+                right, bottom = max(right, x), max(bottom, y)
+            elif r == g == b and abs(r - LAND) <= TOLERANCE:
+                land.append((x, y))
+    if right < 0:
+        print("no map in the shot", file=sys.stderr)
+        return 1
+    cx, cy = (left + right) / 2, (top + bottom) / 2
+    inside = [(x, y) for x, y in land if left < x < right and top < y < bottom]
+    if not inside:
+        print(f"no land in the map at {left},{top}-{right},{bottom}", file=sys.stderr)
+        return 1
+    x, y = min(inside, key=lambda p: (p[0] - cx) ** 2 + (p[1] - cy) ** 2)
+    print(x, y)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
