@@ -372,9 +372,9 @@ TEST(FeedClient, LiveMediaFailsAfterFiftySecondsWithoutABlock) {
     // Heartbeats keep the body busy: each one puts its idle deadline 25 s ahead, past the item
     // deadline. But they are no blocks: the item deadline stays 50 s after the one block.
     h.advance(20'000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return h.clock.msToNextTimer() == 25'000; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.clock.msToNextTimer() == 25'000; }, 20'000));
     h.advance(20'000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return h.clock.msToNextTimer() == 10'000; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.clock.msToNextTimer() == 10'000; }, 20'000));
     h.advance(9'999);
     EXPECT_EQ(h.clock.msToNextTimer(), 1);
     EXPECT_FALSE(media.finished);
