@@ -28,6 +28,7 @@
 #include "support/fake_secure_store.h"
 #include "support/home_fakes.h"
 #include "support/recording_sound_output.h"
+#include "support/sample_eew.h"
 #include "support/scope_clock.h"
 #include "support/test_sounds.h"
 #include "support/virtual_clock.h"
@@ -88,21 +89,11 @@ struct RunningHome {
     ~RunningHome() { state->dispose(); }
 
     EarthquakeEvent warning(int number) const {
-        EarthquakeEvent event;
-        event.id = QStringLiteral("bench-%1").arg(number);
-        event.originTime = iso_time::format(clock.nowMs() - 5'000);
-        event.reportTime = iso_time::format(clock.nowMs());
-        event.hypoCenter = QStringLiteral("石川県能登地方");
-        event.latitude = 37.5;
-        event.longitude = 137.2;
-        event.depthKm = 10.0;
-        event.magnitude = 6.9;
-        event.maxEstimatedIntensity = 5.6;
-        event.maxShindo = QStringLiteral("6-");
-        event.kind = QStringLiteral("警報");
-        event.reportNum = 1;
-        event.isEew = true;
-        return event;
+        return testing::SampleEew(QStringLiteral("bench-%1").arg(number),
+                                  iso_time::format(clock.nowMs() - 5'000),
+                                  iso_time::format(clock.nowMs()))
+            .magnitude(6.9)
+            .shindo(QStringLiteral("6-"), 5.6);
     }
 
     QTemporaryDir dir;

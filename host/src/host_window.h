@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 
 #include "host_project.h"
 
@@ -31,6 +32,8 @@ public:
     // The module's root view: fills the client area and takes the keyboard focus.
     void setChildContent(std::unique_ptr<QWidget> content);
     QWidget* childContent() const { return m_content; }
+    // Destroys the module's root view, as the program ends.
+    void closeChildContent() { delete std::exchange(m_content, nullptr); }
 
     // When set, a close that the tray controller does not take over ends the event loop with 0.
     void setQuitOnClose(bool quitOnClose) { m_quitOnClose = quitOnClose; }

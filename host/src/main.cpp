@@ -8,6 +8,7 @@
 #include "host_window.h"
 #include "main/app_main.h"
 #include "module_launcher.h"
+#include "net/deferred.h"
 #include "system_tray_icon.h"
 #include "tray_controller.h"
 
@@ -31,5 +32,10 @@ int main(int argc, char** argv) {
     window.setQuitOnClose(true);
     // Started from the running loop, so that a module that ends at once can end the loop.
     QTimer::singleShot(0, &window, [&window] { launchModule(window, &appMain); });
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    // The module goes while the application still runs what its teardown ended, such as a
+    // request that was on the wire.
+    window.closeChildContent();
+    runPostedResumes();
+    return exitCode;
 }

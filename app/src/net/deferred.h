@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMetaObject>
 
+#include <atomic>
 #include <coroutine>
 #include <exception>
 #include <memory>
@@ -14,6 +16,24 @@
 #include <qcoro/qcorotask.h>
 
 namespace varnek {
+
+namespace deferred_resumes {
+// Resumptions that settled Deferreds have posted to the event loop and that have not run yet.
+inline std::atomic<int> posted{0};
+}  // namespace deferred_resumes
+
+// Runs the resumptions posted by settled Deferreds, and those they post in turn, so that the
+// coroutines a teardown has ended finish before the application goes (its posted events are
+// dropped unrun, and with them the coroutines waiting on them).
+inline void runPostedResumes() {
+    // A bound against a resumption that posts another for ever.
+    constexpr int kMaxPasses = 1'000;
+    for (int pass = 0; pass < kMaxPasses && deferred_resumes::posted.load() > 0 &&
+                       QCoreApplication::instance() != nullptr;
+         ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    }
+}
 
 // One outcome that any number of coroutines can wait for: a value or an error,
 // set once. Waiters resume from the event loop, never from inside the call that
@@ -88,8 +108,12 @@ private:
 
     void wakeAll() {
         for (std::coroutine_handle<> waiter : std::exchange(m_waiters, {})) {
+            // Counted until the posted call has run or been dropped.
+            ++deferred_resumes::posted;
+            const std::shared_ptr<void> counted(nullptr, [](void*) { --deferred_resumes::posted; });
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+                QCoreApplication::instance(), [waiter, counted] { waiter.resume(); },
+                Qt::QueuedConnection);
         }
     }
 

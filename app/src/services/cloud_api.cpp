@@ -73,10 +73,17 @@ QCoro::Task<DeviceIdentity> CloudApi::identity() {
     co_return co_await identity->wait();
 }
 
-QCoro::Task<nlohmann::json> CloudApi::request(const QString& path, CloudCall call) {
-    // Destroying the scope aborts whatever the call still has on the wire.
-    const QPointer<QObject> scope = new QObject(this);
+QCoro::Task<nlohmann::json> CloudApi::request(const QString& path, CloudCall call,
+                                              QObject* context) {
+    const QPointer<CloudApi> self(this);
+    ++m_callsUnderWay;
+    // Destroying the scope aborts whatever the call still has on the wire and ends the wait;
+    // it goes with the context, or with this client.
+    const QPointer<QObject> scope = new QObject(context != nullptr ? context : this);
     const auto outcome = Deferred<nlohmann::json>::create();
+    connect(scope.data(), &QObject::destroyed, [outcome] {
+        outcome->fail(std::make_exception_ptr(CloudError(QStringLiteral("network"))));
+    });
     // The limit lives in this frame, which waits for the outcome either way.
     const std::unique_ptr<ClockTimer> limit = m_clock.createTimer();
     limit->setSingleShot(true);
@@ -94,6 +101,9 @@ QCoro::Task<nlohmann::json> CloudApi::request(const QString& path, CloudCall cal
         failure = std::current_exception();
     }
     delete scope.data();
+    if (self) {
+        --m_callsUnderWay;
+    }
     if (failure) {
         std::rethrow_exception(failure);
     }

@@ -54,8 +54,13 @@ public:
     // The installation's identity, loaded on first use and shared by every caller.
     QCoro::Task<DeviceIdentity> identity();
 
-    // One request; its JSON object answer. Fails only with CloudError, within 7 s.
-    QCoro::Task<nlohmann::json> request(const QString& path, CloudCall call = {});
+    // One request; its JSON object answer. Fails only with CloudError, within 7 s. While
+    // context is given, destroying it ends the call at once: the reply is aborted and the
+    // call fails "network", so a call never outlives the object it was made for.
+    QCoro::Task<nlohmann::json> request(const QString& path, CloudCall call = {},
+                                        QObject* context = nullptr);
+    // Requests started and not over yet.
+    int callsUnderWay() const { return m_callsUnderWay; }
 
     // The service's origin; its host also names the feed stream in stream proofs.
     const QUrl& base() const { return m_base; }
@@ -94,6 +99,7 @@ private:
     std::unique_ptr<HttpClient> m_client;
     std::shared_ptr<const DeviceIdService> m_identities;
     std::shared_ptr<Deferred<DeviceIdentity>> m_identity;
+    int m_callsUnderWay = 0;
 };
 
 }  // namespace varnek

@@ -105,8 +105,7 @@ protected:
     std::unique_ptr<CloudApi> makeUnreachableApi() {
         return makeApi(QUrl(QStringLiteral("https://127.0.0.1:1")), s_standin->clientTrust());
     }
-
-private:
+    // A client of any server.
     std::unique_ptr<CloudApi> makeApi(const QUrl& base, const QSslConfiguration& trust) {
         auto identities = std::make_shared<DeviceIdService>(
             clock, data.filePath(QStringLiteral("identity")),

@@ -6,6 +6,8 @@
 #include "account_harness.h"
 #include "services/account/cloud_controller.h"
 #include "services/service_endpoints.h"
+#include "support/local_http_server.h"
+#include "support/tls_identity.h"
 
 namespace varnek::testing {
 namespace {
@@ -145,6 +147,24 @@ TEST_F(CloudControllerTest, RefreshesThatOverlapShareOneRequest) {
     EXPECT_EQ(requests().count(QStringLiteral("GET /v1/client-config")), 2)
         << "a finished request is not shared with later callers";
     waitForReports(1);
+}
+
+TEST_F(CloudControllerTest, APolicyRequestEndsWithItsController) {
+    const TlsIdentity tls = TlsIdentity::throwaway();
+    LocalHttpServer server(tls);
+    server.setHandler([](const HttpRequest&) { return std::optional<HttpResponse>(); });
+    const auto api = makeApi(server.baseUrl(), tls.clientTrust());
+    auto controller = makeController(*api);
+    auto refreshing = controller->refresh();
+    ASSERT_TRUE(server.waitForRequests(1));
+
+    controller.reset();
+    // Nothing else ends the call here: the virtual clock never reaches its time limit.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.heldRequests() == 0; }, 5'000))
+        << "the reply is aborted";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return api->callsUnderWay() == 0; }, 5'000))
+        << "the call has ended";
+    EXPECT_TRUE(waitUntilReady(refreshing, 5'000)) << "whoever waited for it is let go";
 }
 
 TEST_F(CloudControllerTest, TheDeviceIsReportedOnceUnlessTheFileHoldsExactlyItsIdentifier) {

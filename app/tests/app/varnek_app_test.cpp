@@ -44,21 +44,9 @@ protected:
         file.write(json);
     }
 
-    // Closes the root view once the policy request that showing it may have started (the
-    // gate asks again when the application becomes active) has been refused on the loopback,
-    // so that no call is left waiting when its client goes.
-    struct CloseApp {
-        void operator()(VarnekApp* app) const {
-            // Long enough for the activation to be delivered; its request may then still be
-            // on the wire on a busy machine.
-            QTest::qWait(100);
-            const CloudController& cloud = app->scope().read(cloudProvider);
-            EXPECT_TRUE(QTest::qWaitFor(
-                [&cloud] { return !cloud.refreshing() && !cloud.reportingDevice(); }));
-            delete app;
-        }
-    };
-    using OpenApp = std::unique_ptr<VarnekApp, CloseApp>;
+    // Closing the root view needs no wait: a policy request it still has on the wire is
+    // aborted with its controller.
+    using OpenApp = std::unique_ptr<VarnekApp>;
 
     // The root view, once its terms gate has published the settings file and the sign-in
     // gate shows the home screen.

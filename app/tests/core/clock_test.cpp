@@ -16,8 +16,10 @@ TEST(VirtualClock, FiresTimersInDueOrderAtTheirOwnInstants) {
     auto repeating = clock.createTimer();
     auto once = clock.createTimer();
     once->setSingleShot(true);
-    QObject::connect(repeating.get(), &ClockTimer::timeout, [&] { fired.emplace_back('r', clock.nowMs()); });
-    QObject::connect(once.get(), &ClockTimer::timeout, [&] { fired.emplace_back('o', clock.nowMs()); });
+    QObject::connect(repeating.get(), &ClockTimer::timeout,
+                     [&] { fired.emplace_back('r', clock.nowMs()); });
+    QObject::connect(once.get(), &ClockTimer::timeout,
+                     [&] { fired.emplace_back('o', clock.nowMs()); });
     repeating->start(300);
     once->start(450);
 
@@ -44,6 +46,26 @@ TEST(VirtualClock, SleepCompletesOnlyAfterItsTime) {
     EXPECT_FALSE(done);
     clock.advance(1);
     EXPECT_TRUE(done);
+}
+
+TEST(VirtualClock, TellsHowLongUntilTheNextArmedTimer) {
+    testing::VirtualClock clock;
+    EXPECT_EQ(clock.msToNextTimer(), std::nullopt);
+    auto late = clock.createTimer();
+    auto soon = clock.createTimer();
+    auto stopped = clock.createTimer();
+    late->start(900);
+    soon->start(400);
+    stopped->start(100);
+    stopped->stop();
+    EXPECT_EQ(clock.msToNextTimer(), 400);
+    EXPECT_EQ(clock.msToArmedTimers(), (std::vector<qint64>{400, 900}));
+    clock.advance(399);
+    EXPECT_EQ(clock.msToNextTimer(), 1);
+    soon.reset();
+    EXPECT_EQ(clock.msToNextTimer(), 501);
+    late->stop();
+    EXPECT_EQ(clock.msToNextTimer(), std::nullopt);
 }
 
 TEST(VirtualClock, WallJumpLeavesMonotonicTimeAlone) {
@@ -74,7 +96,8 @@ TEST(IsoTime, FormatsUtcWithMillisecondsAndReadsOffsets) {
         EXPECT_EQ(iso_time::parse(QString::fromUtf8(c.text)), c.ms);
     }
     const QDateTime localMidnight(QDate(2024, 1, 1), QTime(0, 0), Qt::LocalTime);
-    EXPECT_EQ(iso_time::parse(QStringLiteral("2024-01-01T00:00:00")), localMidnight.toMSecsSinceEpoch());
+    EXPECT_EQ(iso_time::parse(QStringLiteral("2024-01-01T00:00:00")),
+              localMidnight.toMSecsSinceEpoch());
 }
 
 }  // namespace

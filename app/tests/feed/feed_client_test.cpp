@@ -256,7 +256,8 @@ TEST(FeedClient, BackOffWhileTheServiceIsDownIsResetByOneUpdate) {
         SCOPED_TRACE(waitMs);
         updates.readUntil(expected + 1, 1);
         h.advance(waitMs - 1);
-        QTest::qWait(150);
+        // The wait is the one timer still to fire: no attempt can start before it.
+        EXPECT_EQ(h.clock.msToNextTimer(), 1);
         EXPECT_EQ(updates.items.size(), expected) << "no attempt before the wait is over";
         h.advance(1);
         expected += batch;
@@ -272,7 +273,7 @@ TEST(FeedClient, BackOffWhileTheServiceIsDownIsResetByOneUpdate) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return h.requestsTo("/v2/feeds/stream").size() == 1; }));
     updates.readUntil(expected + 2, 1);
     h.advance(1'999);
-    QTest::qWait(150);
+    EXPECT_EQ(h.clock.msToNextTimer(), 1);
     EXPECT_EQ(h.standin.state().at("challenges").size(), 1u);
     h.advance(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return h.standin.state().at("challenges").size() == 2; }));
@@ -289,7 +290,8 @@ TEST(FeedClient, AListReplayedAfterAReconnectIsDropped) {
             {"connections",
              Json::array({{{"steps", Json::array({alertsList(), {{"at", 10}, {"type", "end"}}})}},
                           {{"steps", Json::array({{{"at", 0}, {"type", "replay"}},
-                                                  alertsList(20)})}}})}}}}}};
+                                                  alertsList(20),
+                                                  {{"at", 30}, {"type", "end"}}})}}})}}}}}};
     FeedClientHarness h(script);
     StreamReader<CatalogUpdate> updates(h.feed->updates());
     ASSERT_TRUE(updates.readUntil(1));
@@ -297,8 +299,12 @@ TEST(FeedClient, AListReplayedAfterAReconnectIsDropped) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return h.requestsTo("/v2/feeds/stream").size() == 1; }));
     h.advance(2'000);
     ASSERT_TRUE(updates.readUntil(2));
-    QTest::qWait(200);
-    updates.readUntil(3, 300);
+    updates.readUntil(3, 1);
+    // The second connection has been read to its end once the client waits the 2 s after a
+    // connection that delivered an update; the live timers of a connection are 15 s and more.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.requestsTo("/v2/feeds/stream").size() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.clock.msToNextTimer() == 2'000; }))
+        << h.clock.msToNextTimer().value_or(-1);
     ASSERT_EQ(updates.items.size(), 2u) << "the replayed list is not delivered";
     EXPECT_EQ(updates.items[1].source, QStringLiteral("wolfxEew"));
     EXPECT_FALSE(updates.items[1].status);
@@ -363,14 +369,14 @@ TEST(FeedClient, LiveMediaFailsAfterFiftySecondsWithoutABlock) {
     StreamReader<QByteArray> media(h.feed->liveMedia());
     ASSERT_TRUE(media.readUntil(1));
     media.readUntil(2, 1);
-    // Heartbeats keep the body busy, but they are no blocks.
-    for (int step = 0; step < 9; ++step) {
-        QTest::qWait(60);
-        h.advance(5'000);
-    }
-    QTest::qWait(60);
-    h.advance(4'999);
-    QTest::qWait(60);
+    // Heartbeats keep the body busy: each one puts its idle deadline 25 s ahead, past the item
+    // deadline. But they are no blocks: the item deadline stays 50 s after the one block.
+    h.advance(20'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.clock.msToNextTimer() == 25'000; }, 20'000));
+    h.advance(20'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.clock.msToNextTimer() == 10'000; }, 20'000));
+    h.advance(9'999);
+    EXPECT_EQ(h.clock.msToNextTimer(), 1);
     EXPECT_FALSE(media.finished);
     h.advance(1);
     ASSERT_TRUE(media.readToEnd());

@@ -70,9 +70,10 @@ protected:
 
     ~CloudGateFixture() override {
         stack.reset();
-        // Calls the gate started without awaiting them (session check, activity) are
+        // Calls the gate started without awaiting them (session check, achievements) are
         // answered on the loopback before the scope and its client go.
-        QTest::qWait(300);
+        const CloudApi& api = scope.read(cloudApiProvider);
+        EXPECT_TRUE(QTest::qWaitFor([&api] { return api.callsUnderWay() == 0; }, 10'000));
     }
 
     static QString configPath() {

@@ -15,6 +15,7 @@
 #include "state/settings_provider.h"
 #include "state/sources/cloud_providers.h"
 #include "state/sources/dmdata_controller.h"
+#include "support/sample_eew.h"
 #include "support/scope_clock.h"
 #include "support/task_wait.h"
 #include "support/test_sounds.h"
@@ -95,22 +96,11 @@ void AlertFixture::takeOverByDmdata() {
 }
 
 EarthquakeEvent AlertFixture::eew(const QString& id, qint64 reportNum) const {
-    EarthquakeEvent event;
-    event.id = id;
-    event.originTime = iso_time::format(clock.nowMs() - 10'000);
-    event.reportTime = iso_time::format(clock.nowMs());
-    event.hypoCenter = QStringLiteral("石川県能登地方");
-    event.latitude = 37.5;
-    event.longitude = 137.2;
-    event.depthKm = 10.0;
-    event.magnitude = 4.6;
-    event.maxEstimatedIntensity = 3.2;
-    event.maxShindo = QStringLiteral("3");
-    event.source = QStringLiteral("JMA");
-    event.reportNum = reportNum;
-    event.kind = QStringLiteral("予報");
-    event.isEew = true;
-    return event;
+    return SampleEew(id, iso_time::format(clock.nowMs() - 10'000), iso_time::format(clock.nowMs()))
+        .magnitude(4.6)
+        .shindo(QStringLiteral("3"), 3.2)
+        .report(reportNum)
+        .forecast();
 }
 
 void AlertFixture::ingest(const EarthquakeEvent& event) {

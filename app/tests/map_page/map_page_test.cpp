@@ -12,6 +12,7 @@
 #include "models/station.h"
 #include "state/sources/earthquake_provider.h"
 #include "support/qt_printers.h"
+#include "support/sample_eew.h"
 #include "ui/cards/hypo_card.h"
 #include "ui/cards/wave_countdown.h"
 #include "ui/home/home_screen_state.h"
@@ -34,20 +35,10 @@ bool shown(const QWidget* widget) {
 }
 
 EarthquakeEvent activeWarning() {
-    EarthquakeEvent warning;
-    warning.id = QStringLiteral("20240101161010");
-    warning.originTime = QStringLiteral("2024-01-01T07:10:10.000Z");
-    warning.reportTime = QStringLiteral("2024-01-01T07:10:22.000Z");
-    warning.hypoCenter = QStringLiteral("茨城県南部");
-    warning.latitude = 36.1;
-    warning.longitude = 139.9;
-    warning.depthKm = 10;
-    warning.magnitude = 6.4;
-    warning.maxShindo = QStringLiteral("5+");
-    warning.source = QStringLiteral("JMA");
-    warning.kind = QStringLiteral("警報");
-    warning.isEew = true;
-    return warning;
+    return testing::SampleEew(QStringLiteral("20240101161010"),
+                              QStringLiteral("2024-01-01T07:10:10.000Z"),
+                              QStringLiteral("2024-01-01T07:10:22.000Z"))
+        .at(QStringLiteral("茨城県南部"), 36.1, 139.9, 10);
 }
 
 TEST_F(MapPageTest, LegendAndRankingNeedAPageAtLeast520Wide) {

@@ -57,17 +57,6 @@ bool succeeded(QCoro::Task<void>& task) {
     return task.isReady() && !failed;
 }
 
-// Moves virtual time in steps, letting real socket traffic through between them,
-// until the task completes or maxMs have passed.
-template <typename T>
-void advanceUntilReady(VirtualClock& clock, const QCoro::Task<T>& task, qint64 maxMs) {
-    for (qint64 passed = 0; !task.isReady() && passed < maxMs; passed += 500) {
-        QTest::qWait(5);
-        clock.advance(500);
-    }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return task.isReady(); }, 2'000));
-}
-
 class ObsClientTest : public ::testing::Test {
 protected:
     std::unique_ptr<ObsClient> connected(FakeObsServer& server, const QString& password = {}) {
@@ -159,11 +148,10 @@ TEST_F(ObsClientTest, MissingGreetingTimesOutAfterFiveSeconds) {
     QSignalSpy done(&client, &ObsClient::done);
     auto task = client.connect();
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 1; }, 5'000));
-    QTest::qWait(20);
-    clock.advance(4'900);
+    clock.advance(4'999);
     EXPECT_FALSE(task.isReady()) << "not before the five seconds";
-    advanceUntilReady(clock, task, 6'000);
-    ASSERT_TRUE(task.isReady());
+    clock.advance(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return task.isReady(); }, 2'000));
     EXPECT_EQ(failureOf(task).message(), QStringLiteral("timeout"));
     EXPECT_EQ(done.count(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, 5'000))
@@ -237,8 +225,10 @@ TEST_F(ObsClientTest, LateUnknownAndMalformedFramesChangeNothing) {
 
     auto slow = client->request(QStringLiteral("StopRecord"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 1; }, 5'000));
-    advanceUntilReady(clock, slow, 10'000);
-    ASSERT_TRUE(slow.isReady());
+    clock.advance(ObsClient::kRequestTimeoutMs - 1);
+    EXPECT_FALSE(slow.isReady());
+    clock.advance(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slow.isReady(); }, 2'000));
     EXPECT_EQ(failureOf(slow).message(), QStringLiteral("StopRecord: timeout"));
 
     // The late answer, an answer nobody asked for, and frames that are no message.

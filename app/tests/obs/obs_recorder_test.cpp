@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 #include "config/settings.h"
 #include "obs/fake_obs_server.h"
 #include "services/obs/obs_recorder.h"
@@ -43,21 +45,22 @@ protected:
 
     // A warning becomes active and the recording (with its replay save) is under way.
     void startWarning() {
+        const bool obsWasRecording = server.recording;
         recorder.onEewActive(true);
         ASSERT_TRUE(eventually([&] { return recorder.status().phase == ObsPhase::recording; }));
-        if (server.replayActive && !server.recording) {
+        if (server.replayActive && !obsWasRecording) {
             ASSERT_TRUE(eventually([&] { return count(QStringLiteral("SaveReplayBuffer")) == 1; }));
+            // The save waits for its event on a deadline timer beside the recorder's retry
+            // timer: the event has come once the retry timer is the only one left.
+            ASSERT_TRUE(eventually([&] { return clock.msToArmedTimers().size() == 1; }));
         }
-        QTest::qWait(20);
     }
 
     qsizetype count(const QString& type) const { return server.requestTypes().count(type); }
 
-    // Advances virtual time and lets the socket traffic it causes through.
-    void advance(qint64 ms) {
-        clock.advance(ms);
-        QTest::qWait(20);
-    }
+    // Advances virtual time; what that sets off on the socket is waited for by the checks
+    // that follow, and a stop that begins shows at once as the finishing phase.
+    void advance(qint64 ms) { clock.advance(ms); }
 
     VirtualClock clock;
     FakeObsServer server;
@@ -169,10 +172,10 @@ TEST_F(ObsRecorderTest, WarningDuringTheTailKeepsOneRecording) {
     advance(10'000);
     recorder.onEewActive(true);
     advance(30'000);
-    EXPECT_EQ(count(QStringLiteral("StopRecord")), 0);
+    EXPECT_EQ(recorder.status().phase, ObsPhase::recording);
     recorder.onEewActive(false);
     advance(19'900);
-    EXPECT_EQ(count(QStringLiteral("StopRecord")), 0) << "a new full tail";
+    EXPECT_EQ(recorder.status().phase, ObsPhase::recording) << "a new full tail";
     advance(100);
     ASSERT_TRUE(eventually([&] { return recorder.status().note == ObsNote::savedParts; }));
     EXPECT_EQ(count(QStringLiteral("StartRecord")), 1);
@@ -213,10 +216,12 @@ TEST_F(ObsRecorderTest, OnlyConnectionChangesReconnect) {
     connectWith(config());
     ObsConfig changed = config(60, false);
     changed.ffmpegPath = QStringLiteral("/opt/ffmpeg");
+    const size_t reported = statuses.size();
     recorder.configure(changed);
-    QTest::qWait(50);
-    EXPECT_EQ(server.connectionCount(), 1);
+    // A reconnect would drop the client and report "connecting" before configure returns.
+    EXPECT_EQ(statuses.size(), reported);
     EXPECT_EQ(recorder.status().phase, ObsPhase::ready);
+    EXPECT_EQ(server.connectionCount(), 1);
 
     FakeObsServer other;
     changed.port = other.port();
@@ -269,7 +274,10 @@ TEST_F(ObsRecorderTest, ConnectionDropDuringARecordingStopsThroughTheNewConnecti
     recorder.onEewActive(false);
     advance(20'000);
     ASSERT_TRUE(eventually([&] { return count(QStringLiteral("StopRecord")) == 1; }));
-    QTest::qWait(50);
+    // Answered: the recorder now gives the stop event its 15 s.
+    ASSERT_TRUE(eventually([&] {
+        return std::ranges::count(clock.msToArmedTimers(), ObsRecorder::kStopEventWaitMs) == 1;
+    }));
     EXPECT_EQ(recorder.status().phase, ObsPhase::finishing)
         << "the stop event of the new connection never reaches the old subscription";
     advance(14'900);

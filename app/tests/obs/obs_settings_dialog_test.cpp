@@ -311,8 +311,8 @@ TEST_F(ObsDialogTest, TileShowsTheLivePhaseAndOpensTheDialog) {
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_FALSE(changes.back().obsEnabled);
     child<QPushButton>(*opened, "close")->click();
-    QTest::qWait(10);
-    EXPECT_EQ(tile.findChild<ObsSettingsDialog*>(), nullptr) << "closed and released";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tile.findChild<ObsSettingsDialog*>() == nullptr; }))
+        << "closed and released";
 }
 
 }  // namespace

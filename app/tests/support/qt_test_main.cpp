@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 
 #include "config/test_run.h"
+#include "net/deferred.h"
 
 // App suites need a QApplication: widgets, timers and the event loop all live on it.
 int main(int argc, char** argv) {
@@ -13,5 +14,8 @@ int main(int argc, char** argv) {
     // Caches and other standard folders go to the toolkit's test area, never the user's.
     QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // What the last tests' teardowns ended finishes before the application goes.
+    varnek::runPostedResumes();
+    return result;
 }

@@ -44,6 +44,23 @@ std::unique_ptr<ClockTimer> VirtualClock::createTimer() {
     return timer;
 }
 
+std::optional<qint64> VirtualClock::msToNextTimer() const {
+    const std::vector<qint64> armed = msToArmedTimers();
+    return armed.empty() ? std::nullopt : std::optional(armed.front());
+}
+
+std::vector<qint64> VirtualClock::msToArmedTimers() const {
+    std::vector<qint64> armed;
+    for (const auto& timer : m_timers) {
+        const auto* virtualTimer = static_cast<const VirtualTimer*>(timer.data());
+        if (virtualTimer != nullptr && virtualTimer->due()) {
+            armed.push_back(*virtualTimer->due() - m_monotonicMs);
+        }
+    }
+    std::sort(armed.begin(), armed.end());
+    return armed;
+}
+
 void VirtualClock::advance(qint64 ms) {
     const qint64 target = m_monotonicMs + ms;
     while (true) {

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include <optional>
 #include <vector>
 
 #include "core/clock.h"
@@ -22,6 +23,11 @@ public:
     void advance(qint64 ms);
     // Jumps the wall clock only, as a user or NTP would; monotonic time stays.
     void setWallMs(qint64 ms) { m_nowMs = ms; }
+    // How long until the next armed timer falls due; none while no timer is armed. A test
+    // that stops just short of a deadline proves with it that nothing else is due before.
+    std::optional<qint64> msToNextTimer() const;
+    // How long until each armed timer falls due, soonest first.
+    std::vector<qint64> msToArmedTimers() const;
 
 private:
     friend class VirtualTimer;

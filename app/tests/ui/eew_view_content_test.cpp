@@ -6,6 +6,7 @@
 
 #include "models/earthquake_event.h"
 #include "support/qt_printers.h"
+#include "support/sample_eew.h"
 #include "theme/app_theme.h"
 #include "ui/eew/eew_style.h"
 #include "ui/eew/eew_view_content.h"
@@ -20,18 +21,13 @@ const ColorScheme& colors() {
 
 // A forecast early warning of class 3 that each case changes.
 EarthquakeEvent forecast() {
-    EarthquakeEvent event;
-    event.id = QStringLiteral("ev1");
-    event.originTime = QStringLiteral("2024-01-01T07:10:09.000Z");
-    event.hypoCenter = QStringLiteral("Noto");
-    event.depthKm = 10;
-    event.magnitude = 5.5;
-    event.maxShindo = QStringLiteral("3");
-    event.source = QStringLiteral("JMA");
-    event.reportNum = 4;
-    event.kind = QStringLiteral("予報");
-    event.isEew = true;
-    return event;
+    return testing::SampleEew(QStringLiteral("ev1"), QStringLiteral("2024-01-01T07:10:09.000Z"),
+                              QString())
+        .at(QStringLiteral("Noto"), 0, 0, 10)
+        .magnitude(5.5)
+        .shindo(QStringLiteral("3"))
+        .report(4)
+        .forecast();
 }
 
 QStringList badgeTexts(const EewHeaderContent& header) {

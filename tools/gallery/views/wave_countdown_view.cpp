@@ -18,6 +18,7 @@
 #include "state/settings_provider.h"
 #include "state/sources/cloud_providers.h"
 #include "state/sources/earthquake_provider.h"
+#include "support/sample_eew.h"
 #include "ui/cards/wave_countdown.h"
 
 namespace varnek::gallery {
@@ -28,22 +29,12 @@ constexpr double kHomeLon = 139.77;
 
 // 20 s before the gallery's instant: P (about 17 s to travel) is in, S is not.
 EarthquakeEvent sampleWarning() {
-    EarthquakeEvent warning;
-    warning.id = QStringLiteral("20240101161010");
-    warning.originTime = QStringLiteral("2024-01-01T07:10:10.000Z");
-    warning.reportTime = QStringLiteral("2024-01-01T07:10:22.000Z");
-    warning.hypoCenter = QStringLiteral("茨城県南部");
-    warning.latitude = kHomeLat + 100.0 / 110.574;
-    warning.longitude = kHomeLon;
-    warning.depthKm = 10;
-    warning.magnitude = 6.4;
-    warning.maxEstimatedIntensity = 5.6;
-    warning.maxShindo = QStringLiteral("5+");
-    warning.source = QStringLiteral("JMA");
-    warning.reportNum = 4;
-    warning.kind = QStringLiteral("警報");
-    warning.isEew = true;
-    return warning;
+    return testing::SampleEew(QStringLiteral("20240101161010"),
+                              QStringLiteral("2024-01-01T07:10:10.000Z"),
+                              QStringLiteral("2024-01-01T07:10:22.000Z"))
+        .at(QStringLiteral("茨城県南部"), kHomeLat + 100.0 / 110.574, kHomeLon, 10)
+        .shindo(QStringLiteral("5+"), 5.6)
+        .report(4);
 }
 
 // The card with the scope of providers it reads, which lives as long as the card.

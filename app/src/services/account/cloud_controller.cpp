@@ -52,8 +52,9 @@ CloudController::CloudController(CloudApi& api, QString dataFolder, ServiceEndpo
       m_endpoints(std::move(endpoints)) {}
 
 CloudController::~CloudController() {
-    // Whoever still waits for the request in flight is let go; its late
-    // answer finds this controller gone and publishes nothing.
+    // Whoever still waits for the request in flight is let go. The request itself is made
+    // with this controller as its context: it is aborted as this goes, and its coroutine
+    // ends on the next turn of the loop without publishing anything.
     if (m_inFlight) {
         m_inFlight->resolve();
     }
@@ -114,7 +115,7 @@ QCoro::Task<void> CloudController::fetch() {
         CloudCall call;
         call.query = {{QStringLiteral("platform"), QString::fromLatin1(CloudApi::kPlatform)}};
         const QString path = QStringLiteral("/v1/client-config");
-        answer = co_await m_api.request(path, std::move(call));
+        answer = co_await m_api.request(path, std::move(call), this);
         if (self) {
             policy = CloudPolicy::fromJson(answer, m_endpoints);
         }
@@ -188,7 +189,7 @@ QCoro::Task<void> CloudController::reportDevice() {
         call.method = "POST";
         call.body = std::move(body);
         const QString path = QStringLiteral("/v1/devices/first-launch");
-        co_await m_api.request(path, std::move(call));
+        co_await m_api.request(path, std::move(call), this);
         if (!self) {
             co_return;
         }

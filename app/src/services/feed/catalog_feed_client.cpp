@@ -111,6 +111,28 @@ QString CatalogFeedClient::inputScopeKey(const QString& scope, const QByteArray&
     return key;
 }
 
+CatalogFeedClient::ScopeCredentials CatalogFeedClient::scopeCredentials() const {
+    std::optional<QByteArray> key = signingKey();
+    if (!key) {
+        throw CloudError(QStringLiteral("feed_signer_unconfigured"));
+    }
+    std::optional<QString> token = m_sessionToken();
+    if (!token || m_disposed) {
+        throw CloudError(QStringLiteral("session_expired"));
+    }
+    return {std::move(*key), std::move(*token)};
+}
+
+template <typename Item>
+CatalogFeedClient::Decoder<Item> CatalogFeedClient::decoderOn(CatalogWire& wire,
+                                                              WireDecode<Item> decode) {
+    return [&wire, decode](ByteBlocks body, CatalogChallenge challenge,
+                           const X25519KeyPair& keyPair, QString keyAgreement) {
+        return (wire.*decode)(std::move(body), std::move(challenge), keyPair,
+                              std::move(keyAgreement));
+    };
+}
+
 QCoro::AsyncGenerator<CatalogUpdate> CatalogFeedClient::updates() {
     const std::optional<QByteArray> key = signingKey();
     if (!key) {
@@ -124,11 +146,7 @@ QCoro::AsyncGenerator<CatalogUpdate> CatalogFeedClient::updates() {
     }
     // One wire for the stream's life: the directory and the last lists survive reconnects.
     CatalogWire wire(*key, m_clock);
-    const Decoder<CatalogUpdate> decode = [&wire](ByteBlocks body, CatalogChallenge challenge,
-                                                  const X25519KeyPair& keyPair,
-                                                  QString keyAgreement) {
-        return wire.decode(std::move(body), std::move(challenge), keyPair, std::move(keyAgreement));
-    };
+    const Decoder<CatalogUpdate> decode = decoderOn(wire, &CatalogWire::decode);
     qint64 delayMs = kFirstBackOffMs;
     while (!m_disposed) {
         const std::optional<QString> token = m_sessionToken();
@@ -190,26 +208,14 @@ QCoro::AsyncGenerator<FeedResource> CatalogFeedClient::resourcesWithInput(
 
 QCoro::AsyncGenerator<FeedResource> CatalogFeedClient::scopeResources(
     QString scopeKey, std::optional<QString> input) {
-    const std::optional<QByteArray> key = signingKey();
-    if (!key) {
-        throw CloudError(QStringLiteral("feed_signer_unconfigured"));
-    }
-    const std::optional<QString> token = m_sessionToken();
-    if (!token || m_disposed) {
-        throw CloudError(QStringLiteral("session_expired"));
-    }
-    CatalogWire wire(*key, m_clock);
-    const Decoder<FeedResource> decode = [&wire](ByteBlocks body, CatalogChallenge challenge,
-                                                 const X25519KeyPair& keyPair,
-                                                 QString keyAgreement) {
-        return wire.decodeResources(std::move(body), std::move(challenge), keyPair,
-                                    std::move(keyAgreement));
-    };
+    const auto [key, token] = scopeCredentials();
+    CatalogWire wire(key, m_clock);
+    const Decoder<FeedResource> decode = decoderOn(wire, &CatalogWire::decodeResources);
     // Peer-shareable scopes take the direct path until a peer cache exists.
-    auto connection = connectStream(*token, decode, StreamRequest{scopeKey, input, {}, {}});
+    auto connection = connectStream(token, decode, StreamRequest{scopeKey, input, {}, {}});
     for (auto resource = co_await connection.begin(); resource != connection.end();
          co_await ++resource) {
-        if (!stillValid(*token)) {
+        if (!stillValid(token)) {
             co_return;
         }
         co_yield *resource;
@@ -217,33 +223,22 @@ QCoro::AsyncGenerator<FeedResource> CatalogFeedClient::scopeResources(
 }
 
 QCoro::AsyncGenerator<QByteArray> CatalogFeedClient::liveMedia() {
-    const std::optional<QByteArray> key = signingKey();
-    if (!key) {
-        throw CloudError(QStringLiteral("feed_signer_unconfigured"));
-    }
-    const std::optional<QString> token = m_sessionToken();
-    if (!token || m_disposed) {
-        throw CloudError(QStringLiteral("session_expired"));
-    }
-    CatalogWire wire(*key, m_clock);
-    const Decoder<QByteArray> decode = [&wire](ByteBlocks body, CatalogChallenge challenge,
-                                               const X25519KeyPair& keyPair, QString keyAgreement) {
-        return wire.decodeMedia(std::move(body), std::move(challenge), keyPair,
-                                std::move(keyAgreement));
-    };
-    while (stillValid(*token)) {
+    const auto [key, token] = scopeCredentials();
+    CatalogWire wire(key, m_clock);
+    const Decoder<QByteArray> decode = decoderOn(wire, &CatalogWire::decodeMedia);
+    while (stillValid(token)) {
         bool delivered = false;
         auto connection = connectStream(
-            *token, decode, StreamRequest{QString::fromLatin1(kMediaScope), {}, {}, kMediaIdleMs});
+            token, decode, StreamRequest{QString::fromLatin1(kMediaScope), {}, {}, kMediaIdleMs});
         for (auto block = co_await connection.begin(); block != connection.end();
              co_await ++block) {
-            if (!stillValid(*token)) {
+            if (!stillValid(token)) {
                 co_return;
             }
             delivered = true;
             co_yield *block;
         }
-        if (!stillValid(*token)) {
+        if (!stillValid(token)) {
             co_return;
         }
         // A gap would show in the picture: reconnect at once, unless nothing came.

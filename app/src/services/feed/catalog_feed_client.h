@@ -60,6 +60,15 @@ private:
     template <typename Item>
     using Decoder = std::function<QCoro::AsyncGenerator<Item>(ByteBlocks, CatalogChallenge,
                                                               const X25519KeyPair&, QString)>;
+    template <typename Item>
+    using WireDecode = QCoro::AsyncGenerator<Item> (CatalogWire::*)(ByteBlocks, CatalogChallenge,
+                                                                    const X25519KeyPair&, QString);
+
+    // What a scope's stream starts from: the server's verifying key and the session's token.
+    struct ScopeCredentials {
+        QByteArray signingKey;
+        QString token;
+    };
 
     // What one stream asks for besides its decoder.
     struct StreamRequest {
@@ -72,6 +81,11 @@ private:
     // The feed server's verifying key, none when this build's key text is unusable.
     std::optional<QByteArray> signingKey() const;
     bool stillValid(const QString& token) const;
+    // Fails as a scope's stream does when the build has no usable key or no one is signed in.
+    ScopeCredentials scopeCredentials() const;
+    // The decoder that reads each connection's body with one of wire's readers.
+    template <typename Item>
+    static Decoder<Item> decoderOn(CatalogWire& wire, WireDecode<Item> decode);
 
     template <typename Item>
     QCoro::AsyncGenerator<Item> connectStream(QString token, Decoder<Item> decoder,
