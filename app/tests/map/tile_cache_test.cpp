@@ -124,6 +124,12 @@ TEST_F(TileCacheTest, EveryPixelOfAFrameIsPaintedWithOrWithoutTiles) {
     waitForWorkers();
     EXPECT_EQ(paintOverStale(whole), 0) << "whole tiles";
     EXPECT_EQ(frames.renderer.lastFrame().exactTiles, 12);
+    // Tiles of two world copies placed at a fractional zoom leave no seam.
+    const MapCamera seam({10, 179.9}, 4.37, QSizeF(768, 512));
+    paintOverStale(seam);
+    waitForWorkers();
+    EXPECT_EQ(paintOverStale(seam), 0) << "across the antimeridian";
+    EXPECT_EQ(frames.renderer.lastFrame().missingTiles, 0);
     // At zoom 1 the world is 512 px tall, the view 600: rows above and below it.
     const MapCamera small({0, 0}, 1, QSizeF(768, 600));
     frames.image = QImage(768, 600, QImage::Format_RGB32);

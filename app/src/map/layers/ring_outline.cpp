@@ -1,7 +1,6 @@
 #include "map/layers/ring_outline.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <numbers>
 
