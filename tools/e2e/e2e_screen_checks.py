@@ -3,7 +3,10 @@
 (#C2185B for a warning, #E8A33D for a forecast) in the earlier one, and in both the P and S
 wave rings (#8DE9FF, #FF7048) drawn as circles around the epicentre marker, both larger in
 the later one.
-  e2e_screen_checks.py [--prefix NAME] EARLIER LATER KIND     KIND: 警報 or 予報
+  e2e_screen_checks.py [--prefix NAME] EARLIER[,LATER_TRY...] LATER KIND     KIND: 警報 or 予報
+The earlier screenshot may name further tries, taken a little later each: the map flies to the
+epicentre first (650 ms), and a loaded machine may show its end late; the first try that shows
+both rings counts.
 A ring is told from other things of its colour (the countdown card's S-wave figures, say) by
 its shape: its pixels lie at one distance from the epicentre marker, all around it. Radii are
 compared as fractions of the distance from the epicentre to the home marker, so a camera that
@@ -130,7 +133,8 @@ def main():
     parser.add_argument("kind", choices=sorted(KIND_COLOURS))
     args = parser.parse_args()
 
-    (badge,) = load(args.earlier, [(KIND_COLOURS[args.kind], BADGE_DISTANCE)])
+    tries = args.earlier.split(",")
+    (badge,) = load(tries[0], [(KIND_COLOURS[args.kind], BADGE_DISTANCE)])
     colour = "#%02X%02X%02X" % KIND_COLOURS[args.kind]
     where = (f" in {box(badge)}" if badge else
              ": no pixel of it on screen, so no early-warning panel shows the report")
@@ -139,9 +143,13 @@ def main():
                 f"(at least {BADGE_PIXELS})")
 
     shots = []
-    for label, path in (("earlier", args.earlier), ("later", args.later)):
-        detail, found = rings(path)
-        ok &= report(f"{args.prefix}.wave_rings_{label}", found is not None, detail)
+    for label, paths in (("earlier", tries), ("later", [args.later])):
+        for path in paths:
+            detail, found = rings(path)
+            if found is not None:
+                break
+        name = path.rsplit("/", 1)[-1]
+        ok &= report(f"{args.prefix}.wave_rings_{label}", found is not None, f"{name}: {detail}")
         shots.append(found)
     if shots[0] is not None and shots[1] is not None:
         grown = {name: shots[1][name] / shots[0][name] for name in ("P", "S")}
