@@ -25,6 +25,7 @@ MARKER_PIXELS, MARKER_RADIUS = 40, 16  # both markers are discs about 28 px acro
 RING_BAND = 6       # px either side of the ring's radius
 RING_PIXELS = 80    # in the band
 SECTORS, RING_SECTORS = 12, 6  # the band's pixels must fill half of the 30° sectors
+SETTLED_PX = 40     # the later report may move the epicentre by a few km
 GROWTH = 1.05       # the later radius, relative to the home distance, at least this much larger
 
 
@@ -100,17 +101,21 @@ def ring(points, centre):
     return radius, len(band), len(sectors)
 
 
-def rings(path):
-    """The rings of one screenshot: (detail, {"P": radius / home distance, "S": ...}) or
-    (detail, None)."""
+def rings(path, settled_at=None):
+    """The rings of one screenshot: (detail, {"P": radius / home distance, "S": ...}, epicentre)
+    or (detail, None, epicentre). With `settled_at`, the epicentre must lie within SETTLED_PX
+    of it: a map still flying there compares nothing."""
     p_pixels, s_pixels, epicentre_pixels, home_pixels = load(
         path, [(P_RING, RING_DISTANCE), (S_RING, RING_DISTANCE),
                (EPICENTRE, MARKER_DISTANCE), (HOME, MARKER_DISTANCE)])
     epicentre, home = marker(epicentre_pixels), marker(home_pixels)
     if epicentre is None or home is None:
-        return f"no {'epicentre' if epicentre is None else 'home'} marker", None
+        return f"no {'epicentre' if epicentre is None else 'home'} marker", None, epicentre
     home_px = math.hypot(home[0] - epicentre[0], home[1] - epicentre[1])
     at = f"epicentre at ({epicentre[0]:.0f}, {epicentre[1]:.0f}), home {home_px:.0f} px away"
+    if settled_at is not None and math.hypot(epicentre[0] - settled_at[0],
+                                             epicentre[1] - settled_at[1]) > SETTLED_PX:
+        return f"{at}: the map is still on its way there", None, epicentre
     found = {}
     parts = []
     for name, pixels in (("P", p_pixels), ("S", s_pixels)):
@@ -122,7 +127,7 @@ def rings(path):
         found[name] = radius / home_px
         parts.append(f"{name} ring r={radius} px ({count} px in {sectors}/{SECTORS} sectors)")
     detail = f"{at}: " + ", ".join(parts)
-    return detail, found if len(found) == 2 else None
+    return detail, found if len(found) == 2 else None, epicentre
 
 
 def main():
@@ -142,15 +147,16 @@ def main():
                 f"{len(badge)} pixels of the {args.kind} badge colour {colour}{where} "
                 f"(at least {BADGE_PIXELS})")
 
-    shots = []
-    for label, paths in (("earlier", tries), ("later", [args.later])):
-        for path in paths:
-            detail, found = rings(path)
-            if found is not None:
-                break
-        name = path.rsplit("/", 1)[-1]
-        ok &= report(f"{args.prefix}.wave_rings_{label}", found is not None, f"{name}: {detail}")
-        shots.append(found)
+    later_detail, later, settled_at = rings(args.later)
+    for path in tries:
+        detail, earlier, _ = rings(path, settled_at)
+        if earlier is not None:
+            break
+    ok &= report(f"{args.prefix}.wave_rings_earlier", earlier is not None,
+                 f"{path.rsplit('/', 1)[-1]}: {detail}")
+    ok &= report(f"{args.prefix}.wave_rings_later", later is not None,
+                 f"{args.later.rsplit('/', 1)[-1]}: {later_detail}")
+    shots = [earlier, later]
     if shots[0] is not None and shots[1] is not None:
         grown = {name: shots[1][name] / shots[0][name] for name in ("P", "S")}
         ok &= report(f"{args.prefix}.wave_rings_grow", min(grown.values()) >= GROWTH,
