@@ -258,6 +258,11 @@ warning_at=$(sent_at "alerts wolfxEew #1")
 shown_at=$(shows_warning_at) || die "${run_dir##*/}: the program never took the first report"
 wait_for 5 until_ms $((shown_at + 1000))
 screenshot warning_1s
+# Two more tries for the rings, should the map's flight show its end late.
+wait_for 5 until_ms $((shown_at + 2000))
+screenshot warning_2s
+wait_for 5 until_ms $((shown_at + 3000))
+screenshot warning_3s
 wait_for 15 until_ms $((shown_at + 10000))
 screenshot warning_10s
 wait_for 60 has_sent "snapshot jmaList" 2 || die "full: the stand-in never sent the report list"
@@ -272,7 +277,7 @@ wait "$watcher_pid" "$clock_pid" "$parec_pid" 2>/dev/null
 stop_sound_servers
 
 echo "full run: warning sent at $warning_at, held by the program $((shown_at - warning_at)) ms later (polled), report list at $report_at; files in $out"
-python3 "$here/e2e_screen_checks.py" "$run_dir/warning_1s.png" "$run_dir/warning_10s.png" \
+python3 "$here/e2e_screen_checks.py" "$run_dir/warning_1s.png,$run_dir/warning_2s.png,$run_dir/warning_3s.png" "$run_dir/warning_10s.png" \
   "$first_report_kind" || failures=$((failures + 1))
 python3 "$here/e2e_window_checks.py" "$run_dir/window_states.log" "$warning_at" ||
   failures=$((failures + 1))
@@ -296,6 +301,11 @@ wait_for 300 has_sent "alerts wolfxEew #1" || die "degraded: the stand-in never 
 shown_at=$(shows_warning_at) || die "${run_dir##*/}: the program never took the first report"
 wait_for 5 until_ms $((shown_at + 1000))
 screenshot warning_1s
+# Two more tries for the rings, should the map's flight show its end late.
+wait_for 5 until_ms $((shown_at + 2000))
+screenshot warning_2s
+wait_for 5 until_ms $((shown_at + 3000))
+screenshot warning_3s
 wait_for 15 until_ms $((shown_at + 10000))
 screenshot warning_10s
 stop_program
@@ -308,7 +318,7 @@ for said in "sound output unavailable: " "speech unavailable: "; do
   fi
 done
 # Shown as in the full run: the panel's badge and the growing rings.
-python3 "$here/e2e_screen_checks.py" --prefix degraded "$run_dir/warning_1s.png" \
+python3 "$here/e2e_screen_checks.py" --prefix degraded "$run_dir/warning_1s.png,$run_dir/warning_2s.png,$run_dir/warning_3s.png" \
   "$run_dir/warning_10s.png" "$first_report_kind" || failures=$((failures + 1))
 check_no_crash degraded
 

@@ -3,7 +3,10 @@
 (#C2185B for a warning, #E8A33D for a forecast) in the earlier one, and in both the P and S
 wave rings (#8DE9FF, #FF7048) drawn as circles around the epicentre marker, both larger in
 the later one.
-  e2e_screen_checks.py [--prefix NAME] EARLIER LATER KIND     KIND: 警報 or 予報
+  e2e_screen_checks.py [--prefix NAME] EARLIER[,LATER_TRY...] LATER KIND     KIND: 警報 or 予報
+The earlier screenshot may name further tries, taken a little later each: the map flies to the
+epicentre first (650 ms), and a loaded machine may show its end late; the first try that shows
+both rings counts.
 A ring is told from other things of its colour (the countdown card's S-wave figures, say) by
 its shape: its pixels lie at one distance from the epicentre marker, all around it. Radii are
 compared as fractions of the distance from the epicentre to the home marker, so a camera that
@@ -22,6 +25,7 @@ MARKER_PIXELS, MARKER_RADIUS = 40, 16  # both markers are discs about 28 px acro
 RING_BAND = 6       # px either side of the ring's radius
 RING_PIXELS = 80    # in the band
 SECTORS, RING_SECTORS = 12, 6  # the band's pixels must fill half of the 30° sectors
+SETTLED_PX = 40     # the later report may move the epicentre by a few km
 GROWTH = 1.05       # the later radius, relative to the home distance, at least this much larger
 
 
@@ -97,17 +101,21 @@ def ring(points, centre):
     return radius, len(band), len(sectors)
 
 
-def rings(path):
-    """The rings of one screenshot: (detail, {"P": radius / home distance, "S": ...}) or
-    (detail, None)."""
+def rings(path, settled_at=None):
+    """The rings of one screenshot: (detail, {"P": radius / home distance, "S": ...}, epicentre)
+    or (detail, None, epicentre). With `settled_at`, the epicentre must lie within SETTLED_PX
+    of it: a map still flying there compares nothing."""
     p_pixels, s_pixels, epicentre_pixels, home_pixels = load(
         path, [(P_RING, RING_DISTANCE), (S_RING, RING_DISTANCE),
                (EPICENTRE, MARKER_DISTANCE), (HOME, MARKER_DISTANCE)])
     epicentre, home = marker(epicentre_pixels), marker(home_pixels)
     if epicentre is None or home is None:
-        return f"no {'epicentre' if epicentre is None else 'home'} marker", None
+        return f"no {'epicentre' if epicentre is None else 'home'} marker", None, epicentre
     home_px = math.hypot(home[0] - epicentre[0], home[1] - epicentre[1])
     at = f"epicentre at ({epicentre[0]:.0f}, {epicentre[1]:.0f}), home {home_px:.0f} px away"
+    if settled_at is not None and math.hypot(epicentre[0] - settled_at[0],
+                                             epicentre[1] - settled_at[1]) > SETTLED_PX:
+        return f"{at}: the map is still on its way there", None, epicentre
     found = {}
     parts = []
     for name, pixels in (("P", p_pixels), ("S", s_pixels)):
@@ -119,7 +127,7 @@ def rings(path):
         found[name] = radius / home_px
         parts.append(f"{name} ring r={radius} px ({count} px in {sectors}/{SECTORS} sectors)")
     detail = f"{at}: " + ", ".join(parts)
-    return detail, found if len(found) == 2 else None
+    return detail, found if len(found) == 2 else None, epicentre
 
 
 def main():
@@ -130,7 +138,8 @@ def main():
     parser.add_argument("kind", choices=sorted(KIND_COLOURS))
     args = parser.parse_args()
 
-    (badge,) = load(args.earlier, [(KIND_COLOURS[args.kind], BADGE_DISTANCE)])
+    tries = args.earlier.split(",")
+    (badge,) = load(tries[0], [(KIND_COLOURS[args.kind], BADGE_DISTANCE)])
     colour = "#%02X%02X%02X" % KIND_COLOURS[args.kind]
     where = (f" in {box(badge)}" if badge else
              ": no pixel of it on screen, so no early-warning panel shows the report")
@@ -138,11 +147,16 @@ def main():
                 f"{len(badge)} pixels of the {args.kind} badge colour {colour}{where} "
                 f"(at least {BADGE_PIXELS})")
 
-    shots = []
-    for label, path in (("earlier", args.earlier), ("later", args.later)):
-        detail, found = rings(path)
-        ok &= report(f"{args.prefix}.wave_rings_{label}", found is not None, detail)
-        shots.append(found)
+    later_detail, later, settled_at = rings(args.later)
+    for path in tries:
+        detail, earlier, _ = rings(path, settled_at)
+        if earlier is not None:
+            break
+    ok &= report(f"{args.prefix}.wave_rings_earlier", earlier is not None,
+                 f"{path.rsplit('/', 1)[-1]}: {detail}")
+    ok &= report(f"{args.prefix}.wave_rings_later", later is not None,
+                 f"{args.later.rsplit('/', 1)[-1]}: {later_detail}")
+    shots = [earlier, later]
     if shots[0] is not None and shots[1] is not None:
         grown = {name: shots[1][name] / shots[0][name] for name in ("P", "S")}
         ok &= report(f"{args.prefix}.wave_rings_grow", min(grown.values()) >= GROWTH,
