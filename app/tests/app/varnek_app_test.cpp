@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "app/page_frame.h"
 #include "app/varnek_app.h"
 #include "l10n/app_localizations_delegate.h"
+#include "legal/terms_acceptance_view.h"
 #include "legal/terms_gate.h"
 #include "monitoring/frame_stats.h"
 #include "net/network_http_client.h"
@@ -49,8 +52,27 @@ protected:
     using OpenApp = std::unique_ptr<VarnekApp>;
 
     // The root view, once its terms gate has published the settings file and the sign-in
-    // gate shows the home screen.
+    // gate shows the home screen. Without a settings file the terms count as accepted.
     OpenApp openApp() {
+        if (!QFile::exists(dataDir.filePath(QStringLiteral("settings.json")))) {
+            writeSettingsFile(R"({"termsAcceptedVersion":5})");
+        }
+        OpenApp app = makeApp();
+        auto* gate = app->findChild<TermsGate*>();
+        EXPECT_NE(gate, nullptr);
+        if (gate != nullptr) {
+            EXPECT_TRUE(QTest::qWaitFor([gate] { return gate->isOpen(); }));
+        }
+        // Ready: the home screen has read the settings file and published it.
+        EXPECT_TRUE(QTest::qWaitFor([&app] {
+            const auto* home = app->findChild<HomeScreen*>();
+            return home != nullptr && home->state().ready();
+        }));
+        return app;
+    }
+
+    // The root view as it starts, the terms gate still loading.
+    OpenApp makeApp() {
         auto scope = std::make_unique<ProviderScope>();
         testing::useClock(*scope, clock);
         // Signed in, with the service out of reach: the sign-in gate shows the home screen once
@@ -79,16 +101,6 @@ protected:
         OpenApp app(new VarnekApp(
             std::move(scope),
             SettingsService(dataDir.path(), std::make_shared<MemorySecureStore>()), stats));
-        auto* gate = app->findChild<TermsGate*>();
-        EXPECT_NE(gate, nullptr);
-        if (gate != nullptr) {
-            EXPECT_TRUE(QTest::qWaitFor([gate] { return gate->isOpen(); }));
-        }
-        // Ready: the home screen has read the settings file and published it.
-        EXPECT_TRUE(QTest::qWaitFor([&app] {
-            const auto* home = app->findChild<HomeScreen*>();
-            return home != nullptr && home->state().ready();
-        }));
         return app;
     }
 
@@ -134,8 +146,23 @@ TEST_F(VarnekAppTest, FrameHoldsTheGateChainInOrder) {
     EXPECT_EQ(app->findChild<PerfOverlay*>(), nullptr);
 }
 
+TEST_F(VarnekAppTest, NothingBehindTheTermsGateExistsUntilTheTermsAreAccepted) {
+    writeSettingsFile(R"({"termsAcceptedVersion":4})");
+    const OpenApp app = makeApp();
+    auto* screen = app->findChild<TermsAcceptanceView*>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([screen] { return screen->isVisibleTo(screen->window()); }));
+    EXPECT_EQ(app->findChild<CloudGate*>(), nullptr);
+    EXPECT_EQ(app->findChild<HomeScreen*>(), nullptr);
+
+    app->findChild<QCheckBox*>(QStringLiteral("agree"))->click();
+    app->findChild<QPushButton*>(QStringLiteral("accept"))->click();
+    EXPECT_TRUE(QTest::qWaitFor([&app] { return app->findChild<HomeScreen*>() != nullptr; }));
+    EXPECT_EQ(app->findChildren<CloudGate*>().size(), 1);
+}
+
 TEST_F(VarnekAppTest, TermsGatePublishesTheFileAndTheFrameFollowsIt) {
-    writeSettingsFile(R"({"appLanguage":"ko","themeSeed":3})");
+    writeSettingsFile(R"({"termsAcceptedVersion":5,"appLanguage":"ko","themeSeed":3})");
     const auto app = openApp();
     EXPECT_EQ(app->scope().watch(settingsProvider)->appLanguage, QStringLiteral("ko"));
     EXPECT_EQ(gCurrentAppLocale.languageCode, QStringLiteral("ko"));

@@ -22,6 +22,7 @@
 #include "monitoring/monitoring.h"
 #include "state/settings_provider.h"
 #include "support/fake_secure_store.h"
+#include "support/log_capture.h"
 #include "support/qt_printers.h"
 #include "support/scope_clock.h"
 #include "support/virtual_clock.h"
@@ -138,6 +139,31 @@ TEST_F(TermsGateTest, TheStoredVersionDecidesBetweenTheAcceptanceScreenAndTheChi
             EXPECT_FALSE(Monitoring::instance().monitoringStarted());
         }
     }
+}
+
+// A store that breaks its promise never to throw, so that the load itself throws.
+class ThrowingSecureStore final : public SecureStore {
+public:
+    QCoro::Task<Result> read(QString) override {
+        throw std::runtime_error("keychain crashed");
+        co_return Result::ok();
+    }
+    QCoro::Task<Result> write(QString, QString) override { co_return Result::ok(); }
+    QCoro::Task<Result> remove(QString) override { co_return Result::ok(); }
+};
+
+TEST_F(TermsGateTest, AThrowingLoadIsLoggedAndAsksForTheTermsOnTheDefaults) {
+    writeSettingsFile(R"({"termsAcceptedVersion":5,"appLanguage":"en"})");
+    const testing::LogCapture log;
+    const TermsGate gate(
+        scope, SettingsService(dataPath(), std::make_shared<ThrowingSecureStore>()), [this] {
+            ++childrenMade;
+            return std::make_unique<QWidget>();
+        });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return acceptance(gate)->isVisibleTo(&gate); }, 5'000));
+    EXPECT_EQ(log.warnings(), QStringList{u"terms gate failed: keychain crashed"_s});
+    EXPECT_EQ(childrenMade, 0);
+    EXPECT_EQ(scope.watch(settingsProvider)->appLanguage, u"zh"_s);
 }
 
 TEST_F(TermsGateTest, TheScreenShowsTheStoredLanguageAndOnlyTheAgreementBoxEnablesAccept) {
