@@ -12,6 +12,7 @@
 #include "geo_names/epicenter_regions.h"
 #include "geo_names/overseas_gazetteer.h"
 #include "models/earthquake_event.h"
+#include "services/aggregation/admin_intensity_forecast.h"
 #include "services/aggregation/aggregation_service.h"
 #include "services/dmdata/dmdata_arbiter.h"
 #include "support/scripted_catalog_feed.h"
@@ -83,7 +84,7 @@ protected:
         auto feed = std::make_unique<testing::ScriptedCatalogFeed>();
         feed_ = feed.get();
         service = std::make_unique<AggregationService>(arbiter, std::move(feed), disabled, clock,
-                                                       regions);
+                                                       regions, *adminForecast);
     }
 
     void startService() {
@@ -120,6 +121,11 @@ protected:
     QTemporaryDir m_dir;
     OverseasGazetteer gazetteer{m_dir.filePath(QStringLiteral("gazetteer.json.gz"))};
     EpicenterRegions regions{m_dir.filePath(QStringLiteral("regions.json")), gazetteer};
+    // Finds no region, so it never overrides a source's intensity; tests of the
+    // regional forecast put their own in place before making the service.
+    std::unique_ptr<AdminIntensityForecast> adminForecast =
+        std::make_unique<AdminIntensityForecast>(
+            []() -> QCoro::Task<AdminForecastSources> { co_return AdminForecastSources{}; });
     std::unique_ptr<AggregationService> service;
     std::vector<Emission> emissions;
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <QTest>
 
 #include <memory>
 #include <vector>
 
+#include "aggregation/admin_forecast_support.h"
 #include "core/clock.h"
+#include "geo_names/epicenter_regions.h"
 #include "models/earthquake_event.h"
 #include "services/aggregation/aggregation_service.h"
 #include "services/aggregation/eew_lifetime.h"
@@ -38,7 +41,8 @@ protected:
             .scriptPath = scenario(script), .stateDir = {}, .clientConfigPath = {}});
         m_session = std::make_unique<testing::StandinFeedSession>(*m_standin, Clock::system());
         m_service = std::make_unique<AggregationService>(m_arbiter, m_session->catalogFeed(),
-                                                         QSet<QString>{}, m_clock);
+                                                         QSet<QString>{}, m_clock,
+                                                         EpicenterRegions::instance(), *m_forecast);
         m_service->start(
             [this](const QList<EarthquakeEvent>& events, const QList<EarthquakeEvent>& active) {
                 m_emissions.push_back({events, active});
@@ -58,6 +62,7 @@ protected:
             QTRY_VERIFY_WITH_TIMEOUT(m_session->feedsGone(), 10'000);
         }
         m_session.reset();
+        m_heldRegions->settle(*m_forecast);
     }
 
     std::optional<SourceProbe> probe(const QString& label) const {
@@ -73,6 +78,11 @@ protected:
 
     testing::VirtualClock m_clock{Clock::system().nowMs()};
     DmdataArbiter m_arbiter;
+    // The regional forecast over the shipped regions, once a test releases them.
+    std::shared_ptr<aggregation_test::HeldForecastSources> m_heldRegions =
+        aggregation_test::HeldForecastSources::make();
+    std::unique_ptr<AdminIntensityForecast> m_forecast =
+        aggregation_test::HeldForecastSources::forecastOver(m_heldRegions);
     std::unique_ptr<testing::StandinServer> m_standin;
     std::unique_ptr<testing::StandinFeedSession> m_session;
     std::unique_ptr<AggregationService> m_service;
@@ -120,6 +130,30 @@ TEST_F(AggregationStandinTest, SnapshotsAndAnAlertSequenceReachTheListenerComple
     EXPECT_TRUE(m_service->activeEewNow().isEmpty());
     m_clock.advance(3'000);
     EXPECT_TRUE(last().active.isEmpty());
+}
+
+TEST_F(AggregationStandinTest, HeldWarningsTakeTheRegionalForecastOnceItIsReady) {
+    startWith("alert_sequence.json");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !m_emissions.empty() && !last().active.isEmpty() && last().active[0].reportNum == 4,
+        15'000);
+    EXPECT_EQ(last().active[0].maxShindo, QStringLiteral("5-"));  // the source's
+    EXPECT_EQ(last().active[0].warnRegionCount, 0);
+
+    StaticLayers& layers = StaticLayers::instance();
+    const QFuture<void> regions = layers.ensureAdminLoaded();
+    QTRY_VERIFY_WITH_TIMEOUT(regions.isFinished(), 20'000);
+    ASSERT_FALSE(layers.adminRegions().isEmpty());
+    const size_t before = m_emissions.size();
+    m_heldRegions->release({.regions = layers.adminRegions(), .amplification = {}});
+    QTRY_VERIFY_WITH_TIMEOUT(m_forecast->ready() && m_emissions.size() > before, 10'000);
+
+    const EarthquakeEvent warning = m_emissions[before].active.value(0);
+    const auto summary = m_forecast->summaryFor(warning);
+    ASSERT_TRUE(summary && summary->hasValue());
+    EXPECT_EQ(warning.reportNum, 4);
+    EXPECT_EQ(warning.maxShindo, summary->maxShindo);
+    EXPECT_EQ(warning.warnRegionCount, summary->warnRegionCount);
 }
 
 TEST_F(AggregationStandinTest, AStoppedStandInShowsInTheProbesAndTheListsStay) {

@@ -6,6 +6,7 @@
 
 #include "alert_fixture.h"
 #include "core/iso_time.h"
+#include "services/aggregation/admin_intensity_forecast.h"
 #include "services/aggregation/aggregation_service.h"
 #include "services/aggregation/eew_lifetime.h"
 #include "services/tts/tts_messages.h"
@@ -154,6 +155,10 @@ TEST_F(AlertPipelineTest, ACancellationRaisesTheWindowButIsNotSpoken) {
 }
 
 TEST_F(AlertPipelineTest, ADrillTakesTheSameRoad) {
+    // The regional forecast names the warned regions; loaded first, so that
+    // the speech is known whichever test ran before.
+    const QFuture<void> regions = AdminIntensityForecast::instance().ensureReady();
+    ASSERT_TRUE(QTest::qWaitFor([&regions] { return regions.isFinished(); }, 20'000));
     start();
     scope.read(trainingProvider)
         .aggregation->injectTestEew(QStringLiteral("演练地点"), 1, 10.0, 35.0, 139.0, 6.5, {});
@@ -163,10 +168,16 @@ TEST_F(AlertPipelineTest, ADrillTakesTheSameRoad) {
     EXPECT_EQ(soundsStarted().size(), 1);
     settle();
     EXPECT_EQ(windowCalls(), kRaise);
+    TtsMessages::RegionForecast forecast;
+    if (const auto summary = AdminIntensityForecast::instance().summaryFor(drill)) {
+        for (const QString& region : summary->regions.order) {
+            forecast.append({region, summary->regions.values.value(region)});
+        }
+    }
     clock.advance(3'000);
     ASSERT_TRUE(spokenBecomes({TtsMessages::eew(
         TtsLanguage::zh, drill, drill.isWarningEew() || soundsStarted().first() == "eew_alert.wav",
-        {})}));
+        TtsMessages::warningRegionsFrom(forecast))}));
 }
 
 TEST_F(AlertPipelineTest, WithRaiseOnAlertOffSoundAndSpeechGoOnWithoutTheWindow) {

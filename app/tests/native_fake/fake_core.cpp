@@ -15,6 +15,7 @@ std::atomic<int> g_cores{0};
 std::atomic<int> g_coresFreed{0};
 std::atomic<bool> g_noHandle{false};
 std::string g_lastRequest;
+std::string g_forecastAnswer;  // empty: the request is echoed
 std::string g_tableInfo = R"({"loaded":true,"max_distance_km":2000.0})";
 
 char* hand_out(const std::string& text) {
@@ -65,10 +66,11 @@ FAKE_EXPORT char* varnek_max_shindo_jma(double magnitude, double, double amplifi
     return hand_out(amplification == 1.0 ? "5+" : "wrong amplification");
 }
 
-// Answers the request itself, so the test can see what crossed the boundary.
+// Answers the request itself, so the test can see what crossed the boundary,
+// unless a test set a canned answer.
 FAKE_EXPORT char* varnek_forecast_jma(const char* bytes, std::size_t length) {
     g_lastRequest.assign(bytes == nullptr ? "" : bytes, length);
-    return hand_out(g_lastRequest);
+    return hand_out(g_forecastAnswer.empty() ? g_lastRequest : g_forecastAnswer);
 }
 
 FAKE_EXPORT int varnek_fake_handed() {
@@ -85,6 +87,12 @@ FAKE_EXPORT int varnek_fake_cores_freed() {
 }
 FAKE_EXPORT void varnek_fake_set_no_handle(bool noHandle) {
     g_noHandle = noHandle;
+}
+FAKE_EXPORT void varnek_fake_set_forecast_answer(const char* answer) {
+    g_forecastAnswer = answer;
+}
+FAKE_EXPORT const char* varnek_fake_last_request() {
+    return g_lastRequest.c_str();
 }
 FAKE_EXPORT void varnek_fake_set_table_info(const char* answer) {
     g_tableInfo = answer;

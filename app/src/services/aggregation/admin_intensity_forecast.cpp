@@ -1,16 +1,200 @@
 #include "services/aggregation/admin_intensity_forecast.h"
 
-namespace varnek {
+#include <QDebug>
+#include <QLocale>
+#include <QPromise>
 
-AdminIntensityForecast& AdminIntensityForecast::instance() {
-    static AdminIntensityForecast forecast;
-    return forecast;
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <utility>
+
+#include <qcoro/qcorofuture.h>
+
+#include "core/jma_intensity.h"
+#include "core/native_core.h"
+#include "core/wgs84_geodesic.h"
+#include "map/geo_utils.h"
+
+namespace varnek {
+namespace {
+
+QCoro::Task<AdminForecastSources> loadShippedForecastSources() {
+    StaticLayers& layers = StaticLayers::instance();
+    co_await layers.ensureAdminLoaded();
+    AdminArvTable::Map amplification = co_await AdminArvTable::load();
+    co_return AdminForecastSources{layers.adminRegions(), std::move(amplification)};
 }
 
-std::optional<AdminForecastSummary> AdminIntensityForecast::summaryFor(
-    const EarthquakeEvent&) const {
-    // Not ready: no region has been loaded, so nothing is forecast.
-    return std::nullopt;
+// The epicentre when a ring holds it, else the nearest ring point; a later ring
+// wins only when strictly nearer.
+LatLng forecastSitePoint(const LatLng& epicentre, const AdminRegion& region) {
+    for (const geo_utils::Ring& ring : region.rings) {
+        if (geo_utils::pointInRing(epicentre, ring)) {
+            return epicentre;
+        }
+    }
+    LatLng site = epicentre;
+    if (!region.rings.isEmpty() && !region.rings.front().isEmpty()) {
+        site = region.rings.front().front();
+    }
+    double nearestKm = std::numeric_limits<double>::infinity();
+    for (const geo_utils::Ring& ring : region.rings) {
+        const LatLng point = geo_utils::nearestPointOnRing(epicentre, ring);
+        const double km = double(wgs84_geodesic::distanceKm(epicentre, point));
+        if (km < nearestKm) {
+            nearestKm = km;
+            site = point;
+        }
+    }
+    return site;
+}
+
+}  // namespace
+
+AdminIntensityForecast& AdminIntensityForecast::instance() {
+    // Never destroyed: a load may still be pending when statics are torn down.
+    static auto* forecast = new AdminIntensityForecast(&loadShippedForecastSources);
+    return *forecast;
+}
+
+AdminIntensityForecast::AdminIntensityForecast(Loader loader) : m_loader(std::move(loader)) {}
+
+AdminIntensityForecast::~AdminIntensityForecast() = default;
+
+QFuture<void> AdminIntensityForecast::ensureReady() {
+    if (!m_load) {
+        auto done = std::make_shared<QPromise<void>>();
+        done->start();
+        m_load = done->future();
+        load(done);
+    }
+    return *m_load;
+}
+
+void AdminIntensityForecast::onReady(std::function<void()> callback) {
+    if (m_ready) {
+        callback();
+        return;
+    }
+    m_waiting.push_back(std::move(callback));
+}
+
+QCoro::Task<void> AdminIntensityForecast::load(std::shared_ptr<QPromise<void>> done) {
+    try {
+        AdminForecastSources sources = co_await m_loader();
+        m_amplification = std::move(sources.amplification);
+        m_regions = std::move(sources.regions);
+        if (!m_regions.isEmpty()) {
+            m_ready = true;
+            const std::vector<std::function<void()>> waiting = std::exchange(m_waiting, {});
+            for (const std::function<void()>& callback : waiting) {
+                try {
+                    callback();
+                } catch (const std::exception&) {
+                    // One consumer's failure must not keep the others on the
+                    // sources' intensities.
+                }
+            }
+        }
+    } catch (const std::exception& error) {
+        qDebug().noquote() << QStringLiteral("行政区预估数据加载失败，暂用数据源震度: ") +
+                                  QString::fromUtf8(error.what());
+    }
+    done->finish();
+}
+
+QString AdminIntensityForecast::summaryKey(const EarthquakeEvent& event) {
+    QString depth = QString::number(event.depthKm, 'f', QLocale::FloatingPointShortest);
+    if (!depth.contains(QLatin1Char('.'))) {
+        depth += QStringLiteral(".0");
+    }
+    return QString::number(event.latitude, 'f', 4) + QLatin1Char(':') +
+           QString::number(event.longitude, 'f', 4) + QLatin1Char(':') + depth + QLatin1Char(':') +
+           QString::number(event.magnitude, 'f', 1);
+}
+
+AdminIntensityForecast::Summary AdminIntensityForecast::summaryFor(const EarthquakeEvent& event) {
+    if (!m_ready || !(event.magnitude > 0) || !std::isfinite(event.depthKm)) {
+        return nullptr;
+    }
+    const QString key = summaryKey(event);
+    if (const auto cached = m_cache.values.constFind(key); cached != m_cache.values.constEnd()) {
+        return *cached;
+    }
+    Summary summary = compute(event);
+    if (m_cache.values.size() >= kCacheLimit) {
+        m_cache.remove(m_cache.order.front());
+    }
+    m_cache.insert(key, summary);
+    return summary;
+}
+
+std::vector<AdminIntensityForecast::Candidate> AdminIntensityForecast::candidatesFor(
+    const EarthquakeEvent& event) const {
+    const LatLng epicentre{event.latitude, event.longitude};
+    const double limitKm = kReachFactor * geo_utils::effectiveRadiusKm(event.magnitude);
+    std::vector<Candidate> candidates;
+    for (qsizetype index = 0; index < m_regions.size(); ++index) {
+        const AdminRegion& region = m_regions[index];
+        // The centre test is cheap; polygon work only for regions that pass it.
+        if (double(wgs84_geodesic::distanceKm(epicentre, region.center)) - region.radiusKm >
+            limitKm) {
+            continue;
+        }
+        candidates.push_back({index, &region, forecastSitePoint(epicentre, region),
+                              m_amplification.value(region.name, 1.0)});
+    }
+    return candidates;
+}
+
+AdminIntensityForecast::Summary AdminIntensityForecast::compute(
+    const EarthquakeEvent& event) const {
+    const std::vector<Candidate> candidates = candidatesFor(event);
+    if (candidates.empty()) {
+        static const Summary kNothingForecast = std::make_shared<const AdminForecastSummary>();
+        return kNothingForecast;
+    }
+    InsertionOrderedMap<QString> classes;
+    if (NativeCore::instance() != nullptr) {
+        try {
+            if (forecastNatively(event, candidates, classes)) {
+                return summarize(classes);
+            }
+            qDebug().noquote() << QStringLiteral("原生行政区计算失败，改用应用端估算: ") +
+                                      QStringLiteral("no forecast list in the answer");
+        } catch (const std::exception& error) {
+            qDebug().noquote() << QStringLiteral("原生行政区计算失败，改用应用端估算: ") +
+                                      QString::fromUtf8(error.what());
+        }
+    }
+    for (const Candidate& candidate : candidates) {
+        admin_forecast_classes::raise(
+            classes, candidate.region->name,
+            jma_intensity::shindoAtPoint(event.depthKm, event.latitude, event.longitude,
+                                         event.magnitude, candidate.site.latitude,
+                                         candidate.site.longitude, candidate.amplification));
+    }
+    return summarize(classes);
+}
+
+AdminIntensityForecast::Summary AdminIntensityForecast::summarize(
+    const InsertionOrderedMap<QString>& classes) {
+    auto summary = std::make_shared<AdminForecastSummary>();
+    summary->regions = classes;
+    double highest = 0.0;
+    for (const QString& name : classes.order) {
+        const QString& classText = classes.values[name];
+        const double value = jma_intensity::shindoToValue(classText).value_or(0.0);
+        if (value > highest) {
+            highest = value;
+            summary->maxShindo = classText;
+        }
+        if (value >= 4.5) {
+            ++summary->warnRegionCount;
+        }
+    }
+    return summary;
 }
 
 }  // namespace varnek

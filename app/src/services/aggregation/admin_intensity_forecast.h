@@ -1,39 +1,101 @@
 #pragma once
 
-#include <QMap>
+#include <QFuture>
+#include <QList>
 #include <QString>
-#include <QtGlobal>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
+#include <qcoro/qcorotask.h>
+
+#include "core/admin_arv_table.h"
+#include "map/static_layers.h"
 #include "models/earthquake_event.h"
+#include "services/aggregation/admin_forecast_summary.h"
+#include "services/aggregation/insertion_ordered_map.h"
+
+template <typename T>
+class QPromise;
 
 namespace varnek {
 
-// The forecast intensity class of each administrative region near an early warning's epicentre.
-struct AdminForecastSummary {
-    QMap<QString, QString> regions{};  // region name -> JMA class text
-    QString maxShindo = QStringLiteral("0");
-    qint64 warnRegionCount = 0;  // regions forecast at class 5- or above
-
-    bool hasValue() const {
-        return !regions.isEmpty() && !maxShindo.isEmpty() && maxShindo != QLatin1String("0");
-    }
+// What the forecast works on: the administrative regions (one entry per
+// polygon) and the site amplification per region name.
+struct AdminForecastSources {
+    QList<AdminRegion> regions;
+    AdminArvTable::Map amplification;
 };
 
-// The process-wide regional intensity forecast of early warnings, as its readers see it: they
-// read a summary and never compute one. The region load and the per-region computation are not
-// part of this build yet, so the forecast is never ready and has no summary for any event.
+// The expected JMA intensity class of each administrative region near an early
+// warning's epicentre, and its summary (highest class, regions at 5- or above).
+// Computed in the native core when it is loaded, else with the app's formula.
+// UI thread only; the native call is synchronous there (the core parallelises inside).
 class AdminIntensityForecast {
 public:
+    using Loader = std::function<QCoro::Task<AdminForecastSources>()>;
+    using Summary = std::shared_ptr<const AdminForecastSummary>;
+
+    static constexpr qsizetype kCacheLimit = 128;
+    // Regions whose centre lies further than this many effective radii beyond
+    // their own radius are not forecast.
+    static constexpr double kReachFactor = 1.8;
+
+    // The process's one forecast, over the shipped regions and amplification table.
     static AdminIntensityForecast& instance();
 
-    bool ready() const { return false; }
-    // None while not ready (always, for now).
-    std::optional<AdminForecastSummary> summaryFor(const EarthquakeEvent& event) const;
+    // Over the sources `loader` yields; the app uses instance().
+    explicit AdminIntensityForecast(Loader loader);
+    ~AdminIntensityForecast();
+    AdminIntensityForecast(const AdminIntensityForecast&) = delete;
+    AdminIntensityForecast& operator=(const AdminIntensityForecast&) = delete;
+
+    bool ready() const { return m_ready; }
+    // Starts the one load at the first call; every call returns that same load,
+    // also after it found no regions (the forecast then never becomes ready).
+    QFuture<void> ensureReady();
+    // Runs `callback` now when ready, else once when a load makes it ready, in
+    // registration order. A callback that throws does not stop the next one.
+    // Callers that may die first guard the callback with their own life.
+    void onReady(std::function<void()> callback);
+
+    // Null while not ready, for a magnitude not above 0 or a depth that is not
+    // finite. Events at the same position, depth and magnitude share one summary.
+    Summary summaryFor(const EarthquakeEvent& event);
+
+    static Summary summarize(const InsertionOrderedMap<QString>& classes);
+
+    // The cache key: position to 4 decimals, depth as its shortest text with a
+    // decimal, magnitude to 1 decimal.
+    static QString summaryKey(const EarthquakeEvent& event);
 
 private:
-    AdminIntensityForecast() = default;
+    // A region near enough to forecast, with the point its class is estimated at.
+    struct Candidate {
+        qsizetype index;  // in the full region list
+        const AdminRegion* region;
+        LatLng site;
+        double amplification;
+    };
+
+    QCoro::Task<void> load(std::shared_ptr<QPromise<void>> done);
+    Summary compute(const EarthquakeEvent& event) const;
+    std::vector<Candidate> candidatesFor(const EarthquakeEvent& event) const;
+    // False when the native answer carried no forecast list; throws when the call
+    // or the reading fails. What was read before a failure stays in `classes`.
+    static bool forecastNatively(const EarthquakeEvent& event,
+                                 const std::vector<Candidate>& candidates,
+                                 InsertionOrderedMap<QString>& classes);
+
+    Loader m_loader;
+    bool m_ready = false;
+    std::optional<QFuture<void>> m_load;
+    QList<AdminRegion> m_regions;
+    AdminArvTable::Map m_amplification;
+    InsertionOrderedMap<Summary> m_cache;
+    std::vector<std::function<void()>> m_waiting;
 };
 
 }  // namespace varnek

@@ -13,6 +13,7 @@
 #include "core/clock.h"
 #include "core/iso_time.h"
 #include "geo_names/epicenter_regions.h"
+#include "services/aggregation/admin_intensity_forecast.h"
 #include "services/aggregation/catalogue_subscription.h"
 #include "services/aggregation/intensity_estimates.h"
 #include "services/aggregation/joho_dedup.h"
@@ -48,14 +49,21 @@ struct AggregationService::Life {
 
 AggregationService::AggregationService(DmdataArbiter& arbiter, std::unique_ptr<CatalogFeed> feed,
                                        const QSet<QString>& disabledSources, Clock& clock,
-                                       EpicenterRegions& regions)
+                                       EpicenterRegions& regions, AdminIntensityForecast& forecast)
     : m_arbiter(arbiter),
       m_feed(std::move(feed)),
       m_disabledSources(disabledSources),
       m_clock(clock),
       m_regions(regions),
+      m_forecast(forecast),
       m_life(std::make_shared<Life>(Life{this})),
       m_store(clock) {}
+
+AggregationService::AggregationService(DmdataArbiter& arbiter, std::unique_ptr<CatalogFeed> feed,
+                                       const QSet<QString>& disabledSources, Clock& clock,
+                                       EpicenterRegions& regions)
+    : AggregationService(arbiter, std::move(feed), disabledSources, clock, regions,
+                         AdminIntensityForecast::instance()) {}
 
 AggregationService::AggregationService(DmdataArbiter& arbiter, std::unique_ptr<CatalogFeed> feed,
                                        const QSet<QString>& disabledSources, Clock& clock)
@@ -82,6 +90,7 @@ void AggregationService::start(Listener listener) {
         return;
     }
     Life::loadGeoData(m_life, m_regions);
+    loadAdminForecast();
 }
 
 void AggregationService::dispose() {
@@ -324,6 +333,35 @@ void AggregationService::loadGeoData() {
     m_completions.clear();
     m_store.reviseAll([this](const EarthquakeEvent& report) { return withRegionName(report); });
     emitNow();
+}
+
+void AggregationService::loadAdminForecast() {
+    // The forecast outlives every service and never forgets a waiting callback:
+    // only the service's life says whether it is still there to call.
+    m_forecast.onReady([life = std::weak_ptr<Life>(m_life)] {
+        const std::shared_ptr<Life> alive = life.lock();
+        if (alive && alive->service != nullptr) {
+            alive->service->refreshEewWithAdminForecast();
+        }
+    });
+    m_forecast.ensureReady();
+}
+
+void AggregationService::refreshEewWithAdminForecast() {
+    if (m_store.isEmpty()) {
+        return;
+    }
+    m_store.reviseAll([this](const EarthquakeEvent& report) { return withAdminShindo(report); });
+    emitNow();
+}
+
+EarthquakeEvent AggregationService::withAdminShindo(const EarthquakeEvent& event) const {
+    const AdminIntensityForecast::Summary summary = m_forecast.summaryFor(event);
+    if (!summary || !summary->hasValue()) {
+        return event;
+    }
+    return event.copyWith(
+        {.maxShindo = summary->maxShindo, .warnRegionCount = summary->warnRegionCount});
 }
 
 }  // namespace varnek

@@ -25,6 +25,7 @@ namespace varnek {
 
 class CatalogFeed;
 class CatalogueSubscription;
+class AdminIntensityForecast;
 class Clock;
 class ClockTimer;
 class EpicenterRegions;
@@ -52,6 +53,9 @@ public:
     // or a probe.
     AggregationService(DmdataArbiter& arbiter, std::unique_ptr<CatalogFeed> feed,
                        const QSet<QString>& disabledSources, Clock& clock,
+                       EpicenterRegions& regions, AdminIntensityForecast& forecast);
+    AggregationService(DmdataArbiter& arbiter, std::unique_ptr<CatalogFeed> feed,
+                       const QSet<QString>& disabledSources, Clock& clock,
                        EpicenterRegions& regions);
     AggregationService(DmdataArbiter& arbiter, std::unique_ptr<CatalogFeed> feed,
                        const QSet<QString>& disabledSources, Clock& clock);
@@ -60,7 +64,8 @@ public:
     AggregationService& operator=(const AggregationService&) = delete;
 
     // Subscribes to the feed, emits every 3 s and completes the held reports
-    // once the region table loads; returns at once. A service starts once.
+    // once the region table and the regional forecast load; returns at once. A
+    // service starts once.
     void start(Listener listener);
     // Stops for good: the feed is disposed, every timer stopped, the listener
     // dropped; later DMDATA and drill calls change nothing.
@@ -128,6 +133,11 @@ private:
     void applyGatewayWarning(const CatalogUpdate& update);
     void forgetAlertSource(const QString& sourceId);
     void ingestEew(const EarthquakeEvent& event, const IngestOptions& options);
+    // The regional forecast's highest class and warned-region count, in place
+    // of the source's, once the forecast has a value for the report.
+    EarthquakeEvent withAdminShindo(const EarthquakeEvent& event) const;
+    void loadAdminForecast();
+    void refreshEewWithAdminForecast();
     void removeDrillReports(const QString& eventId);
     qint64 drillNextReportNum(const QString& eventId) const;
     void dropStaleSourceKeys();
@@ -137,6 +147,7 @@ private:
     const QSet<QString> m_disabledSources;
     Clock& m_clock;
     EpicenterRegions& m_regions;
+    AdminIntensityForecast& m_forecast;
     // Shared with the coroutines this service starts; cleared when it stops.
     std::shared_ptr<Life> m_life;
 

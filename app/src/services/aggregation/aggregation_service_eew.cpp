@@ -94,8 +94,8 @@ void AggregationService::forgetAlertSource(const QString& sourceId) {
 }
 
 void AggregationService::ingestEew(const EarthquakeEvent& event, const IngestOptions& options) {
-    const EarthquakeEvent report = withRegionName(
-        intensity_estimates::withEstimates(event, options.ensureActive).copyWith({.isEew = true}));
+    const EarthquakeEvent report = withAdminShindo(withRegionName(
+        intensity_estimates::withEstimates(event, options.ensureActive).copyWith({.isEew = true})));
     const qint64 nowMs = m_clock.nowMs();
     const std::optional<EarthquakeEvent> stored = m_store.reportAt(EewReportStore::keyOf(report));
     bool replaces = !stored;

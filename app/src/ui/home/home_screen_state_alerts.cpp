@@ -228,10 +228,10 @@ void HomeScreenState::afterEewSound(const EarthquakeEvent& event, SoundId sound)
     }
     const bool warning = sound == SoundId::eewAlert || event.isWarningEew();
     TtsMessages::RegionForecast forecast;
-    if (const std::optional<AdminForecastSummary> summary =
+    if (const AdminIntensityForecast::Summary summary =
             AdminIntensityForecast::instance().summaryFor(event)) {
-        for (auto region = summary->regions.cbegin(); region != summary->regions.cend(); ++region) {
-            forecast.append({region.key(), region.value()});
+        for (const QString& region : summary->regions.order) {
+            forecast.append({region, summary->regions.values.value(region)});
         }
     }
     speakAfterSound(TtsMessages::eew(m_tts->settings().language, event, warning,
