@@ -232,4 +232,8 @@ void MapPage::placeCards() {
     m_placing = false;
 }
 
+LocalStationMapCard* MapPage::localStationCard() const {
+    return m_localCard;
+}
+
 }  // namespace varnek

@@ -46,7 +46,7 @@ public:
     MaxShindoCard* maxShindoCard() const { return m_maxShindo; }
     ShindoLegend* legend() const { return m_legend; }
     ShindoRanking* ranking() const { return m_ranking; }
-    LocalStationMapCard* localStationCard() const { return m_localCard; }
+    LocalStationMapCard* localStationCard() const;
     WaveCountdownCard* countdown() const { return m_countdown; }
     bool paused() const { return m_paused; }
 
