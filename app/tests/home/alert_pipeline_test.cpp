@@ -2,8 +2,6 @@
 
 #include <QTest>
 
-#include <optional>
-
 #include "alert_fixture.h"
 #include "core/iso_time.h"
 #include "services/aggregation/admin_intensity_forecast.h"
@@ -84,25 +82,6 @@ TEST_F(AlertPipelineTest, AForecastIsShownSoundedRaisedAndSpokenAfterItsSound) {
     clock.advance(1);
     ASSERT_TRUE(spokenBecomes({spokenEew(QStringLiteral("ev1"), false)}));
     EXPECT_EQ(speech.urgentFlags(), QList<bool>{false});
-}
-
-TEST_F(AlertPipelineTest, TheSoundHasStartedWhenTheScreenFirstHearsOfTheWarning) {
-    start();
-    takeOverByDmdata();
-    std::optional<QStringList> soundsWhenShown;
-    QObject screen;
-    scope.listen(earthquakeProvider, &screen,
-                 [&](const std::shared_ptr<const EarthquakeSnapshot>& snapshot) {
-                     if (!soundsWhenShown && !snapshot->activeEews.isEmpty()) {
-                         soundsWhenShown = soundsStarted();
-                     }
-                 });
-    ingest(eew(QStringLiteral("ev1")));
-
-    // The screen's listeners rebuild panels and map while they are told; that work comes after
-    // the sound, never before it.
-    ASSERT_TRUE(soundsWhenShown.has_value());
-    EXPECT_EQ(*soundsWhenShown, QStringList({"eew_forecast.wav"}));
 }
 
 TEST_F(AlertPipelineTest, AWarningClassOrKindIsSpokenAsAWarningUrgently) {

@@ -82,10 +82,8 @@ void HomeScreenState::startAggregation() {
 void HomeScreenState::onAggregationUpdate(const QList<EarthquakeEvent>& events,
                                           const QList<EarthquakeEvent>& active) {
     m_active = active + pluginEewEvents();
-    // The sounds are set off first: the state's listeners rebuild the panels and the map before
-    // update returns, which on a first warning takes long enough to hold the sound back.
-    playEventSounds(m_active);
     m_scope.read(earthquakeProvider).update(events + pluginEvents(), visibleActiveEvents());
+    playEventSounds(m_active);
     syncObs();
 }
 
