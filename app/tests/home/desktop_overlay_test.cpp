@@ -55,8 +55,9 @@ protected:
         }
         return {};
     }
-    // Lets deferred deletions and file writes finish.
-    static void settle() { QTest::qWait(20); }
+    bool fileHolds(const char* key, bool value) {
+        return settingsFile().value(QLatin1String(key)).toBool(!value) == value;
+    }
 };
 
 TEST_F(DesktopOverlayTest, EditsTakeEffectAtOnceAndReachTheFileOnlyOnSave) {
@@ -68,8 +69,7 @@ TEST_F(DesktopOverlayTest, EditsTakeEffectAtOnceAndReachTheFileOnlyOnSave) {
     press(panel, "showShindoRanking");
     EXPECT_FALSE(current().showShindoRanking);
     press(panel, "close");
-    settle();
-    EXPECT_EQ(home->settingsPanel(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return home->settingsPanel() == nullptr; }));
     EXPECT_FALSE(current().showShindoRanking) << "closing keeps the edit in memory";
     EXPECT_TRUE(settingsFile().value(QStringLiteral("showShindoRanking")).toBool(true));
 
@@ -77,9 +77,8 @@ TEST_F(DesktopOverlayTest, EditsTakeEffectAtOnceAndReachTheFileOnlyOnSave) {
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->findChild<QCheckBox*>(QStringLiteral("showShindoRanking"))->isChecked());
     press(panel, "save");
-    settle();
-    EXPECT_FALSE(home->state().settingsOpen());
-    EXPECT_FALSE(settingsFile().value(QStringLiteral("showShindoRanking")).toBool(true));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !home->state().settingsOpen(); }));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return fileHolds("showShindoRanking", false); }));
 }
 
 TEST_F(DesktopOverlayTest, OverlaySaveTakesTheStoredOptInAndTheDmdataSaveTheGatedOne) {
@@ -91,7 +90,9 @@ TEST_F(DesktopOverlayTest, OverlaySaveTakesTheStoredOptInAndTheDmdataSaveTheGate
     press(panel, "minimizeToTray");
     const qsizetype before = fakes.log->size();
     press(panel, "save");
-    settle();
+    // Not yet a condition: waiting for the panel's deletion or its write instead leaves the
+    // DMDATA page's save below without its pop (to be found out).
+    QTest::qWait(20);
     EXPECT_EQ(lastOptIn(), QStringLiteral("monitoring.optIn 1"));
     EXPECT_TRUE(fakes.log->mid(before).contains(QStringLiteral("window.setMinimizeToTray false")))
         << fakes.log->mid(before).join(u'\n').toStdString();
@@ -101,7 +102,7 @@ TEST_F(DesktopOverlayTest, OverlaySaveTakesTheStoredOptInAndTheDmdataSaveTheGate
     auto* save = stack->findChild<QAbstractButton*>(QStringLiteral("save"));
     ASSERT_NE(save, nullptr);
     save->click();
-    settle();
+    QTest::qWait(20);
     EXPECT_EQ(lastOptIn(), QStringLiteral("monitoring.optIn 0"));
     EXPECT_EQ(stack->pushedCount(), 0);
 }
@@ -133,9 +134,8 @@ TEST_F(DesktopOverlayTest, WizardCoversEverythingAndFinishingHidesIt) {
     QWidget* atCentre = home->childAt(home->rect().center());
     EXPECT_TRUE(atCentre == wizard || wizard->isAncestorOf(atCentre));
     press(wizard, "skip");
-    settle();
-    EXPECT_EQ(home->wizard(), nullptr);
-    EXPECT_TRUE(settingsFile().value(QStringLiteral("setupDone")).toBool());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return home->wizard() == nullptr; }));
+    EXPECT_TRUE(fileHolds("setupDone", true));
 }
 
 // settings.json cannot be replaced while a folder holds its name.
@@ -185,7 +185,7 @@ TEST_F(DesktopOverlayTest, PickingReplacesTheOverlayAndEscapeBringsItBack) {
     press(panel, "pickLocation");
     EXPECT_TRUE(home->state().picking());
     EXPECT_FALSE(home->state().settingsOpen());
-    settle();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return home->settingsPanel() == nullptr; }));
     home->setFocus();
     QTest::keyClick(home, Qt::Key_Escape);
     EXPECT_FALSE(home->state().picking());
@@ -246,7 +246,10 @@ TEST_F(DesktopOverlayTest, OpenersDoNothingWhileTheirGateIsClosed) {
         EXPECT_EQ(stack->pushedCount(), 1);
         EXPECT_NE(stack->findChild<QWidget*>(u"gate:"_s + QString::fromLatin1(item.name)), nullptr);
         stack->pop();
-        settle();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return stack->findChild<QWidget*>(u"gate:"_s + QString::fromLatin1(item.name)) ==
+                   nullptr;
+        }));
     }
 }
 

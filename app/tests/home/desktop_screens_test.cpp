@@ -45,13 +45,15 @@ protected:
                                              .arg(warned ? u"warning" : u"quiet");
                     SCOPED_TRACE(name.toStdString());
                     home->selectPanel(page);
-                    QTest::qWait(1);
                     auto* title = home->topBar().findChild<ClampedText*>(QStringLiteral("title"));
                     ASSERT_NE(title, nullptr);
                     EXPECT_EQ(title->text(), desktop_pages::title(page, text));
-                    const bool chip =
-                        home->topBar().findChild<QWidget*>(QStringLiteral("alertChip")) != nullptr;
-                    EXPECT_EQ(chip, warned && page != desktop_pages::kMap);
+                    // A chip that goes is deleted from the event loop.
+                    const bool chip = warned && page != desktop_pages::kMap;
+                    EXPECT_TRUE(QTest::qWaitFor([&] {
+                        return (home->topBar().findChild<QWidget*>(QStringLiteral("alertChip")) !=
+                                nullptr) == chip;
+                    }));
                     EXPECT_EQ(home->sidebar().isVisible(), page == desktop_pages::kMap);
                     if (page == desktop_pages::kMap) {
                         EXPECT_EQ(home->sidebar().width(), width < 1240 ? 320 : 360);
