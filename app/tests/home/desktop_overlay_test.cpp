@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTest>
 
 #include "desktop_fixture.h"
@@ -89,10 +90,10 @@ TEST_F(DesktopOverlayTest, OverlaySaveTakesTheStoredOptInAndTheDmdataSaveTheGate
     press(panel, "crashReporting");
     press(panel, "minimizeToTray");
     const qsizetype before = fakes.log->size();
+    // Until the closed panel is gone its own Save would be the one found below.
+    const QPointer<SettingsPanel> closing = panel;
     press(panel, "save");
-    // Not yet a condition: waiting for the panel's deletion or its write instead leaves the
-    // DMDATA page's save below without its pop (to be found out).
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&closing] { return closing.isNull(); }));
     EXPECT_EQ(lastOptIn(), QStringLiteral("monitoring.optIn 1"));
     EXPECT_TRUE(fakes.log->mid(before).contains(QStringLiteral("window.setMinimizeToTray false")))
         << fakes.log->mid(before).join(u'\n').toStdString();
@@ -102,9 +103,8 @@ TEST_F(DesktopOverlayTest, OverlaySaveTakesTheStoredOptInAndTheDmdataSaveTheGate
     auto* save = stack->findChild<QAbstractButton*>(QStringLiteral("save"));
     ASSERT_NE(save, nullptr);
     save->click();
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return stack->pushedCount() == 0; }));
     EXPECT_EQ(lastOptIn(), QStringLiteral("monitoring.optIn 0"));
-    EXPECT_EQ(stack->pushedCount(), 0);
 }
 
 TEST_F(DesktopOverlayTest, OverlayCoversACompactWindowAndEscapeClosesIt) {
