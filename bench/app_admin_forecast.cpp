@@ -76,6 +76,7 @@ void computeEveryTime(benchmark::State& state) {
 }
 
 void BM_ComputeNativeCore(benchmark::State& state) {
+    application();  // the core is looked for beside the executable
     if (!NativeCore::tryInit()) {
         state.SkipWithError("the native core cannot be opened");
         return;

@@ -177,9 +177,10 @@ LatLng nearestPointOnRing(const LatLng& point, const Ring& ring) {
     LatLng best = ring.front();
     double bestDistance = std::numeric_limits<double>::infinity();
     const qsizetype n = ring.size();
+    FlatPoint b = flat(ring.front());
     for (qsizetype i = 0; i < n; ++i) {
-        const FlatPoint a = flat(ring[i]);
-        const FlatPoint b = flat(ring[(i + 1) % n]);
+        const FlatPoint a = b;
+        b = flat(ring[i + 1 < n ? i + 1 : 0]);
         const double dx = b.x - a.x;
         const double dy = b.y - a.y;
         if (dx == 0.0 && dy == 0.0) {

@@ -14,10 +14,14 @@
 #include "core/jma_intensity.h"
 #include "core/native_core.h"
 #include "core/wgs84_geodesic.h"
+#include "geo_names/geo_measure.h"
 #include "map/geo_utils.h"
 
 namespace varnek {
 namespace {
+
+// How far a great circle on the 6371 km sphere may be from the WGS-84 geodesic, relative.
+constexpr double kSphereSlack = 0.01;
 
 QCoro::Task<AdminForecastSources> loadShippedForecastSources() {
     StaticLayers& layers = StaticLayers::instance();
@@ -33,6 +37,9 @@ LatLng forecastSitePoint(const LatLng& epicentre, const AdminRegion& region) {
         if (geo_utils::pointInRing(epicentre, ring)) {
             return epicentre;
         }
+    }
+    if (region.rings.size() == 1) {
+        return geo_utils::nearestPointOnRing(epicentre, region.rings.front());
     }
     LatLng site = epicentre;
     if (!region.rings.isEmpty() && !region.rings.front().isEmpty()) {
@@ -138,8 +145,14 @@ std::vector<AdminIntensityForecast::Candidate> AdminIntensityForecast::candidate
     for (qsizetype index = 0; index < m_regions.size(); ++index) {
         const AdminRegion& region = m_regions[index];
         // The centre test is cheap; polygon work only for regions that pass it.
-        if (double(wgs84_geodesic::distanceKm(epicentre, region.center)) - region.radiusKm >
-            limitKm) {
+        // The sphere stays within 0.6 % of the ellipsoid, so a region beyond reach
+        // on it by more than that needs no exact geodesic.
+        const double sphereKm =
+            geo_measure::haversineKm(epicentre.latitude, epicentre.longitude,
+                                     region.center.latitude, region.center.longitude);
+        if (sphereKm * (1.0 - kSphereSlack) - 1.0 - region.radiusKm > limitKm ||
+            double(wgs84_geodesic::distanceKm(epicentre, region.center)) - region.radiusKm >
+                limitKm) {
             continue;
         }
         candidates.push_back({index, &region, forecastSitePoint(epicentre, region),
