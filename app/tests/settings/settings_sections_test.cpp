@@ -161,7 +161,9 @@ TEST_F(SettingsSectionsTest, TheObsSectionShowsOnlyWithARecorder) {
     }
     EXPECT_EQ(headers.mid(0, 5),
               (QStringList{u"界面语言"_s, u"外观"_s, u"窗口"_s, u"OBS 联动录制"_s, u"所在地"_s}));
-    EXPECT_EQ(headers.mid(5), (QStringList{u"刷新"_s, u"法律与隐私"_s, u"诊断"_s}));
+    EXPECT_EQ(headers.mid(5),
+              (QStringList{u"地图图层"_s, u"本地震源推算"_s, u"海啸"_s, u"性能"_s, u"音效与语音"_s,
+                           u"刷新"_s, u"法律与隐私"_s, u"诊断"_s}));
     panel->setPolicy({}, {});
     EXPECT_EQ(child("obsTile"), nullptr);
 }

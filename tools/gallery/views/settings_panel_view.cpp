@@ -1,5 +1,6 @@
-// The settings panel over a window just wide enough not to be compact, with default settings
-// and an OBS recorder, as tall as its whole main page so that every section shows.
+// The settings panel over a window just wide enough not to be compact, with default settings,
+// an OBS recorder and a speech service with two installed voices, as tall as its whole main
+// page so that every section shows.
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -11,6 +12,7 @@
 
 #include "core/clock.h"
 #include "gallery_registry.h"
+#include "setup_wizard_host.h"
 #include "l10n/app_locale.h"
 #include "l10n/app_localizations_delegate.h"
 #include "platform/memory_secure_store.h"
@@ -33,8 +35,12 @@ public:
     // The gallery lays the view out in one pass, where wrapped lines may take a little more.
     static constexpr int kSlack = 40;
 
-    explicit SettingsPanelHost(const GalleryContext& context) : m_recorder(context.clock) {
+    explicit SettingsPanelHost(const GalleryContext& context)
+        : m_recorder(context.clock),
+          m_tts(context.clock, [] { return std::make_unique<TwoSampleVoices>(); }) {
         Clock& clock = context.clock;
+        m_tts.init();
+        spinUntil([this] { return !m_tts.voices().isEmpty(); });
         m_scope.overrideWith(clockProvider, [&clock](ProviderScope&) {
             return std::make_unique<Instance<Clock>>(
                 std::shared_ptr<Clock>(std::shared_ptr<Clock>{}, &clock));
@@ -65,7 +71,10 @@ public:
         m_panel->findChild<QScrollArea*>()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
 
-    ~SettingsPanelHost() override { delete m_panel; }
+    ~SettingsPanelHost() override {
+        delete m_panel;
+        m_tts.dispose();
+    }
 
     QSize sizeHint() const override { return {kWidth, m_height}; }
 
@@ -85,7 +94,7 @@ private:
             .pickLocation = [] {},
             .startWizard = [] {},
         };
-        return new SettingsPanel(m_scope, settings, {}, {}, {.obs = &m_recorder},
+        return new SettingsPanel(m_scope, settings, {}, {}, {.tts = &m_tts, .obs = &m_recorder},
                                  /*embedded=*/false, std::move(actions), &parent);
     }
 
@@ -102,6 +111,7 @@ private:
 
     ProviderScope m_scope;
     ObsRecorder m_recorder;
+    TtsService m_tts;
     SettingsPanel* m_panel = nullptr;
     int m_height = 800;
 };

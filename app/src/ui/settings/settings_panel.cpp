@@ -342,6 +342,11 @@ QWidget* SettingsPanel::mainPage() {
     settings_sections::addLocation(builder, {.name = m_name, .lat = m_lat, .lon = m_lon},
                                    std::move(pick));
     refreshCoordinateNotes();
+    settings_sections::addMapLayers(builder);
+    settings_sections::addHypocentre(builder);
+    settings_sections::addTsunami(builder);
+    settings_sections::addPerformance(builder);
+    settings_sections::addSoundAndVoice(builder, m_services.audio, m_services.tts);
     settings_sections::addRefresh(builder);
     settings_sections::addLegal(builder, [this] { openTerms(); });
     settings_sections::addDiagnostics(builder);

@@ -4,7 +4,9 @@
 
 namespace varnek {
 
+class AudioService;
 class ObsRecorder;
+class TtsService;
 class SettingsPageBuilder;
 class WizardField;
 
@@ -27,6 +29,14 @@ void addObs(SettingsPageBuilder& page, ObsRecorder& recorder);
 // pick: the map picking; empty leaves the button disabled.
 void addLocation(SettingsPageBuilder& page, const LocationFields& fields,
                  std::function<void()> pick);
+void addMapLayers(SettingsPageBuilder& page);
+void addHypocentre(SettingsPageBuilder& page);
+void addTsunami(SettingsPageBuilder& page);
+void addPerformance(SettingsPageBuilder& page);
+// Ends with the speech block. The audition buttons work only with audio, the speech notes and
+// the test buttons only with tts.
+void addSoundAndVoice(SettingsPageBuilder& page, AudioService* audio, TtsService* tts);
+void addSpeech(SettingsPageBuilder& page, TtsService* tts);
 void addRefresh(SettingsPageBuilder& page);
 // openTerms: shows the terms document in the language of the settings at that moment.
 void addLegal(SettingsPageBuilder& page, std::function<void()> openTerms);
