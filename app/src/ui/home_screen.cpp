@@ -95,7 +95,7 @@ void HomeScreen::listenToInputs() {
         m_state->refreshTts();
         if (m_settingsPanel != nullptr) {
             // The panel offers the sound, speech and OBS controls the policy allows.
-            delete std::exchange(m_settingsPanel, nullptr);
+            m_settingsPanel->setPolicy(m_scope.watch(cloudProvider)->policy, settingsServices());
         }
         relayout();
     });
@@ -218,28 +218,35 @@ void HomeScreen::syncSettingsOverlay() {
     if (m_settingsPanel != nullptr) {
         return;
     }
-    const CloudPolicy policy = m_scope.watch(cloudProvider)->policy;
-    const auto allows = [&policy](const char* feature) {
-        return policy.allows(QString::fromLatin1(feature));
-    };
     SettingsPanelActions actions{
         .change =
             [this](const Settings& next) {
                 m_scope.read(settingsProvider).update([&next](const Settings&) { return next; });
             },
         .close = [this] { m_state->setSettingsOpen(false); },
-        .save = [this] { m_state->saveSettings(); },
+        .save = [this] { return m_state->saveSettings(); },
         .pickLocation = [this] { m_state->startPicking(); },
         .startWizard = [this] { m_state->startWizard(); },
     };
-    m_settingsPanel = new SettingsPanel(
-        *m_scope.watch(settingsProvider), policy, *m_scope.watch(sourceStatusProvider),
-        allows("audio") ? &m_state->soundPlayer() : nullptr,
-        allows("speech") ? &m_state->tts() : nullptr, allows("obs") ? &m_state->obs() : nullptr,
-        /*embedded=*/false, std::move(actions), m_scope.read(clockProvider).get(), this);
+    m_settingsPanel = new SettingsPanel(m_scope, *m_scope.watch(settingsProvider),
+                                        m_scope.watch(cloudProvider)->policy,
+                                        *m_scope.watch(sourceStatusProvider), settingsServices(),
+                                        /*embedded=*/false, std::move(actions), this);
     m_settingsPanel->show();
     m_settingsPanel->raise();
     m_settingsPanel->setFocus(Qt::OtherFocusReason);
+}
+
+SettingsPanelServices HomeScreen::settingsServices() {
+    const CloudPolicy policy = m_scope.watch(cloudProvider)->policy;
+    const auto allows = [&policy](const char* feature) {
+        return policy.allows(QString::fromLatin1(feature));
+    };
+    return {
+        .audio = allows("audio") ? &m_state->soundPlayer() : nullptr,
+        .tts = allows("speech") ? &m_state->tts() : nullptr,
+        .obs = allows("obs") ? &m_state->obs() : nullptr,
+    };
 }
 
 void HomeScreen::syncWizard() {

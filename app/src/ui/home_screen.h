@@ -28,6 +28,7 @@ class ProviderScope;
 class SettingsPanel;
 class SetupWizard;
 struct MenuActions;
+struct SettingsPanelServices;
 struct Settings;
 
 // The main window that the sign-in gate shows while a user is signed in: the navigation rail,
@@ -89,6 +90,8 @@ private:
     void relayout();
     void rebuildTopBar(const TopBarKey& key, const QList<EarthquakeEvent>& active);
     void syncSettingsOverlay();
+    // The services the policy lets the settings panel offer.
+    SettingsPanelServices settingsServices();
     void syncWizard();
     void orderTabs();
     void centreOn(const EarthquakeEvent& event);

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "desktop_fixture.h"
+#include "platform/window_channel.h"
 #include "state/settings_provider.h"
 #include "state/sources/cloud_providers.h"
 #include "state/view_providers.h"
@@ -67,19 +68,52 @@ TEST_F(DesktopOverlayTest, EditsTakeEffectAtOnceAndReachTheFileOnlyOnSave) {
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->geometry(), QRect(home->width() - SettingsPanel::kWidth, 0,
                                        SettingsPanel::kWidth, home->height()));
-    press(panel, "showShindoRanking");
-    EXPECT_FALSE(current().showShindoRanking);
+    press(panel, "autoZoom");
+    EXPECT_FALSE(current().autoZoom);
     press(panel, "close");
     ASSERT_TRUE(QTest::qWaitFor([this] { return home->settingsPanel() == nullptr; }));
-    EXPECT_FALSE(current().showShindoRanking) << "closing keeps the edit in memory";
-    EXPECT_TRUE(settingsFile().value(QStringLiteral("showShindoRanking")).toBool(true));
+    EXPECT_FALSE(current().autoZoom) << "closing keeps the edit in memory";
+    EXPECT_TRUE(settingsFile().value(QStringLiteral("autoZoom")).toBool(true));
 
     panel = openSettings();
     ASSERT_NE(panel, nullptr);
-    EXPECT_FALSE(panel->findChild<QCheckBox*>(QStringLiteral("showShindoRanking"))->isChecked());
+    EXPECT_FALSE(panel->findChild<QCheckBox*>(QStringLiteral("autoZoom"))->isChecked());
     press(panel, "save");
     EXPECT_TRUE(QTest::qWaitFor([this] { return !home->state().settingsOpen(); }));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return fileHolds("showShindoRanking", false); }));
+    EXPECT_TRUE(fileHolds("autoZoom", false));
+
+    // A tray quit is the next save of an edit that was only closed.
+    panel = openSettings();
+    ASSERT_NE(panel, nullptr);
+    press(panel, "raiseOnAlert");
+    press(panel, "close");
+    EXPECT_TRUE(fileHolds("raiseOnAlert", true));
+    host.send(window_channel::kOnTrayQuit);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return fakes.log->contains(u"window.quit"_s); }));
+    EXPECT_TRUE(fileHolds("raiseOnAlert", false));
+}
+
+// settings.json cannot be replaced while a folder holds its name.
+TEST_F(DesktopOverlayTest, AnOverlaySaveThatCannotWriteReappliesButKeepsTheOverlayOpen) {
+    open();
+    SettingsPanel* panel = openSettings();
+    ASSERT_NE(panel, nullptr);
+    press(panel, "minimizeToTray");
+    const QString file = QDir(dir.path()).filePath(u"settings.json"_s);
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkpath(file + u"/blocker"_s));
+    const qsizetype before = fakes.log->size();
+    press(panel, "save");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->saveError().isEmpty(); }));
+    EXPECT_TRUE(home->state().settingsOpen());
+    EXPECT_EQ(home->settingsPanel(), panel);
+    EXPECT_TRUE(fakes.log->mid(before).contains(u"window.setMinimizeToTray false"_s))
+        << "the settings are re-applied all the same";
+
+    QDir(file).removeRecursively();
+    press(panel, "save");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !home->state().settingsOpen(); }));
+    EXPECT_TRUE(fileHolds("minimizeToTray", false));
 }
 
 TEST_F(DesktopOverlayTest, OverlaySaveTakesTheStoredOptInAndTheDmdataSaveTheGatedOne) {
@@ -116,7 +150,7 @@ TEST_F(DesktopOverlayTest, OverlayCoversACompactWindowAndEscapeClosesIt) {
     EXPECT_EQ(panel->width(), SettingsPanel::kWidth);
     EXPECT_EQ(panel->x(), 760 - SettingsPanel::kWidth);
 
-    QWidget* box = panel->findChild<QCheckBox*>(QStringLiteral("soundEnabled"));
+    QWidget* box = panel->findChild<QCheckBox*>(QStringLiteral("autoZoom"));
     box->setFocus();
     QTest::keyClick(box, Qt::Key_Escape);
     EXPECT_FALSE(home->state().settingsOpen());

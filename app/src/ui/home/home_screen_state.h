@@ -103,8 +103,9 @@ public:
     MomentTensorService* momentTensors();
 
     // What the desktop layout asks of the controller (home_screen_state_layout.cpp).
-    // The settings overlay's save: stores the settings as the user has them and applies them.
-    void saveSettings();
+    // The settings overlay's save: stores the settings as the user has them and applies them;
+    // the overlay closes once they are written. Answers why nothing was written.
+    QCoro::Task<SettingsService::SaveFailure> saveSettings();
     // Closes the settings overlay and shows the setup wizard.
     void startWizard();
     // Speech follows the effective settings of the moment.

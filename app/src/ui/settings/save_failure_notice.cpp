@@ -15,23 +15,35 @@ namespace varnek {
 
 namespace {
 
-constexpr LocalizedText kSaveFailureMessage{
-    u"设置未能保存：{error}。本次运行中照常生效，下次启动时会丢失。",
-    u"Settings could not be saved: {error}. They apply for this run but will be lost at the next "
-    u"start.",
-    u"設定を保存できませんでした：{error}。今回の実行中は有効ですが、次回起動時には失われます。",
-    u"설정을 저장하지 못했습니다: {error}. 이번 실행에는 적용되지만 다음 시작 시 사라집니다.",
+// The first sentence says what failed; the rest what it means for the run.
+constexpr LocalizedText kSaveFailureSentence{
+    u"设置未能保存：{error}。",
+    u"Settings could not be saved: {error}.",
+    u"設定を保存できませんでした：{error}。",
+    u"설정을 저장하지 못했습니다: {error}.",
+};
+constexpr LocalizedText kSaveFailureConsequence{
+    u"本次运行中照常生效，下次启动时会丢失。",
+    u" They apply for this run but will be lost at the next start.",
+    u"今回の実行中は有効ですが、次回起動時には失われます。",
+    u" 이번 실행에는 적용되지만 다음 시작 시 사라집니다.",
 };
 constexpr LocalizedText kSaveFailureRetry{u"重试", u"Retry", u"再試行", u"다시 시도"};
 constexpr LocalizedText kSaveFailureContinue{u"继续", u"Continue", u"続行", u"계속"};
 
 }  // namespace
 
+QString saveFailureSentence(QStringView languageCode, const QString& error) {
+    return kSaveFailureSentence.in(languageCode)
+        .toString()
+        .replace(QStringLiteral("{error}"), error);
+}
+
 SaveFailureNoticeTexts saveFailureNoticeTexts(QStringView languageCode, const QString& error) {
     const TextLanguage language = textLanguageOf(languageCode);
     return {
-        .message =
-            kSaveFailureMessage.in(language).toString().replace(QStringLiteral("{error}"), error),
+        .message = saveFailureSentence(languageCode, error) +
+                   kSaveFailureConsequence.in(language).toString(),
         .retry = kSaveFailureRetry.in(language).toString(),
         .carryOn = kSaveFailureContinue.in(language).toString(),
     };

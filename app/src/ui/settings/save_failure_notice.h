@@ -20,6 +20,9 @@ struct SaveFailureNoticeTexts {
     QString carryOn;
 };
 
+// The notice's first sentence, which names the error: "设置未能保存：<error>。".
+QString saveFailureSentence(QStringView languageCode, const QString& error);
+
 // The notice's texts in the language of languageCode: "en", "ja" and "ko" are themselves,
 // every other code ("zhHant" included) reads as Chinese.
 SaveFailureNoticeTexts saveFailureNoticeTexts(QStringView languageCode, const QString& error);

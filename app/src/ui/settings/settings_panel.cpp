@@ -1,305 +1,575 @@
 #include "ui/settings/settings_panel.h"
 
-#include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
-#include "services/audio_service.h"
-#include "services/tts/tts_service.h"
-#include "texts/localized_text.h"
-#include "texts/obs_str.h"
+#include "legal/terms_document_dialog.h"
+#include "state/clock_provider.h"
+#include "state/provider_scope.h"
+#include "texts/view_language_code.h"
+#include "theme/app_breakpoints.h"
+#include "theme/app_font.h"
 #include "theme/app_theme.h"
-#include "ui/obs_settings_tile.h"
-#include "ui/settings/controls/switch_row.h"
+#include "ui/about/about_page.h"
+#include "ui/account/cloud_center_page.h"
+#include "ui/page_stack.h"
+#include "ui/pages/dmdata_settings_page.h"
+#include "ui/pages/plugin_page.h"
+#include "ui/pages/pushed_page.h"
+#include "ui/settings/save_failure_notice.h"
+#include "ui/settings/sections/settings_entries.h"
+#include "ui/settings/sections/settings_entry_row.h"
+#include "ui/settings/sections/settings_group.h"
+#include "ui/settings/sections/settings_sections.h"
+#include "ui/settings/sections/version_banner.h"
+#include "ui/settings/setup_wizard_location.h"
+#include "ui/settings/setup_wizard_parts.h"
 #include "ui/source_status/source_status_page.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/language_events.h"
+#include "ui/widgets/material_icons.h"
 #include "ui/widgets/view_language.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {
-
 namespace {
 
 constexpr LocalizedText kPanelTitle{u"设置", u"Settings", u"設定", u"설정"};
 constexpr LocalizedText kPanelClose{u"关闭", u"Close", u"閉じる", u"닫기"};
-constexpr LocalizedText kSaveAndClose{u"保存并关闭", u"Save and close", u"保存して閉じる",
-                                      u"저장 후 닫기"};
-constexpr LocalizedText kLocationSection{u"位置", u"Location", u"位置", u"위치"};
-constexpr LocalizedText kPickOnMap{u"在地图上标点", u"Pick on the map", u"地図上で指定",
-                                   u"지도에서 선택"};
-constexpr LocalizedText kNoLocation{u"未设置", u"Not set", u"未設定", u"설정 안 됨"};
-constexpr LocalizedText kAlertsSection{u"提醒", u"Alerts", u"通知", u"알림"};
-constexpr LocalizedText kSoundSwitch{u"警报声音", u"Alert sounds", u"警報音", u"경보음"};
-constexpr LocalizedText kSpeechSwitch{u"语音播报", u"Spoken alerts", u"音声読み上げ", u"음성 안내"};
-constexpr LocalizedText kSoundTest{u"试听警报声", u"Test the alert sound", u"警報音を試聴",
-                                   u"경보음 테스트"};
-constexpr LocalizedText kSpeechTest{u"试听语音", u"Test the voice", u"音声を試聴", u"음성 테스트"};
-constexpr LocalizedText kMapSection{u"地图卡片", u"Map cards", u"地図カード", u"지도 카드"};
-constexpr LocalizedText kLegendSwitch{u"震度图例", u"Intensity legend", u"震度凡例", u"진도 범례"};
-constexpr LocalizedText kRankingSwitch{u"实时排行", u"Live ranking", u"リアルタイムランキング",
-                                       u"실시간 순위"};
-constexpr LocalizedText kLocalCardSwitch{u"本地测站卡片", u"Local station card",
-                                         u"ローカル観測点カード", u"로컬 관측소 카드"};
-constexpr LocalizedText kSystemSection{u"系统", u"System", u"システム", u"시스템"};
-constexpr LocalizedText kTraySwitch{u"关闭时最小化到托盘", u"Minimize to the tray on close",
-                                    u"閉じるとトレイに最小化", u"닫을 때 트레이로 최소화"};
-constexpr LocalizedText kCrashSwitch{u"发送崩溃报告", u"Send crash reports",
-                                     u"クラッシュレポートを送信", u"충돌 보고서 보내기"};
-constexpr LocalizedText kSourceStatus{u"数据源状态", u"Source status", u"データソース状態",
-                                      u"데이터 소스 상태"};
-constexpr LocalizedText kSourcesHealthy{u"正常", u"healthy", u"正常", u"정상"};
-constexpr LocalizedText kSourcesFailing{u"异常", u"failing", u"異常", u"이상"};
-constexpr LocalizedText kRestartWizard{u"重新运行设置向导", u"Run the setup wizard again",
-                                       u"セットアップウィザードを再実行", u"설정 마법사 다시 실행"};
+constexpr LocalizedText kSaveAndClose{u"保存并关闭", u"Save & Close", u"保存して閉じる",
+                                      u"저장하고 닫기"};
 
-QLabel* sectionTitle(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    QFont bold = label->font();
-    bold.setWeight(QFont::DemiBold);
-    label->setFont(bold);
-    return label;
+// A hairline between the entries and the sections.
+class PanelDivider final : public QWidget {
+public:
+    explicit PanelDivider(QWidget* parent) : QWidget(parent) { setFixedHeight(9); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(QRect(0, 4, width(), 1), viewTheme(*this)->divider.color);
+    }
+};
+
+QWidget* retiredLater(QWidget* old) {
+    if (old != nullptr) {
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    return nullptr;
 }
 
 }  // namespace
 
-SettingsPanel::SettingsPanel(Settings settings, CloudPolicy policy, SourceStatusList rows,
-                             AudioService* audio, TtsService* tts, ObsRecorder* obs, bool embedded,
-                             SettingsPanelActions actions, Clock& clock, QWidget* parent)
+SettingsPanel::SettingsPanel(ProviderScope& scope, Settings settings, CloudPolicy policy,
+                             SourceStatusList rows, SettingsPanelServices services, bool embedded,
+                             SettingsPanelActions actions, QWidget* parent)
     : QWidget(parent),
+      m_scope(scope),
       m_settings(std::move(settings)),
       m_policy(std::move(policy)),
       m_rows(std::move(rows)),
-      m_audio(audio),
-      m_tts(tts),
-      m_obs(obs),
+      m_services(services),
       m_embedded(embedded),
       m_actions(std::move(actions)),
-      m_clock(clock),
-      m_pages(new QStackedWidget(this)) {
+      m_name(new WizardField(QStringLiteral("localName"), m_settings.localName, this)),
+      m_lat(new WizardField(QStringLiteral("localLat"), m_settings.localLat, this)),
+      m_lon(new WizardField(QStringLiteral("localLon"), m_settings.localLon, this)),
+      m_column(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("settingsPanel"));
     setFocusPolicy(Qt::StrongFocus);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_pages);
-    m_pages->addWidget(mainPage());
-    if (!m_embedded && parent != nullptr) {
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    followField(m_name, &Settings::localName);
+    followField(m_lat, &Settings::localLat);
+    followField(m_lon, &Settings::localLon);
+    for (WizardField* coordinate : {m_lat, m_lon}) {
+        connect(coordinate->edit(), &QLineEdit::textChanged, this,
+                &SettingsPanel::refreshCoordinateNotes);
+    }
+    if (parent != nullptr) {
         parent->installEventFilter(this);
+        if (parent->window() != parent) {
+            parent->window()->installEventFilter(this);
+        }
+    }
+    if (!m_embedded && parent != nullptr) {
         placeInParent();
+    }
+    rebuild();
+}
+
+SettingsPanel::~SettingsPanel() = default;
+
+// Typing writes the whole text at once; the field is not set back from the settings then,
+// because they hold what it shows.
+void SettingsPanel::followField(WizardField* field, QString Settings::*key) {
+    connect(field->edit(), &QLineEdit::textEdited, this, [this, key](const QString& text) {
+        Settings next = m_settings;
+        next.*key = text;
+        if (m_actions.change) {
+            m_actions.change(next);
+        }
+    });
+}
+
+bool SettingsPanel::compact() const {
+    return AppBreakpoints::isCompact(*this);
+}
+
+bool SettingsPanel::grouped() const {
+    return m_embedded && compact();
+}
+
+QString SettingsPanel::saveError() const {
+    return m_saveErrorLabel != nullptr && m_saveFailure ? m_saveErrorLabel->text() : QString();
+}
+
+SettingsPanel::Page SettingsPanel::chosenPage() const {
+    if (m_showPlugins && m_policy.allows(QStringLiteral("plugins"))) {
+        return Page::plugins;
+    }
+    if (m_showSourceStatus && m_policy.allows(QStringLiteral("sourceStatus"))) {
+        return Page::sourceStatus;
+    }
+    if (m_showDmdata && m_policy.allows(QStringLiteral("dmdata")) &&
+        m_policy.source(QStringLiteral("dmdata"))) {
+        return Page::dmdata;
+    }
+    return Page::main;
+}
+
+void SettingsPanel::setSettings(const Settings& settings) {
+    m_settings = settings;
+    for (const auto& follower : m_followers) {
+        follower(m_settings);
+    }
+    // A text changed elsewhere replaces the field's, with the caret at its end; while the
+    // user types, the settings already hold the field's text and nothing moves.
+    const auto keepInStep = [](WizardField* field, const QString& text) {
+        QLineEdit* edit = field->edit();
+        if (edit->text() != text) {
+            edit->setText(text);
+            edit->setCursorPosition(int(text.size()));
+        }
+    };
+    keepInStep(m_name, m_settings.localName);
+    keepInStep(m_lat, m_settings.localLat);
+    keepInStep(m_lon, m_settings.localLon);
+}
+
+void SettingsPanel::setRows(const SourceStatusList& rows) {
+    m_rows = rows;
+    if (m_statusEntry != nullptr) {
+        settings_entries::showRows(
+            *m_statusEntry, m_rows, viewLanguage(*this),
+            grouped() ? settings_entries::Form::quick : settings_entries::Form::entries);
+    }
+    if (m_statusPage != nullptr) {
+        m_statusPage->setRows(m_rows);
     }
 }
 
-QWidget* SettingsPanel::mainPage() {
-    const TextLanguage language = viewLanguage(parentWidget() != nullptr ? *parentWidget() : *this);
-    const auto text = [language](const LocalizedText& localized) {
-        return localized.in(language).toString();
-    };
-    auto* page = new QWidget(m_pages);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 12, 16, 12);
+void SettingsPanel::setPolicy(const CloudPolicy& policy, SettingsPanelServices services) {
+    m_policy = policy;
+    m_services = services;
+    rebuild();
+}
 
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(sectionTitle(text(kPanelTitle), page), 1);
-    auto* close = new IconButton(QStringLiteral("close"), text(kPanelClose), page);
+void SettingsPanel::rebuild() {
+    const QPointer<QWidget> focused = isAncestorOf(focusWidget()) ? focusWidget() : nullptr;
+    const QString focusedName = focused != nullptr ? focused->objectName() : QString();
+    const Page page = chosenPage();
+    const int scrolled =
+        page == m_shownPage && m_scroll != nullptr ? m_scroll->verticalScrollBar()->value() : 0;
+    // The kept fields leave the old page before it goes.
+    for (WizardField* field : {m_name, m_lat, m_lon}) {
+        field->hide();
+        field->setParent(this);
+    }
+    m_followers.clear();
+    m_statusEntry = nullptr;
+    m_statusPage = nullptr;
+    m_scroll = nullptr;
+    m_saveErrorLabel = nullptr;
+    m_shownPage = page;
+    m_builtCompact = compact();
+    m_builtLanguage = viewLanguage(*this);
+
+    QWidget* built = page == Page::main ? mainPage() : subPage(page);
+    if (m_page != nullptr) {
+        delete m_column->replaceWidget(m_page, built);
+        // Gone later: the control whose signal led here may still be running.
+        m_page = retiredLater(m_page);
+    } else {
+        m_column->addWidget(built);
+    }
+    m_page = built;
+    m_page->show();
+    orderTabs();
+
+    QWidget* refocus = nullptr;
+    if (focused != nullptr && isAncestorOf(focused) && focused->isVisibleTo(this)) {
+        refocus = focused;
+    } else if (!focusedName.isEmpty()) {
+        refocus = m_page->findChild<QWidget*>(focusedName);
+    }
+    if (refocus != nullptr) {
+        refocus->setFocus(Qt::OtherFocusReason);
+    } else if (focused != nullptr) {
+        setFocus(Qt::OtherFocusReason);
+    }
+    if (scrolled > 0 && m_scroll != nullptr) {
+        QTimer::singleShot(0, m_scroll, [scroll = m_scroll, scrolled] {
+            scroll->verticalScrollBar()->setValue(scrolled);
+        });
+    }
+}
+
+QWidget* SettingsPanel::pageHeader(QWidget* parent, bool grouped) {
+    const TextLanguage language = viewLanguage(*this);
+    auto* bar = new QWidget(parent);
+    bar->setObjectName(QStringLiteral("panelHeader"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(grouped ? 0 : 16, grouped ? 4 : 12, grouped ? 0 : 8, 4);
+    auto* title = new QLabel(kPanelTitle.in(language).toString(), bar);
+    title->setObjectName(QStringLiteral("panelTitle"));
+    const TextStyle& style =
+        viewTheme(*this)->text[grouped ? TextRole::titleLarge : TextRole::headlineSmall];
+    title->setFont(withAppFont(style.font));
+    row->addWidget(title, 1);
+    auto* close = new IconButton(QStringLiteral("close"), kPanelClose.in(language).toString(), bar);
     close->setObjectName(QStringLiteral("close"));
     connect(close, &QAbstractButton::clicked, this, [this] {
         if (m_actions.close) {
             m_actions.close();
         }
     });
-    bar->addWidget(close);
-    column->addLayout(bar);
+    row->addWidget(close);
+    return bar;
+}
 
-    auto* scroll = new QScrollArea(page);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
+QWidget* SettingsPanel::mainPage() {
+    const TextLanguage language = viewLanguage(*this);
+    const bool folded = grouped();
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("mainPage"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (!folded) {
+        column->addWidget(pageHeader(page, false));
+    }
+    m_scroll = new QScrollArea(page);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto* body = new QWidget(m_scroll);
+    body->setAutoFillBackground(false);
     auto* list = new QVBoxLayout(body);
-    list->setContentsMargins(0, 0, 0, 0);
-    scroll->setWidget(body);
-    column->addWidget(scroll, 1);
+    list->setContentsMargins(16, 4, 16, 16);
+    list->setSpacing(4);
 
-    list->addWidget(sectionTitle(text(kLocationSection), body));
-    m_location = new QLabel(body);
-    m_location->setObjectName(QStringLiteral("location"));
-    m_location->setWordWrap(true);
-    list->addWidget(m_location);
-    showLocation();
-    auto* pick = new QPushButton(text(kPickOnMap), body);
-    pick->setObjectName(QStringLiteral("pickLocation"));
-    connect(pick, &QPushButton::clicked, this, [this] {
-        if (m_actions.pickLocation) {
-            m_actions.pickLocation();
-        }
-    });
-    list->addWidget(pick, 0, Qt::AlignLeft);
-
-    list->addWidget(sectionTitle(text(kAlertsSection), body));
-    addSwitch(body, QStringLiteral("soundEnabled"), text(kSoundSwitch), &Settings::soundEnabled);
-    if (m_audio != nullptr) {
-        auto* test = new QPushButton(text(kSoundTest), body);
-        test->setObjectName(QStringLiteral("soundTest"));
-        connect(test, &QPushButton::clicked, this, [this] { m_audio->test(SoundId::eewAlert); });
-        list->addWidget(test, 0, Qt::AlignLeft);
+    SettingsPageBuilder builder(*body, language,
+                                SettingsEditor([this]() -> const Settings& { return m_settings; },
+                                               [this](const Settings& next) {
+                                                   if (m_actions.change) {
+                                                       m_actions.change(next);
+                                                   }
+                                               }),
+                                [this](std::function<void(const Settings&)> follower) {
+                                    m_followers.push_back(std::move(follower));
+                                });
+    if (folded) {
+        builder.add(pageHeader(body, true));
     }
-    addSwitch(body, QStringLiteral("ttsEnabled"), text(kSpeechSwitch), &Settings::ttsEnabled);
-    if (m_tts != nullptr) {
-        auto* preview = new QPushButton(text(kSpeechTest), body);
-        preview->setObjectName(QStringLiteral("speechTest"));
-        connect(preview, &QPushButton::clicked, this, [this] { m_tts->preview(); });
-        list->addWidget(preview, 0, Qt::AlignLeft);
-    }
-
-    list->addWidget(sectionTitle(text(kMapSection), body));
-    addSwitch(body, QStringLiteral("showShindoLegend"), text(kLegendSwitch),
-              &Settings::showShindoLegend);
-    addSwitch(body, QStringLiteral("showShindoRanking"), text(kRankingSwitch),
-              &Settings::showShindoRanking);
-    addSwitch(body, QStringLiteral("showLocalStationCard"), text(kLocalCardSwitch),
-              &Settings::showLocalStationCard);
-
-    list->addWidget(sectionTitle(text(kSystemSection), body));
-    addSwitch(body, QStringLiteral("minimizeToTray"), text(kTraySwitch), &Settings::minimizeToTray);
-    addSwitch(body, QStringLiteral("crashReporting"), text(kCrashSwitch),
-              &Settings::crashReporting);
-
-    auto* status = new QPushButton(text(kSourceStatus), body);
-    status->setObjectName(QStringLiteral("sourceStatus"));
-    connect(status, &QPushButton::clicked, this, &SettingsPanel::openSourceStatus);
-    list->addWidget(status, 0, Qt::AlignLeft);
-    m_statusSummary = new QLabel(body);
-    m_statusSummary->setObjectName(QStringLiteral("sourceStatusSummary"));
-    list->addWidget(m_statusSummary);
-    setRows(m_rows);
-
-    if (m_obs != nullptr) {
-        list->addWidget(sectionTitle(ObsStr::of(*this).title(), body));
-        m_obsTile = new ObsSettingsTile(
-            m_settings, *m_obs,
-            [this](const Settings& next) {
-                m_settings = next;
-                if (m_actions.change) {
-                    m_actions.change(next);
-                }
+    builder.add(new VersionBanner(
+        language, folded ? VersionBanner::Form::small : VersionBanner::Form::full, body));
+    settings_entries::Actions entryActions{
+        .about = [this] { openAbout(); },
+        .account = [this] { openAccount(); },
+        .sourceStatus =
+            [this] {
+                m_showSourceStatus = true;
+                rebuild();
             },
-            body);
-        list->addWidget(m_obsTile);
-    }
+        .plugins =
+            [this] {
+                m_showPlugins = true;
+                rebuild();
+            },
+        .dmdata =
+            [this] {
+                m_showDmdata = true;
+                rebuild();
+            },
+        .wizard = {},
+    };
     if (m_actions.startWizard) {
-        auto* wizard = new QPushButton(text(kRestartWizard), body);
-        wizard->setObjectName(QStringLiteral("startWizard"));
-        connect(wizard, &QPushButton::clicked, this, [this] { m_actions.startWizard(); });
-        list->addWidget(wizard, 0, Qt::AlignLeft);
+        entryActions.wizard = [this] { m_actions.startWizard(); };
     }
-    list->addStretch(1);
+    m_statusEntry =
+        settings_entries::add(
+            builder, folded ? settings_entries::Form::quick : settings_entries::Form::entries,
+            m_policy, m_rows, entryActions)
+            .sourceStatus;
+    if (!folded) {
+        builder.add(new PanelDivider(body));
+    }
 
-    auto* save = new QPushButton(text(kSaveAndClose), page);
+    settings_sections::addLanguage(builder);
+    settings_sections::addAppearance(builder);
+    if (!compact()) {
+        settings_sections::addWindow(builder);
+    }
+    if (m_services.obs != nullptr) {
+        settings_sections::addObs(builder, *m_services.obs);
+    }
+    std::function<void()> pick;
+    if (m_actions.pickLocation) {
+        pick = [this] { m_actions.pickLocation(); };
+    }
+    settings_sections::addLocation(builder, {.name = m_name, .lat = m_lat, .lon = m_lon},
+                                   std::move(pick));
+    refreshCoordinateNotes();
+    settings_sections::addMapLayers(builder);
+    settings_sections::addHypocentre(builder);
+    settings_sections::addTsunami(builder);
+    settings_sections::addPerformance(builder);
+    settings_sections::addSoundAndVoice(builder, m_services.audio, m_services.tts);
+    settings_sections::addRefresh(builder);
+    settings_sections::addLegal(builder, [this] { openTerms(); });
+    settings_sections::addDiagnostics(builder);
+
+    fold(list, body, folded, builder.takeItems());
+    list->addStretch(1);
+    m_scroll->setWidget(body);
+    column->addWidget(m_scroll, 1);
+
+    auto* footer = new QWidget(page);
+    footer->setObjectName(QStringLiteral("panelFooter"));
+    auto* bottom = new QVBoxLayout(footer);
+    bottom->setContentsMargins(16, 8, 16, 12);
+    bottom->setSpacing(6);
+    m_saveErrorLabel = new QLabel(footer);
+    m_saveErrorLabel->setObjectName(QStringLiteral("saveError"));
+    m_saveErrorLabel->setWordWrap(true);
+    QFont small = withAppFont(m_saveErrorLabel->font());
+    small.setPixelSize(13);
+    m_saveErrorLabel->setFont(small);
+    QPalette error = m_saveErrorLabel->palette();
+    error.setColor(QPalette::WindowText, viewTheme(*this)->colors.error);
+    m_saveErrorLabel->setPalette(error);
+    bottom->addWidget(m_saveErrorLabel);
+    // "&" would mark a shortcut letter in a button's text.
+    QPushButton* save = makeWizardButton(
+        WizardButtonKind::filled,
+        kSaveAndClose.in(language).toString().replace(u'&', QStringLiteral("&&")), footer);
     save->setObjectName(QStringLiteral("save"));
-    save->setDefault(true);
-    connect(save, &QPushButton::clicked, this, [this] {
-        if (m_actions.save) {
-            m_actions.save();
-        }
-    });
-    column->addWidget(save);
+    save->setIcon(material_icons::icon(u"check", 18, viewTheme(*this)->colors.onPrimary));
+    save->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(save, &QPushButton::clicked, this, [this] { saveAndClose(); });
+    bottom->addWidget(save);
+    column->addWidget(footer);
+    showSaveError();
     return page;
 }
 
-void SettingsPanel::addSwitch(QWidget* parent, const QString& name, const QString& label,
-                              bool Settings::*field) {
-    auto* box = new SwitchRow(label, parent);
-    box->setObjectName(name);
-    box->setChecked(m_settings.*field);
-    connect(box, &QCheckBox::toggled, this, [this, field](bool on) { edit(field, on); });
-    parent->layout()->addWidget(box);
-    m_switches.push_back({box, field});
+// Folding walks the items in order: those before the first section header stay as they are;
+// every header opens a group titled with it, expanded at first only for the first group.
+void SettingsPanel::fold(QVBoxLayout* list, QWidget* parent, bool grouped,
+                         std::vector<SettingsPageBuilder::Item> items) {
+    SettingsGroup* group = nullptr;
+    for (const SettingsPageBuilder::Item& item : items) {
+        if (!grouped || item.sectionTitle.isEmpty()) {
+            if (group != nullptr) {
+                group->addRow(item.widget);
+            } else {
+                list->addWidget(item.widget);
+            }
+            continue;
+        }
+        const QString key = SettingsGroup::keyOf(item.sectionTitle);
+        group = new SettingsGroup(item.sectionTitle, m_groupExpanded.value(key, group == nullptr),
+                                  parent);
+        connect(group, &SettingsGroup::toggled, this,
+                [this, key](bool expanded) { m_groupExpanded.insert(key, expanded); });
+        list->addWidget(group);
+        // The group's title bar takes the header's place.
+        delete item.widget;
+    }
 }
 
-void SettingsPanel::edit(bool Settings::*field, bool on) {
-    if (m_settings.*field == on) {
+QWidget* SettingsPanel::subPage(Page page) {
+    switch (page) {
+        case Page::plugins:
+            return new PluginPage(
+                [this] {
+                    m_showPlugins = false;
+                    rebuild();
+                },
+                [this] {
+                    leaveSubPages(/*keepPlugins=*/false);
+                    saveAndClose();
+                },
+                this);
+        case Page::sourceStatus: {
+            auto* status = new SourceStatusPage(
+                m_rows,
+                [this] {
+                    m_showSourceStatus = false;
+                    rebuild();
+                },
+                m_scope.read(clockProvider).get(), this);
+            m_statusPage = status;
+            return status;
+        }
+        case Page::dmdata:
+            return new DmdataSettingsPage(
+                m_settings, m_actions.change,
+                [this] {
+                    m_showDmdata = false;
+                    rebuild();
+                },
+                [this] {
+                    leaveSubPages(/*keepPlugins=*/true);
+                    saveAndClose();
+                },
+                this);
+        case Page::main:
+            break;
+    }
+    return mainPage();
+}
+
+// The plugin page's close clears every flag, the DMDATA page's all but the plugin flag.
+void SettingsPanel::leaveSubPages(bool keepPlugins) {
+    m_showSourceStatus = false;
+    m_showDmdata = false;
+    if (!keepPlugins) {
+        m_showPlugins = false;
+    }
+    rebuild();
+}
+
+QCoro::Task<void> SettingsPanel::saveAndClose() {
+    if (m_saving || !m_actions.save) {
+        co_return;
+    }
+    m_saving = true;
+    const QPointer<SettingsPanel> alive(this);
+    const SettingsService::SaveFailure failure = co_await m_actions.save();
+    if (alive == nullptr) {
+        co_return;
+    }
+    m_saving = false;
+    m_saveFailure = failure;
+    showSaveError();
+}
+
+// The first sentence of the save-failure notice, in the error colour above the button.
+void SettingsPanel::showSaveError() {
+    if (m_saveErrorLabel == nullptr) {
         return;
     }
-    m_settings.*field = on;
-    if (m_actions.change) {
-        m_actions.change(m_settings);
-    }
+    m_saveErrorLabel->setText(
+        m_saveFailure ? saveFailureSentence(viewLanguageCode(this), *m_saveFailure) : QString());
+    m_saveErrorLabel->setVisible(m_saveFailure.has_value());
 }
 
-void SettingsPanel::setSettings(const Settings& settings) {
-    m_settings = settings;
-    for (const Switch& item : m_switches) {
-        const QSignalBlocker quiet(item.box);
-        item.box->setChecked(m_settings.*item.field);
-    }
-    if (m_obsTile != nullptr) {
-        m_obsTile->setSettings(m_settings);
-    }
-    showLocation();
-}
-
-void SettingsPanel::showLocation() {
+void SettingsPanel::refreshCoordinateNotes() {
     const TextLanguage language = viewLanguage(*this);
-    const QString lat = m_settings.localLat.trimmed();
-    const QString lon = m_settings.localLon.trimmed();
-    if (lat.isEmpty() || lon.isEmpty()) {
-        m_location->setText(kNoLocation.in(language).toString());
-        return;
-    }
-    const QString place = m_settings.localName.trimmed();
-    m_location->setText((place.isEmpty() ? QString() : place + QStringLiteral(" · ")) + lat +
-                        QStringLiteral(", ") + lon);
+    m_lat->setNote(wizard_location::coordinateNote(m_lat->edit()->text(),
+                                                   wizard_location::Axis::latitude, language));
+    m_lon->setNote(wizard_location::coordinateNote(m_lon->edit()->text(),
+                                                   wizard_location::Axis::longitude, language));
 }
 
-void SettingsPanel::setRows(const SourceStatusList& rows) {
-    m_rows = rows;
-    int healthy = 0;
-    int failing = 0;
-    for (const SourceStatusEntry& row : m_rows) {
-        healthy += row.health == SourceHealth::ok ? 1 : 0;
-        failing += row.health == SourceHealth::error ? 1 : 0;
+void SettingsPanel::openAbout() {
+    PageStack* stack = PageStack::of(this);
+    if (stack == nullptr) {
+        return;
     }
-    const TextLanguage language = viewLanguage(*this);
-    m_statusSummary->setText(QStringLiteral("%1 %2 · %3 %4")
-                                 .arg(healthy)
-                                 .arg(kSourcesHealthy.in(language))
-                                 .arg(failing)
-                                 .arg(kSourcesFailing.in(language)));
-    if (m_statusPage != nullptr) {
-        m_statusPage->setRows(m_rows);
+    const QPointer<PageStack> guard(stack);
+    auto about = std::make_unique<AboutPage>(m_scope.read(clockProvider).get(), [guard] {
+        if (guard) {
+            guard->pop();
+        }
+    });
+    about->setObjectName(QStringLiteral("aboutRoute"));
+    pushClosableOnEscape(*stack, std::move(about));
+}
+
+void SettingsPanel::openAccount() {
+    cloud_center_page::openCloudCenter(*this, m_scope);
+}
+
+// In the language the settings hold at the tap, chosen in the panel and saved or not.
+void SettingsPanel::openTerms() {
+    terms_gate::showTermsDocumentDialog(*this, m_settings.appLanguage);
+}
+
+// The page's controls in the order they are shown, so Tab follows what the eye reads.
+void SettingsPanel::orderTabs() {
+    QList<QWidget*> chain;
+    for (QWidget* child : m_page->findChildren<QWidget*>()) {
+        // A drop-down's list is a window of its own and no stop of the page.
+        if ((child->focusPolicy() & Qt::TabFocus) != 0 && child->focusProxy() == nullptr &&
+            child->window() == window()) {
+            chain.append(child);
+        }
+    }
+    for (qsizetype index = 1; index < chain.size(); ++index) {
+        QWidget::setTabOrder(chain[index - 1], chain[index]);
     }
 }
 
-void SettingsPanel::openSourceStatus() {
-    if (!m_policy.allows(QStringLiteral("sourceStatus")) || m_statusPage != nullptr) {
-        return;
+bool SettingsPanel::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (mayChangeViewLanguage(*event) && m_page != nullptr &&
+        viewLanguage(*this) != m_builtLanguage) {
+        rebuild();
     }
-    m_statusPage = new SourceStatusPage(
-        m_rows,
-        [this] {
-            QWidget* page = std::exchange(m_statusPage, nullptr);
-            m_pages->setCurrentIndex(0);
-            page->deleteLater();
-        },
-        m_clock, m_pages);
-    m_pages->addWidget(m_statusPage);
-    m_pages->setCurrentWidget(m_statusPage);
+    return handled;
 }
 
 bool SettingsPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        placeInParent();
+    if (event->type() == QEvent::Resize && m_page != nullptr &&
+        (watched == parentWidget() || watched == window())) {
+        if (!m_embedded && watched == parentWidget()) {
+            placeInParent();
+        }
+        if (compact() != m_builtCompact) {
+            rebuild();
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
 
+void SettingsPanel::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        if (m_actions.close) {
+            m_actions.close();
+        }
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void SettingsPanel::placeInParent() {
     const QWidget* host = parentWidget();
-    const int width = host->width() < kCompactBelow ? host->width() : kWidth;
+    const int width = compact() ? host->width() : std::min(kWidth, host->width());
     setGeometry(host->width() - width, 0, width, host->height());
 }
 
@@ -307,8 +577,10 @@ void SettingsPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const AppTheme& theme = *viewTheme(*this);
     painter.fillRect(rect(), theme.colors.surfaceContainer);
-    painter.setPen(theme.colors.outlineVariant);
-    painter.drawLine(0, 0, 0, height());
+    if (!m_embedded) {
+        painter.setPen(theme.colors.outlineVariant);
+        painter.drawLine(0, 0, 0, height());
+    }
 }
 
 }  // namespace varnek

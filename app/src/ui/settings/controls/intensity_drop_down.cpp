@@ -9,13 +9,19 @@
 
 namespace varnek {
 
-IntensityDropDown::IntensityDropDown(const QString& title, QWidget* parent) : QComboBox(parent) {
+IntensityDropDown::IntensityDropDown(const QString& title, QWidget* parent)
+    : IntensityDropDown(title, kShindoChoices, Badge::plain, parent) {}
+
+IntensityDropDown::IntensityDropDown(const QString& title, std::span<const ShindoChoice> choices,
+                                     Badge look, QWidget* parent)
+    : QComboBox(parent), m_choices(choices.begin(), choices.end()) {
     setAccessibleName(title);
-    setIconSize(QSize(kBadgeSide, kBadgeSide));
-    for (const ShindoChoice& choice : kShindoChoices) {
+    const int side = look == Badge::labelled ? kLabelledBadgeSide : kBadgeSide;
+    setIconSize(QSize(side, side));
+    for (const ShindoChoice& choice : m_choices) {
         QIcon icon;
         for (const double ratio : {1.0, 2.0}) {
-            icon.addPixmap(QPixmap::fromImage(badge(choice, ratio)));
+            icon.addPixmap(QPixmap::fromImage(badge(choice, ratio, look)));
         }
         addItem(icon, choice.label.toString(), choice.value);
     }
@@ -24,7 +30,7 @@ IntensityDropDown::IntensityDropDown(const QString& title, QWidget* parent) : QC
 }
 
 void IntensityDropDown::showValue(double stored) {
-    const ShindoChoice shown = shindoChoiceOf(kShindoChoices, stored);
+    const ShindoChoice shown = shindoChoiceOf(m_choices, stored);
     const QSignalBlocker quiet(this);
     setCurrentIndex(findData(shown.value));
 }
@@ -33,8 +39,9 @@ double IntensityDropDown::shownValue() const {
     return currentData().toDouble();
 }
 
-QImage IntensityDropDown::badge(const ShindoChoice& choice, double devicePixelRatio) {
-    const int side = qRound(kBadgeSide * devicePixelRatio);
+QImage IntensityDropDown::badge(const ShindoChoice& choice, double devicePixelRatio, Badge look) {
+    const int logicalSide = look == Badge::labelled ? kLabelledBadgeSide : kBadgeSide;
+    const int side = qRound(logicalSide * devicePixelRatio);
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(devicePixelRatio);
     image.fill(Qt::transparent);
@@ -46,11 +53,20 @@ QImage IntensityDropDown::badge(const ShindoChoice& choice, double devicePixelRa
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     const double border = tone->borderWidth;
-    const QRectF box = QRectF(0, 0, kBadgeSide, kBadgeSide)
+    const QRectF box = QRectF(0, 0, logicalSide, logicalSide)
                            .adjusted(border / 2.0, border / 2.0, -border / 2.0, -border / 2.0);
     painter.setPen(border > 0 ? QPen(tone->ink, border) : QPen(Qt::NoPen));
     painter.setBrush(tone->fill);
     painter.drawRoundedRect(box, kBadgeRadius, kBadgeRadius);
+    if (look == Badge::labelled) {
+        QFont font = painter.font();
+        font.setPixelSize(10);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(tone->ink);
+        painter.drawText(QRectF(0, 0, logicalSide, logicalSide), Qt::AlignCenter,
+                         tone->label.toString());
+    }
     return image;
 }
 

@@ -18,9 +18,25 @@ SwitchRow::SwitchRow(const QString& title, QWidget* parent) : QCheckBox(title, p
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+void SwitchRow::setSubtitle(const QString& subtitle) {
+    m_subtitle = subtitle;
+    setAccessibleDescription(subtitle);
+    updateGeometry();
+    update();
+}
+
+QFont SwitchRow::subtitleFont() const {
+    QFont small = font();
+    small.setPixelSize(kSubtitlePx);
+    return small;
+}
+
 QSize SwitchRow::sizeHint() const {
     const QFontMetrics metrics(font());
-    const int height = std::max(kTrackHeight + 8, metrics.height() + 8);
+    int height = std::max(kTrackHeight + 8, metrics.height() + 8);
+    if (!m_subtitle.isEmpty()) {
+        height = std::max(height, metrics.height() + QFontMetrics(subtitleFont()).height() + 18);
+    }
     return {metrics.horizontalAdvance(text()) + kTitleGap + kTrackWidth, height};
 }
 
@@ -42,8 +58,22 @@ void SwitchRow::paintEvent(QPaintEvent*) {
     const QRect titleBox(0, 0, track.left() - kTitleGap, height());
     painter.setFont(font());
     painter.setPen(isEnabled() ? colors.onSurface : withOpacity(colors.onSurface, 0.38));
-    painter.drawText(titleBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                     fontMetrics().elidedText(text(), Qt::ElideRight, titleBox.width()));
+    if (m_subtitle.isEmpty()) {
+        painter.drawText(titleBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, titleBox.width()));
+    } else {
+        const QFontMetrics small(subtitleFont());
+        const int top = (height() - fontMetrics().height() - 2 - small.height()) / 2;
+        const QRect titleLine(0, top, titleBox.width(), fontMetrics().height());
+        painter.drawText(titleLine, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, titleBox.width()));
+        painter.setFont(subtitleFont());
+        painter.setPen(isEnabled() ? colors.onSurfaceVariant
+                                   : withOpacity(colors.onSurfaceVariant, 0.38));
+        painter.drawText(QRect(0, titleLine.bottom() + 3, titleBox.width(), small.height()),
+                         Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                         small.elidedText(m_subtitle, Qt::ElideRight, titleBox.width()));
+    }
 
     const bool on = isChecked();
     QPainterPath trackPath;

@@ -15,7 +15,14 @@ public:
     static constexpr int kTrackHeight = 20;
     static constexpr int kTitleGap = 12;
 
+    static constexpr int kSubtitlePx = 12;
+
     explicit SwitchRow(const QString& title, QWidget* parent = nullptr);
+
+    // A muted line under the title, which makes the row one of normal height; assistive tools
+    // read it as the row's description. Empty: the dense row.
+    void setSubtitle(const QString& subtitle);
+    const QString& subtitle() const { return m_subtitle; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -23,6 +30,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
+
+private:
+    QFont subtitleFont() const;
+
+    QString m_subtitle;
 };
 
 }  // namespace varnek
