@@ -55,7 +55,9 @@ JmaXmlReport jmaXmlReportFromFeed(const json& object) {
     jm::requireText(object, "volcano");
     report.originTime = jm::requireText(object, "originTime");
     checkTrack(object);
-    for (const json& station : jm::requireArray(object, "stations")) {
+    const json& stations = jm::requireArray(object, "stations");
+    report.stations.reserve(qsizetype(stations.size()));
+    for (const json& station : stations) {
         report.stations.append(
             jmaXmlStationObservationFromFeed(jm::requireObject(station, "stations[]")));
     }

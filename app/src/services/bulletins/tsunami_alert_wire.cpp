@@ -71,10 +71,14 @@ TsunamiAlert tsunamiAlertFromFeed(const json& object) {
     alert.infoType = jm::requireText(object, "infoType");
     alert.headlineText = jm::requireText(object, "headlineText");
     alert.serial = jm::requireInteger(object, "serial");
-    for (const json& area : jm::requireArray(object, "areas")) {
+    const json& areas = jm::requireArray(object, "areas");
+    alert.areas.reserve(qsizetype(areas.size()));
+    for (const json& area : areas) {
         alert.areas.append(tsunamiAreaInfoFromFeed(jm::requireObject(area, "areas[]")));
     }
-    for (const json& station : jm::requireArray(object, "stations")) {
+    const json& stations = jm::requireArray(object, "stations");
+    alert.stations.reserve(qsizetype(stations.size()));
+    for (const json& station : stations) {
         alert.stations.append(tsunamiStationInfoFromFeed(jm::requireObject(station, "stations[]")));
     }
     alert.comments = jm::requireTextList(object, "comments");
