@@ -140,7 +140,18 @@ def bulletin_seeds():
         "<Magnitude>NaN</Magnitude></Body></Report>"])
 
 
+def bulletin_feed_seeds():
+    # The stand-in's product files and a few shapes the readers refuse.
+    products = ROOT / "tools" / "standin" / "products"
+    seeds = [json.dumps(json.loads(path.read_text())["data"], ensure_ascii=False)
+             for path in sorted(products.glob("*.json"))]
+    write("bulletins_feed_readers", seeds + [
+        "[]", "{}", "null", '[{"eventId":null}]', '{"at":8640000000000001,"messages":[]}',
+        '[{"eventId":"a","headline":"h","cancelled":"yes","issuedAt":0,"level":"x"}]'])
+
+
 core_seeds()
 feed_seeds()
+bulletin_feed_seeds()
 settings_seeds()
 bulletin_seeds()

@@ -4,7 +4,7 @@
 // HTTP/2 and HTTP/1.1 over TLS with a throw-away authority.
 //
 //   node server.js [--port 0] [--state-dir DIR] [--script FILE] [--client-config FILE]
-//                  [--stdin-lifeline]
+//                  [--products DIR] [--stdin-lifeline]
 //
 // The first line on stdout is JSON: {"baseUrl", "caPem", "serverKey", "demoAccount"}.
 // Requests are logged on stderr. --stdin-lifeline ends the server when stdin closes,
@@ -25,6 +25,7 @@ function parseArguments(argv) {
     stateDir: null,
     script: null,
     clientConfig: path.join(__dirname, 'fixtures', 'client-config.json'),
+    products: path.join(__dirname, 'products'),
     stdinLifeline: false,
   };
   for (let i = 0; i < argv.length; i += 1) {
@@ -38,6 +39,7 @@ function parseArguments(argv) {
       case '--state-dir': options.stateDir = path.resolve(value()); break;
       case '--script': options.script = path.resolve(value()); break;
       case '--client-config': options.clientConfig = path.resolve(value()); break;
+      case '--products': options.products = path.resolve(value()); break;
       case '--stdin-lifeline': options.stdinLifeline = true; break;
       default: throw new Error(`unknown argument ${argv[i]}`);
     }
@@ -57,6 +59,7 @@ function main() {
     demoAccount: DEMO_ACCOUNT,
     script: scripts.load(options.script),
     clientConfigPath: options.clientConfig,
+    productsFolder: options.products,
   });
   const server = http2.createSecureServer({ key: identity.key, cert: identity.cert, allowHTTP1: true }, makeRouter(state, log));
   const sessions = new Set();

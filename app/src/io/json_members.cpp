@@ -111,12 +111,27 @@ std::optional<QString> optionalText(const Json& object, const char* key) {
     return member ? std::optional(textValue(*member, key)) : std::nullopt;
 }
 
+bool requireBoolean(const Json& object, const char* key) {
+    return booleanValue(requireMember(object, key), key);
+}
+
 const Json& requireArray(const Json& object, const char* key) {
     const Json& member = requireMember(object, key);
     if (!member.is_array()) {
         failType(key, "is not a list");
     }
     return member;
+}
+
+QStringList requireTextList(const Json& object, const char* key) {
+    const Json& items = requireArray(object, key);
+    const std::string itemName = std::string(key) + "[]";
+    QStringList texts;
+    texts.reserve(qsizetype(items.size()));
+    for (const Json& item : items) {
+        texts.append(textValue(item, itemName.c_str()));
+    }
+    return texts;
 }
 
 QDateTime requireUtcTime(const Json& object, const char* key, int offsetHours) {

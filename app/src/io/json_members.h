@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <optional>
@@ -37,8 +38,12 @@ std::optional<double> optionalNumber(const Json& object, const char* key);
 QString requireText(const Json& object, const char* key);
 std::optional<QString> optionalText(const Json& object, const char* key);
 
+bool requireBoolean(const Json& object, const char* key);
+
 // An array member.
 const Json& requireArray(const Json& object, const char* key);
+// An array member of texts only.
+QStringList requireTextList(const Json& object, const char* key);
 
 // An instant in epoch milliseconds as a UTC date-time, shifted by offsetHours
 // (the calendar fields then read as that zone's). Times beyond 100,000,000

@@ -8,19 +8,13 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "models/noaa_tsunami_message.h"
 #include "models/tsunami_alert.h"
 #include "products/jma_xml_report.h"
+#include "services/bulletins/noaa_fetch.h"
 
 namespace varnek {
 
 class CatalogFeed;
-
-// The NOAA messages of one fetch and the feed's time of the list.
-struct NoaaFetch {
-    qint64 at = 0;  // ms since the epoch
-    QList<NoaaTsunamiMessage> messages{};
-};
 
 // The official bulletins of the feed: JMA tsunami bulletins, NOAA tsunami messages and JMA XML
 // earthquake reports. Every fetch fails with CloudError "feed_denied" when its scope is switched

@@ -13,22 +13,9 @@
 #include "platform/memory_secure_store.h"
 #include "services/cloud_account.h"
 #include "services/cloud_api.h"
+#include "support/fake_catalog_feed.h"
 
 namespace varnek::testing {
-
-// A feed without updates that only counts its disposals.
-struct FakeFeed final : CatalogFeed {
-    explicit FakeFeed(int& disposals) : disposed(disposals) {}
-    QCoro::AsyncGenerator<CatalogUpdate> updates() override { co_return; }
-    QCoro::AsyncGenerator<FeedResource> resources(QString) override { co_return; }
-    QCoro::AsyncGenerator<FeedResource> resourcesWithInput(QString, nlohmann::ordered_json,
-                                                           bool) override {
-        co_return;
-    }
-    QCoro::AsyncGenerator<QByteArray> liveMedia() override { co_return; }
-    void dispose() override { ++disposed; }
-    int& disposed;
-};
 
 // An API client whose requests go nowhere; built before the account that holds it.
 struct UnreachableApi {
@@ -46,7 +33,9 @@ public:
 
     std::unique_ptr<CatalogFeed> catalogFeed() override {
         ++feedsMade;
-        return std::make_unique<FakeFeed>(feedsDisposed);
+        auto feed = std::make_unique<FakeCatalogFeed>();
+        feed->countDisposalsIn(feedsDisposed);
+        return feed;
     }
     QCoro::Task<bool> launchWaveform(StationWaveformLaunchRequest request) override {
         waveformRequests.append(request);

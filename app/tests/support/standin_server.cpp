@@ -90,6 +90,10 @@ nlohmann::json StandinServer::state() {
     return control("GET", QStringLiteral("/_standin/state"));
 }
 
+void StandinServer::setProducts(const nlohmann::json& products) {
+    control("POST", QStringLiteral("/_standin/products"), products);
+}
+
 void StandinServer::setDown(bool down) {
     control("POST", QStringLiteral("/_standin/outage"), {{"down", down}});
 }

@@ -52,6 +52,8 @@ public:
     // What the stand-in found wrong in the requests it received.
     nlohmann::json findings();
     nlohmann::json state();
+    // Replaces product scopes: {scope: product or null} (see tools/standin/server/products.js).
+    void setProducts(const nlohmann::json& products);
     // While down, every service connection is cut as soon as it asks anything.
     void setDown(bool down);
     // Forgets sessions, challenges, faults and findings.

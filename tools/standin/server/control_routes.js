@@ -17,6 +17,15 @@ const ROUTES = {
     }
     return { ok: true, armed: state.faults.armed.length };
   },
+  // {scope: product or null} (products.js); null removes the scope.
+  'POST /_standin/products': (state, body) => {
+    try {
+      state.products.replace(body);
+    } catch (error) {
+      throw new HttpError(400, error.message);
+    }
+    return { ok: true, scopes: state.products.scopes() };
+  },
   // {"down": true} cuts every service connection until {"down": false}.
   'POST /_standin/outage': (state, body) => {
     if (typeof body?.down !== 'boolean') throw new HttpError(400, 'an outage needs "down": true or false');

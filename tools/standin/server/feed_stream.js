@@ -83,6 +83,7 @@ class StreamPlayer {
 
   play(step) {
     if (step.type === 'end') return this.end();
+    if (step.type === 'drop') return this.drop();
     if (step.type === 'stall') {
       this.silentUntil = this.state.clock.now() + (step.ms ?? 0);
       return undefined;
@@ -146,10 +147,16 @@ function handleStream(ctx, { token, plan, log }) {
   const { challenge, keyAgreement } = acceptStream(ctx, token);
   ctx.res.writeHead(200, { 'content-type': plan.faults.contentType ?? FEED_MEDIA_TYPE });
   ctx.state.openStreams += 1;
+  const record = { scope: challenge.scope, closedBy: null };
+  ctx.state.streams.push(record);
+  let player = null;
+  // Registered before the player's own handler, which marks it ended.
   ctx.res.on('close', () => {
     ctx.state.openStreams -= 1;
+    record.closedBy = player?.ended ? 'server' : 'client';
   });
-  return new StreamPlayer({ res: ctx.res, state: ctx.state, challenge, keyAgreement, plan, log });
+  player = new StreamPlayer({ res: ctx.res, state: ctx.state, challenge, keyAgreement, plan, log });
+  return player;
 }
 
 module.exports = { handleStream };

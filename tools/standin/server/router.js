@@ -33,9 +33,10 @@ function connectionOf(state, req) {
 }
 
 function makeRouter(state, log) {
+  // A scope the script leaves out may be a product.
   const planFor = (scopeKey, take) => {
     const name = scripts.streamName(state.script, scopeKey);
-    if (name === null) return null;
+    if (name === null) return state.products.planFor(scopeKey);
     return scripts.connectionPlan(state.script, name, state.connectionIndex(name, take));
   };
 

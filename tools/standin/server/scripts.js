@@ -16,11 +16,11 @@
 // epoch?, relativeTimes?}, status {source, status}, replay (the last list again, also
 // one sent on an earlier connection),
 // resource {data, gzip?, pieceChars?, expiresInMs?}, disabled, media {packets},
-// peer {record}, heartbeat, stall {ms}, end.
+// peer {record}, heartbeat, stall {ms}, end, drop (a broken connection).
 const fs = require('node:fs');
 const { validate } = require('./faults');
 
-const STEP_TYPES = new Set(['directory', 'list', 'status', 'replay', 'resource', 'disabled', 'media', 'peer', 'heartbeat', 'stall', 'end']);
+const STEP_TYPES = new Set(['directory', 'list', 'status', 'replay', 'resource', 'disabled', 'media', 'peer', 'heartbeat', 'stall', 'end', 'drop']);
 const DEFAULT_SESSION_MS = 300_000;
 const DEFAULT_HEARTBEAT_MS = 10_000;
 const MAX_SESSION_MS = 315_000;

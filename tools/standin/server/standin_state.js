@@ -7,9 +7,10 @@ const { Accounts } = require('./accounts');
 const { ChallengeBook } = require('./feed_challenge');
 const { FaultBook } = require('./faults');
 const { Findings } = require('./findings');
+const { ProductBook } = require('./products');
 
 class StandinState {
-  constructor({ clock, signingSeed, demoAccount, script, clientConfigPath }) {
+  constructor({ clock, signingSeed, demoAccount, script, clientConfigPath, productsFolder = null }) {
     this.clock = clock;
     this.signingKey = keys.signingKeyFromSeed(signingSeed);
     // Signs what a fault wants the client to refuse.
@@ -20,6 +21,7 @@ class StandinState {
     this.challenges = new ChallengeBook(clock);
     this.faults = new FaultBook();
     this.findings = new Findings(clock);
+    this.products = new ProductBook(productsFolder);
     this.openStreams = 0;
     this.connectionCount = 0;
     this.closedConnections = [];
@@ -32,7 +34,10 @@ class StandinState {
     this.challenges.reset();
     this.faults.clear();
     this.findings.clear();
+    this.products.reset();
     this.requests = [];
+    // Every feed stream answered: its scope and who closed it ("client", "server" or null while open).
+    this.streams = [];
     this.reportedDevices = [];
     this.connections = new Map();
     this.listSequences = new Map();
@@ -64,6 +69,7 @@ class StandinState {
       openStreams: this.openStreams,
       closedConnections: this.closedConnections,
       connections: Object.fromEntries(this.connections),
+      streams: this.streams,
       reportedDevices: this.reportedDevices,
       requests: this.requests,
     };

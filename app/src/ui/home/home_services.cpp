@@ -7,6 +7,8 @@
 #include "map/static_layers.h"
 #include "monitoring/monitoring.h"
 #include "platform/qt_speech_engine.h"
+#include "services/bulletins/feed_bulletin_service.h"
+#include "services/bulletins/feed_nmefc_service.h"
 #include "services/catalog_feed.h"
 #include "services/local_station/local_station_server.h"
 #include "services/service_endpoints.h"
@@ -39,10 +41,10 @@ HomeServices HomeServices::production() {
         return std::make_unique<UnavailableStationFeed>();
     };
     services.makeBulletins = [](std::unique_ptr<CatalogFeed> feed) {
-        return std::make_unique<UnavailableBulletinService>(std::move(feed));
+        return std::make_unique<FeedBulletinService>(std::move(feed));
     };
     services.makeNmefc = [](std::unique_ptr<CatalogFeed> feed) {
-        return std::make_unique<UnavailableNmefcService>(std::move(feed));
+        return std::make_unique<FeedNmefcService>(std::move(feed));
     };
     services.makeMomentTensors = [](std::unique_ptr<CatalogFeed> feed, Clock&) {
         return std::make_unique<UnavailableMomentTensorService>(std::move(feed));

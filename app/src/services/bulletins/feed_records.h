@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "io/format_error.h"
+#include "io/json_members.h"
+#include "models/enum_names.h"
+
+// What the bulletin readers share: a resource's list of objects read whole, and enumeration
+// members matched by their exact names.
+namespace varnek::feed_records {
+
+// Every element of the resource's list through the reader, in order. Data that is absent or
+// not a list, an element that is not an object and any reader failure fail the whole list.
+template <typename Reader>
+auto listFromFeed(const std::optional<nlohmann::json>& data, Reader&& read)
+    -> QList<decltype(read(std::declval<const nlohmann::json&>()))> {
+    if (!data || !data->is_array()) {
+        throw TypeError("data is not a list");
+    }
+    QList<decltype(read(std::declval<const nlohmann::json&>()))> records;
+    records.reserve(qsizetype(data->size()));
+    for (const nlohmann::json& element : *data) {
+        records.append(read(json_members::requireObject(element, "element")));
+    }
+    return records;
+}
+
+// A required member naming one value of the enumeration exactly.
+template <typename Enum>
+Enum requireEnum(const nlohmann::json& object, const char* key) {
+    const QString name = json_members::requireText(object, key);
+    if (const std::optional<Enum> value = enumFromName<Enum>(name)) {
+        return *value;
+    }
+    throw TypeError(std::string(key) + " is not a " +
+                    EnumNames<Enum>::kType.toString().toStdString() + " name");
+}
+
+}  // namespace varnek::feed_records

@@ -1,0 +1,18 @@
+#include "services/bulletins/scope_data.h"
+
+#include "services/catalog_feed.h"
+#include "services/cloud_error.h"
+#include "services/feed/first_resource.h"
+
+namespace varnek {
+
+QCoro::Task<std::optional<nlohmann::json>> scopeData(CatalogFeed& feed, QString scope) {
+    FeedResource resource = co_await firstResource(feed.resources(std::move(scope)));
+    if (resource.expiresAt == 0) {
+        throw CloudError(QStringLiteral("feed_denied"));
+    }
+    std::optional<nlohmann::json> data = std::move(resource.data);
+    co_return data;
+}
+
+}  // namespace varnek

@@ -1,0 +1,112 @@
+'use strict';
+// Product scopes: the one-shot resources the app's product clients read
+// ("tsunami.jma", "bulletins.jma", ...), served for every scope the script
+// leaves out. Each scope is a JSON file products/<scope>.json, replaceable
+// while the stand-in runs through POST /_standin/products. A product is one of:
+//   {"data": value, "expiresInMs"?, "gzip"?}   one resource; the stream then stays
+//                                              open until the client closes it
+//   {"disabled": true}                          the scope is switched off
+//   {"resources": [{"at"?, "data", "expiresInMs"?, "gzip"?}], "then"?: "end" | "drop" | "stay"}
+//                                              timed resources, then a clean end, a
+//                                              broken connection, or an open stream
+const fs = require('node:fs');
+const path = require('node:path');
+
+const SESSION_MS = 300_000;
+const HEARTBEAT_MS = 10_000;
+const ENDINGS = new Set(['end', 'drop', 'stay']);
+
+function fail(scope, why) {
+  throw new Error(`product ${scope}: ${why}`);
+}
+
+function checkResource(resource, where) {
+  if (!resource || typeof resource !== 'object' || !('data' in resource)) fail(where, 'a resource needs "data"');
+  if (resource.at !== undefined && (!Number.isInteger(resource.at) || resource.at < 0)) fail(where, '"at" must be a whole number of ms');
+  if (resource.expiresInMs !== undefined && (!Number.isInteger(resource.expiresInMs) || resource.expiresInMs < 1)) {
+    fail(where, '"expiresInMs" must be a positive whole number');
+  }
+}
+
+// Throws with a readable reason when the product cannot be served.
+function check(scope, product) {
+  if (!product || typeof product !== 'object' || Array.isArray(product)) fail(scope, 'must be a JSON object');
+  const forms = ['data', 'disabled', 'resources'].filter((key) => key in product);
+  if (forms.length !== 1) fail(scope, 'needs exactly one of "data", "disabled" or "resources"');
+  if ('disabled' in product && product.disabled !== true) fail(scope, '"disabled" must be true');
+  if ('data' in product) checkResource(product, scope);
+  if ('resources' in product) {
+    if (!Array.isArray(product.resources)) fail(scope, '"resources" must be a list');
+    product.resources.forEach((resource, index) => checkResource(resource, `${scope}.resources[${index}]`));
+  }
+  if (product.then !== undefined && !ENDINGS.has(product.then)) fail(scope, '"then" must be "end", "drop" or "stay"');
+  return product;
+}
+
+// Every products/<scope>.json of the folder.
+function loadFolder(folder) {
+  const products = new Map();
+  if (!folder || !fs.existsSync(folder)) return products;
+  for (const name of fs.readdirSync(folder).sort()) {
+    if (!name.endsWith('.json')) continue;
+    const scope = name.slice(0, -'.json'.length);
+    products.set(scope, check(scope, JSON.parse(fs.readFileSync(path.join(folder, name), 'utf8'))));
+  }
+  return products;
+}
+
+function resourceStep(resource) {
+  return { at: resource.at ?? 0, type: 'resource', data: resource.data, expiresInMs: resource.expiresInMs, gzip: resource.gzip === true };
+}
+
+// The stream plan of a product, in the form of a script's connection plan.
+function planOf(product) {
+  let steps;
+  if (product.disabled) {
+    steps = [{ at: 0, type: 'disabled' }, { at: 0, type: 'end' }];
+  } else if ('data' in product) {
+    steps = [resourceStep(product)];
+  } else {
+    steps = product.resources.map(resourceStep);
+    const last = Math.max(0, ...steps.map((step) => step.at));
+    const then = product.then ?? 'end';
+    if (then !== 'stay') steps.push({ at: last, type: then });
+  }
+  return { sessionMs: SESSION_MS, heartbeatMs: HEARTBEAT_MS, faults: {}, steps };
+}
+
+class ProductBook {
+  constructor(folder) {
+    this.folder = folder;
+    this.reset();
+  }
+
+  // Back to the files.
+  reset() {
+    this.products = loadFolder(this.folder);
+  }
+
+  // {scope: product or null}: replaces or removes scopes; nothing changes when one is invalid.
+  replace(changes) {
+    if (!changes || typeof changes !== 'object' || Array.isArray(changes)) throw new Error('products are a JSON object of scopes');
+    for (const [scope, product] of Object.entries(changes)) {
+      if (product !== null) check(scope, product);
+    }
+    for (const [scope, product] of Object.entries(changes)) {
+      if (product === null) this.products.delete(scope);
+      else this.products.set(scope, product);
+    }
+  }
+
+  // The plan of a scope key, or null when it is no product.
+  planFor(scopeKey) {
+    const product = scopeKey === null ? undefined : this.products.get(scopeKey);
+    return product ? planOf(product) : null;
+  }
+
+  scopes() {
+    return [...this.products.keys()];
+  }
+}
+
+module.exports = { ProductBook, check };

@@ -1,0 +1,74 @@
+'use strict';
+// Product scopes served from their files, replaced while the stand-in runs,
+// and the record of who closed each stream.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const base64url = require('../wire/base64url');
+const { startStandin } = require('./support/standin_process');
+const { ServiceClient } = require('./support/service_client');
+const { verifyToken } = require('./support/feed_reader');
+const { check } = require('../server/products');
+
+const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'standin-products-'));
+fs.writeFileSync(path.join(folder, 'tsunami.jma.json'), JSON.stringify({ data: [{ eventId: 'a' }] }));
+fs.writeFileSync(path.join(folder, 'tsunami.nmefc.json'), JSON.stringify({ disabled: true }));
+
+let standin;
+let client;
+let serverKeyRaw;
+test.before(async () => {
+  standin = await startStandin(['--products', folder]);
+  serverKeyRaw = base64url.decode(standin.ready.serverKey, 32);
+});
+test.after(() => standin.stop());
+test.beforeEach(async () => {
+  client = new ServiceClient(standin);
+  await client.call('POST', '/_standin/reset');
+  await client.signIn();
+});
+test.afterEach(() => client.close());
+
+const resourceData = (feed) => verifyToken(serverKeyRaw, feed.records()[0].part, 'varnek-resource+jwt').data;
+const streams = async () => (await client.call('GET', '/_standin/state')).json.streams;
+
+test('a file product stays open after its resource until the client closes it', async () => {
+  const feed = await client.openStream({ scope: 'tsunami.jma' });
+  await feed.until((f) => f.records().length >= 1);
+  assert.deepEqual(resourceData(feed), [{ eventId: 'a' }]);
+  assert.deepEqual(await streams(), [{ scope: 'tsunami.jma', closedBy: null }]);
+  feed.close();
+  for (let i = 0; i < 50 && (await streams())[0].closedBy === null; i += 1) await new Promise((r) => setImmediate(r));
+  assert.deepEqual(await streams(), [{ scope: 'tsunami.jma', closedBy: 'client' }]);
+});
+
+test('a disabled product, a replaced one, timed resources with their ending, and unknown scopes', async () => {
+  const off = await client.openStream({ scope: 'tsunami.nmefc' });
+  await off.until((f) => f.ended);
+  assert.deepEqual(off.records(), [{ type: 'resource_status', status: 'disabled' }]);
+
+  const replaced = await client.call('POST', '/_standin/products', {
+    body: { 'tsunami.noaa': { resources: [{ data: { at: 1 } }, { at: 20, data: { at: 2 } }], then: 'drop' }, 'tsunami.nmefc': null },
+  });
+  assert.equal(replaced.status, 200);
+  const timed = await client.openStream({ scope: 'tsunami.noaa' });
+  await timed.until((f) => f.ended);
+  assert.equal(timed.records().length, 2);
+  assert.notEqual(timed.error, null, 'a drop breaks the connection');
+  assert.equal((await client.challenge({ scope: 'tsunami.nmefc' })).json.error, 'feed_source_unavailable');
+
+  const refused = await client.call('POST', '/_standin/products', { body: { 'x.y': { data: 1, disabled: true } } });
+  assert.equal(refused.status, 400);
+  await client.call('POST', '/_standin/reset');
+  await client.signIn();
+  assert.equal((await client.challenge({ scope: 'tsunami.nmefc' })).status, 200, 'a reset brings the files back');
+});
+
+test('the committed products are valid', () => {
+  const committed = path.join(__dirname, '..', 'products');
+  const scopes = fs.readdirSync(committed).filter((name) => name.endsWith('.json'));
+  assert.deepEqual(scopes.sort(), ['bulletins.jma.json', 'tsunami.jma.json', 'tsunami.nmefc.json', 'tsunami.noaa.json']);
+  for (const name of scopes) check(name, JSON.parse(fs.readFileSync(path.join(committed, name), 'utf8')));
+});
