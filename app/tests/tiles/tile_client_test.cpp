@@ -241,7 +241,7 @@ TEST_F(TileClientTest, ExchangeIsAbandonedAfterNineSeconds) {
     QCoro::Task<std::optional<QByteArray>> task = client->image(kStreet, kTile);
     QTRY_COMPARE(street.heldRequests(), 1);
     clock.advance(8'999);
-    EXPECT_FALSE(task.isReady());
+    EXPECT_EQ(clock.msToNextTimer(), 1);
     clock.advance(1);
     ASSERT_TRUE(testing::waitUntilReady(task));
     EXPECT_EQ(testing::resultOf(task), kOldBytes);
@@ -256,7 +256,8 @@ TEST_F(TileClientTest, ConnectionNotUpWithinSixSecondsIsAbandoned) {
     QCoro::Task<std::optional<QByteArray>> task = client->image(kStreet, kTile);
     QTRY_VERIFY(silent.hasPendingConnections());
     clock.advance(5'999);
-    EXPECT_FALSE(task.isReady());
+    // The connection timer is next; the exchange timer has three seconds left.
+    EXPECT_EQ(clock.msToArmedTimers(), (std::vector<qint64>{1, 3'001}));
     clock.advance(1);
     ASSERT_TRUE(testing::waitUntilReady(task));
     EXPECT_EQ(testing::resultOf(task), std::nullopt);
