@@ -5,6 +5,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 
+#include "core/clock.h"
 #include "net/deferred.h"
 #include "net/http_errors.h"
 
@@ -96,6 +97,21 @@ std::map<QString, QString> headersOf(const QNetworkReply& reply) {
     return headers;
 }
 
+// The timer runs from the moment the reply starts a connection until its
+// request is on the wire; it lives as long as the reply does.
+void armConnectTimer(QNetworkReply* reply, Clock& clock, qint64 timeoutMs) {
+    const std::shared_ptr<ClockTimer> timer = clock.createTimer();
+    timer->setSingleShot(true);
+    QObject::connect(timer.get(), &ClockTimer::timeout, reply, &QNetworkReply::abort);
+    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, timer.get(),
+                     [timer = timer.get(), timeoutMs] { timer->start(timeoutMs); });
+    for (const auto connectionIsUp :
+         {&QNetworkReply::requestSent, &QNetworkReply::metaDataChanged, &QNetworkReply::finished}) {
+        QObject::connect(reply, connectionIsUp, timer.get(), &ClockTimer::stop);
+    }
+    QObject::connect(reply, &QObject::destroyed, [timer] { timer->stop(); });
+}
+
 }  // namespace
 
 NetworkHttpClient::NetworkHttpClient(QSslConfiguration tls, QObject* parent)
@@ -105,6 +121,11 @@ NetworkHttpClient::~NetworkHttpClient() = default;
 
 void NetworkHttpClient::close() {
     m_closed = true;
+}
+
+void NetworkHttpClient::setConnectTimeout(Clock& clock, qint64 ms) {
+    m_connectClock = &clock;
+    m_connectTimeoutMs = ms;
 }
 
 QCoro::Task<StreamedResponse> NetworkHttpClient::send(PreparedRequest request, QObject* scope) {
@@ -126,6 +147,9 @@ QCoro::Task<StreamedResponse> NetworkHttpClient::send(PreparedRequest request, Q
             : m_network->sendCustomRequest(outgoing, request.method, request.body);
     if (scope != nullptr) {
         connect(scope, &QObject::destroyed, reply, &QNetworkReply::abort);
+    }
+    if (m_connectClock != nullptr) {
+        armConnectTimer(reply, *m_connectClock, m_connectTimeoutMs);
     }
 
     // Headers are known at the first block or at the end, whichever comes first.

@@ -109,6 +109,7 @@ ServiceEndpoints ServiceEndpoints::builtIn() {
         .dmdataAuthBase = QUrl(QString::fromLatin1(kDmdataAuthBase)),
         .dmdataApiBase = QUrl(QString::fromLatin1(kDmdataApiBase)),
         .extraCaCertificates = {},
+        .tileHosts = TileHosts::builtIn(),
     };
 }
 
@@ -121,6 +122,7 @@ ServiceEndpoints ServiceEndpoints::fromEnvironment(const QProcessEnvironment& en
     }
     overrideOrigin(environment, kDmdataAuthVariable, endpoints.dmdataAuthBase);
     overrideOrigin(environment, kDmdataApiVariable, endpoints.dmdataApiBase);
+    endpoints.tileHosts = TileHosts::fromEnvironment(environment);
     return endpoints;
 }
 

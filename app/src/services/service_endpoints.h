@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "services/tile_hosts.h"
+
 namespace varnek {
 
 // Every outside address the program talks to, with the TLS trust to reach it.
@@ -21,7 +23,8 @@ namespace varnek {
 // Each override that is set is logged once. An unusable value is logged and
 // ignored (the built-in value stays), except a malformed feed key, which leaves
 // the key empty so the feed refuses to start instead of trusting some other
-// signer. Certificate verification is never switched off: an extra CA only adds
+// signer. The map's tile hosts have overrides of their own (TileHosts).
+// Certificate verification is never switched off: an extra CA only adds
 // to the trust, and a bundle that cannot be read in full adds nothing.
 struct ServiceEndpoints {
     static constexpr auto kDefaultServiceBase = "https://api.varnek.app";
@@ -50,6 +53,8 @@ struct ServiceEndpoints {
     QUrl dmdataApiBase;
     // Authorities trusted in addition to the system's (from VARNEK_EXTRA_CA).
     QList<QSslCertificate> extraCaCertificates;
+    // Where the map's street and weather tiles come from.
+    TileHosts tileHosts;
 
     // The built-in endpoints; the feed key is the build's (CMake cache
     // variable VARNEK_FEED_SERVER_KEY, empty by default).

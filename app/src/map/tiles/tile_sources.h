@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+#include "services/tile_hosts.h"
+
+namespace varnek {
+
+// A slippy-map tile: x and y count 256-pixel tiles from the north-west corner
+// of the Web-Mercator world at zoom z; x may lie on a wrapped world copy.
+struct TileCoordinates {
+    int x = 0;
+    int y = 0;
+    int z = 0;
+
+    friend bool operator==(const TileCoordinates&, const TileCoordinates&) = default;
+};
+
+// The address pattern of a weather source: "{z}", "{x}" and "{y}" stand for the
+// tile, and no tile above maxZoom exists.
+struct WeatherTileTemplate {
+    QString urlTemplate;
+    int maxZoom = 0;
+
+    friend bool operator==(const WeatherTileTemplate&, const WeatherTileTemplate&) = default;
+};
+
+namespace tile_sources {
+
+// The source id of the street basemap.
+inline constexpr auto kStreetSource = "ditu-dark";
+
+// The HTTPS address of a source's tile, or none when the source is unknown,
+// the tile lies outside the source's zooms or rows, or its host is unset.
+std::optional<QString> tileUpstream(const TileHosts& hosts, const QString& sourceId,
+                                    TileCoordinates tile);
+// The template of a satellite, nowcast or radar frame id, tried in that order.
+std::optional<WeatherTileTemplate> weatherTile(const TileHosts& hosts, const QString& sourceId);
+// The street basemap tile, addressed by quadkey, at zooms 2..15.
+std::optional<QString> streetTileUrl(const TileHosts& hosts, TileCoordinates tile);
+
+}  // namespace tile_sources
+
+}  // namespace varnek

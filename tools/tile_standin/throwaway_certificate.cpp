@@ -1,0 +1,76 @@
+#include "tile_standin.h"
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace varnek::tile_standin {
+
+namespace {
+
+template <auto Free>
+struct OpenSslFree {
+    template <typename T>
+    void operator()(T* object) const {
+        Free(object);
+    }
+};
+
+void require(bool ok, const char* step) {
+    if (!ok) {
+        throw std::runtime_error(std::string("tile stand-in certificate: ") + step);
+    }
+}
+
+QByteArray pemText(const std::function<int(BIO*)>& write) {
+    const std::unique_ptr<BIO, OpenSslFree<BIO_free>> bio(BIO_new(BIO_s_mem()));
+    require(bio && write(bio.get()) == 1, "PEM encoding");
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio.get(), &data);
+    return QByteArray(data, static_cast<qsizetype>(size));
+}
+
+}  // namespace
+
+TileStandinIdentity TileStandinIdentity::throwaway() {
+    const std::unique_ptr<EVP_PKEY, OpenSslFree<EVP_PKEY_free>> key(EVP_EC_gen("P-256"));
+    require(key != nullptr, "key generation");
+    const std::unique_ptr<X509, OpenSslFree<X509_free>> cert(X509_new());
+    require(cert != nullptr, "certificate");
+    X509_set_version(cert.get(), 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 7 * 24 * 3600);
+    X509_set_pubkey(cert.get(), key.get());
+    X509_NAME* name = X509_get_subject_name(cert.get());
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("Varnek tile stand-in"), -1,
+                               -1, 0);
+    X509_set_issuer_name(cert.get(), name);
+    X509V3_CTX context;
+    X509V3_set_ctx_nodb(&context);
+    X509V3_set_ctx(&context, cert.get(), cert.get(), nullptr, nullptr, 0);
+    for (const auto& [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost"},
+                                     std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
+        const std::unique_ptr<X509_EXTENSION, OpenSslFree<X509_EXTENSION_free>> extension(
+            X509V3_EXT_conf_nid(nullptr, &context, nid, value));
+        require(extension && X509_add_ext(cert.get(), extension.get(), -1) == 1, "extension");
+    }
+    require(X509_sign(cert.get(), key.get(), EVP_sha256()) > 0, "signing");
+
+    const QByteArray certPem =
+        pemText([&](BIO* bio) { return PEM_write_bio_X509(bio, cert.get()); });
+    const QByteArray keyPem = pemText([&](BIO* bio) {
+        return PEM_write_bio_PrivateKey(bio, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
+    });
+    TileStandinIdentity identity{QSslCertificate(certPem, QSsl::Pem), QSslKey(keyPem, QSsl::Ec)};
+    require(!identity.certificate.isNull() && !identity.key.isNull(), "Qt import");
+    return identity;
+}
+
+}  // namespace varnek::tile_standin
