@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace varnek {
@@ -96,6 +97,62 @@ Station stationFrom(const Json& json) {
                    .time = std::nullopt};
 }
 
+// A fixed sequence from a seed (splitmix64), the same on every machine.
+class SeededNumbers {
+public:
+    explicit SeededNumbers(quint64 seed) : m_state(seed) {}
+    // Uniform in [low, high).
+    double between(double low, double high) {
+        m_state += 0x9E3779B97F4A7C15ull;
+        quint64 z = m_state;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        return low + (high - low) * static_cast<double>(z >> 11) * 0x1.0p-53;
+    }
+
+private:
+    quint64 m_state;
+};
+
+// {"count", "seed", "south", "north", "west", "east", "strongShare", "clearOf": {"lat", "lon",
+// "degrees"}}: stations spread evenly over the box, none within "degrees" of the clear point;
+// the strong share reads -0.5 to 7, the rest -3 to -0.5; PGA follows the intensity.
+QList<Station> seededStationsFrom(const Json& json) {
+    const int count = static_cast<int>(number(json, "count"));
+    if (count < 0 || count > 100'000) {
+        throw std::runtime_error("\"seededStations\" count is not 0 to 100000");
+    }
+    SeededNumbers numbers(static_cast<quint64>(number(json, "seed", 1)));
+    const double strongShare = number(json, "strongShare", 0.5);
+    const Json clear = json.value("clearOf", Json::object());
+    const double clearLat = number(clear, "lat");
+    const double clearLon = number(clear, "lon");
+    const double clearDegrees = number(clear, "degrees");
+    QList<Station> stations;
+    const int strong = static_cast<int>(std::lround(count * strongShare));
+    while (stations.size() < count) {
+        const double lat = numbers.between(number(json, "south"), number(json, "north"));
+        const double lon = numbers.between(number(json, "west"), number(json, "east"));
+        if (std::hypot(lat - clearLat, lon - clearLon) < clearDegrees) {
+            continue;
+        }
+        const double shindo =
+            stations.size() < strong ? numbers.between(-0.5, 7.0) : numbers.between(-3.0, -0.5);
+        const QString id =
+            QStringLiteral("SEED%1").arg(stations.size() + 1, 4, 10, QLatin1Char('0'));
+        stations.append(Station{.id = id,
+                                .name = id,
+                                .lat = lat,
+                                .lon = lon,
+                                .kind = QStringLiteral("knet"),
+                                .pga = std::pow(10.0, (shindo - 0.94) / 2.0),
+                                .shindo = shindo,
+                                .time = std::nullopt});
+    }
+    return stations;
+}
+
 HypoTrigger triggerFrom(const Json& json) {
     HypoTrigger trigger;
     trigger.stationId = text(json, "stationId");
@@ -164,6 +221,9 @@ MapScenario MapScenario::read(const QString& path) {
         scenario.instantMs = *instantMs;
         scenario.events = eventsFrom(json, "events");
         scenario.activeEews = eventsFrom(json, "activeEews");
+        if (const auto seeded = json.find("seededStations"); seeded != json.end()) {
+            scenario.stations = seededStationsFrom(*seeded);
+        }
         for (const Json& station : list(json, "stations")) {
             scenario.stations.append(stationFrom(station));
         }

@@ -25,7 +25,9 @@ class ProviderScope;
 //                                               "originTime", "reportTime", "source",
 //                                               "reportNum", "isEew", "cancelled", "condition",
 //                                               "kind", "maxShindo", "hypoCenter"}
-//   "stations": [{"id", "name", "lat", "lon", "kind", "pga", "shindo"}...]
+//   "seededStations": {"count", "seed", "south", "north", "west", "east", "strongShare",
+//                      "clearOf": {"lat", "lon", "degrees"}}   generated stations, first
+//   "stations": [{"id", "name", "lat", "lon", "kind", "pga", "shindo"}...]   after them
 //   "estimate": {"lat", "lon", "depth", "magnitude", "originTime", "estimatedAt", "id",
 //                "reportNum", "triggers": [trigger...], "siblings": [estimate...]}
 //   "triggers": [{"stationId", "lat", "lon", "network"}...]   confirmed shake triggers

@@ -4,15 +4,19 @@
 #include "map/layers/hypo_layers.h"
 #include "map/layers/quake_layers.h"
 #include "map/layers/shake_detection_layers.h"
+#include "map/layers/station_label_layers.h"
+#include "map/layers/station_layers.h"
 
 namespace varnek {
 
 std::vector<std::unique_ptr<MapLayerView>> makeMapLayerViews(const MapLayerContext& context) {
     std::vector<std::unique_ptr<MapLayerView>> views;
     views.push_back(std::make_unique<CityLayers>(context));
+    views.push_back(std::make_unique<StationLayers>(context));
     views.push_back(std::make_unique<HypoLayers>(context));
     views.push_back(std::make_unique<QuakeLayers>(context));
     views.push_back(std::make_unique<ShakeDetectionLayers>(context));
+    views.push_back(std::make_unique<StationLabelLayers>(context));
     return views;
 }
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QtGlobal>
+
+#include "map/layers/station_badge.h"
+#include "theme/text_theme.h"
+
+namespace varnek {
+
+// What a badge raster depends on beyond its tone and shape.
+struct StationBadgeLook {
+    TextStyle base{};  // the label's family, fallbacks, weight and letter spacing
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    double textScale = 1.0;
+    double pixelRatio = 1.0;
+
+    friend bool operator==(const StationBadgeLook& a, const StationBadgeLook& b) {
+        return a.base.font == b.base.font && a.base.color == b.base.color &&
+               a.direction == b.direction && a.textScale == b.textScale &&
+               a.pixelRatio == b.pixelRatio;
+    }
+};
+
+// The process-wide rasters of station badges: each look of each tone is
+// drawn once (plate, outline, blurred shadow and fitted label) and every
+// badge of it on the map is a copy of that image. UI thread only.
+class StationBadgeImageCache {
+public:
+    static constexpr qsizetype kMaxImages = 64;
+    // Room on every side of the plate for its shadow, in logical pixels.
+    static constexpr double kMarginPx = 8.0;
+
+    StationBadgeImageCache() = delete;
+
+    // The image of ceil((badge size + 16) x ratio) device pixels square, the
+    // plate centred; a ratio that is not a finite number above 0 counts as 1.
+    // When a new image is needed while more than 64 are held, the cache is
+    // emptied first.
+    static QImage imageFor(const StationBadgeLook& look, StationBadgeShape shape,
+                           const JmaColorTone& tone);
+    static qsizetype cachedCount();
+
+private:
+    static QImage rasterize(const StationBadgeLook& look, StationBadgeShape shape,
+                            const JmaColorTone& tone, double ratio);
+    static QString key(const StationBadgeLook& look, StationBadgeShape shape,
+                       const JmaColorTone& tone, double ratio);
+};
+
+}  // namespace varnek

@@ -1,0 +1,208 @@
+#include "map/layers/station_layers.h"
+
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cmath>
+
+#include "hazard/jma_palette.h"
+#include "map/kit/circle_layer.h"
+#include "map/kit/map_camera.h"
+#include "map/kit/map_controller.h"
+#include "map/kit/world_wrap.h"
+#include "map/layers/station_badge_layer.h"
+#include "map/map_style.h"
+#include "state/settings_provider.h"
+#include "state/sources/earthquake_provider.h"
+#include "theme/app_font.h"
+
+namespace varnek {
+
+namespace station_layers {
+namespace {
+
+// The badges of count stations in painting order, station(i) giving the i-th.
+template <class StationAt>
+QList<StationBadge> collectBadges(qsizetype count, StationAt station) {
+    QList<StationBadge> badges;
+    badges.reserve(std::min(count, kMaxBadges));
+    for (qsizetype i = count - 1; i >= 0 && badges.size() < kMaxBadges; --i) {
+        const Station& s = station(i);
+        // NaN fails the comparison: no class, no badge.
+        if (!s.shindo || !(*s.shindo >= kBadgeMinIntensity)) {
+            continue;
+        }
+        badges.append(
+            {{s.lat, s.lon}, &jma_palette::jmaToneForValue(*s.shindo), StationBadgeShape::circle});
+    }
+    std::reverse(badges.begin(), badges.end());
+    return badges;
+}
+
+}  // namespace
+
+bool shouldHideStationDots(const QList<EarthquakeEvent>& activeEews, bool hideStationOnEew) {
+    return hideStationOnEew && models::hasActiveEewEvent(activeEews);
+}
+
+LatLngBounds visibleBounds(const MapCamera& camera) {
+    const QPointF origin = camera.pixelOrigin();
+    const LatLng southWest = camera.unproject(origin + QPointF(0.0, camera.size().height()));
+    const LatLng northEast = camera.unproject(origin + QPointF(camera.size().width(), 0.0));
+    const double south = std::clamp(southWest.latitude, -90.0, 90.0);
+    const double north = std::clamp(northEast.latitude, -90.0, 90.0);
+    if (!(northEast.longitude - southWest.longitude < 360.0)) {
+        return {south, -180.0, north, 180.0};
+    }
+    return {south, world_wrap::normalizeLongitude(southWest.longitude), north,
+            world_wrap::normalizeLongitude(northEast.longitude)};
+}
+
+bool isVisible(const LatLngBounds& bounds, const Station& station) {
+    if (!(station.lat >= bounds.south - kBoundsMarginDegrees &&
+          station.lat <= bounds.north + kBoundsMarginDegrees)) {
+        return false;
+    }
+    const bool westOf = station.lon >= bounds.west - kBoundsMarginDegrees;
+    const bool eastOf = station.lon <= bounds.east + kBoundsMarginDegrees;
+    return bounds.west > bounds.east ? westOf || eastOf : westOf && eastOf;
+}
+
+double dotRadius(double intensity, double zoom) {
+    return (jma_palette::jmaToneForValue(intensity).rank * 0.14 + 3.0) *
+           MapStyle::stationScaleForZoom(zoom);
+}
+
+QList<StationBadge> badgesFor(const QList<Station>& stations) {
+    return collectBadges(stations.size(),
+                         [&stations](qsizetype i) -> const Station& { return stations[i]; });
+}
+
+}  // namespace station_layers
+
+StationLayers::StationLayers(const MapLayerContext& context)
+    : MapLayerView(context, MapSlot::Stations) {
+    ProviderScope& scope = context.scope;
+    scope.listenSelect(
+        settingsProvider, this,
+        [](const Settings& settings) {
+            return std::pair(settings.showStationLayer, settings.hideStationOnEew);
+        },
+        [this](const auto&) { rebuild(); });
+    scope.listen(earthquakeProvider, this, [this](const auto&) { rebuild(); });
+    connect(&context.controller, &MapController::cameraChanged, this, [this] { rebuild(); });
+    rebuild();
+}
+
+StationLayers::~StationLayers() = default;
+
+StationBadgeLook StationLayers::badgeLook(double pixelRatio) {
+    return {TextStyle{withAppFont(QGuiApplication::font()), Qt::white},
+            QGuiApplication::layoutDirection(), 1.0, pixelRatio};
+}
+
+std::shared_ptr<CircleLayer> StationLayers::dotsFor(const std::vector<qsizetype>& visible,
+                                                    double zoom) {
+    QList<MapCircle> circles;
+    circles.reserve(static_cast<qsizetype>(visible.size()));
+    for (qsizetype index : visible) {
+        const Station& station = m_stations.at(index);
+        if (!station.shindo) {
+            continue;
+        }
+        std::optional<QColor> color = MapStyle::stationDotColor(*station.shindo);
+        if (!color) {
+            continue;
+        }
+        color->setAlphaF(station_layers::kDotOpacity);
+        circles.append({{station.lat, station.lon},
+                        station_layers::dotRadius(*station.shindo, zoom),
+                        *color,
+                        Qt::transparent,
+                        0.0,
+                        m_hitValues[index]});
+    }
+    return circles.isEmpty() ? nullptr : std::make_shared<CircleLayer>(std::move(circles));
+}
+
+void StationLayers::rebuild() {
+    ProviderScope& scope = context().scope;
+    const std::shared_ptr<const Settings> settings = scope.watch(settingsProvider);
+    const std::shared_ptr<const EarthquakeSnapshot> snapshot = scope.watch(earthquakeProvider);
+    const QList<Station>& stations = snapshot->stations;
+    const MapCamera& camera = context().controller.camera();
+
+    const bool newList =
+        stations.constData() != m_stations.constData() || stations.size() != m_stations.size();
+    if (newList) {
+        m_stations = stations;
+        m_hitValues.clear();
+        m_hitValues.reserve(stations.size());
+        for (const Station& station : stations) {
+            m_hitValues.append(QVariant::fromValue(station));
+        }
+    }
+    std::vector<qsizetype> visible;
+    if (settings->showStationLayer) {
+        const LatLngBounds bounds = station_layers::visibleBounds(camera);
+        for (qsizetype i = 0; i < m_stations.size(); ++i) {
+            if (station_layers::isVisible(bounds, m_stations.at(i))) {
+                visible.push_back(i);
+            }
+        }
+    }
+    if (visible.empty()) {
+        m_visible.clear();
+        m_dots.reset();
+        m_badgeList.reset();
+        m_badges.reset();
+        if (m_published) {
+            m_published = false;
+            publish({});
+        }
+        return;
+    }
+
+    const bool hidden =
+        station_layers::shouldHideStationDots(snapshot->activeEews, settings->hideStationOnEew);
+    const double scale = MapStyle::stationScaleForZoom(camera.zoom());
+    const bool sameStations = !newList && visible == m_visible;
+    bool changed = !m_published;
+    if (!sameStations || hidden != m_dotsHidden || scale != m_dotScale) {
+        m_dots = hidden ? nullptr : dotsFor(visible, camera.zoom());
+        m_dotsHidden = hidden;
+        m_dotScale = scale;
+        changed = true;
+    }
+    if (!sameStations) {
+        QList<StationBadge> badges = station_layers::collectBadges(
+            static_cast<qsizetype>(visible.size()),
+            [&](qsizetype i) -> const Station& { return m_stations.at(visible[size_t(i)]); });
+        m_badgeList = badges.isEmpty()
+                          ? nullptr
+                          : std::make_shared<const QList<StationBadge>>(std::move(badges));
+    }
+    m_visible = std::move(visible);
+    std::shared_ptr<StationBadgeLayer> badgeLayer;
+    if (m_badgeList) {
+        badgeLayer = std::make_shared<StationBadgeLayer>(m_badgeList,
+                                                         badgeLook(camera.pixelRatio()), camera);
+    }
+    changed = changed || !badgeLayer != !m_badges ||
+              (badgeLayer && badgeLayer->painter().shouldRepaint(m_badges->painter()));
+    m_badges = std::move(badgeLayer);
+    if (!changed) {
+        return;
+    }
+    MapLayerList layers;
+    if (m_dots) {
+        layers.append(m_dots);
+    }
+    if (m_badges) {
+        layers.append(m_badges);
+    }
+    m_published = true;
+    publish(std::move(layers));
+}
+
+}  // namespace varnek

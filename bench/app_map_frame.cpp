@@ -1,0 +1,239 @@
+// Frames of the whole map under live load: the real map view with the shipped
+// land and fault geodata, 2,000 live stations (half of them with badges), two
+// early warnings with moving rings and a hypocentre estimate, on a clock that
+// advances 16 ms a frame. Run pinned to one core on a quiet machine, e.g.
+//   taskset -c 2 build/bench/bin/bench_app_map_frame
+// and give the load average (reported as load1) with the figures.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "app/production_scope.h"
+#include "map/kit/map_camera.h"
+#include "map/kit/map_controller.h"
+#include "map/kit/map_renderer.h"
+#include "map/kit/map_widget.h"
+#include "map/map_view.h"
+#include "map_scenario.h"
+#include "state/provider_scope.h"
+#include "state/view_providers.h"
+#include "support/scope_clock.h"
+#include "support/virtual_clock.h"
+
+namespace {
+
+using namespace varnek;
+using WallClock = std::chrono::steady_clock;
+
+constexpr qint64 kFrameMs = 16;
+const QSize kViewSize(1920, 1080);
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "bench_app_map_frame";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    return app;
+}
+
+double residentMb() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return 0.0;
+    }
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * static_cast<double>(sysconf(_SC_PAGESIZE)) /
+                                   (1024.0 * 1024.0)
+                             : 0.0;
+}
+
+// The process's size before the first map was made: what the map adds is measured from here.
+double residentBeforeMap(std::optional<double> now = std::nullopt) {
+    static const double before = now.value_or(residentMb());
+    return before;
+}
+
+double loadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : 0.0;
+}
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double percentile(std::vector<double> values, double share) {
+    std::sort(values.begin(), values.end());
+    return values[static_cast<size_t>(share * static_cast<double>(values.size() - 1))];
+}
+
+// Wall and this thread's processor time of each frame: on a shared machine the
+// wall time also holds the time the thread waited for a core.
+struct Frames {
+    std::vector<double> wallMs;
+    std::vector<double> cpuMs;
+
+    template <class Work>
+    void measure(Work work) {
+        const auto start = WallClock::now();
+        const double cpuStart = threadCpuMs();
+        work();
+        cpuMs.push_back(threadCpuMs() - cpuStart);
+        wallMs.push_back(
+            std::chrono::duration<double, std::milli>(WallClock::now() - start).count());
+    }
+    // Keeps the frames 16 ms apart in real time too, so the tile workers get
+    // the time between frames that they get on screen.
+    void pace() const {
+        const double spent = wallMs.back();
+        if (spent < kFrameMs) {
+            std::this_thread::sleep_for(
+                std::chrono::duration<double, std::milli>(kFrameMs - spent));
+        }
+    }
+    void report(benchmark::State& state, bool percentiles) const {
+        if (percentiles) {
+            state.counters["p50_ms"] = percentile(wallMs, 0.5);
+            state.counters["p95_ms"] = percentile(wallMs, 0.95);
+            state.counters["p95_cpu_ms"] = percentile(cpuMs, 0.95);
+        }
+        state.counters["max_ms"] = *std::max_element(wallMs.begin(), wallMs.end());
+        state.counters["max_cpu_ms"] = *std::max_element(cpuMs.begin(), cpuMs.end());
+        state.counters["map_rss_mb"] = residentMb() - residentBeforeMap();
+        state.counters["load1"] = loadAverage();
+    }
+};
+
+// The benchmark's scene, as the map snapshot's scenario "full" holds it.
+struct FullScene {
+    FullScene()
+        : scenario(MapScenario::read(
+              QDir(map_scenario::scenariosDir()).filePath(QStringLiteral("full.json")))),
+          clock(scenario.instantMs),
+          scope(makeProductionScope()) {
+        testing::useClock(*scope, clock);
+        scenario.publish(*scope);
+        residentBeforeMap(residentMb());
+        view = std::make_unique<MapView>(*scope);
+        view->resize(kViewSize);
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->show();
+        QDeadlineTimer deadline(60'000);
+        while (!view->isSettled() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        scope->read(viewportProvider).setState(*scenario.camera);
+        QCoreApplication::processEvents();
+    }
+    ~FullScene() { view.reset(); }
+
+    // Moves the clock one frame on and lets the frame's timers and events run.
+    void tick() {
+        clock.advance(kFrameMs);
+        QCoreApplication::processEvents();
+    }
+
+    MapScenario scenario;
+    testing::VirtualClock clock;
+    std::unique_ptr<ProviderScope> scope;
+    std::unique_ptr<MapView> view;
+};
+
+// The still scene with rings moving, tiles warm, at ratio 1 or 2: one frame is
+// the clock's step with its events and the paint of the whole map.
+void BM_FullSceneFrame(benchmark::State& state) {
+    application();
+    const double ratio = static_cast<double>(state.range(0));
+    FullScene scene;
+    MapCamera camera = scene.view->controller().camera().withSize(QSizeF(kViewSize), ratio);
+    renderToImage(scene.view->scene(), camera, ratio);  // every tile of the view rasterised
+    QImage target(kViewSize * ratio, QImage::Format_ARGB32_Premultiplied);
+    target.setDevicePixelRatio(ratio);
+    MapRenderer renderer(scene.view->scene());
+    Frames frames;
+    for (auto _ : state) {
+        frames.measure([&] {
+            scene.tick();
+            camera = scene.view->controller().camera().withSize(QSizeF(kViewSize), ratio);
+            QPainter painter(&target);
+            renderer.paint(painter, camera, MapRenderer::Mode::Async);
+        });
+        frames.pace();
+    }
+    frames.report(state, true);
+    state.counters["missing_tiles"] = renderer.lastFrame().missingTiles;
+}
+BENCHMARK(BM_FullSceneFrame)->Arg(1)->Arg(2)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+// 240 frames of real input on the map widget: a 600 px drag, held still, then
+// three wheel notches at the centre (zoom 6 to 7.5, across two buckets) and
+// settling. One frame is the clock's step with its events and the widget's paint.
+void BM_PanAndWheelZoomRun(benchmark::State& state) {
+    application();
+    Frames frames;
+    for (auto _ : state) {
+        FullScene scene;
+        MapWidget& widget = scene.view->mapWidget();
+        QImage target(kViewSize, QImage::Format_ARGB32_Premultiplied);
+        const QPointF centre(960, 540);
+        int frameCount = 0;
+        const auto frame = [&] {
+            frames.measure([&] {
+                scene.tick();
+                widget.render(&target);
+            });
+            frames.pace();
+            ++frameCount;
+        };
+        const auto mouse = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, widget.mapToGlobal(at), Qt::LeftButton, buttons,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(&widget, &event);
+        };
+        mouse(QEvent::MouseButtonPress, centre, Qt::LeftButton);
+        for (int i = 1; i <= 60; ++i) {
+            mouse(QEvent::MouseMove, centre - QPointF(10.0 * i, 0), Qt::LeftButton);
+            frame();
+        }
+        for (int i = 0; i < 10; ++i) {
+            frame();  // held still: no fling
+        }
+        mouse(QEvent::MouseButtonRelease, centre - QPointF(600, 0), Qt::NoButton);
+        for (int notch = 0; notch < 3; ++notch) {
+            QWheelEvent wheel(centre, widget.mapToGlobal(centre), QPoint(), QPoint(0, 120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(&widget, &wheel);
+            for (int i = 0; i < 20; ++i) {
+                frame();
+            }
+        }
+        while (frameCount < 240) {
+            frame();
+        }
+        state.counters["end_zoom"] = scene.view->controller().camera().zoom();
+    }
+    frames.report(state, false);
+}
+BENCHMARK(BM_PanAndWheelZoomRun)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
