@@ -12,11 +12,11 @@
 
 #include "core/clock.h"
 #include "gallery_registry.h"
-#include "setup_wizard_host.h"
 #include "l10n/app_locale.h"
 #include "l10n/app_localizations_delegate.h"
 #include "platform/memory_secure_store.h"
 #include "services/obs/obs_recorder.h"
+#include "setup_wizard_host.h"
 #include "state/clock_provider.h"
 #include "state/cloud_api_provider.h"
 #include "state/provider_scope.h"

@@ -26,7 +26,10 @@ PluginPage::PluginPage(std::function<void()> onBack, std::function<void()> onSav
     }
     auto* bar = new QHBoxLayout(extras());
     bar->addStretch(1);
-    auto* save = new QPushButton(kSaveAndClose.in(viewLanguage(*this)).toString(), extras());
+    // "&" would mark a shortcut letter in a button's text.
+    auto* save = new QPushButton(
+        kSaveAndClose.in(viewLanguage(*this)).toString().replace(u'&', QStringLiteral("&&")),
+        extras());
     save->setObjectName(QStringLiteral("saveAndClose"));
     connect(save, &QPushButton::clicked, this,
             [onSaveAndClose = std::move(onSaveAndClose)] { onSaveAndClose(); });

@@ -133,6 +133,13 @@ QPushButton* makeWizardButton(WizardButtonKind kind, const QString& text, QWidge
                             colors.primary.lighter(112).name());
             break;
     }
+    // A disabled button reads as such in every look.
+    look += QStringLiteral("QPushButton:disabled{color:%1;border-color:%2;background:%3}")
+                .arg(withOpacity(colors.onSurface, 0.38).name(QColor::HexArgb),
+                     withOpacity(colors.onSurface, 0.12).name(QColor::HexArgb),
+                     kind == WizardButtonKind::filled
+                         ? withOpacity(colors.onSurface, 0.12).name(QColor::HexArgb)
+                         : QStringLiteral("transparent"));
     button->setStyleSheet(look);
     return button;
 }

@@ -18,7 +18,7 @@ class StepSliderRow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kDivisions = 10;
-    static constexpr int kTitleWidth = 72;
+    static constexpr int kTitleWidth = 92;
 
     StepSliderRow(const QString& title, double min, double max, std::function<void(double)> onMove,
                   QWidget* parent = nullptr);
