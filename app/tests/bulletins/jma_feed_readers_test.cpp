@@ -293,6 +293,34 @@ TEST(BulletinService, SwitchedOffScopesAndTheFeedsOwnFailures) {
     }
 }
 
+// A busy day's list leaves the UI loop: the fetch completes later, with the same records or
+// the same failure.
+TEST(BulletinService, LargeListsAreReadOnAWorker) {
+    json bulletin = tsunamiBulletin("large");
+    bulletin["stations"] = json::array();
+    for (int i = 0; i < 1001; ++i) {
+        bulletin["stations"].push_back(tsunamiStation());
+    }
+    json broken = bulletin;
+    broken["stations"][1000].erase("revised");
+    for (const auto& [list, failure] : std::vector<std::pair<json, QString>>{
+             {json::array({bulletin, bulletin}), QString()},
+             {json::array({bulletin, broken}), QStringLiteral("revised is missing")}}) {
+        SCOPED_TRACE(failure.toStdString());
+        Reader reader = readerOf(QStringLiteral("tsunami.jma"), list);
+        auto fetch = reader.service->fetchJmaTsunami();
+        EXPECT_FALSE(fetch.isReady()) << "the read is not done on the caller's loop";
+        ASSERT_TRUE(testing::waitUntilReady(fetch));
+        if (failure.isEmpty()) {
+            const QList<TsunamiAlert> alerts = resultOf(fetch);
+            ASSERT_EQ(alerts.size(), 2);
+            EXPECT_EQ(alerts[1].stations.size(), 1001);
+        } else {
+            EXPECT_EQ(failureOf(fetch), failure);
+        }
+    }
+}
+
 TEST(BulletinService, DisposesItsFeedWhenDestroyed) {
     int disposals = 0;
     {
