@@ -1,9 +1,11 @@
 // Frames of the whole map under live load: the real map view with the shipped
 // land and fault geodata, 2,000 live stations (half of them with badges), two
 // early warnings with moving rings and a hypocentre estimate, on a clock that
-// advances 16 ms a frame. Run pinned to one core on a quiet machine, e.g.
+// advances 16 ms a frame. The screen's pixel ratio is VARNEK_BENCH_RATIO
+// (default 1), so both ratios are two runs, each pinned, e.g.
 //   taskset -c 2 build/bench/bin/bench_app_map_frame
-// and give the load average (reported as load1) with the figures.
+//   VARNEK_BENCH_RATIO=2 taskset -c 2 build/bench/bin/bench_app_map_frame
+// Give the load average (reported as load1) with the figures.
 
 #include <benchmark/benchmark.h>
 
@@ -45,11 +47,18 @@ using WallClock = std::chrono::steady_clock;
 constexpr qint64 kFrameMs = 16;
 const QSize kViewSize(1920, 1080);
 
+double benchRatio() {
+    // The screen's ratio reaches the widget through Qt's scale factor.
+    static const double ratio = qEnvironmentVariableIntValue("VARNEK_BENCH_RATIO") == 2 ? 2.0 : 1.0;
+    return ratio;
+}
+
 QApplication& application() {
     static int argc = 1;
     static char name[] = "bench_app_map_frame";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(benchRatio()));
     static QApplication app(argc, argv);
     return app;
 }
@@ -121,6 +130,7 @@ struct Frames {
         state.counters["max_cpu_ms"] = *std::max_element(cpuMs.begin(), cpuMs.end());
         state.counters["map_rss_mb"] = residentMb() - residentBeforeMap();
         state.counters["load1"] = loadAverage();
+        state.counters["ratio"] = benchRatio();
     }
 };
 
@@ -147,7 +157,9 @@ struct FullScene {
     }
     ~FullScene() { view.reset(); }
 
-    // Moves the clock one frame on and lets the frame's timers and events run.
+    // One frame: the clock moves 16 ms on, the frame's timers and events run,
+    // and the map widget paints itself into the offscreen window's backing
+    // store, as it does on screen.
     void tick() {
         clock.advance(kFrameMs);
         QCoreApplication::processEvents();
@@ -159,31 +171,26 @@ struct FullScene {
     std::unique_ptr<MapView> view;
 };
 
-// The still scene with rings moving, tiles warm, at ratio 1 or 2: one frame is
-// the clock's step with its events and the paint of the whole map.
+// The still scene with rings moving, tiles warm. The first frames after the
+// scene is made (queued layer work, first rasters) are reported apart.
 void BM_FullSceneFrame(benchmark::State& state) {
     application();
-    const double ratio = static_cast<double>(state.range(0));
     FullScene scene;
-    MapCamera camera = scene.view->controller().camera().withSize(QSizeF(kViewSize), ratio);
-    renderToImage(scene.view->scene(), camera, ratio);  // every tile of the view rasterised
-    QImage target(kViewSize * ratio, QImage::Format_ARGB32_Premultiplied);
-    target.setDevicePixelRatio(ratio);
-    MapRenderer renderer(scene.view->scene());
+    renderToImage(scene.view->scene(), scene.view->controller().camera(), benchRatio());
+    Frames first;
+    for (int i = 0; i < 3; ++i) {
+        first.measure([&] { scene.tick(); });
+    }
     Frames frames;
     for (auto _ : state) {
-        frames.measure([&] {
-            scene.tick();
-            camera = scene.view->controller().camera().withSize(QSizeF(kViewSize), ratio);
-            QPainter painter(&target);
-            renderer.paint(painter, camera, MapRenderer::Mode::Async);
-        });
+        frames.measure([&] { scene.tick(); });
         frames.pace();
     }
     frames.report(state, true);
-    state.counters["missing_tiles"] = renderer.lastFrame().missingTiles;
+    state.counters["first_cpu_ms"] = *std::max_element(first.cpuMs.begin(), first.cpuMs.end());
+    state.counters["missing_tiles"] = scene.view->mapWidget().lastFrame().missingTiles;
 }
-BENCHMARK(BM_FullSceneFrame)->Arg(1)->Arg(2)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullSceneFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 // 240 frames of real input on the map widget: a 600 px drag, held still, then
 // three wheel notches at the centre (zoom 6 to 7.5, across two buckets) and
@@ -194,14 +201,10 @@ void BM_PanAndWheelZoomRun(benchmark::State& state) {
     for (auto _ : state) {
         FullScene scene;
         MapWidget& widget = scene.view->mapWidget();
-        QImage target(kViewSize, QImage::Format_ARGB32_Premultiplied);
         const QPointF centre(960, 540);
         int frameCount = 0;
         const auto frame = [&] {
-            frames.measure([&] {
-                scene.tick();
-                widget.render(&target);
-            });
+            frames.measure([&] { scene.tick(); });
             frames.pace();
             ++frameCount;
         };

@@ -2,7 +2,8 @@
 
 #include <QPainter>
 
-#include <array>
+#include <algorithm>
+#include <cmath>
 
 #include "hazard/jma_palette.h"
 #include "map/kit/map_crs.h"
@@ -12,6 +13,8 @@ namespace varnek {
 namespace {
 
 constexpr double kBadgeZoomZeroWidth = 256.0;
+
+static_assert(StationBadgePainter::kToneCount == jma_palette::kJmaTones.size());
 
 bool sameBadgeCamera(const MapCamera& a, const MapCamera& b) {
     return a.center() == b.center() && a.zoom() == b.zoom() && a.size() == b.size() &&
@@ -30,32 +33,49 @@ StationBadgePainter::StationBadgePainter(std::shared_ptr<const QList<StationBadg
     }
 }
 
+const QImage& StationBadgePainter::sprite(const StationBadge& badge, double scale,
+                                          double ratio) const {
+    if (scale != m_spriteScale || ratio != m_spriteRatio) {
+        m_sprites.fill(QImage());
+        m_spriteScale = scale;
+        m_spriteRatio = ratio;
+    }
+    QImage& sprite = m_sprites[size_t(2 * badge.tone->rank) +
+                               (badge.shape == StationBadgeShape::square ? 1 : 0)];
+    if (sprite.isNull()) {
+        StationBadgeLook look = m_look;
+        look.pixelRatio = ratio;
+        const QImage raster = StationBadgeImageCache::imageFor(look, badge.shape, *badge.tone);
+        const double side = (badge.tone->badgeSize + 2 * StationBadgeImageCache::kMarginPx) * scale;
+        const int edge = std::max(1, static_cast<int>(std::lround(side * ratio)));
+        sprite = raster.scaled(edge, edge, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        sprite.setDevicePixelRatio(1.0);
+    }
+    return sprite;
+}
+
 void StationBadgePainter::paint(QPainter& painter, const MapCamera& camera) const {
     const double scale = MapStyle::stationScaleForZoom(camera.zoom());
     const double factor = camera.worldWidth() / kBadgeZoomZeroWidth;
     const QPointF origin = camera.pixelOrigin();
     const double width = camera.size().width();
     const double height = camera.size().height();
-    StationBadgeLook look = m_look;
-    look.pixelRatio = camera.pixelRatio();
-    // One raster per tone and shape, fetched on first use in this drawing.
-    std::array<QImage, 2 * jma_palette::kJmaTones.size()> rasters;
+    // The painter's device pixels per logical pixel, whatever drew it there.
+    const double ratio = std::max(1.0, painter.deviceTransform().m11());
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // Device pixels: each badge is a copy of its sprite at a whole pixel.
+    painter.scale(1.0 / ratio, 1.0 / ratio);
     for (qsizetype i = 0; i < m_badges->size(); ++i) {
         const QPointF at = m_zoomZero[size_t(i)] * factor - origin;
         if (!(at.x() >= -kCullMarginPx && at.x() < width + kCullMarginPx &&
               at.y() >= -kCullMarginPx && at.y() < height + kCullMarginPx)) {
             continue;
         }
-        const StationBadge& badge = (*m_badges)[i];
-        QImage& raster = rasters[size_t(2 * badge.tone->rank) +
-                                 (badge.shape == StationBadgeShape::square ? 1 : 0)];
-        if (raster.isNull()) {
-            raster = StationBadgeImageCache::imageFor(look, badge.shape, *badge.tone);
-        }
-        const double side = (badge.tone->badgeSize + 2 * StationBadgeImageCache::kMarginPx) * scale;
-        painter.drawImage(QRectF(at.x() - side / 2.0, at.y() - side / 2.0, side, side), raster);
+        const QImage& image = sprite((*m_badges)[i], scale, ratio);
+        const QPointF device = at * ratio;
+        painter.drawImage(QPoint(static_cast<int>(std::lround(device.x() - image.width() / 2.0)),
+                                 static_cast<int>(std::lround(device.y() - image.height() / 2.0))),
+                          image);
     }
     painter.restore();
 }

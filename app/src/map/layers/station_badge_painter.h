@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QPointF>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -16,10 +18,13 @@ namespace varnek {
 
 // Draws badges as copies of their tone's raster, scaled with the station
 // symbols' zoom factor; badges more than 64 px outside the view are skipped.
-// Nothing is allocated per badge while painting.
+// The raster of each tone is resampled once to the size it is drawn at, so a
+// badge costs one unscaled image copy and nothing is allocated per badge.
+// Live layers paint on the UI thread only, which the resampled sprites rely on.
 class StationBadgePainter {
 public:
     static constexpr double kCullMarginPx = 64.0;
+    static constexpr size_t kToneCount = 10;
 
     StationBadgePainter(std::shared_ptr<const QList<StationBadge>> badges, StationBadgeLook look,
                         const MapCamera& camera);
@@ -34,10 +39,16 @@ public:
     const StationBadgeLook& look() const { return m_look; }
 
 private:
+    const QImage& sprite(const StationBadge& badge, double scale, double ratio) const;
+
     std::shared_ptr<const QList<StationBadge>> m_badges;
     StationBadgeLook m_look;
     MapCamera m_camera;
     std::vector<QPointF> m_zoomZero;  // the badges' positions projected at zoom 0
+    // Per tone and shape: the raster at the drawn size in device pixels.
+    mutable std::array<QImage, 2 * kToneCount> m_sprites{};
+    mutable double m_spriteScale = 0.0;
+    mutable double m_spriteRatio = 0.0;
 };
 
 }  // namespace varnek
