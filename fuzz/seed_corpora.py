@@ -7,9 +7,11 @@ removes none: the corpora also hold the inputs that once crashed a reader."""
 import base64
 import gzip
 import hashlib
+import io
 import json
 import pathlib
 import re
+import zipfile
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 CORPUS = ROOT / "fuzz" / "corpus"
@@ -150,8 +152,35 @@ def bulletin_feed_seeds():
         '[{"eventId":"a","headline":"h","cancelled":"yes","issuedAt":0,"level":"x"}]'])
 
 
+def dmdata_seeds():
+    # One official telegram in each packing DMDATA uses, and envelopes it refuses.
+    xml = (ROOT / "app" / "tests" / "support" / "data" / "jma_xml" /
+           "77_01_01_240613_VXSE45.xml").read_bytes()
+    head = {"type": "VXSE45", "time": "2024-06-13T01:00:00.000Z", "test": False}
+
+    def envelope(body, compression, encoding, fmt="xml"):
+        return json.dumps({"type": "data", "id": "t1", "head": head, "body": body,
+                           "compression": compression, "encoding": encoding, "format": fmt},
+                          ensure_ascii=False)
+
+    empty_zip = b"PK\x05\x06" + bytes(18)
+    packed = io.BytesIO()
+    with zipfile.ZipFile(packed, "w", zipfile.ZIP_DEFLATED) as archive:
+        # A fixed date keeps the seed the same on every run.
+        archive.writestr(zipfile.ZipInfo("VXSE45.xml", date_time=(2024, 6, 13, 1, 0, 0)), xml)
+    write("dmdata_telegram", [
+        envelope(base64.b64encode(gzip.compress(xml, mtime=0)).decode(), "gzip", "base64"),
+        envelope(xml.decode(), None, "utf-8"),
+        envelope(base64.b64encode(packed.getvalue()).decode(), "zip", "base64"),
+        envelope(base64.b64encode(empty_zip).decode(), "zip", "base64"),
+        envelope("<a/>", "gzip", "utf-8", "json"),
+        '{"type":"data","head":{"type":"VTSE41","test":"true"},"body":"PGEvPg==",'
+        '"encoding":"base64"}'])
+
+
 core_seeds()
 feed_seeds()
 bulletin_feed_seeds()
 settings_seeds()
 bulletin_seeds()
+dmdata_seeds()

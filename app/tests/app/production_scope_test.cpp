@@ -98,8 +98,8 @@ TEST(ProductionScope, DmdataKeepsTheSwitchesAndRefusesToBind) {
     const std::optional<std::string> refused(UnavailableDmdataGateway::kReason);
     EXPECT_EQ(failureOf(dmdata.bindApiKey(QStringLiteral("key"))), refused);
     EXPECT_EQ(failureOf(dmdata.verify()), refused);
-    EXPECT_EQ(failureOf(dmdata.auth().beginOAuth()), refused);
     EXPECT_FALSE(dmdata.arbiter().bound);
+    EXPECT_FALSE(dmdata.auth().isBound());
 }
 
 }  // namespace

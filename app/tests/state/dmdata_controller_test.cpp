@@ -7,16 +7,23 @@
 #include <qcoro/qcorotask.h>
 #include <nlohmann/json.hpp>
 
+#include "core/clock.h"
+#include "net/network_http_client.h"
+#include "platform/memory_secure_store.h"
 #include "state/sources/dmdata_controller.h"
 
 namespace varnek {
 namespace {
 
 // A DMDATA client that answers from fields and remembers its callbacks.
-class FakeGateway final : public DmdataGateway, public DmdataAuth, public DmdataApi {
+class FakeGateway final : public DmdataGateway, public DmdataApi {
 public:
     FakeGateway(FeedCallback feedCallback, StatusCallback statusCallback)
-        : onFeed(std::move(feedCallback)), onStatus(std::move(statusCallback)) {}
+        : onFeed(std::move(feedCallback)),
+          onStatus(std::move(statusCallback)),
+          m_auth(Clock::system(),
+                 std::make_shared<NetworkHttpClient>(QSslConfiguration::defaultConfiguration()),
+                 QUrl(), DmdataCredentialStore(std::make_shared<MemorySecureStore>(), QString())) {}
 
     QCoro::Task<void> initialize() override {
         calls.append(QStringLiteral("initialize"));
@@ -38,7 +45,7 @@ public:
         return status;
     }
     DmdataArbiter& arbiter() override { return m_arbiter; }
-    DmdataAuth& auth() override { return *this; }
+    DmdataAuth& auth() override { return m_auth; }
     DmdataApi& api() override { return *this; }
     QCoro::Task<void> completeOAuth(const DmdataOAuthSession& session,
                                     const QString& code) override {
@@ -56,23 +63,27 @@ public:
         calls.append(QStringLiteral("unbind"));
         co_return;
     }
-    QCoro::Task<DmdataOAuthSession> beginOAuth() override { co_return DmdataOAuthSession{}; }
-    QCoro::Task<std::vector<nlohmann::json>> fetchContracts() override {
+    QCoro::Task<QList<DmdataContract>> fetchContracts() override {
         if (contractsFail) {
             throw std::runtime_error("HTTP 401");
         }
         co_return contracts;
     }
+    QCoro::Task<DmdataSocketTicket> startSocket(DmdataCapabilities) override {
+        co_return DmdataSocketTicket{};
+    }
+    QCoro::Task<void> closeSocket(qint64) override { co_return; }
 
     FeedCallback onFeed;
     StatusCallback onStatus;
     QStringList calls;
     QString message;
-    std::vector<nlohmann::json> contracts;
+    QList<DmdataContract> contracts;
     bool contractsFail = false;
 
 private:
     DmdataArbiter m_arbiter;
+    DmdataAuth m_auth;
 };
 
 // The error text a failed operation ends with; none when it succeeds.
@@ -111,10 +122,8 @@ protected:
 
 TEST_F(DmdataControllerTest, VerifyStoresTheContractedKindsAndTells) {
     gateway->contracts = {
-        {{"classification", " eew.forecast "}, {"isValid", true}},
-        {{"classification", "telegram.earthquake"}, {"isValid", false}},
-        {{"classification", "telegram.earthquake"}, {"isValid", "true"}},
-        nlohmann::json::array(),
+        {.classification = QStringLiteral(" eew.forecast "), .isValid = true},
+        {.classification = QStringLiteral("telegram.earthquake"), .isValid = false},
     };
     const DmdataCapabilities capabilities = QCoro::waitFor(controller.verify());
     EXPECT_EQ(capabilities, (DmdataCapabilities{.eew = true}));
@@ -122,13 +131,14 @@ TEST_F(DmdataControllerTest, VerifyStoresTheContractedKindsAndTells) {
     EXPECT_EQ(&controller.arbiter(), &controller.status().arbiter());
     EXPECT_EQ(changes, 1);
 
-    gateway->contracts = {{{"classification", "telegram.earthquake"}, {"isValid", true}}};
+    gateway->contracts = {
+        {.classification = QStringLiteral("telegram.earthquake"), .isValid = true}};
     EXPECT_EQ(QCoro::waitFor(controller.verify()),
               (DmdataCapabilities{.earthquake = true, .tsunami = true}));
 }
 
 TEST_F(DmdataControllerTest, FailuresReachTheCallerAndChangeNothing) {
-    gateway->contracts = {{{"classification", "eew.forecast"}, {"isValid", true}}};
+    gateway->contracts = {{.classification = QStringLiteral("eew.forecast"), .isValid = true}};
     QCoro::waitFor(controller.verify());
     gateway->contractsFail = true;
     EXPECT_EQ(errorOf(controller.verify()), QStringLiteral("HTTP 401"));

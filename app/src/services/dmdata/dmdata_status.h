@@ -7,16 +7,11 @@
 
 #include <optional>
 
+#include "services/dmdata/dmdata_contract.h"
+
 namespace varnek {
 
 struct DmdataArbiter;
-
-// One contract of the DMDATA account.
-struct DmdataContract {
-    QString classification{};
-    QString planName{};
-    bool isValid = false;
-};
 
 // A snapshot of the DMDATA client's state, made on demand. It names the
 // gateway's one arbiter rather than copying it, so a reader of an older

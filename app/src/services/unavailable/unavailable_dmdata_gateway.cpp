@@ -4,6 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/clock.h"
+#include "net/network_http_client.h"
+#include "platform/memory_secure_store.h"
+
 namespace varnek {
 
 namespace {
@@ -14,21 +18,29 @@ namespace {
 
 }  // namespace
 
-// The sign-in and the contract check, both refused.
-class UnavailableDmdataGateway::Refusals final : public DmdataAuth, public DmdataApi {
+// Every REST call refused.
+class UnavailableDmdataGateway::Refusals final : public DmdataApi {
 public:
-    QCoro::Task<DmdataOAuthSession> beginOAuth() override {
+    QCoro::Task<QList<DmdataContract>> fetchContracts() override {
         refuse();
-        co_return DmdataOAuthSession{};
+        co_return QList<DmdataContract>{};
     }
-    QCoro::Task<std::vector<nlohmann::json>> fetchContracts() override {
+    QCoro::Task<DmdataSocketTicket> startSocket(DmdataCapabilities) override {
         refuse();
-        co_return std::vector<nlohmann::json>{};
+        co_return DmdataSocketTicket{};
     }
+    QCoro::Task<void> closeSocket(qint64) override { co_return; }
 };
 
 UnavailableDmdataGateway::UnavailableDmdataGateway(StatusCallback onStatus)
-    : m_onStatus(std::move(onStatus)), m_refusals(std::make_unique<Refusals>()) {}
+    : m_onStatus(std::move(onStatus)),
+      // Nothing is ever bound: the holder stays empty, its store in memory, its client closed.
+      m_client(std::make_shared<NetworkHttpClient>(QSslConfiguration::defaultConfiguration())),
+      m_auth(Clock::system(), m_client, QUrl(),
+             DmdataCredentialStore(std::make_shared<MemorySecureStore>(), QString())),
+      m_refusals(std::make_unique<Refusals>()) {
+    m_client->close();
+}
 
 UnavailableDmdataGateway::~UnavailableDmdataGateway() = default;
 
@@ -54,7 +66,7 @@ DmdataStatus UnavailableDmdataGateway::status() const {
 }
 
 DmdataAuth& UnavailableDmdataGateway::auth() {
-    return *m_refusals;
+    return m_auth;
 }
 
 DmdataApi& UnavailableDmdataGateway::api() {

@@ -6,7 +6,8 @@ namespace varnek {
 
 // The DMDATA client of a program built without one: the switches are kept so
 // that every reader of the arbiter sees the user's settings, but it never
-// connects, and binding credentials or checking contracts fails with kReason.
+// connects, and binding credentials or checking contracts fails with kReason;
+// its credentials holder stays empty.
 class UnavailableDmdataGateway final : public DmdataGateway {
 public:
     static constexpr char kReason[] = "DMDATA is not available in this build";
@@ -34,6 +35,8 @@ private:
 
     StatusCallback m_onStatus;
     DmdataArbiter m_arbiter;
+    std::shared_ptr<HttpClient> m_client;
+    DmdataAuth m_auth;
     std::unique_ptr<Refusals> m_refusals;
 };
 

@@ -48,8 +48,12 @@ QCoro::Task<void> DmdataController::unbind() {
 
 QCoro::Task<DmdataCapabilities> DmdataController::verify() {
     const QPointer<DmdataController> self(this);
-    const std::vector<nlohmann::json> contracts = co_await m_gateway->api().fetchContracts();
-    const DmdataCapabilities capabilities = DmdataCapabilities::fromContracts(contracts);
+    const QList<DmdataContract> contracts = co_await m_gateway->api().fetchContracts();
+    std::vector<nlohmann::json> kinds;
+    for (const DmdataContract& contract : contracts) {
+        kinds.push_back(contract.toCapabilitiesJson());
+    }
+    const DmdataCapabilities capabilities = DmdataCapabilities::fromContracts(kinds);
     if (self) {
         arbiter().contracted = capabilities;
         Q_EMIT changed();

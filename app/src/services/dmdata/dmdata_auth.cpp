@@ -1,0 +1,222 @@
+#include "services/dmdata/dmdata_auth.h"
+
+#include <QTcpServer>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "core/clock.h"
+#include "io/json_text.h"
+#include "net/http_client.h"
+#include "services/dmdata/dmdata_exception.h"
+#include "services/dmdata/dmdata_http.h"
+#include "services/dmdata/dmdata_spec.h"
+
+namespace varnek {
+
+namespace {
+
+constexpr int kStateBytes = 24;
+constexpr int kVerifierBytes = 48;
+
+const QString kNotBound = QStringLiteral("尚未绑定 DMDATA 账号");
+
+QUrl dmdataAuthUrl(const QUrl& base, const char* path) {
+    QUrl url = base;
+    url.setPath(QString::fromLatin1(path));
+    return url;
+}
+
+}  // namespace
+
+DmdataAuth::DmdataAuth(Clock& clock, std::shared_ptr<HttpClient> client, QUrl authBase,
+                       DmdataCredentialStore store)
+    : m_clock(clock),
+      m_client(std::move(client)),
+      m_authBase(std::move(authBase)),
+      m_store(std::move(store)) {}
+
+QCoro::Task<void> DmdataAuth::load() {
+    m_credentials = co_await m_store.load();
+}
+
+QCoro::Task<void> DmdataAuth::bindApiKey(QString key) {
+    const QString trimmed = key.trimmed();
+    if (trimmed.isEmpty()) {
+        throw DmdataException(QStringLiteral("API Key 不能为空"));
+    }
+    DmdataCredentials record;
+    record.mode = DmdataAuthMode::apiKey;
+    record.apiKey = trimmed;
+    record.boundAtMs = m_clock.nowMs();
+    m_credentials = record;
+    co_await m_store.save(record);
+}
+
+DmdataOAuthStart DmdataAuth::beginOAuth(const QString& clientId, Clock& clock,
+                                        const QUrl& authBase) {
+    const QString trimmedId = clientId.trimmed();
+    if (trimmedId.isEmpty()) {
+        throw DmdataException(QStringLiteral("需要先填写 OAuth Client ID（CId.…）"));
+    }
+    DmdataOAuthSession session;
+    session.clientId = trimmedId;
+    session.state = dmdata_oauth::randomToken(kStateBytes);
+    session.codeVerifier = dmdata_oauth::randomToken(kVerifierBytes);
+
+    auto server = std::make_unique<QTcpServer>();
+    if (!server->listen(QHostAddress::LocalHost, 0)) {
+        throw DmdataException(QStringLiteral("等待授权回调失败：") + server->errorString());
+    }
+    session.redirectUri = QStringLiteral("http://127.0.0.1:%1/code").arg(server->serverPort());
+
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("client_id"), trimmedId);
+    query.addQueryItem(QStringLiteral("response_type"), QStringLiteral("code"));
+    query.addQueryItem(QStringLiteral("redirect_uri"), session.redirectUri);
+    query.addQueryItem(QStringLiteral("response_mode"), QStringLiteral("query"));
+    query.addQueryItem(QStringLiteral("scope"), dmdata_spec::scopeString());
+    query.addQueryItem(QStringLiteral("state"), session.state);
+    query.addQueryItem(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
+    query.addQueryItem(QStringLiteral("code_challenge"),
+                       dmdata_oauth::codeChallenge(session.codeVerifier));
+    QUrl authorization = dmdataAuthUrl(authBase, dmdata_spec::kAuthorizePath);
+    authorization.setQuery(query);
+    session.authorizationUri = authorization.toString(QUrl::FullyEncoded);
+
+    return {std::make_unique<DmdataOAuthCallback>(clock, std::move(server)), std::move(session)};
+}
+
+QCoro::Task<nlohmann::json> DmdataAuth::postToken(QList<QPair<QString, QString>> fields) {
+    PreparedRequest request;
+    request.method = "POST";
+    request.url = dmdataAuthUrl(m_authBase, dmdata_spec::kTokenPath);
+    request.headers.append(
+        qMakePair(QByteArray("Content-Type"), QByteArray("application/x-www-form-urlencoded")));
+    request.headers.append(qMakePair(QByteArray("Accept"), QByteArray("application/json")));
+    request.body = dmdata_http::formBody(fields);
+    const DmdataAnswer answer =
+        co_await dmdata_http::exchange(*m_client, m_clock, std::move(request), kTokenLimitMs);
+    if (answer.status != 200) {
+        throw dmdataError(answer.status, answer.body);
+    }
+    nlohmann::json body =
+        nlohmann::json::parse(answer.body.begin(), answer.body.end(), nullptr, false);
+    if (!body.is_object()) {
+        throw DmdataException(QStringLiteral("token 响应格式异常"));
+    }
+    co_return body;
+}
+
+QCoro::Task<void> DmdataAuth::exchangeAuthorizationCode(DmdataOAuthSession session, QString code) {
+    QList<QPair<QString, QString>> fields;
+    fields.append({QStringLiteral("client_id"), session.clientId});
+    fields.append({QStringLiteral("grant_type"), QStringLiteral("authorization_code")});
+    fields.append({QStringLiteral("code"), code});
+    fields.append({QStringLiteral("redirect_uri"), session.redirectUri});
+    fields.append({QStringLiteral("code_verifier"), session.codeVerifier});
+    const nlohmann::json response = co_await postToken(std::move(fields));
+    m_credentials = m_credentials.copyWith(session.clientId, QString(), session.redirectUri);
+    applyTokenResponse(response, QString());
+    co_await m_store.save(m_credentials);
+}
+
+QCoro::Task<void> DmdataAuth::refreshAccessToken() {
+    const DmdataCredentials held = m_credentials;
+    if (held.refreshToken.isEmpty()) {
+        throw DmdataException(QStringLiteral("没有 refresh token，请重新绑定账号"));
+    }
+    QList<QPair<QString, QString>> fields;
+    fields.append({QStringLiteral("client_id"), held.clientId});
+    fields.append({QStringLiteral("grant_type"), QStringLiteral("refresh_token")});
+    fields.append({QStringLiteral("refresh_token"), held.refreshToken});
+    if (!held.clientSecret.isEmpty()) {
+        fields.append({QStringLiteral("client_secret"), held.clientSecret});
+    }
+    const nlohmann::json response = co_await postToken(std::move(fields));
+    applyTokenResponse(response, held.refreshToken);
+    co_await m_store.save(m_credentials);
+}
+
+void DmdataAuth::applyTokenResponse(const nlohmann::json& response,
+                                    const QString& fallbackRefreshToken) {
+    const qint64 now = m_clock.nowMs();
+    qint64 expiresInSeconds = kDefaultExpiresInSeconds;
+    const auto expiresIn = response.find("expires_in");
+    if (expiresIn != response.end() && expiresIn->is_number()) {
+        const double seconds = std::trunc(expiresIn->get<double>());
+        // A lifetime past a century is no lifetime a token endpoint means.
+        constexpr double kMaxSeconds = 3.2e9;
+        expiresInSeconds = static_cast<qint64>(std::clamp(seconds, 0.0, kMaxSeconds));
+    }
+    DmdataCredentials next = m_credentials;
+    next.expiresAtMs = now + 1000 * expiresInSeconds;
+    const auto refresh = response.find("refresh_token");
+    next.refreshToken =
+        refresh != response.end() ? json_text::toText(*refresh) : fallbackRefreshToken;
+    if (next.refreshToken.isEmpty()) {
+        next.refreshToken = m_credentials.refreshToken;
+    }
+    const auto access = response.find("access_token");
+    next.accessToken = access != response.end() ? json_text::toText(*access) : QString();
+    const auto scope = response.find("scope");
+    if (scope != response.end()) {
+        next.scope = json_text::toText(*scope);
+    }
+    next.boundAtMs = m_credentials.boundAtMs != 0 ? m_credentials.boundAtMs : now;
+    next.mode = DmdataAuthMode::oauth2;
+    m_credentials = next;
+}
+
+QCoro::Task<QString> DmdataAuth::authorizationHeader() {
+    if (!m_credentials.isBound()) {
+        throw DmdataException(kNotBound);
+    }
+    if (m_credentials.mode == DmdataAuthMode::apiKey) {
+        co_return QStringLiteral("Basic ") +
+            QString::fromLatin1((m_credentials.apiKey.toUtf8() + ':').toBase64());
+    }
+    if (m_credentials.needsRefresh(m_clock.nowMs())) {
+        co_await refreshAccessToken();
+    }
+    if (m_credentials.accessToken.isEmpty()) {
+        throw DmdataException(QStringLiteral("OAuth2 凭证已失效，请重新绑定账号"));
+    }
+    co_return QStringLiteral("Bearer ") + m_credentials.accessToken;
+}
+
+QCoro::Task<void> DmdataAuth::unbind() {
+    const DmdataCredentials held = m_credentials;
+    co_await revoke(held);
+    m_credentials = DmdataCredentials{};
+    co_await m_store.clear();
+}
+
+QCoro::Task<void> DmdataAuth::revoke(DmdataCredentials record) {
+    const QString token = record.refreshToken.isEmpty() ? record.accessToken : record.refreshToken;
+    if (record.mode != DmdataAuthMode::oauth2 || token.isEmpty()) {
+        co_return;
+    }
+    QList<QPair<QString, QString>> fields;
+    fields.append({QStringLiteral("client_id"), record.clientId});
+    if (!record.clientSecret.isEmpty()) {
+        fields.append({QStringLiteral("client_secret"), record.clientSecret});
+    }
+    fields.append({QStringLiteral("token"), token});
+    PreparedRequest request;
+    request.method = "POST";
+    request.url = dmdataAuthUrl(m_authBase, dmdata_spec::kRevokePath);
+    request.headers.append(
+        qMakePair(QByteArray("Content-Type"), QByteArray("application/x-www-form-urlencoded")));
+    request.body = dmdata_http::formBody(fields);
+    try {
+        co_await dmdata_http::exchange(*m_client, m_clock, std::move(request), kRevokeLimitMs);
+    } catch (const std::exception&) {
+        // The binding is forgotten whatever became of the revocation.
+    }
+}
+
+}  // namespace varnek

@@ -1,0 +1,257 @@
+#include "services/dmdata/dmdata_socket.h"
+
+#include <QNetworkRequest>
+#include <QWebSocket>
+#include <QWebSocketHandshakeOptions>
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "core/clock.h"
+#include "io/json_text.h"
+#include "net/deferred.h"
+#include "services/dmdata/dmdata_exception.h"
+#include "services/dmdata/dmdata_spec.h"
+
+namespace varnek {
+
+namespace {
+
+constexpr qint64 kFirstReconnectMs = 2'000;
+constexpr qint64 kLastReconnectMs = 60'000;
+constexpr int kMaxDoublings = 5;
+
+const QString kStatusConnected = QStringLiteral("已连接");
+const QString kStatusFailed = QStringLiteral("连接失败，正在重连…");
+const QString kStatusInterrupted = QStringLiteral("连接中断，正在重连…");
+const QString kStatusClosed = QStringLiteral("连接已断开，正在重连…");
+
+QString dmdataSocketMember(const nlohmann::json& object, const char* key) {
+    const auto found = object.find(key);
+    return found == object.end() ? QString() : json_text::toText(*found);
+}
+
+}  // namespace
+
+DmdataSocket::DmdataSocket(Clock& clock, DmdataApi& api, DmdataCapabilities capabilities,
+                           TelegramCallback onTelegram, StatusCallback onStatus,
+                           QSslConfiguration tls, QObject* parent)
+    : QObject(parent),
+      m_clock(clock),
+      m_api(api),
+      m_capabilities(capabilities),
+      m_onTelegram(std::move(onTelegram)),
+      m_onStatus(std::move(onStatus)),
+      m_tls(std::move(tls)) {}
+
+DmdataSocket::~DmdataSocket() {
+    dispose();
+}
+
+qint64 DmdataSocket::reconnectDelayMs(int attempt) {
+    const qint64 delay = kFirstReconnectMs << std::min(attempt, kMaxDoublings);
+    return std::clamp(delay, kFirstReconnectMs, kLastReconnectMs);
+}
+
+void DmdataSocket::start() {
+    m_disposed = false;
+    connectOnce();
+}
+
+void DmdataSocket::dispose() {
+    m_disposed = true;
+    m_reconnectTimer.reset();
+    teardownChannel();
+    if (m_socketId >= 0) {
+        m_api.closeSocket(m_socketId);
+        m_socketId = -1;
+    }
+}
+
+void DmdataSocket::report(const QString& status) {
+    if (!m_disposed) {
+        m_onStatus(status);
+    }
+}
+
+QCoro::Task<void> DmdataSocket::connectOnce() {
+    if (m_disposed) {
+        co_return;
+    }
+    const QPointer<DmdataSocket> self(this);
+    report(QString::fromUtf8(kConnectingText));
+    QWebSocket* channel = nullptr;
+    try {
+        if (m_socketId >= 0) {
+            const qint64 previous = m_socketId;
+            m_socketId = -1;
+            co_await m_api.closeSocket(previous);
+            if (!self || m_disposed) {
+                co_return;
+            }
+        }
+        const DmdataSocketTicket ticket = co_await m_api.startSocket(m_capabilities);
+        if (!self) {
+            co_return;
+        }
+        if (m_disposed) {
+            // Dispose has come and gone: this ticket's socket would be left open.
+            m_api.closeSocket(ticket.id);
+            co_return;
+        }
+        if (ticket.url.isEmpty()) {
+            throw DmdataException(QStringLiteral("socket.start 未返回 WebSocket URL"));
+        }
+        m_socketId = ticket.id;
+        channel = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+        channel->setSslConfiguration(m_tls);
+        m_channel = channel;
+        co_await openChannel(channel, ticket.url);
+    } catch (const std::exception&) {
+        if (self && !m_disposed && (channel == nullptr || m_channel == channel)) {
+            report(kStatusFailed);
+            scheduleReconnect();
+        }
+        co_return;
+    }
+}
+
+void DmdataSocket::channelReady(QWebSocket* channel) {
+    if (m_disposed || m_channel != channel) {
+        channel->disconnect(this);
+        channel->abort();
+        channel->deleteLater();
+        return;
+    }
+    m_attempts = 0;
+    report(kStatusConnected);
+    subscribe(channel);
+}
+
+QCoro::Task<void> DmdataSocket::openChannel(QWebSocket* channel, QString url) {
+    const auto ready = Deferred<void>::create();
+    const QPointer<QWebSocket> guarded(channel);
+    const auto failWith = [ready, guarded] {
+        const QString reason =
+            guarded ? guarded->errorString() : QStringLiteral("WebSocket channel gone");
+        ready->fail(std::make_exception_ptr(std::runtime_error(reason.toStdString())));
+    };
+    // Taken up at once: the server speaks first, before a resumed wait could listen.
+    const QMetaObject::Connection connected =
+        connect(channel, &QWebSocket::connected, this, [this, ready, channel] {
+            if (ready->resolve()) {
+                channelReady(channel);
+            }
+        });
+    const QMetaObject::Connection failed = connect(
+        channel, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), channel, failWith);
+    const QMetaObject::Connection ended =
+        connect(channel, &QWebSocket::disconnected, channel, failWith);
+    connect(channel, &QObject::destroyed, [ready] {
+        ready->fail(std::make_exception_ptr(std::runtime_error("WebSocket channel closed")));
+    });
+    const std::unique_ptr<ClockTimer> limit = m_clock.createTimer();
+    limit->setSingleShot(true);
+    QObject::connect(limit.get(), &ClockTimer::timeout, limit.get(), [ready] {
+        ready->fail(std::make_exception_ptr(std::runtime_error("WebSocket not ready within 20 s")));
+    });
+    limit->start(kReadyLimitMs);
+
+    QWebSocketHandshakeOptions options;
+    options.setSubprotocols({QString::fromLatin1(dmdata_spec::kSubprotocol)});
+    channel->open(QNetworkRequest(QUrl(url)), options);
+    std::exception_ptr failure;
+    try {
+        co_await ready->wait();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (guarded) {
+        QObject::disconnect(connected);
+        QObject::disconnect(failed);
+        QObject::disconnect(ended);
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+void DmdataSocket::subscribe(QWebSocket* channel) {
+    connect(channel, &QWebSocket::textMessageReceived, this, &DmdataSocket::handle);
+    connect(channel, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this] {
+        report(kStatusInterrupted);
+        scheduleReconnect();
+    });
+    connect(channel, &QWebSocket::disconnected, this, [this] {
+        if (!m_disposed) {
+            report(kStatusClosed);
+            scheduleReconnect();
+        }
+    });
+}
+
+void DmdataSocket::scheduleReconnect() {
+    if (m_disposed || m_reconnectTimer) {
+        return;
+    }
+    const qint64 delay = reconnectDelayMs(m_attempts);
+    ++m_attempts;
+    teardownChannel();
+    m_reconnectTimer = m_clock.createTimer();
+    m_reconnectTimer->setSingleShot(true);
+    connect(m_reconnectTimer.get(), &ClockTimer::timeout, this, [this] {
+        // The timer is still signalling: it goes once control is back in the loop.
+        m_reconnectTimer.release()->deleteLater();
+        connectOnce();
+    });
+    m_reconnectTimer->start(delay);
+}
+
+void DmdataSocket::teardownChannel() {
+    if (QWebSocket* channel = m_channel.data()) {
+        m_channel.clear();
+        channel->disconnect(this);
+        channel->abort();
+        channel->deleteLater();
+    }
+}
+
+void DmdataSocket::handle(const QString& text) {
+    if (m_disposed) {
+        return;
+    }
+    const nlohmann::json message = nlohmann::json::parse(text.toStdString(), nullptr, false);
+    if (!message.is_object()) {
+        return;
+    }
+    const QString type = dmdataSocketMember(message, "type");
+    if (type == QLatin1String("start")) {
+        report(kStatusConnected + QStringLiteral("（") + dmdataSocketMember(message, "socketId") +
+               QStringLiteral("）"));
+    } else if (type == QLatin1String("ping")) {
+        send({{"type", "pong"}, {"pingId", dmdataSocketMember(message, "pingId").toStdString()}});
+    } else if (type == QLatin1String("error")) {
+        const auto error = message.find("error");
+        report(QStringLiteral("服务端错误：") + (error == message.end()
+                                                     ? QStringLiteral("WebSocket error")
+                                                     : json_text::toText(*error)));
+        const auto close = message.find("close");
+        if (close != message.end() && close->is_boolean() && close->get<bool>()) {
+            scheduleReconnect();
+        }
+    } else if (type == QLatin1String("data")) {
+        if (const std::optional<DmdataTelegram> telegram =
+                dmdata_telegram::decodeTelegram(message)) {
+            m_onTelegram(*telegram);
+        }
+    }
+}
+
+void DmdataSocket::send(const nlohmann::json& message) {
+    if (m_channel) {
+        m_channel->sendTextMessage(QString::fromStdString(message.dump()));
+    }
+}
+
+}  // namespace varnek

@@ -1,0 +1,159 @@
+#include <QWebSocket>
+
+#include "dmdata_fixture.h"
+#include "services/dmdata/dmdata_socket.h"
+#include "support/jma_xml_samples.h"
+#include "support/qt_printers.h"
+
+namespace varnek::testing {
+namespace {
+
+const QString kConnecting = QString::fromUtf8(DmdataSocket::kConnectingText);
+
+// The stand-in's REST calls, with socket starts that fail while asked to.
+class FlakyApi final : public DmdataApi {
+public:
+    explicit FlakyApi(DmdataApi& inner) : m_inner(inner) {}
+
+    QCoro::Task<QList<DmdataContract>> fetchContracts() override {
+        return m_inner.fetchContracts();
+    }
+    QCoro::Task<DmdataSocketTicket> startSocket(DmdataCapabilities capabilities) override {
+        ++starts;
+        if (failStarts) {
+            throw DmdataException(QStringLiteral("没有可用于订阅的配信区分"));
+        }
+        co_return co_await m_inner.startSocket(capabilities);
+    }
+    QCoro::Task<void> closeSocket(qint64 socketId) override {
+        closed.append(socketId);
+        return m_inner.closeSocket(socketId);
+    }
+
+    bool failStarts = false;
+    int starts = 0;
+    QList<qint64> closed;
+
+private:
+    DmdataApi& m_inner;
+};
+
+class DmdataSocketTest : public DmdataFixture {
+protected:
+    DmdataSocketTest() {
+        standin.addApiKey(QStringLiteral("key-1"));
+        await(auth.bindApiKey(QStringLiteral("key-1")));
+    }
+
+    std::unique_ptr<DmdataSocket> makeSocket() {
+        return std::make_unique<DmdataSocket>(
+            clock, flaky, DmdataCapabilities{.eew = true},
+            [this](const DmdataTelegram& telegram) { telegrams.append(telegram); },
+            [this](const QString& status) { statuses.append(status); }, standin.clientTrust());
+    }
+    bool connectedAs(qint64 socketId) {
+        return QTest::qWaitFor(
+            [&] { return statuses.contains(QStringLiteral("已连接（%1）").arg(socketId)); }, 5'000);
+    }
+
+    FlakyApi flaky{api};
+    QList<DmdataTelegram> telegrams;
+    QStringList statuses;
+};
+
+TEST_F(DmdataSocketTest, ConnectsAnswersPingsAndDeliversTelegrams) {
+    const std::unique_ptr<DmdataSocket> socket = makeSocket();
+    socket->start();
+    ASSERT_TRUE(connectedAs(100));
+    EXPECT_EQ(statuses, (QStringList{kConnecting, QStringLiteral("已连接"),
+                                     QStringLiteral("已连接（100）")}));
+    EXPECT_FALSE(kConnecting.startsWith(QStringLiteral("已连接")));
+
+    standin.sendToAll({{"type", "ping"}, {"pingId", 5}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !standin.received.isEmpty(); }, 5'000));
+    EXPECT_EQ(standin.received, QStringList{QStringLiteral(R"({"pingId":"5","type":"pong"})")});
+
+    const QByteArray xml = jmaXmlSample(QStringLiteral("77_01_01_240613_VXSE45"));
+    standin.channels().first()->sendTextMessage(QStringLiteral("not json"));
+    standin.sendToAll(DmdataEnvelope::data(QStringLiteral("junk"), QStringLiteral("VXSE45"),
+                                           "no markup", DmdataEnvelope::Packing::PlainText));
+    standin.sendToAll(DmdataEnvelope::data(QStringLiteral("t1"), QStringLiteral("VXSE45"), xml));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !telegrams.isEmpty(); }, 5'000));
+    EXPECT_EQ(telegrams.size(), 1);
+    EXPECT_EQ(telegrams.first().id, QStringLiteral("t1"));
+    EXPECT_EQ(telegrams.first().body, QString::fromUtf8(xml));
+    EXPECT_EQ(standin.findings, QStringList());
+}
+
+TEST_F(DmdataSocketTest, ServerErrorsReconnectOnlyWhenTheyCloseTheChannel) {
+    const std::unique_ptr<DmdataSocket> socket = makeSocket();
+    socket->start();
+    ASSERT_TRUE(connectedAs(100));
+    standin.sendToAll({{"type", "error"}, {"close", false}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statuses.size() == 4; }, 5'000));
+    EXPECT_EQ(statuses.back(), QStringLiteral("服务端错误：WebSocket error"));
+    EXPECT_EQ(clock.msToNextTimer(), std::nullopt);
+    EXPECT_EQ(standin.channels().size(), 1);
+
+    standin.sendToAll({{"type", "error"}, {"error", "ticket expired"}, {"close", true}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statuses.size() == 5; }, 5'000));
+    EXPECT_EQ(statuses.back(), QStringLiteral("服务端错误：ticket expired"));
+    EXPECT_EQ(clock.msToNextTimer(), 2'000);
+    // The next attempt first gives the previous server-side socket back.
+    clock.advance(2'000);
+    ASSERT_TRUE(connectedAs(101));
+    EXPECT_EQ(flaky.closed, QList<qint64>{100});
+    EXPECT_EQ(standin.openSockets, std::set<qint64>{101});
+}
+
+TEST_F(DmdataSocketTest, ReconnectDelaysDoubleToAMinuteAndResetOnConnection) {
+    flaky.failStarts = true;
+    const std::unique_ptr<DmdataSocket> socket = makeSocket();
+    socket->start();
+    QList<qint64> delays;
+    for (int attempt = 0; attempt < 7; ++attempt) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return clock.msToNextTimer().has_value(); }, 5'000));
+        delays.append(*clock.msToNextTimer());
+        clock.advance(*clock.msToNextTimer());
+    }
+    EXPECT_EQ(delays, (QList<qint64>{2'000, 4'000, 8'000, 16'000, 32'000, 60'000, 60'000}));
+    EXPECT_EQ(statuses.count(QStringLiteral("连接失败，正在重连…")), 8);
+    EXPECT_EQ(flaky.starts, 8);
+
+    flaky.failStarts = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clock.msToNextTimer().has_value(); }, 5'000));
+    clock.advance(*clock.msToNextTimer());
+    ASSERT_TRUE(connectedAs(100));
+    standin.closeChannels();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return statuses.back() == QStringLiteral("连接已断开，正在重连…"); }, 5'000));
+    EXPECT_EQ(clock.msToNextTimer(), 2'000);
+}
+
+TEST_F(DmdataSocketTest, NothingHappensAfterDispose) {
+    std::unique_ptr<DmdataSocket> socket = makeSocket();
+    socket->start();
+    ASSERT_TRUE(connectedAs(100));
+    socket->dispose();
+    const qsizetype reported = statuses.size();
+    // The server-side socket is given back and nothing is left to fire.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return standin.openSockets.empty() && !clock.msToNextTimer(); }, 5'000));
+    EXPECT_EQ(flaky.closed, QList<qint64>{100});
+    EXPECT_TRUE(standin.channels().isEmpty());
+    EXPECT_EQ(statuses.size(), reported);
+
+    // An attempt still under way when disposed gives its ticket back and stays quiet.
+    socket = makeSocket();
+    standin.holdApiRequests = true;
+    socket->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standin.apiRequests().size() == 3; }, 5'000));
+    socket->dispose();
+    standin.holdApiRequests = false;
+    clock.advance(DmdataRestClient::kRequestLimitMs);
+    EXPECT_EQ(flaky.starts, 2);
+    EXPECT_EQ(clock.msToNextTimer(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace varnek::testing

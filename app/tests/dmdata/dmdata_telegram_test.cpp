@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "services/dmdata/dmdata_telegram.h"
+#include "support/dmdata_standin.h"
+#include "support/jma_xml_samples.h"
+#include "support/qt_printers.h"
+
+namespace varnek {
+namespace {
+
+using testing::DmdataEnvelope;
+
+// An end-of-central-directory record and nothing else: a valid archive without entries.
+const QByteArray kEmptyZip = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
+
+TEST(DmdataTelegram, BodiesDecodeByFormatEncodingAndCompression) {
+    const QByteArray xml = testing::jmaXmlSample(QStringLiteral("77_01_01_240613_VXSE45"));
+    ASSERT_FALSE(xml.isEmpty());
+    const QString text = QString::fromUtf8(xml);
+    const QString gzipped = QString::fromLatin1(testing::gzipBytes(xml).toBase64());
+    const QString zipped = QString::fromLatin1(
+        testing::zipBytes({{QStringLiteral("a.xml"), xml}, {QStringLiteral("b.xml"), "<b/>"}})
+            .toBase64());
+    struct Case {
+        const char* name;
+        QString body, compression, encoding, format;
+        std::optional<QString> decoded;
+    };
+    const Case cases[] = {
+        {"base64 gzip xml", gzipped, "gzip", "base64", "xml", text},
+        {"zip takes the first entry", zipped, "zip", "base64", "", text},
+        {"plain, compression null", text, "null", "utf-8", "xml", text},
+        {"plain, nothing named", QStringLiteral("<a>é</a>"), "", "", "",
+         QStringLiteral("<a>é</a>")},
+        {"json format", gzipped, "gzip", "base64", "json", std::nullopt},
+        {"unknown encoding", text, "", "utf-16", "xml", std::nullopt},
+        {"unknown compression", text, "bzip2", "utf-8", "xml", std::nullopt},
+        {"empty zip", QString::fromLatin1(kEmptyZip.toBase64()), "zip", "base64", "xml",
+         std::nullopt},
+        {"bad base64", QStringLiteral("***"), "", "base64", "", std::nullopt},
+        {"corrupt gzip", QString::fromLatin1(QByteArray("not gzip").toBase64()), "gzip", "base64",
+         "", std::nullopt},
+        {"malformed UTF-8 replaced", QString::fromLatin1(QByteArray("<a>\xff</a>").toBase64()), "",
+         "base64", "", QStringLiteral("<a>\uFFFD</a>")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(dmdata_telegram::decodeTelegramBody(c.body, c.compression, c.encoding, c.format),
+                  c.decoded)
+            << c.name;
+    }
+}
+
+TEST(DmdataTelegram, DataMessagesBecomeTelegrams) {
+    const QByteArray xml = testing::jmaXmlSample(QStringLiteral("77_01_01_240613_VXSE45"));
+    nlohmann::json message = DmdataEnvelope::data(QStringLiteral("t1"), QStringLiteral("VXSE45"),
+                                                  xml, DmdataEnvelope::Packing::Base64Zip, true);
+    std::optional<DmdataTelegram> telegram = dmdata_telegram::decodeTelegram(message);
+    ASSERT_TRUE(telegram);
+    EXPECT_EQ(telegram->id, QStringLiteral("t1"));
+    EXPECT_EQ(telegram->time, QStringLiteral("2024-06-13T01:00:00.000Z"));
+    EXPECT_EQ(telegram->body, QString::fromUtf8(xml));
+    EXPECT_TRUE(telegram->test);
+    EXPECT_TRUE(telegram->isEew());
+    EXPECT_FALSE(telegram->isTsunami() || telegram->isEarthquakeInfo());
+
+    message["head"]["test"] = "true";
+    EXPECT_FALSE(dmdata_telegram::decodeTelegram(message)->test);
+
+    const auto without = [&](auto change) {
+        nlohmann::json changed = message;
+        change(changed);
+        return dmdata_telegram::decodeTelegram(changed).has_value();
+    };
+    EXPECT_FALSE(without([](nlohmann::json& m) { m["type"] = "ping"; }));
+    EXPECT_FALSE(without([](nlohmann::json& m) { m["head"]["type"] = ""; }));
+    EXPECT_FALSE(without([](nlohmann::json& m) { m["head"] = "VXSE45"; }));
+    EXPECT_FALSE(without([](nlohmann::json& m) { m["body"] = ""; }));
+    // Decoded text without any markup is no XML telegram.
+    EXPECT_FALSE(without([](nlohmann::json& m) {
+        m["compression"] = nullptr;
+        m["encoding"] = "utf-8";
+        m["body"] = "plain words";
+    }));
+}
+
+TEST(DmdataTelegram, KindsFollowTheTypeCode) {
+    const auto kinds = [](const char* type) {
+        const DmdataTelegram telegram{.type = QString::fromLatin1(type)};
+        return std::tuple(telegram.isEew(), telegram.isTsunami(), telegram.isEarthquakeInfo());
+    };
+    EXPECT_EQ(kinds("VTSE52"), std::tuple(false, true, false));
+    EXPECT_EQ(kinds("VXSE62"), std::tuple(false, false, true));
+    EXPECT_EQ(kinds("VXSE44"), std::tuple(false, false, false));
+}
+
+}  // namespace
+}  // namespace varnek
