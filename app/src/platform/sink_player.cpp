@@ -17,7 +17,10 @@ Q_LOGGING_CATEGORY(lcSinkPlayer, "varnek.sound.output")
 
 }  // namespace
 
-SinkPlayer::SinkPlayer(QObject* parent) : QObject(parent), m_refill(new QTimer(this)) {
+SinkPlayer::SinkPlayer(QObject* parent)
+    : QObject(parent), m_refill(new QTimer(this)), m_end(new QTimer(this)) {
+    m_end->setSingleShot(true);
+    connect(m_end, &QTimer::timeout, this, [this] { m_playing = false; });
     m_refill->setInterval(kRefillMs);
     m_refill->setTimerType(Qt::PreciseTimer);
     connect(m_refill, &QTimer::timeout, this, [this] {
@@ -99,13 +102,26 @@ bool SinkPlayer::refill() {
     }
     if (m_position >= m_sound->samples.size()) {
         m_refill->stop();
+        armEnd();
     }
     return m_taken;
+}
+
+void SinkPlayer::armEnd() {
+    if (m_end->isActive()) {
+        return;
+    }
+    // What the sink still holds unplayed, and a margin for the audio server's own latency.
+    constexpr qint64 kEndMarginMs = 250;
+    const qint64 queued = std::max<qint64>(0, m_sink->bufferSize() - m_sink->bytesFree());
+    const qint64 leftMs = m_sound->format.durationForBytes(queued) / 1000;
+    m_end->start(static_cast<int>(leftMs + kEndMarginMs));
 }
 
 void SinkPlayer::stop() {
     m_playing = false;
     m_refill->stop();
+    m_end->stop();
     releaseSink();
     m_sound.reset();
 }

@@ -66,6 +66,7 @@ private:
 
     // Writes what the sink's buffer takes now; true once the first samples are taken.
     bool refill();
+    void armEnd();
     SoundOutput::StartResult prepareSink(const QString& path, const QAudioFormat& format);
     void openStandby(const QAudioFormat& format);
     void dropStandby();
@@ -79,6 +80,9 @@ private:
     std::unique_ptr<QAudioSink> m_sink;
     QIODevice* m_buffer = nullptr;  // the sink's input while it plays; owned by the sink
     QTimer* m_refill;
+    // Ends the sound once it has been written and its length has played, should the sink never
+    // say it went idle: a reused sink that was idle before its first write stays idle to Qt.
+    QTimer* m_end;
     QString m_path;
     std::shared_ptr<const wav_pcm::PcmSound> m_sound;
     qint64 m_position = 0;  // bytes of m_sound written so far
