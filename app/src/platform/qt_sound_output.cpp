@@ -1,14 +1,10 @@
 #include "platform/qt_sound_output.h"
 
-#include <QAudioSink>
 #include <QFile>
-#include <QFileInfo>
-#include <QIODevice>
 #include <QLoggingCategory>
-#include <QMediaDevices>
-#include <QTimer>
+#include <QThread>
 
-#include <algorithm>
+#include "platform/sink_player.h"
 
 namespace varnek {
 
@@ -18,31 +14,35 @@ Q_LOGGING_CATEGORY(lcSoundOutput, "varnek.sound.output")
 
 }  // namespace
 
-QtSoundOutput::QtSoundOutput(QObject* parent) : SoundOutput(parent), m_refill(new QTimer(this)) {
-    m_refill->setInterval(kRefillMs);
-    m_refill->setTimerType(Qt::PreciseTimer);
-    connect(m_refill, &QTimer::timeout, this, &QtSoundOutput::refill);
-    if (QMediaDevices::defaultAudioOutput().isNull()) {
-        reportUnavailable(QStringLiteral("no audio output device"));
-    }
+QtSoundOutput::QtSoundOutput(QObject* parent)
+    : SoundOutput(parent), m_thread(std::make_unique<QThread>()), m_player(new SinkPlayer) {
+    m_thread->setObjectName(QStringLiteral("sound"));
+    m_player->moveToThread(m_thread.get());
+    // A sound whose first samples found the sink full is announced once the sink takes them.
+    connect(m_player, &SinkPlayer::takenLate, this, &SoundOutput::started);
+    m_thread->start();
+    QMetaObject::invokeMethod(m_player, &SinkPlayer::checkDevice, Qt::BlockingQueuedConnection);
 }
 
 QtSoundOutput::~QtSoundOutput() {
-    releaseSink();
-    dropStandby();
+    QMetaObject::invokeMethod(m_player, &SinkPlayer::shutDown, Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+    // The thread has ended: its sinks, let go with deleteLater, are gone with it.
+    delete m_player;
 }
 
 void QtSoundOutput::preload(const QString& path) {
     if (auto sound = load(path)) {
-        if (!m_standby) {
-            openStandby(sound->format);
-        }
+        QMetaObject::invokeMethod(
+            m_player, [player = m_player, format = sound->format] { player->prepare(format); },
+            Qt::QueuedConnection);
         m_preloaded.insert(path, std::move(sound));
     }
 }
 
 SoundOutput::StartResult QtSoundOutput::start(const QString& path, bool stopFirst) {
-    if (m_playing && !stopFirst) {
+    if (m_player->isPlaying() && !stopFirst) {
         return StartResult::busy;
     }
     std::shared_ptr<const wav_pcm::PcmSound> sound = m_preloaded.value(path);
@@ -52,92 +52,25 @@ SoundOutput::StartResult QtSoundOutput::start(const QString& path, bool stopFirs
     if (!sound) {
         return StartResult::unreadable;
     }
-    stop();
-    if (const StartResult prepared = prepareSink(path, sound->format);
-        prepared != StartResult::accepted) {
-        return prepared;
+    SinkPlayer::Outcome outcome;
+    QMetaObject::invokeMethod(
+        m_player,
+        [&outcome, &path, player = m_player, sound = std::move(sound)]() mutable {
+            outcome = player->start(path, std::move(sound));
+        },
+        Qt::BlockingQueuedConnection);
+    if (outcome.taken) {
+        Q_EMIT started(path);
     }
-    // Written by us rather than pulled by the sink: the first samples reach the audio server
-    // before start returns, where a pulling sink would first wait for its own timer.
-    if (m_buffer == nullptr) {
-        m_buffer = m_sink->start();
-    }
-    if (dropFailedSink() || m_buffer == nullptr) {
-        releaseSink();
-        return StartResult::unavailable;
-    }
-    // The next sound's sink is opened once this one has set off, off the alert's road.
-    QTimer::singleShot(0, this, [this, format = sound->format] {
-        if (!m_standby) {
-            openStandby(format);
-        }
-    });
-    m_path = path;
-    m_sound = std::move(sound);
-    m_position = 0;
-    m_taken = false;
-    m_playing = true;
-    ++m_generation;
-    refill();
-    if (m_playing && m_position < m_sound->samples.size()) {
-        m_refill->start();
-    }
-    return StartResult::accepted;
-}
-
-void QtSoundOutput::refill() {
-    if (!m_playing || !m_sink || m_buffer == nullptr || !m_sound) {
-        m_refill->stop();
-        return;
-    }
-    const QAudioFormat& format = m_sound->format;
-    while (m_position < m_sound->samples.size()) {
-        // Whole frames only, so the channels never slip.
-        const qint64 room = format.bytesForFrames(format.framesForBytes(m_sink->bytesFree()));
-        const qint64 count = std::min<qint64>(room, m_sound->samples.size() - m_position);
-        if (count <= 0) {
-            break;
-        }
-        const qint64 written = m_buffer->write(m_sound->samples.constData() + m_position, count);
-        if (written <= 0) {
-            break;
-        }
-        m_position += written;
-        if (!m_taken) {
-            m_taken = true;
-            const quint64 generation = m_generation;
-            qCInfo(lcSoundOutput).noquote() << "sound started:" << QFileInfo(m_path).fileName();
-            Q_EMIT started(m_path);
-            // A listener may have stopped this sound or started another.
-            if (generation != m_generation || !m_playing) {
-                return;
-            }
-        }
-    }
-    if (m_position >= m_sound->samples.size()) {
-        m_refill->stop();
-    }
+    return outcome.result;
 }
 
 void QtSoundOutput::stop() {
-    m_playing = false;
-    ++m_generation;
-    m_refill->stop();
-    releaseSink();
-    m_sound.reset();
+    QMetaObject::invokeMethod(m_player, &SinkPlayer::stop, Qt::BlockingQueuedConnection);
 }
 
-void QtSoundOutput::releaseSink() {
-    if (!m_sink) {
-        return;
-    }
-    // Qt's PulseAudio sink does not reliably pull from a new source once it has
-    // stopped or run dry, and must not be deleted while its stream callbacks
-    // are queued: each sound gets a sink of its own.
-    m_sink->disconnect(this);
-    m_sink->stop();
-    m_buffer = nullptr;  // the sink's own
-    m_sink.release()->deleteLater();
+bool QtSoundOutput::isPlaying() const {
+    return m_player->isPlaying();
 }
 
 std::shared_ptr<const wav_pcm::PcmSound> QtSoundOutput::load(const QString& path) const {
@@ -154,90 +87,6 @@ std::shared_ptr<const wav_pcm::PcmSound> QtSoundOutput::load(const QString& path
         return nullptr;
     }
     return std::make_shared<const wav_pcm::PcmSound>(std::move(*sound));
-}
-
-SoundOutput::StartResult QtSoundOutput::prepareSink(const QString& path,
-                                                    const QAudioFormat& format) {
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) {
-        reportUnavailable(QStringLiteral("no audio output device"));
-        return StartResult::unavailable;
-    }
-    m_unavailableReported = false;
-    if (!device.isFormatSupported(format)) {
-        qCWarning(lcSoundOutput).noquote()
-            << QStringLiteral("sound %1 failed: the output device cannot play its format")
-                   .arg(path);
-        return StartResult::unreadable;
-    }
-    if (m_standby && m_standby->format == format && m_standby->deviceId == device.id() &&
-        m_standby->sink->error() == QAudio::NoError) {
-        m_sink = std::move(m_standby->sink);
-        m_buffer = m_standby->buffer;
-        m_standby.reset();
-    } else {
-        dropStandby();
-        m_sink = std::make_unique<QAudioSink>(device, format);
-    }
-    connect(m_sink.get(), &QAudioSink::stateChanged, this, &QtSoundOutput::onSinkState);
-    return StartResult::accepted;
-}
-
-void QtSoundOutput::openStandby(const QAudioFormat& format) {
-    dropStandby();
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull() || !device.isFormatSupported(format)) {
-        return;
-    }
-    auto sink = std::make_unique<QAudioSink>(device, format);
-    // Started with nothing written, the stream is connected and waits for samples.
-    QIODevice* buffer = sink->start();
-    if (buffer == nullptr || sink->error() != QAudio::NoError) {
-        sink->stop();
-        sink.release()->deleteLater();
-        return;
-    }
-    m_standby = Standby{std::move(sink), buffer, format, device.id()};
-}
-
-void QtSoundOutput::dropStandby() {
-    if (!m_standby) {
-        return;
-    }
-    m_standby->sink->stop();
-    m_standby->sink.release()->deleteLater();
-    m_standby.reset();
-}
-
-void QtSoundOutput::onSinkState() {
-    if (!m_sink || !m_playing || dropFailedSink()) {
-        return;
-    }
-    // Idle means the buffer ran dry: the end once everything was written, else a late refill.
-    if (m_sink->state() == QAudio::IdleState && m_sound && m_position >= m_sound->samples.size()) {
-        m_playing = false;
-    }
-}
-
-bool QtSoundOutput::dropFailedSink() {
-    const QAudio::Error error = m_sink->error();
-    if (error != QAudio::OpenError && error != QAudio::FatalError && error != QAudio::IOError) {
-        return false;
-    }
-    m_playing = false;
-    reportUnavailable(error == QAudio::OpenError ? QStringLiteral("the device cannot be opened")
-                                                 : QStringLiteral("the audio backend failed"));
-    releaseSink();
-    return true;
-}
-
-void QtSoundOutput::reportUnavailable(const QString& reason) {
-    if (m_unavailableReported) {
-        return;
-    }
-    m_unavailableReported = true;
-    qCWarning(lcSoundOutput).noquote()
-        << QStringLiteral("sound output unavailable: %1; alert sounds stay silent").arg(reason);
 }
 
 }  // namespace varnek

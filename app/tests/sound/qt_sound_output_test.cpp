@@ -1,4 +1,5 @@
 #include <QAudioDevice>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QMediaDevices>
@@ -7,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <cmath>
 #include <numbers>
@@ -141,6 +143,21 @@ TEST_F(QtSoundOutputTest, ASoundThatHasEndedLetsTheNextOneStart) {
     ASSERT_TRUE(QTest::qWaitFor([&output] { return !output.isPlaying(); }, 5'000));
     EXPECT_EQ(output.start(shortTone, false), SoundOutput::StartResult::accepted);
     EXPECT_TRUE(startedSoon(started));
+}
+
+TEST_F(QtSoundOutputTest, ASoundPlaysToItsEndWhileTheUiThreadIsBusy) {
+    // Longer than the sink's buffer holds, so most of it is written after start.
+    const QString longTone = tone(QStringLiteral("long.wav"), 2.0);
+    QtSoundOutput output;
+    ASSERT_EQ(output.start(longTone, false), SoundOutput::StartResult::accepted);
+
+    // The UI thread handles no event until the sound is over: the rest of the sound must reach
+    // the sink and drain from it without it.
+    const QDeadlineTimer bound(20'000);
+    while (output.isPlaying() && !bound.hasExpired()) {
+        QThread::msleep(10);
+    }
+    EXPECT_FALSE(output.isPlaying()) << "the sound stopped being written while the UI was busy";
 }
 
 TEST_F(QtSoundOutputTest, AFileThatIsNotAPcmWavIsRefusedWithALogLine) {

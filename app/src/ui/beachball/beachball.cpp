@@ -1,6 +1,7 @@
 #include "ui/beachball/beachball.h"
 
 #include <QDataStream>
+#include <QIODevice>
 #include <QImage>
 #include <QPainter>
 #include <QPixmapCache>

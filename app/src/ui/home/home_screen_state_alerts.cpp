@@ -1,6 +1,6 @@
 // The alert road of the home screen's controller: every emission of the aggregation and every
-// plugin refresh updates the earthquake state, sets off the sounds without waiting, tells the
-// recorder, and, once a sound has started, raises the window and speaks after the sound.
+// plugin refresh sets off the sounds without waiting, then updates the earthquake state, tells
+// the recorder, and, once a sound has started, raises the window and speaks after the sound.
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QPointer>
@@ -82,8 +82,10 @@ void HomeScreenState::startAggregation() {
 void HomeScreenState::onAggregationUpdate(const QList<EarthquakeEvent>& events,
                                           const QList<EarthquakeEvent>& active) {
     m_active = active + pluginEewEvents();
-    m_scope.read(earthquakeProvider).update(events + pluginEvents(), visibleActiveEvents());
+    // The sounds are set off first: the state's listeners rebuild the panels and the map before
+    // update returns, which on a first warning takes long enough to hold the sound back.
     playEventSounds(m_active);
+    m_scope.read(earthquakeProvider).update(events + pluginEvents(), visibleActiveEvents());
     syncObs();
 }
 
@@ -156,10 +158,10 @@ void HomeScreenState::refreshPluginEvents() {
         return;
     }
     m_active = withoutPluginEvents(m_active) + warnings;
-    earthquakes.update(withoutPluginEvents(current) + events, visibleActiveEvents());
     if (!warnings.isEmpty()) {
         playEventSounds(warnings);
     }
+    earthquakes.update(withoutPluginEvents(current) + events, visibleActiveEvents());
     syncObs();
 }
 
