@@ -218,7 +218,7 @@ TEST(StationLabelPainter, CardsDrawTheLeaderTextAndBulletsInTheLabelColour) {
     image.fill(Qt::black);
     {
         QPainter painter(&image);
-        StationLabelPainter({card}).paint(painter, 1.0);
+        StationLabelPainter({card}).paint(painter);
     }
     // Bullets of the two rows at (L + 3, T + 16 + 7.5) and (L + 3, T + 31 + 7.5).
     for (const double rowTop : {166.0, 181.0}) {

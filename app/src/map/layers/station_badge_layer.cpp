@@ -1,8 +1,7 @@
 #include "map/layers/station_badge_layer.h"
 
-#include <QSet>
-
 #include <algorithm>
+#include <array>
 
 #include <utility>
 #include <vector>
@@ -16,12 +15,13 @@ StationBadgeLayer::StationBadgeLayer(std::shared_ptr<const QList<StationBadge>> 
     : MapLayer(MapLayerCaching::Live),
       m_painter(badges, look, camera),
       m_label(semanticsLabel(*badges)) {
-    QSet<QString> warmed;
+    // One lookup per distinct tone and shape; rebuilds run on every zoom frame,
+    // so the walk builds no strings.
+    std::array<bool, 2 * StationBadgePainter::kToneCount> warmed{};
     for (const StationBadge& badge : *badges) {
-        const QString toneKey =
-            badge.tone->code.toString() + u'|' + station_badge::shapeName(badge.shape);
-        if (!warmed.contains(toneKey)) {
-            warmed.insert(toneKey);
+        bool& done = warmed[StationBadgePainter::toneSlot(badge)];
+        if (!done) {
+            done = true;
             StationBadgeImageCache::imageFor(look, badge.shape, *badge.tone);
         }
     }

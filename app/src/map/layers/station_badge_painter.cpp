@@ -33,6 +33,10 @@ StationBadgePainter::StationBadgePainter(std::shared_ptr<const QList<StationBadg
     }
 }
 
+size_t StationBadgePainter::toneSlot(const StationBadge& badge) {
+    return size_t(2 * badge.tone->rank) + (badge.shape == StationBadgeShape::square ? 1 : 0);
+}
+
 const QImage& StationBadgePainter::sprite(const StationBadge& badge, double scale,
                                           double ratio) const {
     if (scale != m_spriteScale || ratio != m_spriteRatio) {
@@ -40,8 +44,7 @@ const QImage& StationBadgePainter::sprite(const StationBadge& badge, double scal
         m_spriteScale = scale;
         m_spriteRatio = ratio;
     }
-    QImage& sprite = m_sprites[size_t(2 * badge.tone->rank) +
-                               (badge.shape == StationBadgeShape::square ? 1 : 0)];
+    QImage& sprite = m_sprites[toneSlot(badge)];
     if (sprite.isNull()) {
         StationBadgeLook look = m_look;
         look.pixelRatio = ratio;

@@ -38,6 +38,9 @@ public:
     const QList<StationBadge>& badges() const { return *m_badges; }
     const StationBadgeLook& look() const { return m_look; }
 
+    // The place of a badge's tone and shape in tables of 2 x kToneCount entries.
+    static size_t toneSlot(const StationBadge& badge);
+
 private:
     const QImage& sprite(const StationBadge& badge, double scale, double ratio) const;
 

@@ -334,9 +334,9 @@ void StationLabelLayers::rebuild() {
             const bool sameView = drawn.zoom() == camera.zoom() && drawn.size() == camera.size() &&
                                   drawn.center().latitude == camera.center().latitude;
             if (sameView && drawn.center().longitude == camera.center().longitude) {
-                painter->paint(canvas, drawn.pixelRatio());
+                painter->paint(canvas);
             } else if (!sameView) {
-                StationLabelPainter(buildLabels(drawn, stations)).paint(canvas, drawn.pixelRatio());
+                StationLabelPainter(buildLabels(drawn, stations)).paint(canvas);
             }
         })});
 }

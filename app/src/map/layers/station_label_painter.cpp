@@ -43,15 +43,15 @@ StationLabelPainter::StationLabelPainter(QList<StationLabel> labels)
     }
 }
 
-void StationLabelPainter::paint(QPainter& painter, double pixelRatio) const {
+void StationLabelPainter::paint(QPainter& painter) const {
     painter.save();
     for (qsizetype i = 0; i < m_labels.size(); ++i) {
         const StationLabel& label = m_labels[i];
         paintLeader(painter, label);
         if (label.compact) {
-            paintCompact(painter, label, m_texts[size_t(i)], pixelRatio);
+            paintCompact(painter, label, m_texts[size_t(i)]);
         } else {
-            paintCard(painter, label, m_texts[size_t(i)], pixelRatio);
+            paintCard(painter, label, m_texts[size_t(i)]);
         }
     }
     painter.restore();
@@ -72,12 +72,12 @@ void StationLabelPainter::paintLeader(QPainter& painter, const StationLabel& lab
 }
 
 void StationLabelPainter::paintCard(QPainter& painter, const StationLabel& label,
-                                    const Texts& texts, double ratio) const {
+                                    const Texts& texts) const {
     const double left = label.box.left();
     const double top = label.box.top();
     texts.title->paint(
-        painter, {left, top + (StationLabelLayers::kCardTitleHeight - texts.title->height()) / 2.0},
-        ratio);
+        painter,
+        {left, top + (StationLabelLayers::kCardTitleHeight - texts.title->height()) / 2.0});
     QColor bullet = label.color;
     bullet.setAlphaF(kBulletOpacity);
     const struct {
@@ -92,18 +92,16 @@ void StationLabelPainter::paintCard(QPainter& painter, const StationLabel& label
         painter.setBrush(bullet);
         painter.drawEllipse(QPointF(left + 3.0, row.rowTop + 7.5), kBulletRadius, kBulletRadius);
         const double y = rowTextTop(row.rowTop, row.caption, row.value);
-        row.caption.paint(painter, {left + kCaptionLeft, y}, ratio);
-        row.value.paint(painter, {left + kCaptionLeft + StationLabelLayers::captionColumn(), y},
-                        ratio);
+        row.caption.paint(painter, {left + kCaptionLeft, y});
+        row.value.paint(painter, {left + kCaptionLeft + StationLabelLayers::captionColumn(), y});
     }
 }
 
 void StationLabelPainter::paintCompact(QPainter& painter, const StationLabel& label,
-                                       const Texts& texts, double ratio) const {
+                                       const Texts& texts) const {
     const double y = label.box.top() + (label.box.height() - texts.title->height()) / 2.0;
-    texts.title->paint(painter, {label.box.left(), y}, ratio);
-    texts.intensity->paint(painter, {label.box.left() + texts.title->width() + kCompactGap, y},
-                           ratio);
+    texts.title->paint(painter, {label.box.left(), y});
+    texts.intensity->paint(painter, {label.box.left() + texts.title->width() + kCompactGap, y});
 }
 
 bool StationLabelPainter::shouldRepaint(const StationLabelPainter& previous) const {

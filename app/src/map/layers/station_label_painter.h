@@ -29,7 +29,7 @@ public:
 
     explicit StationLabelPainter(QList<StationLabel> labels);
 
-    void paint(QPainter& painter, double pixelRatio) const;
+    void paint(QPainter& painter) const;
     // Unless the count and every label's box, texts, colour and mode are the same.
     bool shouldRepaint(const StationLabelPainter& previous) const;
 
@@ -42,10 +42,8 @@ private:
         std::shared_ptr<const StationTextLayout> intensity;
     };
     void paintLeader(QPainter& painter, const StationLabel& label) const;
-    void paintCard(QPainter& painter, const StationLabel& label, const Texts& texts,
-                   double ratio) const;
-    void paintCompact(QPainter& painter, const StationLabel& label, const Texts& texts,
-                      double ratio) const;
+    void paintCard(QPainter& painter, const StationLabel& label, const Texts& texts) const;
+    void paintCompact(QPainter& painter, const StationLabel& label, const Texts& texts) const;
 
     QList<StationLabel> m_labels;
     std::vector<Texts> m_texts;

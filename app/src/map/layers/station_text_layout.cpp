@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 #include "map/layers/shadow_blur.h"
@@ -58,15 +59,23 @@ const QImage& StationTextLayout::image(double pixelRatio) const {
         }
     }
     drawLabelText(image, m_text, m_style.font, m_style.color, ratio);
-    image.setDevicePixelRatio(ratio);
     m_image = std::move(image);
     m_imageRatio = ratio;
     return m_image;
 }
 
-void StationTextLayout::paint(QPainter& painter, const QPointF& topLeft, double pixelRatio) const {
-    const QImage& raster = image(pixelRatio);
-    painter.drawImage(topLeft - QPointF(kPaddingPx, kPaddingPx), raster);
+void StationTextLayout::paint(QPainter& painter, const QPointF& topLeft) const {
+    // The painter's device pixels per logical pixel: the raster is copied
+    // pixel for pixel at a whole device pixel, never resampled.
+    const double ratio = std::max(1.0, painter.deviceTransform().m11());
+    const QImage& raster = image(ratio);
+    const QPointF device = (topLeft - QPointF(kPaddingPx, kPaddingPx)) * ratio;
+    painter.save();
+    painter.scale(1.0 / ratio, 1.0 / ratio);
+    painter.drawImage(QPoint(static_cast<int>(std::lround(device.x())),
+                             static_cast<int>(std::lround(device.y()))),
+                      raster);
+    painter.restore();
 }
 
 }  // namespace varnek

@@ -26,10 +26,11 @@ public:
     double height() const { return m_size.height(); }
 
     // The text at (kPaddingPx, kPaddingPx) logical pixels on a transparent
-    // image carrying the ratio; a ratio that is not a finite number above 0 counts as 1.
+    // image of ceil((size + 2 x padding) x ratio) device pixels; a ratio that
+    // is not a finite number above 0 counts as 1.
     const QImage& image(double pixelRatio) const;
-    // Draws the text's top-left corner at the point.
-    void paint(QPainter& painter, const QPointF& topLeft, double pixelRatio) const;
+    // Draws the text's top-left corner at the point, at the painter's ratio.
+    void paint(QPainter& painter, const QPointF& topLeft) const;
 
 private:
     QString m_text;
