@@ -3,8 +3,8 @@
 #include <QGuiApplication>
 
 #include "map/kit/map_camera.h"
-#include "map/layers/city_catalog.h"
-#include "map/layers/city_layers.h"
+#include "map/layers/cities/city_catalog.h"
+#include "map/layers/cities/city_layers.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "map/map_layer_stack.h"
 
-#include "map/layers/city_layers.h"
+#include "map/layers/cities/city_layers.h"
 #include "map/layers/hypo_layers.h"
 #include "map/layers/quake_layers.h"
 #include "map/layers/shake_detection_layers.h"
-#include "map/layers/station_label_layers.h"
-#include "map/layers/station_layers.h"
+#include "map/layers/stations/station_label_layers.h"
+#include "map/layers/stations/station_layers.h"
 
 namespace varnek {
 

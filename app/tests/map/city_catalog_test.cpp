@@ -9,9 +9,9 @@
 #include "core/asset_paths.h"
 #include "core/wgs84_geodesic.h"
 #include "io/format_error.h"
-#include "map/layers/city_catalog.h"
-#include "map/layers/city_catalog_provider.h"
-#include "map/layers/city_layers.h"
+#include "map/layers/cities/city_catalog.h"
+#include "map/layers/cities/city_catalog_provider.h"
+#include "map/layers/cities/city_layers.h"
 #include "state/provider_scope.h"
 #include "support/log_capture.h"
 

@@ -10,11 +10,11 @@
 #include "core/asset_paths.h"
 #include "live_layers_fixture.h"
 #include "map/kit/map_crs.h"
-#include "map/layers/city_catalog_provider.h"
-#include "map/layers/city_label_image.h"
-#include "map/layers/city_label_painter.h"
-#include "map/layers/city_layers.h"
-#include "map/layers/city_rect_grid.h"
+#include "map/layers/cities/city_catalog_provider.h"
+#include "map/layers/cities/city_label_image.h"
+#include "map/layers/cities/city_label_painter.h"
+#include "map/layers/cities/city_layers.h"
+#include "map/layers/cities/city_rect_grid.h"
 
 namespace varnek::city_layers_test {
 namespace {

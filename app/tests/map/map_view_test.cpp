@@ -18,7 +18,7 @@
 #include "map/kit/map_widget.h"
 #include "map/kit/polygon_layer.h"
 #include "map/kit/polyline_layer.h"
-#include "map/layers/city_catalog_provider.h"
+#include "map/layers/cities/city_catalog_provider.h"
 #include "map/map_auto_view.h"
 #include "map/map_view.h"
 #include "map/map_view_controls.h"

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "live_layers_fixture.h"
-#include "map/layers/station_label_layers.h"
-#include "map/layers/station_label_painter.h"
-#include "map/layers/station_text_layout.h"
+#include "map/layers/stations/station_label_layers.h"
+#include "map/layers/stations/station_label_painter.h"
+#include "map/layers/stations/station_text_layout.h"
 #include "map/map_style.h"
 
 namespace varnek::station_labels_test {

@@ -11,10 +11,10 @@
 #include "live_layers_fixture.h"
 #include "map/kit/circle_layer.h"
 #include "map/kit/map_widget.h"
-#include "map/layers/station_badge_image_cache.h"
-#include "map/layers/station_badge_layer.h"
-#include "map/layers/station_badge_painter.h"
-#include "map/layers/station_layers.h"
+#include "map/layers/stations/station_badge_image_cache.h"
+#include "map/layers/stations/station_badge_layer.h"
+#include "map/layers/stations/station_badge_painter.h"
+#include "map/layers/stations/station_layers.h"
 #include "map/map_style.h"
 
 namespace varnek::station_layers_test {

@@ -6,7 +6,7 @@
 #include "map/kit/map_camera.h"
 #include "map/kit/map_controller.h"
 #include "map/kit/map_widget.h"
-#include "map/layers/city_catalog_provider.h"
+#include "map/layers/cities/city_catalog_provider.h"
 #include "map/map_view.h"
 #include "map_page/map_page_fixture.h"
 #include "support/qt_printers.h"

@@ -5,7 +5,7 @@
 #include <QJsonDocument>
 #include <QTest>
 
-#include "map/layers/city_catalog_provider.h"
+#include "map/layers/cities/city_catalog_provider.h"
 #include "models/station.h"
 #include "services/unavailable/unavailable_dmdata_gateway.h"
 #include "state/plugin_runtime_provider.h"

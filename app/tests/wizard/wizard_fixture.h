@@ -13,7 +13,7 @@
 
 #include "config/settings.h"
 #include "config/settings_json.h"
-#include "map/layers/city_catalog_provider.h"
+#include "map/layers/cities/city_catalog_provider.h"
 #include "services/tts/tts_service.h"
 #include "state/provider_scope.h"
 #include "state/sources/cloud_providers.h"

@@ -1,7 +1,7 @@
 #include "ui/home/home_screen_state.h"
 
-#include "map/layers/city_catalog_provider.h"
-#include "map/layers/city_layers.h"
+#include "map/layers/cities/city_catalog_provider.h"
+#include "map/layers/cities/city_layers.h"
 #include "state/settings_provider.h"
 
 namespace varnek {

@@ -15,8 +15,8 @@
 
 #include <optional>
 
-#include "map/layers/city_catalog_provider.h"
-#include "map/layers/city_layers.h"
+#include "map/layers/cities/city_catalog_provider.h"
+#include "map/layers/cities/city_layers.h"
 #include "services/tts/tts_service.h"
 #include "state/provider_scope.h"
 #include "texts/wizard_strings.h"

@@ -1,11 +1,11 @@
-#include "map/layers/station_label_painter.h"
+#include "map/layers/stations/station_label_painter.h"
 
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 
-#include "map/layers/station_text_layout.h"
+#include "map/layers/stations/station_text_layout.h"
 
 namespace varnek {
 namespace {

@@ -1,4 +1,4 @@
-#include "map/layers/city_catalog_provider.h"
+#include "map/layers/cities/city_catalog_provider.h"
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
@@ -7,7 +7,7 @@
 
 #include "core/asset_paths.h"
 #include "map/kit/map_log.h"
-#include "map/layers/city_layers.h"
+#include "map/layers/cities/city_layers.h"
 
 namespace varnek {
 

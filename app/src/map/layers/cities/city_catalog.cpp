@@ -1,4 +1,4 @@
-#include "map/layers/city_catalog.h"
+#include "map/layers/cities/city_catalog.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "map/layers/station_text_layout.h"
+#include "map/layers/stations/station_text_layout.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

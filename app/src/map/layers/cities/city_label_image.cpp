@@ -1,4 +1,4 @@
-#include "map/layers/city_label_image.h"
+#include "map/layers/cities/city_label_image.h"
 
 #include <QHash>
 #include <QPainter>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "map/layers/city_layers.h"
+#include "map/layers/cities/city_layers.h"
 #include "map/layers/shadow_blur.h"
 
 namespace varnek {

@@ -1,4 +1,4 @@
-#include "map/layers/city_layers.h"
+#include "map/layers/cities/city_layers.h"
 
 #include <QFile>
 #include <QFontMetricsF>
@@ -13,8 +13,8 @@
 #include "map/kit/map_scene.h"
 #include "map/kit/painter_layer.h"
 #include "map/kit/world_wrap.h"
-#include "map/layers/city_catalog_provider.h"
-#include "map/layers/city_rect_grid.h"
+#include "map/layers/cities/city_catalog_provider.h"
+#include "map/layers/cities/city_rect_grid.h"
 #include "state/settings_provider.h"
 #include "theme/app_font.h"
 

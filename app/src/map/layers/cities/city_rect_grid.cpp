@@ -1,4 +1,4 @@
-#include "map/layers/city_rect_grid.h"
+#include "map/layers/cities/city_rect_grid.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "map/layers/station_badge_painter.h"
+#include "map/layers/stations/station_badge_painter.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "map/layers/station_badge_image_cache.h"
+#include "map/layers/stations/station_badge_image_cache.h"
 
 #include <QFontMetricsF>
 #include <QHash>

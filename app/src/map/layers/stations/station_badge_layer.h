@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "map/kit/map_layer.h"
-#include "map/layers/station_badge_painter.h"
+#include "map/layers/stations/station_badge_painter.h"
 
 namespace varnek {
 

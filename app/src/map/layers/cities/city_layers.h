@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "map/kit/map_camera.h"
-#include "map/layers/city_catalog.h"
-#include "map/layers/city_label_painter.h"
+#include "map/layers/cities/city_catalog.h"
+#include "map/layers/cities/city_label_painter.h"
 #include "map/map_layer_view.h"
 #include "models/lat_lng.h"
 #include "theme/text_theme.h"

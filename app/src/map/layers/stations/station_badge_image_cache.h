@@ -4,7 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
-#include "map/layers/station_badge.h"
+#include "map/layers/stations/station_badge.h"
 #include "theme/text_theme.h"
 
 namespace varnek {

@@ -1,4 +1,4 @@
-#include "map/layers/station_label_layers.h"
+#include "map/layers/stations/station_label_layers.h"
 
 #include <QFont>
 #include <QHash>
@@ -9,8 +9,8 @@
 #include "map/kit/map_camera.h"
 #include "map/kit/map_controller.h"
 #include "map/kit/painter_layer.h"
-#include "map/layers/station_label_painter.h"
-#include "map/layers/station_text_layout.h"
+#include "map/layers/stations/station_label_painter.h"
+#include "map/layers/stations/station_text_layout.h"
 #include "map/map_style.h"
 #include "state/settings_provider.h"
 #include "state/sources/earthquake_provider.h"

@@ -1,4 +1,4 @@
-#include "map/layers/station_layers.h"
+#include "map/layers/stations/station_layers.h"
 
 #include <QGuiApplication>
 
@@ -10,7 +10,7 @@
 #include "map/kit/map_camera.h"
 #include "map/kit/map_controller.h"
 #include "map/kit/world_wrap.h"
-#include "map/layers/station_badge_layer.h"
+#include "map/layers/stations/station_badge_layer.h"
 #include "map/map_style.h"
 #include "state/settings_provider.h"
 #include "state/sources/earthquake_provider.h"

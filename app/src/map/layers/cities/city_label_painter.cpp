@@ -1,8 +1,8 @@
-#include "map/layers/city_label_painter.h"
+#include "map/layers/cities/city_label_painter.h"
 
 #include <QPainter>
 
-#include "map/layers/city_label_image.h"
+#include "map/layers/cities/city_label_image.h"
 
 namespace varnek {
 

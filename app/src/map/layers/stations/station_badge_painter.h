@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "map/kit/map_camera.h"
-#include "map/layers/station_badge.h"
-#include "map/layers/station_badge_image_cache.h"
+#include "map/layers/stations/station_badge.h"
+#include "map/layers/stations/station_badge_image_cache.h"
 
 class QPainter;
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "map/layers/city_catalog.h"
+#include "map/layers/cities/city_catalog.h"
 #include "state/async_value.h"
 #include "state/provider_scope.h"
 

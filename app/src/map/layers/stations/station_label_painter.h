@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "map/layers/station_label_layers.h"
+#include "map/layers/stations/station_label_layers.h"
 
 class QPainter;
 

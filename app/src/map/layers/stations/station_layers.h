@@ -8,8 +8,8 @@
 
 #include "map/kit/lat_lng_bounds.h"
 #include "map/kit/map_circle.h"
-#include "map/layers/station_badge.h"
-#include "map/layers/station_badge_image_cache.h"
+#include "map/layers/stations/station_badge.h"
+#include "map/layers/stations/station_badge_image_cache.h"
 #include "map/map_layer_view.h"
 #include "models/earthquake_event.h"
 #include "models/station.h"
