@@ -288,11 +288,8 @@ void DmdataStandin::acceptChannel() {
         const QString ticket =
             QUrlQuery(channel->requestUrl()).queryItemValue(QStringLiteral("ticket"));
         const auto found = m_tickets.find(ticket);
-        if (refuseChannels || found == m_tickets.end() ||
-            channel->subprotocol() != QLatin1String("dmdata.v2")) {
-            if (!refuseChannels) {
-                findings.append(QStringLiteral("channel: ticket or subprotocol wrong"));
-            }
+        if (found == m_tickets.end() || channel->subprotocol() != QLatin1String("dmdata.v2")) {
+            findings.append(QStringLiteral("channel: ticket or subprotocol wrong"));
             channel->close(QWebSocketProtocol::CloseCodePolicyViolated);
             continue;
         }

@@ -63,9 +63,6 @@ public:
     // The next API request is answered with this status and body.
     std::optional<HttpResponse> nextApiAnswer{};
 
-    // The redirect the authorisation page gives for an authorisation address.
-    QUrl authorize(const QUrl& authorizationUri);
-
     // Requests each host received.
     const std::vector<HttpRequest>& authRequests() const { return m_authHost.requests(); }
     const std::vector<HttpRequest>& apiRequests() const { return m_apiHost.requests(); }
@@ -83,12 +80,12 @@ public:
     void sendToAll(const nlohmann::json& message);
     // Ends every channel from the server's side.
     void closeChannels();
-    // Channels are refused at the handshake while down.
-    bool refuseChannels = false;
 
     void setAuthDown(bool down) { m_authDown = down; }
 
 private:
+    // The redirect the authorisation page gives for an authorisation address.
+    QUrl authorize(const QUrl& authorizationUri);
     std::optional<HttpResponse> answerAuth(const HttpRequest& request);
     std::optional<HttpResponse> answerApi(const HttpRequest& request);
     HttpResponse answerToken(const std::map<QString, QString>& form);
