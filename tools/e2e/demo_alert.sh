@@ -26,76 +26,21 @@ readonly first_report_kind=予報
 readonly home_lat=33.49 home_lon=133.43  # 土佐市, about 105 km from the first epicentre
 readonly rate=16000                      # recording sample rate, mono s16le
 
-failures=0
-check() {  # check NAME ok|fail DETAIL...
-  local name=$1 verdict=$2
-  shift 2
-  if [[ $verdict == ok ]]; then
-    printf 'check %-28s ok    %s\n' "$name" "$*"
-  else
-    printf 'check %-28s FAIL  %s\n' "$name" "$*"
-    failures=$((failures + 1))
-  fi
-}
-die() {
-  echo "demo_alert: $*" >&2
-  exit 1
-}
-now_ms() { date +%s%3N; }
+e2e_name=demo_alert
+# shellcheck source=lib/desktop.sh
+source "$here/lib/desktop.sh"
 
-# wait_for SECONDS COMMAND...: polls every 100 ms until the command succeeds.
-wait_for() {
-  local deadline=$(($(now_ms) + $1 * 1000))
-  shift
-  until "$@"; do
-    (($(now_ms) < deadline)) || return 1
-    sleep 0.1
-  done
-}
-
-for tool in Xvfb openbox pulseaudio pactl parec speech-dispatcher espeak-ng import convert identify \
-  xprop xmessage node python3; do
-  command -v "$tool" >/dev/null || die "$tool is missing; scripts/install-deps installs it"
-done
+require_tools Xvfb openbox pulseaudio pactl parec speech-dispatcher espeak-ng import convert \
+  identify xprop xmessage node python3
 [[ -x $program ]] || die "$program is missing; build the varnek target first"
 
 rm -rf "$out"
 mkdir -p "$out" || die "cannot create $out"
 out="$(cd "$out" && pwd)"
-# Unix sockets need a short path.
-runtime="$(mktemp -d /tmp/vk-e2e.XXXXXX)" || die "cannot create a runtime folder"
-chmod 0700 "$runtime"
-
-# Every process started here, stopped in reverse order however the script ends.
-started=()
-cleanup() {
-  local pid i
-  for ((i = ${#started[@]} - 1; i >= 0; i--)); do
-    pid=${started[i]}
-    kill -TERM "$pid" 2>/dev/null || continue
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$pid" 2>/dev/null
-  done
-  wait 2>/dev/null
-  rm -rf "$runtime"
-}
-trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
-# ---------------------------------------------------------------- desktop ------
-exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1600x900x24 -nolisten tcp -noreset \
-  >"$out/xvfb.log" 2>&1 &
-started+=($!)
-read -r -t 30 -u "$display_fd" display_number || die "Xvfb did not start (see $out/xvfb.log)"
-exec {display_fd}<&-
-export DISPLAY=":$display_number"
-
-openbox --sm-disable >"$out/openbox.log" 2>&1 &
-started+=($!)
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for 30 wm_running || die "openbox did not start (see $out/openbox.log)"
+install_cleanup
+make_runtime
+runtime=$e2e_runtime
+start_desktop 1600x900
 
 # ---------------------------------------------------------------- sound --------
 start_sound_servers() {
@@ -141,42 +86,36 @@ stop_sound_servers() {
 
 # ---------------------------------------------------------------- one run ------
 # The program's console lines carry their wall-clock time, to follow the warning's road.
-message_pattern='%{time yyyy-MM-ddTHH:mm:ss.zzz} %{if-category}%{category}: %{endif}%{message}'
-# libxkbcommon-x11 hands strndup an atom name without its terminating zero, which the
-# sanitizer's strndup wrapper reads past on some keymaps; the library's own read is bounded.
-asan_options='intercept_strndup=0'
-# run_program NAME: the program of scripts/demo on a fresh data folder, with this
-# scenario; sets program_pid and run_dir.
+export QT_MESSAGE_PATTERN='%{time yyyy-MM-ddTHH:mm:ss.zzz} %{if-category}%{category}: %{endif}%{message}'
+# run_program NAME: a fresh stand-in with this scenario and the program on a fresh data folder,
+# as `make run` starts them; sets run_dir, log, standin_pid and program_pid.
 run_program() {
   local name=$1
   run_dir="$out/$name"
-  mkdir -p "$run_dir/demo/data/data"
+  log="$run_dir/console.log"
+  mkdir -p "$run_dir/data/data"
   # Terms accepted, setup done, speech on, a home point, both wave rings.
   printf '{"setupDone":true,"termsAcceptedVersion":5,"termsAcceptedAt":"%s","ttsEnabled":true,"localName":"土佐市","localLat":"%s","localLon":"%s","showSWave":true}' \
-    "$(date -u +%Y-%m-%dT%H:%M:%S.000Z)" "$home_lat" "$home_lon" >"$run_dir/demo/data/data/settings.json"
-  VARNEK_BUILD_DIR="$build_dir" VARNEK_DEMO_DIR="$run_dir/demo" VARNEK_DEMO_SCRIPT="$scenario" \
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}$asan_options" \
-    QT_QPA_PLATFORM=xcb QT_MESSAGE_PATTERN="$message_pattern" SPEECHD_ADDRESS="unix_socket:$runtime/speechd.sock" SPEECHD_CMD=/bin/false \
-    "$repo/scripts/demo" --stats --stats-log >"$run_dir/console.log" 2>&1 &
-  demo_pid=$!
-  started+=($demo_pid)
-  program_pid=
-  find_program() {
-    program_pid=$(ps -o pid= -o comm= --ppid "$demo_pid" | awk '$2 == "varnek" { print $1 }')
-    [[ -n $program_pid ]]
-  }
-  wait_for 30 find_program || die "$name: the program did not start (see $run_dir/console.log)"
-  started+=($program_pid)
+    "$(date -u +%Y-%m-%dT%H:%M:%S.000Z)" "$home_lat" "$home_lon" >"$run_dir/data/data/settings.json"
+  out="$run_dir" start_standin "$repo" "$scenario"
+  standin_pid=${started[-1]}
+  SPEECHD_ADDRESS="unix_socket:$runtime/speechd.sock" SPEECHD_CMD=/bin/false \
+    start_program "$program" "$run_dir/data" "$log" --stats --stats-log
+}
+end_run() {
+  stop_program
+  kill -TERM "$standin_pid" 2>/dev/null
+  wait "$standin_pid" 2>/dev/null
 }
 
 # sent_at LIST [N]: the epoch ms at which the stand-in sent the Nth (default first) list
 # named LIST ("alerts wolfxEew #1", "snapshot jmaList"), once it has.
 sent_at() {
-  sed -n "s/^standin: sent $1 at \([0-9]*\)$/\1/p" "$run_dir/console.log" | sed -n "${2:-1}p"
+  sed -n "s/^standin: sent $1 at \([0-9]*\)$/\1/p" "$standin_log" | sed -n "${2:-1}p"
 }
 has_sent() { [[ -n $(sent_at "$@") ]]; }
 # The program prints a line once its earthquake state holds a report.
-holds_first_report() { grep -q "^demo: EEW 20240417231454 #1 " "$run_dir/console.log"; }
+holds_first_report() { grep -q "^demo: EEW 20240417231454 #1 " "$log"; }
 until_ms() { (($(now_ms) >= $1)); }
 # shows_warning_at: the epoch ms at which the program was first seen holding the first
 # report (polled, so at most 100 ms late); the screenshots count from there, as the user's
@@ -185,44 +124,8 @@ shows_warning_at() {
   wait_for 60 holds_first_report && now_ms
 }
 
-program_window() {
-  local id
-  for id in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*'); do
-    if xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -q "= $program_pid\$"; then
-      echo "$id"
-      return 0
-    fi
-  done
-  return 1
-}
-
 screenshot() {  # screenshot NAME
   import -window root "$run_dir/$1.png" 2>>"$run_dir/import.log"
-}
-
-# Stops the program the way the desktop ends a session; anything but that signal's status
-# is a crash or an early exit.
-stop_program() {
-  local status
-  if kill -0 "$program_pid" 2>/dev/null; then
-    kill -TERM "$program_pid"
-    wait "$demo_pid"
-    status=$?
-    [[ $status == 143 ]] && program_status="ran until stopped" || program_status="ended with $status"
-  else
-    wait "$demo_pid"
-    program_status="ended early with $?"
-  fi
-}
-
-check_no_crash() {  # check_no_crash RUN
-  if [[ $program_status == "ran until stopped" ]] &&
-    ! grep -qE 'AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer|runtime error:|Segmentation fault|terminate called' \
-      "$run_dir/console.log"; then
-    check "$1.no_crash" ok "$program_status, no sanitizer report"
-  else
-    check "$1.no_crash" fail "$program_status; see $run_dir/console.log"
-  fi
 }
 
 # ---------------------------------------------------------------- full run -----
@@ -245,7 +148,7 @@ python3 "$here/e2e_watch_window.py" "$window" >"$run_dir/window_states.log" 2>&1
 watcher_pid=$!
 started+=($watcher_pid)
 wait_for 300 has_sent "snapshot jmaList" ||
-  die "full: the stand-in never sent the first list (see $run_dir/console.log)"
+  die "full: the stand-in never sent the first list (see $standin_log)"
 # The user works in another window when the warning comes, so the raise is observable.
 xmessage -geometry 400x120+1100+700 "another program" >/dev/null 2>&1 &
 started+=($!)
@@ -271,7 +174,7 @@ wait_for 10 until_ms $((report_at + 2000))
 screenshot after_report
 # The top-most hold ends 20 s after the raise; watch a little past it.
 wait_for 30 until_ms $((warning_at + 24000))
-stop_program
+end_run
 kill -TERM "$watcher_pid" "$clock_pid" "$parec_pid" 2>/dev/null
 wait "$watcher_pid" "$clock_pid" "$parec_pid" 2>/dev/null
 stop_sound_servers
@@ -279,19 +182,19 @@ stop_sound_servers
 echo "full run: warning sent at $warning_at, held by the program $((shown_at - warning_at)) ms later (polled), report list at $report_at; files in $out"
 python3 "$here/e2e_screen_checks.py" "$run_dir/warning_1s.png,$run_dir/warning_2s.png,$run_dir/warning_3s.png" "$run_dir/warning_10s.png" \
   "$first_report_kind" || failures=$((failures + 1))
-python3 "$here/e2e_window_checks.py" "$run_dir/window_states.log" "$warning_at" ||
+python3 "$here/e2e_window_checks.py" "$run_dir/window_states.log" "$warning_at" "$log" ||
   failures=$((failures + 1))
 python3 "$here/e2e_audio_checks.py" check "$out/full.raw" "$rate" "$out/recording_clock.log" "$warning_at" \
-  "$(sent_at 'alerts wolfxEew #2')" "$run_dir/console.log" ||
+  "$(sent_at 'alerts wolfxEew #2')" "$log" ||
   failures=$((failures + 1))
-stats_lines=$(grep -c 'VKSTATS' "$run_dir/console.log")
-stats_during=$(awk '/^standin: sent alerts wolfxEew #1 /{w=1} w && /VKSTATS/{n++} END{print n+0}' "$run_dir/console.log")
+stats_lines=$(grep -c 'VKSTATS' "$log")
+stats_during=$(awk '/^demo: EEW 20240417231454 #1 /{w=1} w && /VKSTATS/{n++} END{print n+0}' "$log")
 if ((stats_lines >= 10 && stats_during >= 5)); then
   check full.frame_stats ok "$stats_lines VKSTATS lines, $stats_during after the warning"
 else
   check full.frame_stats fail "$stats_lines VKSTATS lines, $stats_during after the warning"
 fi
-check_no_crash full
+check_no_crash full "$log"
 
 # ---------------------------------------------------------------- degraded -----
 # No sound server and no speech server: PulseAudio is stopped, speech-dispatcher is gone and
@@ -308,11 +211,11 @@ wait_for 5 until_ms $((shown_at + 3000))
 screenshot warning_3s
 wait_for 15 until_ms $((shown_at + 10000))
 screenshot warning_10s
-stop_program
+end_run
 for said in "sound output unavailable: " "speech unavailable: "; do
-  count=$(grep -c "$said" "$run_dir/console.log")
+  count=$(grep -c "$said" "$log")
   if ((count == 1)); then
-    check "degraded.${said%%:*}" ok "said once: $(grep -m1 "$said" "$run_dir/console.log" | sed 's/.*\('"$said"'\)/\1/')"
+    check "degraded.${said%%:*}" ok "said once: $(grep -m1 "$said" "$log" | sed 's/.*\('"$said"'\)/\1/')"
   else
     check "degraded.${said%%:*}" fail "said $count times"
   fi
@@ -320,7 +223,7 @@ done
 # Shown as in the full run: the panel's badge and the growing rings.
 python3 "$here/e2e_screen_checks.py" --prefix degraded "$run_dir/warning_1s.png,$run_dir/warning_2s.png,$run_dir/warning_3s.png" \
   "$run_dir/warning_10s.png" "$first_report_kind" || failures=$((failures + 1))
-check_no_crash degraded
+check_no_crash degraded "$log"
 
 if ((failures)); then
   echo "demo_alert: checks failed; files in $out"

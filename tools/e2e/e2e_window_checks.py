@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
-"""Checks the window states sampled by e2e_watch_window.py against the warning's send time:
-held above other windows within 1 s of it and released 20 to 22 s after it, and attention
-asked for (_NET_WM_STATE_DEMANDS_ATTENTION or the urgency hint of WM_HINTS)."""
+"""Checks the window states sampled by e2e_watch_window.py: held above other windows within 1 s
+of the warning's send, released 20 to 22 s after the program's raise (its own logged time; the
+scenario's reports fall within one raise interval, so only the first ask raises),
+and attention asked for (_NET_WM_STATE_DEMANDS_ATTENTION or the urgency hint of WM_HINTS).
+  e2e_window_checks.py STATES_LOG WARNING_AT CONSOLE"""
+import datetime
+import re
 import sys
 
 URGENCY_HINT = 1 << 8
@@ -12,8 +16,20 @@ def report(name, passed, detail):
     return passed
 
 
+def raise_times(console):
+    """The epoch ms of each raise the program asked for an early warning."""
+    times = []
+    with open(console, encoding="utf-8", errors="replace") as lines:
+        for line in lines:
+            found = re.match(r"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}) .*window raise asked: eew", line)
+            if found:
+                at = datetime.datetime.strptime(found.group(1), "%Y-%m-%dT%H:%M:%S.%f")
+                times.append(int(at.timestamp() * 1000))
+    return times
+
+
 def main():
-    log, warning_at = sys.argv[1], int(sys.argv[2])
+    log, warning_at, console = sys.argv[1], int(sys.argv[2]), sys.argv[3]
     samples = []
     with open(log, encoding="utf-8") as lines:
         for line in lines:
@@ -34,12 +50,16 @@ def main():
     else:
         ok &= report("full.on_top", above_on - warning_at <= 1000,
                      f"above {above_on - warning_at} ms after the warning (at most 1000)")
+        raises = [t for t in raise_times(console) if t >= warning_at]
         if above_off is None:
             ok &= report("full.on_top_released", False, "still above at the end of the run")
+        elif not raises:
+            ok &= report("full.on_top_released", False, "the program logged no raise")
         else:
-            held = above_off - warning_at
+            held = above_off - raises[0]
             ok &= report("full.on_top_released", 20000 <= held <= 22000,
-                         f"released {held} ms after the warning (20000 to 22000)")
+                         f"released {held} ms after the raise, {above_off - warning_at} ms "
+                         f"after the warning (20000 to 22000 after the raise)")
     if attention is None:
         ok &= report("full.attention", False, "no attention asked for after the warning")
     else:

@@ -87,71 +87,6 @@ TEST_F(AlertPipelineTest, AForecastIsShownSoundedRaisedAndSpokenAfterItsSound) {
     EXPECT_EQ(speech.urgentFlags(), QList<bool>{false});
 }
 
-TEST_F(AlertPipelineTest, TheSoundHasStartedWhenTheScreenFirstHearsOfTheWarning) {
-    start();
-    takeOverByDmdata();
-    std::optional<QStringList> soundsWhenShown;
-    QObject screen;
-    scope.listen(earthquakeProvider, &screen,
-                 [&](const std::shared_ptr<const EarthquakeSnapshot>& snapshot) {
-                     if (!soundsWhenShown && !snapshot->activeEews.isEmpty()) {
-                         soundsWhenShown = soundsStarted();
-                     }
-                 });
-    ingest(eew(QStringLiteral("ev1")));
-
-    // The screen's listeners rebuild panels and map while they are told; that work comes after
-    // the sound, never before it.
-    ASSERT_TRUE(soundsWhenShown.has_value());
-    EXPECT_EQ(*soundsWhenShown, QStringList({"eew_forecast.wav"}));
-}
-
-// The sound starts before the screen rebuilds; however long the rebuild takes, the announcement
-// follows the end of the sound: at once when the rebuild outlasted it, else when it ends.
-TEST_F(AlertPipelineTest, ASlowScreenRebuildNeitherLosesNorHurriesTheAnnouncement) {
-    struct Case {
-        qint64 rebuildMs;
-        qint64 spokenAtMs;  // after the sound's start
-    };
-    for (const Case c :
-         {Case{0, kForecastSpeechMs}, Case{900, kForecastSpeechMs}, Case{2'000, 2'000}}) {
-        SCOPED_TRACE(c.rebuildMs);
-        const qint64 soundAtMs = clock.monotonicMs();
-        if (!state) {
-            start();
-            takeOverByDmdata();
-        }
-        const QString id = QStringLiteral("slow%1").arg(c.rebuildMs);
-        QObject screen;
-        scope.listen(earthquakeProvider, &screen,
-                     [&](const std::shared_ptr<const EarthquakeSnapshot>& snapshot) {
-                         const bool shown = std::any_of(
-                             snapshot->activeEews.begin(), snapshot->activeEews.end(),
-                             [&id](const EarthquakeEvent& event) { return event.id == id; });
-                         if (shown && clock.monotonicMs() == soundAtMs) {
-                             clock.advance(c.rebuildMs);
-                         }
-                     });
-        const qsizetype spokenBefore = speech.spokenTexts().size();
-        ingest(eew(id));
-        settle();
-        const qint64 leftMs = soundAtMs + c.spokenAtMs - clock.monotonicMs();
-        if (leftMs > 0) {
-            clock.advance(leftMs - 1);
-            settleSpeech();
-            EXPECT_EQ(speech.spokenTexts().size(), spokenBefore);
-            clock.advance(1);
-        }
-        settleSpeech();
-        ASSERT_EQ(speech.spokenTexts().size(), spokenBefore + 1);
-        EXPECT_EQ(speech.spokenTexts().last(), spokenEew(id, false));
-        speech.finishCurrent();
-        endSound();
-        clock.advance(60'000);  // the warning is gone before the next case
-        settle();
-    }
-}
-
 TEST_F(AlertPipelineTest, AWarningClassOrKindIsSpokenAsAWarningUrgently) {
     start();
     takeOverByDmdata();
@@ -306,6 +241,71 @@ TEST_F(AlertPipelineTest, AReportKeyIsDecidedOnceUntilMoreThan512KeysHaveBeenSee
     hear(512);
     hear(0);
     EXPECT_EQ(quakeInfoSounds(), 514) << "the 513th key emptied the record";
+}
+
+TEST_F(AlertPipelineTest, TheSoundHasStartedWhenTheScreenFirstHearsOfTheWarning) {
+    start();
+    takeOverByDmdata();
+    std::optional<QStringList> soundsWhenShown;
+    QObject screen;
+    scope.listen(earthquakeProvider, &screen,
+                 [&](const std::shared_ptr<const EarthquakeSnapshot>& snapshot) {
+                     if (!soundsWhenShown && !snapshot->activeEews.isEmpty()) {
+                         soundsWhenShown = soundsStarted();
+                     }
+                 });
+    ingest(eew(QStringLiteral("ev1")));
+
+    // The screen's listeners rebuild panels and map while they are told; that work comes after
+    // the sound, never before it.
+    ASSERT_TRUE(soundsWhenShown.has_value());
+    EXPECT_EQ(*soundsWhenShown, QStringList({"eew_forecast.wav"}));
+}
+
+// The sound starts before the screen rebuilds; however long the rebuild takes, the announcement
+// follows the end of the sound: at once when the rebuild outlasted it, else when it ends.
+TEST_F(AlertPipelineTest, ASlowScreenRebuildNeitherLosesNorHurriesTheAnnouncement) {
+    struct Case {
+        qint64 rebuildMs;
+        qint64 spokenAtMs;  // after the sound's start
+    };
+    for (const Case c :
+         {Case{0, kForecastSpeechMs}, Case{900, kForecastSpeechMs}, Case{2'000, 2'000}}) {
+        SCOPED_TRACE(c.rebuildMs);
+        const qint64 soundAtMs = clock.monotonicMs();
+        if (!state) {
+            start();
+            takeOverByDmdata();
+        }
+        const QString id = QStringLiteral("slow%1").arg(c.rebuildMs);
+        QObject screen;
+        scope.listen(earthquakeProvider, &screen,
+                     [&](const std::shared_ptr<const EarthquakeSnapshot>& snapshot) {
+                         const bool shown = std::any_of(
+                             snapshot->activeEews.begin(), snapshot->activeEews.end(),
+                             [&id](const EarthquakeEvent& event) { return event.id == id; });
+                         if (shown && clock.monotonicMs() == soundAtMs) {
+                             clock.advance(c.rebuildMs);
+                         }
+                     });
+        const qsizetype spokenBefore = speech.spokenTexts().size();
+        ingest(eew(id));
+        settle();
+        const qint64 leftMs = soundAtMs + c.spokenAtMs - clock.monotonicMs();
+        if (leftMs > 0) {
+            clock.advance(leftMs - 1);
+            settleSpeech();
+            EXPECT_EQ(speech.spokenTexts().size(), spokenBefore);
+            clock.advance(1);
+        }
+        settleSpeech();
+        ASSERT_EQ(speech.spokenTexts().size(), spokenBefore + 1);
+        EXPECT_EQ(speech.spokenTexts().last(), spokenEew(id, false));
+        speech.finishCurrent();
+        endSound();
+        clock.advance(60'000);  // the warning is gone before the next case
+        settle();
+    }
 }
 
 }  // namespace

@@ -167,6 +167,7 @@ TEST_F(HomeScreenStateTest, SetupDoneShowsNoWizardAndTimersDriveThePolls) {
     clock.advance(HomeScreenState::kJmaXmlPollMs);
     EXPECT_EQ(count("bulletins.fetchJmaReports"), 2);
     EXPECT_EQ(count("bulletins.fetchJmaTsunami"), 3) << "once at start, then every 30 s";
+    EXPECT_GT(count("ntp.sync"), 1) << "the server time is asked again, not only at start";
 }
 
 TEST_F(HomeScreenStateTest, WithTheThreeTsunamiDisplaysOffNoPeriodicTsunamiPollRuns) {

@@ -99,10 +99,11 @@ standin_field() {
 # The service requests the stand-in has answered so far (its own control routes excluded).
 standin_requests() { grep -cE '^standin: [A-Z]+ /' "$standin_log"; }
 
-# start_program PROGRAM DATA_DIR LOG: the program against the stand-in with the demo account,
-# as scripts/demo runs it, on its own data and XDG folders; sets program_pid.
+# start_program PROGRAM DATA_DIR LOG [ARG...]: the program against the stand-in with the demo
+# account, as scripts/demo runs it, on its own data and XDG folders; sets program_pid.
 start_program() {
   local program=$1 data=$2 log=$3
+  shift 3
   local xdg="$data/../xdg"
   mkdir -p "$data" "$xdg/config" "$xdg/cache" "$xdg/data" "$xdg/state"
   install -d -m 0700 "$xdg/runtime"
@@ -119,7 +120,7 @@ start_program() {
     XDG_STATE_HOME="$xdg/state" XDG_RUNTIME_DIR="$xdg/runtime" \
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_strndup=0" \
     QT_QPA_PLATFORM=xcb \
-    "$program" >"$log" 2>&1 &
+    "$program" "$@" >"$log" 2>&1 &
   program_pid=$!
   started+=($program_pid)
 }

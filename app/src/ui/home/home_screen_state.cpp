@@ -74,6 +74,9 @@ HomeScreenState::HomeScreenState(ProviderScope& scope, HomeServices services, QO
         }
     });
     connect(m_statusTimer.get(), &ClockTimer::timeout, this, [this] {
+        // The server time asked at start fails when a busy start-up outlasts its deadline; it is
+        // asked again while the screen runs, the clock itself spacing the tries and resyncs.
+        m_services.syncServerTime();
         publishSourceStatus();
         reportPluginStatus();
         refreshPluginEvents();
