@@ -12,6 +12,7 @@
 #include "theme/app_font.h"
 #include "theme/app_theme.h"
 #include "ui/settings/controls/intensity_drop_down.h"
+#include "ui/settings/controls/settings_text.h"
 #include "ui/settings/controls/switch_row.h"
 #include "ui/settings/controls/titled_row.h"
 #include "ui/settings/controls/voice_drop_down.h"
@@ -26,18 +27,6 @@ namespace {
 
 constexpr TtsLanguage kWizardLanguages[] = {TtsLanguage::zh, TtsLanguage::en, TtsLanguage::ja,
                                             TtsLanguage::ko};
-
-QLabel* pageText(const QString& text, int pixelSize, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    QFont font = withAppFont(label->font());
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    label->setWordWrap(true);
-    return label;
-}
 
 // A page: its step title, then what the builder adds, then free space.
 QVBoxLayout* pageColumn(QWidget* page, const QStringView& title, const QStringView& description) {
@@ -124,7 +113,7 @@ QWidget* SetupWizard::locationPage() {
         material_icons::pixmap(set ? u"check_circle" : u"info", 15, devicePixelRatioF(), tone));
     icon->setFixedSize(15, 15);
     status->addWidget(icon, 0, Qt::AlignTop);
-    auto* line = pageText(wizard_location::statusText(m_draft, text), 12, tone, page);
+    auto* line = settingsText(wizard_location::statusText(m_draft, text), 12, tone, page);
     line->setObjectName(QStringLiteral("locationStatus"));
     status->addWidget(line, 1);
     column->addLayout(status);
@@ -173,7 +162,7 @@ QWidget* SetupWizard::voicePage() {
     if (!m_tts.voices().isEmpty() && !m_tts.pickedVoice().has_value()) {
         const QString languageName =
             tts_language::label(tts_language::fromCode(m_draft.appLanguage));
-        auto* note = pageText(text.missingVoice(languageName), 12, colors.error, page);
+        auto* note = settingsText(text.missingVoice(languageName), 12, colors.error, page);
         note->setObjectName(QStringLiteral("missingVoice"));
         column->addWidget(note);
     }
@@ -185,7 +174,8 @@ QWidget* SetupWizard::voicePage() {
     connect(test, &QPushButton::clicked, this, &SetupWizard::testVoice);
     column->addWidget(test, 0, Qt::AlignLeft);
     column->addSpacing(10);
-    column->addWidget(pageText(text.translationNote.toString(), 12, colors.onSurfaceVariant, page));
+    column->addWidget(
+        settingsText(text.translationNote.toString(), 12, colors.onSurfaceVariant, page));
     column->addStretch(1);
     return page;
 }
@@ -235,7 +225,7 @@ QWidget* SetupWizard::sourcesPage() {
         const char* name;
     };
     const auto group = [&](QStringView heading, std::initializer_list<Item> items) {
-        column->addWidget(pageText(heading.toString(), 13, colors.primary, page));
+        column->addWidget(settingsText(heading.toString(), 13, colors.primary, page));
         for (const Item& item : items) {
             SwitchRow* row = switchRow(item.title.toString(), item.field, page);
             row->setObjectName(QString::fromLatin1(item.name));

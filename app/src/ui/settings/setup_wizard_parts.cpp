@@ -17,6 +17,7 @@
 #include "theme/app_font.h"
 #include "theme/app_theme.h"
 #include "ui/about/app_logo.h"
+#include "ui/settings/controls/settings_text.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {
@@ -24,16 +25,7 @@ namespace {
 
 QLabel* wizardText(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
                    QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    QFont font = withAppFont(label->font());
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    label->setWordWrap(true);
-    return label;
+    return settingsText(text, pixelSize, color, parent, weight);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "theme/app_font.h"
 #include "theme/app_theme.h"
+#include "ui/settings/controls/settings_text.h"
 #include "ui/settings/controls/switch_row.h"
 #include "ui/settings/sections/settings_page_builder.h"
 #include "ui/settings/sections/settings_sections.h"
@@ -122,18 +123,6 @@ constexpr LocalizedText kDeterminationsExplained{
     u"기본 켜짐. 지진 측정은 지진속보와 구분해 표시됩니다. 끄면 활성 패널에는 실제 속보만 "
     u"표시되며 지진 목록·알림 센터·관측 진도 지도에는 영향이 없습니다."};
 
-QLabel* layerText(const QString& text, int pixelSize, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    QFont font = withAppFont(label->font());
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    label->setWordWrap(true);
-    return label;
-}
-
 // The FDSN / SeedLink row: it tells, and takes no input. No control writes showFdsn.
 QWidget* lockedFdsnRow(SettingsPageBuilder& page) {
     const ColorScheme& colors = viewTheme(*page.page())->colors;
@@ -145,8 +134,8 @@ QWidget* lockedFdsnRow(SettingsPageBuilder& page) {
     line->addWidget(new GlyphView(QStringLiteral("public_off"), colors.onSurfaceVariant, 20, row));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    QLabel* title = layerText(page.text(kFdsnTitle), 14, colors.onSurface, row);
-    QLabel* subtitle = layerText(page.text(kFdsnSubtitle), 12, colors.onSurfaceVariant, row);
+    QLabel* title = settingsText(page.text(kFdsnTitle), 14, colors.onSurface, row);
+    QLabel* subtitle = settingsText(page.text(kFdsnSubtitle), 12, colors.onSurfaceVariant, row);
     texts->addWidget(title);
     texts->addWidget(subtitle);
     line->addLayout(texts, 1);
@@ -172,8 +161,8 @@ void addMapLayers(SettingsPageBuilder& page) {
     SwitchRow* determinations =
         page.switchRow(QStringLiteral("showQuakeInfoInEewView"), page.text(kDeterminationsTitle),
                        &Settings::showQuakeInfoInEewView);
-    QLabel* explained = layerText(page.text(kDeterminationsExplained), 11,
-                                  viewTheme(*page.page())->colors.onSurfaceVariant, page.page());
+    QLabel* explained = settingsText(page.text(kDeterminationsExplained), 11,
+                                     viewTheme(*page.page())->colors.onSurfaceVariant, page.page());
     explained->setObjectName(QStringLiteral("showQuakeInfoInEewViewNote"));
     determinations->setAccessibleDescription(explained->text());
     page.add(explained);

@@ -5,6 +5,7 @@
 #include "theme/app_font.h"
 #include "theme/app_theme.h"
 #include "theme/tabular_figures.h"
+#include "ui/settings/controls/settings_text.h"
 #include "ui/settings/sections/settings_page_builder.h"
 #include "ui/settings/sections/settings_sections.h"
 #include "ui/widgets/view_theme.h"
@@ -60,18 +61,6 @@ protected:
     }
 };
 
-QLabel* cadenceText(const QString& text, int pixelSize, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    QFont font = withAppFont(label->font());
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    label->setWordWrap(true);
-    return label;
-}
-
 }  // namespace
 
 void addRefresh(SettingsPageBuilder& page) {
@@ -84,8 +73,8 @@ void addRefresh(SettingsPageBuilder& page) {
     grid->setVerticalSpacing(8);
     int line = 0;
     for (const Cadence& cadence : kCadences) {
-        QLabel* label = cadenceText(page.text(cadence.label), 13, colors.onSurfaceVariant, card);
-        QLabel* value = cadenceText(page.text(cadence.value), 13, colors.onSurface, card);
+        QLabel* label = settingsText(page.text(cadence.label), 13, colors.onSurfaceVariant, card);
+        QLabel* value = settingsText(page.text(cadence.value), 13, colors.onSurface, card);
         value->setObjectName(QStringLiteral("cadence%1").arg(line));
         QFont figures = withTabularFigures(value->font());
         figures.setWeight(QFont::Bold);
@@ -96,7 +85,7 @@ void addRefresh(SettingsPageBuilder& page) {
         ++line;
     }
     grid->setColumnStretch(0, 1);
-    QLabel* note = cadenceText(page.text(kCadenceNote), 12, colors.onSurfaceVariant, card);
+    QLabel* note = settingsText(page.text(kCadenceNote), 12, colors.onSurfaceVariant, card);
     note->setObjectName(QStringLiteral("cadenceNote"));
     grid->addWidget(note, line, 0, 1, 2);
     page.add(card);

@@ -9,6 +9,7 @@
 #include "texts/app_display_name.h"
 #include "theme/app_font.h"
 #include "theme/app_theme.h"
+#include "ui/settings/controls/settings_text.h"
 #include "ui/widgets/glyph_view.h"
 #include "ui/widgets/view_theme.h"
 
@@ -21,14 +22,9 @@ constexpr LocalizedText kTrackPromise{
 
 QLabel* bannerText(const QString& text, int pixelSize, bool bold, const QColor& color,
                    QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    QFont font = withAppFont(label->font());
-    font.setPixelSize(pixelSize);
-    font.setWeight(bold ? QFont::Bold : QFont::Normal);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    QLabel* label =
+        settingsText(text, pixelSize, color, parent, bold ? QFont::Bold : QFont::Normal);
+    label->setWordWrap(false);
     return label;
 }
 
