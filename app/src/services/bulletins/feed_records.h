@@ -11,8 +11,8 @@
 #include "io/json_members.h"
 #include "models/enum_names.h"
 
-// What the bulletin readers share: a resource's list of objects read whole, and enumeration
-// members matched by their exact names.
+// What the bulletin readers share: lists of objects read whole, and enumeration members
+// matched by their exact names.
 namespace varnek::feed_records {
 
 // Every element of the resource's list through the reader, in order. Data that is absent or
@@ -27,6 +27,20 @@ auto listFromFeed(const std::optional<nlohmann::json>& data, Reader&& read)
     records.reserve(qsizetype(data->size()));
     for (const nlohmann::json& element : *data) {
         records.append(read(json_members::requireObject(element, "element")));
+    }
+    return records;
+}
+
+// The objects of a required list member through the reader, in order; an element that is not
+// an object or that its reader refuses fails the whole list.
+template <typename Reader>
+auto objectsOf(const nlohmann::json& object, const char* key, const char* itemName, Reader&& read)
+    -> QList<decltype(read(std::declval<const nlohmann::json&>()))> {
+    const nlohmann::json& items = json_members::requireArray(object, key);
+    QList<decltype(read(std::declval<const nlohmann::json&>()))> records;
+    records.reserve(qsizetype(items.size()));
+    for (const nlohmann::json& item : items) {
+        records.append(read(json_members::requireObject(item, itemName)));
     }
     return records;
 }

@@ -47,17 +47,6 @@ NoaaSite noaaSiteFromFeed(const json& object) {
     return site;
 }
 
-template <typename Record, typename Reader>
-QList<Record> objectsOf(const json& object, const char* key, const char* itemName, Reader read) {
-    const json& items = jm::requireArray(object, key);
-    QList<Record> records;
-    records.reserve(qsizetype(items.size()));
-    for (const json& item : items) {
-        records.append(read(jm::requireObject(item, itemName)));
-    }
-    return records;
-}
-
 }  // namespace
 
 NoaaTsunamiMessage noaaTsunamiMessageFromFeed(const json& object) {
@@ -80,11 +69,11 @@ NoaaTsunamiMessage noaaTsunamiMessageFromFeed(const json& object) {
     message.location = jm::requireText(object, "location");
     jm::optionalUtcTime(object, "expires");
     message.segments =
-        objectsOf<NoaaSegment>(object, "segments", "segments[]", noaaSegmentFromFeed);
+        feed_records::objectsOf(object, "segments", "segments[]", noaaSegmentFromFeed);
     message.forecastSites =
-        objectsOf<NoaaSite>(object, "forecastSites", "forecastSites[]", noaaSiteFromFeed);
+        feed_records::objectsOf(object, "forecastSites", "forecastSites[]", noaaSiteFromFeed);
     message.observations =
-        objectsOf<NoaaSite>(object, "observations", "observations[]", noaaSiteFromFeed);
+        feed_records::objectsOf(object, "observations", "observations[]", noaaSiteFromFeed);
     message.countries = jm::requireTextList(object, "countries");
     message.headline = jm::requireText(object, "headline");
     message.text = jm::requireText(object, "text");
@@ -103,8 +92,8 @@ NoaaFetch noaaFetchFromFeed(const std::optional<json>& data, bool includeCancell
     NoaaFetch fetch;
     fetch.at = jm::requireUtcTime(*data, "at").toMSecsSinceEpoch();
     // Every message is read, kept or not: one malformed message fails the list.
-    for (const NoaaTsunamiMessage& message : objectsOf<NoaaTsunamiMessage>(
-             *data, "messages", "messages[]", noaaTsunamiMessageFromFeed)) {
+    for (const NoaaTsunamiMessage& message :
+         feed_records::objectsOf(*data, "messages", "messages[]", noaaTsunamiMessageFromFeed)) {
         if (includeCancelled || !message.cancelled) {
             fetch.messages.append(message);
         }

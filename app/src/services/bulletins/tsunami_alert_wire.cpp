@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "io/json_members.h"
+#include "services/bulletins/feed_records.h"
 
 namespace varnek::tsunami_alert_wire {
 
@@ -71,16 +72,9 @@ TsunamiAlert tsunamiAlertFromFeed(const json& object) {
     alert.infoType = jm::requireText(object, "infoType");
     alert.headlineText = jm::requireText(object, "headlineText");
     alert.serial = jm::requireInteger(object, "serial");
-    const json& areas = jm::requireArray(object, "areas");
-    alert.areas.reserve(qsizetype(areas.size()));
-    for (const json& area : areas) {
-        alert.areas.append(tsunamiAreaInfoFromFeed(jm::requireObject(area, "areas[]")));
-    }
-    const json& stations = jm::requireArray(object, "stations");
-    alert.stations.reserve(qsizetype(stations.size()));
-    for (const json& station : stations) {
-        alert.stations.append(tsunamiStationInfoFromFeed(jm::requireObject(station, "stations[]")));
-    }
+    alert.areas = feed_records::objectsOf(object, "areas", "areas[]", tsunamiAreaInfoFromFeed);
+    alert.stations =
+        feed_records::objectsOf(object, "stations", "stations[]", tsunamiStationInfoFromFeed);
     alert.comments = jm::requireTextList(object, "comments");
     alert.magnitude = jm::requireText(object, "magnitude");
     alert.hypocenter = jm::requireText(object, "hypocenter");
