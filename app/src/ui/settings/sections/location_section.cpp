@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "theme/app_theme.h"
+#include "ui/settings/controls/switch_row.h"
 #include "ui/settings/sections/settings_page_builder.h"
 #include "ui/settings/sections/settings_sections.h"
 #include "ui/settings/setup_wizard_parts.h"

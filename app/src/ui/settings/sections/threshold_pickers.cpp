@@ -1,5 +1,7 @@
 #include "ui/settings/sections/threshold_pickers.h"
 
+#include <QLabel>
+
 #include "core/shindo_choice.h"
 #include "ui/settings/controls/integer_drop_down.h"
 #include "ui/settings/controls/intensity_drop_down.h"

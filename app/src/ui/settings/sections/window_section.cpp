@@ -1,3 +1,5 @@
+#include <QLabel>
+
 #include "ui/settings/sections/settings_page_builder.h"
 #include "ui/settings/sections/settings_sections.h"
 
