@@ -2,7 +2,7 @@
 #include <QUrlQuery>
 
 #include "dmdata_fixture.h"
-#include "services/dmdata/dmdata_spec.h"
+#include "services/dmdata/dmdata_protocol.h"
 #include "support/qt_printers.h"
 
 namespace varnek::testing {
@@ -52,7 +52,7 @@ TEST(DmdataOAuth, SessionCarriesFreshStateVerifierAndTheS256Challenge) {
                          QStringLiteral("response_type=code"),
                          QStringLiteral("redirect_uri=") + first.session.redirectUri,
                          QStringLiteral("response_mode=query"),
-                         QStringLiteral("scope=") + dmdata_spec::scopeString(),
+                         QStringLiteral("scope=") + dmdata_protocol::scopeString(),
                          QStringLiteral("state=") + first.session.state,
                          QStringLiteral("code_challenge_method=S256"),
                          QStringLiteral("code_challenge=") +

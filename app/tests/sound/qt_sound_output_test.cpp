@@ -8,10 +8,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -151,11 +151,11 @@ TEST_F(QtSoundOutputTest, ASoundPlaysToItsEndWhileTheUiThreadIsBusy) {
     QtSoundOutput output;
     ASSERT_EQ(output.start(longTone, false), SoundOutput::StartResult::accepted);
 
-    // The UI thread handles no event until the sound is over: the rest of the sound must reach
-    // the sink and drain from it without it.
+    // The UI thread stays busy, handling no event, until the sound is over: the rest of the
+    // sound must reach the sink and drain from it without it.
     const QDeadlineTimer bound(20'000);
     while (output.isPlaying() && !bound.hasExpired()) {
-        QThread::msleep(10);
+        std::this_thread::yield();
     }
     EXPECT_FALSE(output.isPlaying()) << "the sound stopped being written while the UI was busy";
 }

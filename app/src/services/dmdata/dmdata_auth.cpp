@@ -13,7 +13,7 @@
 #include "net/http_client.h"
 #include "services/dmdata/dmdata_exception.h"
 #include "services/dmdata/dmdata_http.h"
-#include "services/dmdata/dmdata_spec.h"
+#include "services/dmdata/dmdata_protocol.h"
 
 namespace varnek {
 
@@ -78,12 +78,12 @@ DmdataOAuthStart DmdataAuth::beginOAuth(const QString& clientId, Clock& clock,
     query.addQueryItem(QStringLiteral("response_type"), QStringLiteral("code"));
     query.addQueryItem(QStringLiteral("redirect_uri"), session.redirectUri);
     query.addQueryItem(QStringLiteral("response_mode"), QStringLiteral("query"));
-    query.addQueryItem(QStringLiteral("scope"), dmdata_spec::scopeString());
+    query.addQueryItem(QStringLiteral("scope"), dmdata_protocol::scopeString());
     query.addQueryItem(QStringLiteral("state"), session.state);
     query.addQueryItem(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
     query.addQueryItem(QStringLiteral("code_challenge"),
                        dmdata_oauth::codeChallenge(session.codeVerifier));
-    QUrl authorization = dmdataAuthUrl(authBase, dmdata_spec::kAuthorizePath);
+    QUrl authorization = dmdataAuthUrl(authBase, dmdata_protocol::kAuthorizePath);
     authorization.setQuery(query);
     session.authorizationUri = authorization.toString(QUrl::FullyEncoded);
 
@@ -93,7 +93,7 @@ DmdataOAuthStart DmdataAuth::beginOAuth(const QString& clientId, Clock& clock,
 QCoro::Task<nlohmann::json> DmdataAuth::postToken(QList<QPair<QString, QString>> fields) {
     PreparedRequest request;
     request.method = "POST";
-    request.url = dmdataAuthUrl(m_authBase, dmdata_spec::kTokenPath);
+    request.url = dmdataAuthUrl(m_authBase, dmdata_protocol::kTokenPath);
     request.headers.append(
         qMakePair(QByteArray("Content-Type"), QByteArray("application/x-www-form-urlencoded")));
     request.headers.append(qMakePair(QByteArray("Accept"), QByteArray("application/json")));
@@ -208,7 +208,7 @@ QCoro::Task<void> DmdataAuth::revoke(DmdataCredentials record) {
     fields.append({QStringLiteral("token"), token});
     PreparedRequest request;
     request.method = "POST";
-    request.url = dmdataAuthUrl(m_authBase, dmdata_spec::kRevokePath);
+    request.url = dmdataAuthUrl(m_authBase, dmdata_protocol::kRevokePath);
     request.headers.append(
         qMakePair(QByteArray("Content-Type"), QByteArray("application/x-www-form-urlencoded")));
     request.body = dmdata_http::formBody(fields);

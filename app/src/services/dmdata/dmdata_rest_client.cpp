@@ -13,7 +13,7 @@
 #include "io/json_text.h"
 #include "services/dmdata/dmdata_auth.h"
 #include "services/dmdata/dmdata_exception.h"
-#include "services/dmdata/dmdata_spec.h"
+#include "services/dmdata/dmdata_protocol.h"
 
 namespace varnek {
 
@@ -82,7 +82,7 @@ QCoro::Task<DmdataAnswer> DmdataRestClient::request(QByteArray method, QString p
 QCoro::Task<QList<DmdataContract>> DmdataRestClient::fetchContracts() {
     // Named, not a temporary: GCC 12 destroys temporaries of a co_await expression twice.
     const Builder listContracts = [this](QString authorization) {
-        return request("GET", QString::fromLatin1(dmdata_spec::kContractPath), {},
+        return request("GET", QString::fromLatin1(dmdata_protocol::kContractPath), {},
                        std::move(authorization), kRequestLimitMs);
     };
     const DmdataAnswer answer = co_await send(listContracts);
@@ -124,7 +124,7 @@ QCoro::Task<DmdataSocketTicket> DmdataRestClient::startSocket(DmdataCapabilities
     body["appName"] = "Varnek";
     const QByteArray bodyBytes = QByteArray::fromStdString(body.dump());
     const Builder start = [this, bodyBytes](QString authorization) {
-        return request("POST", QString::fromLatin1(dmdata_spec::kSocketPath), bodyBytes,
+        return request("POST", QString::fromLatin1(dmdata_protocol::kSocketPath), bodyBytes,
                        std::move(authorization), kRequestLimitMs);
     };
     const DmdataAnswer answer = co_await send(start);
@@ -152,7 +152,7 @@ QCoro::Task<void> DmdataRestClient::closeSocket(qint64 socketId) {
 
 QCoro::Task<void> DmdataRestClient::closeQuietly(qint64 socketId) {
     const QString path =
-        QString::fromLatin1(dmdata_spec::kSocketPath) + u'/' + QString::number(socketId);
+        QString::fromLatin1(dmdata_protocol::kSocketPath) + u'/' + QString::number(socketId);
     const Builder close = [this, path](QString authorization) {
         return request("DELETE", path, {}, std::move(authorization), kCloseLimitMs);
     };

@@ -12,7 +12,7 @@
 #include "io/json_text.h"
 #include "net/deferred.h"
 #include "services/dmdata/dmdata_exception.h"
-#include "services/dmdata/dmdata_spec.h"
+#include "services/dmdata/dmdata_protocol.h"
 
 namespace varnek {
 
@@ -159,7 +159,7 @@ QCoro::Task<void> DmdataSocket::openChannel(QWebSocket* channel, QString url) {
     limit->start(kReadyLimitMs);
 
     QWebSocketHandshakeOptions options;
-    options.setSubprotocols({QString::fromLatin1(dmdata_spec::kSubprotocol)});
+    options.setSubprotocols({QString::fromLatin1(dmdata_protocol::kSubprotocol)});
     channel->open(QNetworkRequest(QUrl(url)), options);
     std::exception_ptr failure;
     try {

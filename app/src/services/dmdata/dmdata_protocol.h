@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace varnek::dmdata_spec {
+namespace varnek::dmdata_protocol {
 
 // The OAuth scopes the app asks for, in request order.
 inline QStringList scopes() {
@@ -31,4 +31,4 @@ constexpr auto kSocketPath = "/v2/socket";
 // The WebSocket subprotocol of the realtime channel.
 constexpr auto kSubprotocol = "dmdata.v2";
 
-}  // namespace varnek::dmdata_spec
+}  // namespace varnek::dmdata_protocol
