@@ -6,8 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -16,6 +14,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include "ui/drills/drill_panel_texts.h"
+#include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/clamped_text.h"
 #include "ui/widgets/material_icons.h"
 #include "ui/widgets/view_language.h"
@@ -25,7 +24,6 @@ namespace varnek {
 
 namespace {
 
-constexpr int kBrowserTopRadius = 28;
 constexpr int kBrowserHandleSpace = 24;
 constexpr int kBrowserPadding = 16;
 constexpr int kBrowserIconSize = 24;
@@ -293,26 +291,11 @@ void JmaXmlSampleBrowser::showEvent(QShowEvent* event) {
 }
 
 void JmaXmlSampleBrowser::placeInWindow(const QWidget& window) {
-    const QRect area = window.rect();
-    const int width = std::min(area.width(), kMaxWidth);
-    const int height = static_cast<int>(area.height() * kHeightShare);
-    const QPoint topLeft =
-        window.mapToGlobal(QPoint((area.width() - width) / 2, area.height() - height));
-    setGeometry(QRect(topLeft, QSize(width, height)));
+    bottom_sheet::placeInWindow(*this, window, kMaxWidth, kHeightShare);
 }
 
 void JmaXmlSampleBrowser::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const auto theme = viewTheme(*this);
-    // Rounded at the top only: the bottom runs into the window's lower edge.
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, kBrowserTopRadius), kBrowserTopRadius,
-                         kBrowserTopRadius);
-    painter.fillPath(shape, theme->colors.surfaceContainerLow);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(theme->colors.onSurfaceVariant);
-    painter.drawRoundedRect(QRectF(width() / 2.0 - 16, 10, 32, 4), 2, 2);
+    bottom_sheet::paint(*this);
 }
 
 }  // namespace varnek

@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -14,6 +13,7 @@
 #include "ui/tsunami/tsunami_panel.h"
 #include "ui/tsunami/tsunami_table_view.h"
 #include "ui/tsunami/tsunami_texts.h"
+#include "ui/widgets/bottom_sheet.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {
@@ -21,7 +21,6 @@ namespace varnek {
 namespace {
 
 constexpr int kPadding = 20;
-constexpr int kTopRadius = 28;
 constexpr int kHandleSpace = 24;
 constexpr int kDividerHeight = 12;
 
@@ -147,26 +146,11 @@ TsunamiDetailSheet* TsunamiDetailSheet::openFor(const TsunamiAlert& alert, QWidg
 }
 
 void TsunamiDetailSheet::placeInWindow(const QWidget& window) {
-    const QRect area = window.rect();
-    const int width = std::min(area.width(), kMaxWidth);
-    const int height = static_cast<int>(area.height() * kHeightShare);
-    const QPoint topLeft =
-        window.mapToGlobal(QPoint((area.width() - width) / 2, area.height() - height));
-    setGeometry(QRect(topLeft, QSize(width, height)));
+    bottom_sheet::placeInWindow(*this, window, kMaxWidth, kHeightShare);
 }
 
 void TsunamiDetailSheet::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const auto theme = viewTheme(*this);
-    // Rounded at the top only: the bottom runs into the window's lower edge.
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, kTopRadius), kTopRadius, kTopRadius);
-    painter.fillPath(shape, theme->colors.surfaceContainerLow);
-    // The drag handle of a bottom sheet.
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(theme->colors.onSurfaceVariant);
-    painter.drawRoundedRect(QRectF(width() / 2.0 - 16, 10, 32, 4), 2, 2);
+    bottom_sheet::paint(*this);
 }
 
 }  // namespace varnek

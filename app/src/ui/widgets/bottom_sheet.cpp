@@ -1,0 +1,41 @@
+#include "ui/widgets/bottom_sheet.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "ui/widgets/view_theme.h"
+
+namespace varnek::bottom_sheet {
+namespace {
+
+constexpr int kSheetTopRadius = 28;
+
+}  // namespace
+
+void placeInWindow(QWidget& sheet, const QWidget& window, int maxWidth, double heightShare) {
+    const QRect area = window.rect();
+    const int width = std::min(area.width(), maxWidth);
+    const int height = static_cast<int>(area.height() * heightShare);
+    const QPoint topLeft =
+        window.mapToGlobal(QPoint((area.width() - width) / 2, area.height() - height));
+    sheet.setGeometry(QRect(topLeft, QSize(width, height)));
+}
+
+void paint(QWidget& sheet) {
+    QPainter painter(&sheet);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const auto theme = viewTheme(sheet);
+    // Rounded at the top only: the bottom runs into the window's lower edge.
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(sheet.rect()).adjusted(0, 0, 0, kSheetTopRadius), kSheetTopRadius,
+                         kSheetTopRadius);
+    painter.fillPath(shape, theme->colors.surfaceContainerLow);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(theme->colors.onSurfaceVariant);
+    painter.drawRoundedRect(QRectF(sheet.width() / 2.0 - 16, 10, 32, 4), 2, 2);
+}
+
+}  // namespace varnek::bottom_sheet

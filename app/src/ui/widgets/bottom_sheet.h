@@ -1,0 +1,16 @@
+#pragma once
+
+class QWidget;
+
+// A bottom sheet: a dialog that rises from the lower edge of its window, centred, rounded at
+// the top only, with a drag handle.
+namespace varnek::bottom_sheet {
+
+// Places the sheet at the bottom centre of the window, at most maxWidth wide and heightShare
+// of the window's height tall.
+void placeInWindow(QWidget& sheet, const QWidget& window, int maxWidth, double heightShare);
+
+// Paints the sheet's surface and its handle; called from the sheet's paint event.
+void paint(QWidget& sheet);
+
+}  // namespace varnek::bottom_sheet
