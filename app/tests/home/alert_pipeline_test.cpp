@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTest>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "state/settings_provider.h"
 #include "state/sources/earthquake_provider.h"
 #include "state/training_provider.h"
+#include "support/test_sounds.h"
 
 namespace varnek {
 namespace {
@@ -39,6 +41,24 @@ protected:
     }
     QString spokenEew(const QString& id, bool warning) {
         return TtsMessages::eew(TtsLanguage::zh, shown(id), warning, {});
+    }
+    // The regional forecast loads once per process and then replaces the source's class; a test
+    // whose speech depends on it loads it first, so it holds whichever test ran before.
+    static void loadRegionalForecast() {
+        const QFuture<void> regions = AdminIntensityForecast::instance().ensureReady();
+        ASSERT_TRUE(QTest::qWaitFor([&regions] { return regions.isFinished(); }, 20'000));
+        ASSERT_TRUE(AdminIntensityForecast::instance().ready());
+    }
+    // The announcement of a warning as the screen words it, with its forecast's warned regions.
+    static QString spokenWarning(const EarthquakeEvent& event) {
+        TtsMessages::RegionForecast forecast;
+        if (const auto summary = AdminIntensityForecast::instance().summaryFor(event)) {
+            for (const QString& region : summary->regions.order) {
+                forecast.append({region, summary->regions.values.value(region)});
+            }
+        }
+        return TtsMessages::eew(TtsLanguage::zh, event, true,
+                                TtsMessages::warningRegionsFrom(forecast));
     }
 
     // A forecast whose announcement finds a sound playing at each of its first `sounds` turns:
@@ -88,30 +108,33 @@ TEST_F(AlertPipelineTest, AForecastIsShownSoundedRaisedAndSpokenAfterItsSound) {
 }
 
 TEST_F(AlertPipelineTest, AWarningClassOrKindIsSpokenAsAWarningUrgently) {
+    loadRegionalForecast();
     start();
     takeOverByDmdata();
+    // The class case is strong enough for the regional forecast to reach 5- on its own.
     struct Case {
         const char* id;
-        const char* maxShindo;
+        double magnitude;
         const char* kind;
     };
-    const Case cases[] = {{"class", "5-", "予報"}, {"ja", "3", "警報"}, {"zh", "3", "警报"}};
+    const Case cases[] = {{"class", 7.0, "予報"}, {"ja", 4.6, "警報"}, {"zh", 4.6, "警报"}};
     QStringList expected;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         EarthquakeEvent event = eew(QString::fromUtf8(c.id));
-        event.maxShindo = QString::fromUtf8(c.maxShindo);
-        event.maxEstimatedIntensity = c.maxShindo == QStringLiteral("5-") ? 4.7 : 3.2;
+        event.magnitude = c.magnitude;
         event.kind = QString::fromUtf8(c.kind);
         ingest(event);
         EXPECT_EQ(soundsStarted().last(), "eew_alert.wav");
         settle();
         clock.advance(2'000 + 300 + 150);
-        expected.append(spokenEew(event.id, true));
+        expected.append(spokenWarning(shown(event.id)));
         ASSERT_TRUE(spokenBecomes(expected));
         speech.finishCurrent();
         endSound();
     }
+    EXPECT_TRUE(shown(QStringLiteral("class")).isWarningEew());
+    EXPECT_FALSE(shown(QStringLiteral("ja")).maxShindo.startsWith(QLatin1Char('5')));
     EXPECT_EQ(speech.urgentFlags(), QList<bool>({true, true, true}));
 }
 
@@ -137,10 +160,7 @@ TEST_F(AlertPipelineTest, ACancellationRaisesTheWindowButIsNotSpoken) {
 }
 
 TEST_F(AlertPipelineTest, ADrillTakesTheSameRoad) {
-    // The regional forecast names the warned regions; loaded first, so that
-    // the speech is known whichever test ran before.
-    const QFuture<void> regions = AdminIntensityForecast::instance().ensureReady();
-    ASSERT_TRUE(QTest::qWaitFor([&regions] { return regions.isFinished(); }, 20'000));
+    loadRegionalForecast();
     start();
     scope.read(trainingProvider)
         .aggregation->injectTestEew(QStringLiteral("演练地点"), 1, 10.0, 35.0, 139.0, 6.5, {});
@@ -306,6 +326,52 @@ TEST_F(AlertPipelineTest, ASlowScreenRebuildNeitherLosesNorHurriesTheAnnouncemen
         clock.advance(60'000);  // the warning is gone before the next case
         settle();
     }
+}
+
+// Reports a second apart, each with a short sound that plays: a waiting announcement takes the
+// newest report's text but keeps its turn, so the first is heard one wait after the first sound
+// and later ones follow, instead of all waiting until the reports stop.
+TEST_F(AlertPipelineTest, ReportsFasterThanTheirSoundsDoNotPutOffTheFirstAnnouncement) {
+    const QDir replacements(QDir(dir.path()).filePath(QStringLiteral("replacements")));
+    ASSERT_TRUE(replacements.mkpath(QStringLiteral(".")));
+    constexpr double kSoundSeconds = 0.6;
+    for (const char* name : {"eew_forecast.wav", "eew_update.wav"}) {
+        ASSERT_TRUE(
+            testing::writeWav(replacements.filePath(QString::fromLatin1(name)), kSoundSeconds));
+    }
+    constexpr qint64 kFirstTurnMs = 600 + 300 + 150;  // later than the next report
+    start();
+    takeOverByDmdata();
+    const QString id = QStringLiteral("burst");
+    QList<qint64> spokenAtMs;
+    // In steps of 50 ms, fine enough to place each announcement at its turn.
+    const auto step = [&](qint64 ms) {
+        for (qint64 done = 0; done < ms; done += 50) {
+            clock.advance(50);
+            settleSpeech();
+            if (speech.spokenTexts().size() > spokenAtMs.size()) {
+                spokenAtMs.append(clock.monotonicMs());
+                speech.finishCurrent();
+            }
+        }
+    };
+    const qint64 firstSoundMs = clock.monotonicMs();
+    for (int report = 1; report <= 30; ++report) {
+        ingest(eew(id, report));
+        settle();
+        step(600);
+        endSound();
+        step(400);
+        if (report == 2) {
+            ASSERT_EQ(spokenAtMs.size(), 1) << "the first announcement waited for later reports";
+            EXPECT_EQ(spokenAtMs.first() - firstSoundMs, kFirstTurnMs);
+            EXPECT_EQ(speech.spokenTexts().first(), spokenEew(id, false)) << "the newest text";
+        }
+    }
+    EXPECT_EQ(soundsStarted().size(), 30) << "every report's sound played";
+    step(5'000);
+    EXPECT_GE(spokenAtMs.size(), 10);
+    EXPECT_EQ(speech.spokenTexts().last(), spokenEew(id, false)) << "the last report is heard";
 }
 
 }  // namespace

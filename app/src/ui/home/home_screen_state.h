@@ -172,7 +172,8 @@ private:
         QString text;
         bool urgent = false;
         int retries = 0;
-        int seq = 0;  // m_speechSeq when it was deferred
+        int seq = 0;            // m_speechSeq when it was deferred
+        bool replaced = false;  // a later report's announcement took its place while it waited
     };
     std::unique_ptr<AggregationService> newAggregation(const CloudPolicy& policy);
     void startAggregation();

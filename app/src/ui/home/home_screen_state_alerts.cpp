@@ -269,6 +269,16 @@ void HomeScreenState::speakAfterSound(const QString& text, bool urgent, int retr
         speak(text, urgent);
         return;
     }
+    // Reports can come faster than a sound and its gap: were each to restart the wait, the first
+    // announcement would wait for the whole run of updates. A waiting announcement therefore takes
+    // the newest text and keeps its time; only turning into a warning waits for the warning's
+    // own, longer sound.
+    if (m_pendingSpeech && m_speechTimer->isActive() && (m_pendingSpeech->urgent || !urgent)) {
+        m_pendingSpeech->text = text;
+        m_pendingSpeech->urgent = urgent;
+        m_pendingSpeech->replaced = true;
+        return;
+    }
     m_pendingSpeech = PendingSpeech{text, urgent, retries, ++m_speechSeq};
     m_speechTimer->start(waitMs + kSpeechGapMs);
 }
@@ -278,7 +288,9 @@ void HomeScreenState::onSpeechTimer() {
     if (!pending || !mounted() || pending->seq != m_speechSeq) {
         return;
     }
-    if (audioWaitMs() <= 0) {
+    // What plays now after a replaced announcement is a later report's sound: it is spoken over
+    // it rather than put off again. A tsunami warning's exclusive window is still waited for.
+    if (audioWaitMs() <= 0 || (pending->replaced && !audio().exclusive())) {
         speak(pending->text, pending->urgent);
     } else if (pending->retries < kSpeechRetries) {
         speakAfterSound(pending->text, pending->urgent, pending->retries + 1);
