@@ -418,7 +418,8 @@ StaticLayers::~StaticLayers() = default;
 
 QFuture<void> StaticLayers::ensureLoaded() {
     if (!m_mainLoad) {
-        auto promise = std::make_shared<QPromise<void>>();
+        m_mainPromise = std::make_shared<QPromise<void>>();
+        const std::shared_ptr<QPromise<void>> promise = m_mainPromise;
         promise->start();
         m_mainLoad = promise->future();
         QtConcurrent::run(&readMain, m_assetsDir).then(this, [this, promise](const MainLoad& load) {
@@ -431,7 +432,8 @@ QFuture<void> StaticLayers::ensureLoaded() {
 
 QFuture<void> StaticLayers::ensureAdminLoaded() {
     if (!m_adminLoad) {
-        auto promise = std::make_shared<QPromise<void>>();
+        m_adminPromise = std::make_shared<QPromise<void>>();
+        const std::shared_ptr<QPromise<void>> promise = m_adminPromise;
         promise->start();
         m_adminLoad = promise->future();
         QtConcurrent::run(&readAdmin, m_assetsDir)

@@ -8,12 +8,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 #include "map/geo_utils.h"
 #include "map/kit/map_polygon.h"
 #include "map/kit/map_polyline.h"
 #include "models/lat_lng.h"
+
+template <typename T>
+class QPromise;
 
 namespace varnek {
 
@@ -106,6 +110,11 @@ private:
     QMap<int, QList<MapPolyline>> m_boundaryCache;
     std::optional<QFuture<void>> m_mainLoad;
     std::optional<QFuture<void>> m_adminLoad;
+    // Held here as well as by the load's continuation: a continuation still queued when the
+    // application ends is dropped in its clean-up, and the last owner of an unfinished promise
+    // would then report it finished there, posting an event under the event queue's lock.
+    std::shared_ptr<QPromise<void>> m_mainPromise;
+    std::shared_ptr<QPromise<void>> m_adminPromise;
 };
 
 }  // namespace varnek
