@@ -99,7 +99,12 @@ run_program() {
     "$(date -u +%Y-%m-%dT%H:%M:%S.000Z)" "$home_lat" "$home_lon" >"$run_dir/data/data/settings.json"
   out="$run_dir" start_standin "$repo" "$scenario"
   standin_pid=${started[-1]}
-  SPEECHD_ADDRESS="unix_socket:$runtime/speechd.sock" SPEECHD_CMD=/bin/false \
+  # The sanitizer's allocator hands freed memory back to the system every 5 s by default, from
+  # whichever thread frees next; on a loaded virtual machine that call (page releases and the
+  # TLB flushes they force on every core) has held the UI thread for 1 to 4 s, and the feed's
+  # reports, read on that thread, with it. Keeping the memory makes the frames the program's own.
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_release_to_os_interval_ms=-1" \
+    SPEECHD_ADDRESS="unix_socket:$runtime/speechd.sock" SPEECHD_CMD=/bin/false \
     start_program "$program" "$run_dir/data" "$log" --stats --stats-log
 }
 end_run() {
