@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
+
+#include <stdexcept>
 
 #include "core/clock.h"
 #include "services/bulletins/feed_bulletin_service.h"
@@ -22,6 +25,16 @@ using testing::waitUntilReady;
 
 constexpr int kNetworkMs = 15'000;
 
+// The demo's stand-in holds no tsunami bulletin in force; this one, from JMA's sample telegram of
+// 2011-03-11 (出典：気象庁), gives the reader areas and stations to read.
+nlohmann::json tsunamiProduct() {
+    QFile file(QStringLiteral(VARNEK_TEST_DATA_ROOT "/support/data/standin_products/tsunami.jma.json"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error("missing tsunami product fixture");
+    }
+    return nlohmann::json::parse(file.readAll().toStdString());
+}
+
 // Whether every stream the stand-in answered was closed by the client.
 bool everyStreamClosedByClient(testing::StandinServer& standin, std::size_t expected) {
     const nlohmann::json streams = standin.state().at("streams");
@@ -39,6 +52,7 @@ bool everyStreamClosedByClient(testing::StandinServer& standin, std::size_t expe
 // The real feed client reading the stand-in's product files.
 TEST(BulletinStandin, ReadsTheFourScopesAndClosesEachStream) {
     testing::StandinServer standin;
+    standin.setProducts({{"tsunami.jma", tsunamiProduct()}});
     testing::StandinFeedSession session(standin, Clock::system());
     FeedBulletinService bulletins(session.catalogFeed());
     FeedNmefcService nmefc(session.catalogFeed());
