@@ -10,6 +10,7 @@
 #include <chrono>
 #include <vector>
 
+#include "core/asset_paths.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
 #include "core/travel_time.h"
@@ -21,6 +22,7 @@
 #include "map/layers/quake_layers.h"
 #include "map/map_auto_view.h"
 #include "map/map_layer_view.h"
+#include "map/static_layers.h"
 #include "state/provider_scope.h"
 #include "state/settings_provider.h"
 #include "state/sources/earthquake_provider.h"
@@ -110,7 +112,8 @@ void BM_LiveRingFrame(benchmark::State& state) {
     const MapCamera camera({37.0, 138.5}, zoom, QSizeF(1920, 1080));
     MapController controller(camera, 3, 11);
     MapAutoView autoView(controller, clock);
-    const MapLayerContext context{scope, scene, controller, autoView, clock};
+    StaticLayers geodata(asset_paths::assetsDir());  // never loaded: these layers do not read it
+    const MapLayerContext context{scope, scene, controller, autoView, clock, geodata};
     QuakeLayers quake(context);
     HypoLayers hypo(context);
     MapLayerList live = scene.layers(MapSlot::Hypo);
