@@ -10,7 +10,6 @@
 #include <chrono>
 #include <vector>
 
-#include "core/asset_paths.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
 #include "core/travel_time.h"
@@ -112,7 +111,7 @@ void BM_LiveRingFrame(benchmark::State& state) {
     const MapCamera camera({37.0, 138.5}, zoom, QSizeF(1920, 1080));
     MapController controller(camera, 3, 11);
     MapAutoView autoView(controller, clock);
-    StaticLayers geodata(asset_paths::assetsDir());  // never loaded: these layers do not read it
+    StaticLayers geodata(QString::fromLatin1(VARNEK_ASSETS_DIR));  // never loaded: unread here
     const MapLayerContext context{scope, scene, controller, autoView, clock, geodata};
     QuakeLayers quake(context);
     HypoLayers hypo(context);

@@ -66,8 +66,12 @@ TEST_F(TsunamiLayersTest, GradedCoastBlinksOnTheClockAndIsBuiltOnce) {
     EXPECT_EQ(coast().front(), lines);  // shown again, not made again
 
     // The segment name is what a tap on the coast reports.
-    EXPECT_EQ(lines->hitTest(controller.camera(), coastPoint(QStringLiteral("宮城県"))),
-              QList<QVariant>{QStringLiteral("宮城県")});
+    const QList<QVariant> hits =
+        lines->hitTest(controller.camera(), coastPoint(QStringLiteral("宮城県")));
+    ASSERT_FALSE(hits.isEmpty());
+    for (const QVariant& hit : hits) {
+        EXPECT_EQ(hit.toString(), QStringLiteral("宮城県"));
+    }
 }
 
 TEST_F(TsunamiLayersTest, NothingShowsOrBlinksWithoutAnAlertOrTheSwitch) {

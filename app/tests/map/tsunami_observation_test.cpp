@@ -162,7 +162,7 @@ TEST_F(TsunamiObservationLayersTest, PillarsRiseNinePixelsPerMetreInTheColourOfT
     };
     const std::vector<Case> cases{
         {"宮古", 0.29, 1, 5.0}, {"大船渡", 0.3, 2, 5.0},  {"小名浜", 1.0, 3, 9.0},
-        {"鮎川", 3.0, 4, 27.0}, {"函館", 15.0, 4, 108.0}, {"東京", std::nullopt, 1, 5.0},
+        {"鮎川", 3.0, 4, 27.0}, {"東京", 15.0, 4, 108.0}, {"小田原", std::nullopt, 1, 5.0},
     };
     QList<TsunamiStationInfo> stations;
     for (const Case& c : cases) {
