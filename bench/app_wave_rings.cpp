@@ -21,6 +21,7 @@
 #include "map/layers/quake_layers.h"
 #include "map/map_auto_view.h"
 #include "map/map_layer_view.h"
+#include "map/static_layers.h"
 #include "state/provider_scope.h"
 #include "state/settings_provider.h"
 #include "state/sources/earthquake_provider.h"
@@ -110,7 +111,8 @@ void BM_LiveRingFrame(benchmark::State& state) {
     const MapCamera camera({37.0, 138.5}, zoom, QSizeF(1920, 1080));
     MapController controller(camera, 3, 11);
     MapAutoView autoView(controller, clock);
-    const MapLayerContext context{scope, scene, controller, autoView, clock};
+    StaticLayers geodata(QString::fromLatin1(VARNEK_ASSETS_DIR));  // never loaded: unread here
+    const MapLayerContext context{scope, scene, controller, autoView, clock, geodata};
     QuakeLayers quake(context);
     HypoLayers hypo(context);
     MapLayerList live = scene.layers(MapSlot::Hypo);

@@ -192,6 +192,51 @@ QList<EarthquakeEvent> eventsFrom(const Json& json, const char* key) {
     return events;
 }
 
+QStringList texts(const Json& object, const char* key) {
+    QStringList values;
+    for (const Json& value : list(object, key)) {
+        if (!value.is_string()) {
+            throw std::runtime_error(std::string("\"") + key + "\" holds a value that is no text");
+        }
+        values.append(QString::fromStdString(value.get<std::string>()));
+    }
+    return values;
+}
+
+TsunamiStationInfo tsunamiStationFrom(const Json& json) {
+    TsunamiStationInfo station;
+    station.name = text(json, "name");
+    station.code = text(json, "code", station.name);
+    station.areaCode = text(json, "areaCode");
+    station.maxHeight = optionalNumber(json, "maxHeight");
+    station.currentHeight = optionalNumber(json, "currentHeight");
+    station.maxHeightCondition = text(json, "maxHeightCondition");
+    station.currentCondition = text(json, "currentCondition");
+    station.offshore = flag(json, "offshore");
+    return station;
+}
+
+TsunamiAlert tsunamiBulletinFrom(const Json& json) {
+    TsunamiAlert alert;
+    alert.eventId = text(json, "eventId");
+    alert.source = text(json, "source", QStringLiteral("JMA XML"));
+    alert.issueTime = text(json, "issueTime");
+    alert.serial = static_cast<qint64>(number(json, "serial"));
+    alert.level = text(json, "level");
+    alert.headline = text(json, "headline");
+    alert.regions = texts(json, "regions");
+    alert.cancelled = flag(json, "cancelled");
+    alert.drill = flag(json, "drill");
+    for (const Json& area : list(json, "areas")) {
+        alert.areas.append(
+            TsunamiAreaInfo{.name = text(area, "name"), .section = text(area, "section")});
+    }
+    for (const Json& station : list(json, "stations")) {
+        alert.stations.append(tsunamiStationFrom(station));
+    }
+    return alert;
+}
+
 }  // namespace
 
 MapScenario MapScenario::read(const QString& path) {
@@ -233,6 +278,9 @@ MapScenario MapScenario::read(const QString& path) {
         for (const Json& trigger : list(json, "triggers")) {
             scenario.triggers.append(triggerFrom(trigger));
         }
+        for (const Json& bulletin : list(json, "tsunami")) {
+            scenario.tsunami.append(tsunamiBulletinFrom(bulletin));
+        }
         return scenario;
     } catch (const std::exception& error) {
         throw std::runtime_error(path.toStdString() + ": " + error.what());
@@ -244,6 +292,7 @@ void MapScenario::publish(ProviderScope& scope) const {
     auto& earthquakes = scope.read(earthquakeProvider);
     earthquakes.update(events, activeEews);
     earthquakes.setStations(models::sortStationsForPainting(stations));
+    earthquakes.setTsunami(tsunami);
     scope.read(hypoProvider).setState(estimate);
     scope.read(shakeTriggerProvider).set(triggers);
 }

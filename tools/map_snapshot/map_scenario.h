@@ -3,6 +3,7 @@
 #include "config/settings.h"
 #include "models/earthquake_event.h"
 #include "models/station.h"
+#include "models/tsunami_alert.h"
 #include "models/viewport.h"
 #include "services/hypo/hypo_estimate.h"
 #include "services/hypo/hypo_trigger.h"
@@ -31,6 +32,11 @@ class ProviderScope;
 //   "estimate": {"lat", "lon", "depth", "magnitude", "originTime", "estimatedAt", "id",
 //                "reportNum", "triggers": [trigger...], "siblings": [estimate...]}
 //   "triggers": [{"stationId", "lat", "lon", "network"}...]   confirmed shake triggers
+//   "tsunami": [{"eventId", "source", "issueTime", "serial", "level", "headline", "regions",
+//                "cancelled", "drill", "areas": [{"name", "section"}...],
+//                "stations": [{"name", "code", "areaCode", "maxHeight", "currentHeight",
+//                              "maxHeightCondition", "currentCondition", "offshore"}...]}...]
+//                                              the live tsunami bulletins
 struct MapScenario {
     std::optional<Viewport> camera;
     Settings settings;
@@ -40,6 +46,7 @@ struct MapScenario {
     QList<Station> stations;
     std::optional<HypoEstimate> estimate;
     QList<HypoTrigger> triggers;
+    QList<TsunamiAlert> tsunami;
 
     // Throws std::runtime_error naming the file and what is wrong.
     static MapScenario read(const QString& path);

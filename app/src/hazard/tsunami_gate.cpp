@@ -2,18 +2,35 @@
 
 #include <algorithm>
 
+#include "models/tsunami_series.h"
+
 namespace varnek::tsunami_gate {
+namespace {
+
+// The part after the last "·", trimmed; none without a dot.
+QString lastDottedPartOf(const QString& region) {
+    const qsizetype dot = region.lastIndexOf(u'·');
+    return dot < 0 ? QString() : region.mid(dot + 1).trimmed();
+}
+
+bool isFormalTsunamiGrade(const QString& grade) {
+    return grade == u"MajorWarning" || grade == u"Warning" || grade == u"Watch";
+}
+
+}  // namespace
 
 QString formalTsunamiGradeOf(const QString& region) {
-    const qsizetype dot = region.lastIndexOf(u'·');
-    if (dot < 0) {
-        return {};
-    }
-    const QString grade = region.mid(dot + 1).trimmed();
-    if (grade == u"MajorWarning" || grade == u"Warning" || grade == u"Watch") {
-        return grade;
-    }
-    return {};
+    QString grade = lastDottedPartOf(region);
+    return isFormalTsunamiGrade(grade) ? grade : QString();
+}
+
+QString mappableTsunamiGradeOf(const QString& region) {
+    QString grade = lastDottedPartOf(region);
+    return isFormalTsunamiGrade(grade) || grade == u"Forecast" ? grade : QString();
+}
+
+QString tsunamiAreaOf(const QString& region) {
+    return region.section(u'·', 0, 0).trimmed();
 }
 
 bool hasFormalTsunamiGrade(const TsunamiAlert& alert) {
@@ -62,6 +79,26 @@ const TsunamiAlert* previousGradedReport(const TsunamiAlert& alert,
         }
     }
     return best;
+}
+
+bool hasInheritedTsunamiGrades(const QList<TsunamiAlert>& alerts) {
+    return std::any_of(alerts.begin(), alerts.end(), [&alerts](const TsunamiAlert& alert) {
+        return previousGradedReport(alert, alerts) != nullptr;
+    });
+}
+
+bool hasActiveTsunamiAlert(const QList<TsunamiAlert>& alerts) {
+    const QList<TsunamiAlert> latest = tsunami_series::latestTsunamiReports(alerts);
+    return std::any_of(latest.begin(), latest.end(), [](const TsunamiAlert& alert) {
+        if (alert.cancelled) {
+            return false;
+        }
+        const bool mappable = std::any_of(
+            alert.regions.begin(), alert.regions.end(),
+            [](const QString& region) { return !mappableTsunamiGradeOf(region).isEmpty(); });
+        return alert.drill || alert.hasWarning() || mappable ||
+               (!alert.regions.isEmpty() && !alert.level.trimmed().isEmpty());
+    });
 }
 
 }  // namespace varnek::tsunami_gate

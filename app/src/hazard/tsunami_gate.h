@@ -5,13 +5,17 @@
 
 #include "models/tsunami_alert.h"
 
-// Which coastal grades a tsunami bulletin carries, and which earlier bulletin an
-// observation report takes them from.
+// Which coastal grades a tsunami bulletin carries, which earlier bulletin an
+// observation report takes them from, and whether the map has any tsunami to show.
 namespace varnek::tsunami_gate {
 
 // The part after the last "·" of a region text, trimmed, when it is "MajorWarning",
 // "Warning" or "Watch"; else "".
 QString formalTsunamiGradeOf(const QString& region);
+// The same with "Forecast" too.
+QString mappableTsunamiGradeOf(const QString& region);
+// The forecast-area name of a region text: the part before the first "·", trimmed.
+QString tsunamiAreaOf(const QString& region);
 
 bool hasFormalTsunamiGrade(const TsunamiAlert& alert);
 
@@ -25,5 +29,12 @@ bool isTsunamiObservationReport(const TsunamiAlert& alert);
 // bulletin of the event is cancelled. The answer points into alerts.
 const TsunamiAlert* previousGradedReport(const TsunamiAlert& alert,
                                          const QList<TsunamiAlert>& alerts);
+
+// Some observation report of the list inherits grades from an earlier bulletin of it.
+bool hasInheritedTsunamiGrades(const QList<TsunamiAlert>& alerts);
+
+// Some latest report of the list is live and a drill, warns, grades a region for
+// the map, or names regions under a level.
+bool hasActiveTsunamiAlert(const QList<TsunamiAlert>& alerts);
 
 }  // namespace varnek::tsunami_gate

@@ -6,14 +6,20 @@
 #include "map/layers/shake_detection_layers.h"
 #include "map/layers/stations/station_label_layers.h"
 #include "map/layers/stations/station_layers.h"
+#include "map/layers/tsunami/tsunami_layers.h"
+#include "map/layers/tsunami/tsunami_observation_layers.h"
+#include "map/layers/tsunami/tsunami_offshore_layers.h"
 
 namespace varnek {
 
 std::vector<std::unique_ptr<MapLayerView>> makeMapLayerViews(const MapLayerContext& context) {
     std::vector<std::unique_ptr<MapLayerView>> views;
+    views.push_back(std::make_unique<TsunamiLayers>(context));
+    views.push_back(std::make_unique<OffshoreObservationLayers>(context));
     views.push_back(std::make_unique<CityLayers>(context));
     views.push_back(std::make_unique<StationLayers>(context));
     views.push_back(std::make_unique<HypoLayers>(context));
+    views.push_back(std::make_unique<TsunamiObservationLayers>(context));
     views.push_back(std::make_unique<QuakeLayers>(context));
     views.push_back(std::make_unique<ShakeDetectionLayers>(context));
     views.push_back(std::make_unique<StationLabelLayers>(context));

@@ -11,6 +11,7 @@ class Clock;
 class MapAutoView;
 class MapController;
 class ProviderScope;
+class StaticLayers;
 
 // What the map view hands every view of its layer stack.
 struct MapLayerContext {
@@ -19,6 +20,8 @@ struct MapLayerContext {
     MapController& controller;
     MapAutoView& autoView;
     Clock& clock;
+    // The shipped geodata; the map view starts its main load.
+    StaticLayers& geodata;
 };
 
 // One entry of the map view's layer stack: it watches what it draws (providers,

@@ -113,10 +113,10 @@ MapView::MapView(ProviderScope& scope, MapViewOptions options, QWidget* parent)
     setPalette(black);
     m_scene->setBackground(Qt::black);
 
-    const MapLayerContext context{m_scope, *m_scene, *m_controller, *m_autoView, m_clock};
-    const std::shared_ptr<const Settings> settings = m_scope.watch(settingsProvider);
     StaticLayers& geodata =
         m_options.staticLayers ? *m_options.staticLayers : StaticLayers::instance();
+    const MapLayerContext context{m_scope, *m_scene, *m_controller, *m_autoView, m_clock, geodata};
+    const std::shared_ptr<const Settings> settings = m_scope.watch(settingsProvider);
     m_baseLayers =
         std::make_unique<StaticBaseLayers>(context, geodata, settings->showFault,
                                            [this](const MapHitResult& hit) { onFaultHit(hit); });

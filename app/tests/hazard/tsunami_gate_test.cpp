@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "hazard/tsunami_gate.h"
 
 namespace varnek {
 namespace {
 
 using tsunami_gate::formalTsunamiGradeOf;
+using tsunami_gate::hasActiveTsunamiAlert;
+using tsunami_gate::hasInheritedTsunamiGrades;
 using tsunami_gate::isTsunamiObservationReport;
+using tsunami_gate::mappableTsunamiGradeOf;
 using tsunami_gate::previousGradedReport;
+using tsunami_gate::tsunamiAreaOf;
 
 TsunamiAlert graded(QString eventId, QString issueTime, qint64 serial,
                     QStringList regions = {QStringLiteral("岩手県·Warning")}) {
@@ -42,6 +48,68 @@ TEST(TsunamiGate, FormalGradeIsTheLastDottedPart) {
         SCOPED_TRACE(region.toStdString());
         EXPECT_EQ(formalTsunamiGradeOf(region), grade);
     }
+}
+
+TEST(TsunamiGate, MappableGradeAddsForecastAndTheAreaIsBeforeTheFirstDot) {
+    struct Case {
+        QString region;
+        QString area;
+        QString mappable;
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("福島県·Forecast"), QStringLiteral("福島県"), QStringLiteral("Forecast")},
+        {QStringLiteral(" 岩手県 ·x· Watch"), QStringLiteral("岩手県"), QStringLiteral("Watch")},
+        {QStringLiteral("岩手県"), QStringLiteral("岩手県"), QString()},
+        {QStringLiteral("岩手県·Slight"), QStringLiteral("岩手県"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.region.toStdString());
+        EXPECT_EQ(tsunamiAreaOf(c.region), c.area);
+        EXPECT_EQ(mappableTsunamiGradeOf(c.region), c.mappable);
+    }
+}
+
+TEST(TsunamiGate, ActiveAlertNeedsALiveLatestReportThatShowsSomething) {
+    TsunamiAlert quiet;
+    quiet.source = QStringLiteral("NMEFC");
+    quiet.regions = {QStringLiteral("浙江沿岸")};
+    quiet.level = QStringLiteral("  ");
+    quiet.headline = QStringLiteral("海啸信息");
+    EXPECT_FALSE(hasActiveTsunamiAlert({quiet}));
+    EXPECT_FALSE(hasActiveTsunamiAlert({}));
+
+    const std::vector<std::pair<const char*, std::function<void(TsunamiAlert&)>>> activating{
+        {"drill", [](TsunamiAlert& a) { a.drill = true; }},
+        {"warning word", [](TsunamiAlert& a) { a.headline = QStringLiteral("津波警報"); }},
+        {"mappable grade", [](TsunamiAlert& a) { a.regions = {QStringLiteral("x·Forecast")}; }},
+        {"level with regions", [](TsunamiAlert& a) { a.level = QStringLiteral("蓝色"); }},
+    };
+    for (const auto& [name, change] : activating) {
+        SCOPED_TRACE(name);
+        TsunamiAlert alert = quiet;
+        change(alert);
+        EXPECT_TRUE(hasActiveTsunamiAlert({alert}));
+        alert.cancelled = true;
+        EXPECT_FALSE(hasActiveTsunamiAlert({alert}));
+    }
+
+    // Only the latest report of an event counts: a later cancellation ends it.
+    TsunamiAlert warning = graded(QStringLiteral("E"), QStringLiteral("2024-01-01 07:00:00"), 1);
+    TsunamiAlert cancellation =
+        graded(QStringLiteral("E"), QStringLiteral("2024-01-01 08:00:00"), 2, {});
+    cancellation.cancelled = true;
+    EXPECT_TRUE(hasActiveTsunamiAlert({warning}));
+    EXPECT_FALSE(hasActiveTsunamiAlert({warning, cancellation}));
+}
+
+TEST(TsunamiGate, InheritedGradesNeedAnObservationWithAPreviousReport) {
+    const TsunamiAlert earlier = graded(QStringLiteral("E"), QStringLiteral("07:00"), 1);
+    const TsunamiAlert report = observation(QStringLiteral("E"), QStringLiteral("07:30"));
+    EXPECT_TRUE(hasInheritedTsunamiGrades({earlier, report}));
+    EXPECT_FALSE(hasInheritedTsunamiGrades({earlier}));
+    EXPECT_FALSE(hasInheritedTsunamiGrades({report}));
+    EXPECT_FALSE(hasInheritedTsunamiGrades(
+        {graded(QStringLiteral("F"), QStringLiteral("07:00"), 1), report}));
 }
 
 TEST(TsunamiGate, ObservationReportsAreUngradedJmaBulletinsWithObservations) {

@@ -19,6 +19,7 @@
 #include "map/kit/map_scene.h"
 #include "map/map_auto_view.h"
 #include "map/map_layer_view.h"
+#include "map/static_layers.h"
 #include "models/earthquake_event.h"
 #include "services/hypo/hypo_estimate.h"
 #include "state/provider_scope.h"
@@ -79,7 +80,7 @@ protected:
     void setHypo(const std::optional<HypoEstimate>& hypo) {
         scope.read(hypoProvider).setState(hypo);
     }
-    MapLayerContext context() { return {scope, scene, controller, autoView, clock}; }
+    MapLayerContext context() { return {scope, scene, controller, autoView, clock, geodata}; }
     // Runs the calls queued for the end of the frame.
     static void endFrame() { QCoreApplication::processEvents(); }
     QImage render() { return renderToImage(scene, controller.camera(), 1.0); }
@@ -93,6 +94,8 @@ protected:
     MapScene scene;
     MapController controller;
     MapAutoView autoView;
+    // The shipped geodata, loaded only by tests that call ensureLoaded().
+    StaticLayers geodata{asset_paths::assetsDir()};
 };
 
 }  // namespace varnek::testing
