@@ -233,6 +233,7 @@ MapScenario MapScenario::read(const QString& path) {
         for (const Json& trigger : list(json, "triggers")) {
             scenario.triggers.append(triggerFrom(trigger));
         }
+        scenario.bulletins = ScenarioBulletins::read(json);
         return scenario;
     } catch (const std::exception& error) {
         throw std::runtime_error(path.toStdString() + ": " + error.what());
@@ -246,6 +247,7 @@ void MapScenario::publish(ProviderScope& scope) const {
     earthquakes.setStations(models::sortStationsForPainting(stations));
     scope.read(hypoProvider).setState(estimate);
     scope.read(shakeTriggerProvider).set(triggers);
+    bulletins.publish(scope);
 }
 
 namespace map_scenario {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/settings.h"
+#include "map_scenario_bulletins.h"
 #include "models/earthquake_event.h"
 #include "models/station.h"
 #include "models/viewport.h"
@@ -31,6 +32,7 @@ class ProviderScope;
 //   "estimate": {"lat", "lon", "depth", "magnitude", "originTime", "estimatedAt", "id",
 //                "reportNum", "triggers": [trigger...], "siblings": [estimate...]}
 //   "triggers": [{"stationId", "lat", "lon", "network"}...]   confirmed shake triggers
+//   official bulletins: see ScenarioBulletins
 struct MapScenario {
     std::optional<Viewport> camera;
     Settings settings;
@@ -40,6 +42,7 @@ struct MapScenario {
     QList<Station> stations;
     std::optional<HypoEstimate> estimate;
     QList<HypoTrigger> triggers;
+    ScenarioBulletins bulletins;
 
     // Throws std::runtime_error naming the file and what is wrong.
     static MapScenario read(const QString& path);
