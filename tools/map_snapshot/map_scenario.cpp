@@ -281,6 +281,7 @@ MapScenario MapScenario::read(const QString& path) {
         for (const Json& bulletin : list(json, "tsunami")) {
             scenario.tsunami.append(tsunamiBulletinFrom(bulletin));
         }
+        scenario.bulletins = ScenarioBulletins::read(json);
         return scenario;
     } catch (const std::exception& error) {
         throw std::runtime_error(path.toStdString() + ": " + error.what());
@@ -295,6 +296,7 @@ void MapScenario::publish(ProviderScope& scope) const {
     earthquakes.setTsunami(tsunami);
     scope.read(hypoProvider).setState(estimate);
     scope.read(shakeTriggerProvider).set(triggers);
+    bulletins.publish(scope);
 }
 
 namespace map_scenario {

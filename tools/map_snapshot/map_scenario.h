@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/settings.h"
+#include "map_scenario_bulletins.h"
 #include "models/earthquake_event.h"
 #include "models/station.h"
 #include "models/tsunami_alert.h"
@@ -37,6 +38,7 @@ class ProviderScope;
 //                "stations": [{"name", "code", "areaCode", "maxHeight", "currentHeight",
 //                              "maxHeightCondition", "currentCondition", "offshore"}...]}...]
 //                                              the live tsunami bulletins
+//   official bulletins: see ScenarioBulletins
 struct MapScenario {
     std::optional<Viewport> camera;
     Settings settings;
@@ -47,6 +49,7 @@ struct MapScenario {
     std::optional<HypoEstimate> estimate;
     QList<HypoTrigger> triggers;
     QList<TsunamiAlert> tsunami;
+    ScenarioBulletins bulletins;
 
     // Throws std::runtime_error naming the file and what is wrong.
     static MapScenario read(const QString& path);

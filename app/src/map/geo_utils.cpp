@@ -83,6 +83,24 @@ QList<Polygon> polygonsFromGeometry(std::string_view type, const nlohmann::json&
     return polygons;
 }
 
+QList<Ring> linesFromGeometry(std::string_view type, const nlohmann::json& coordinates) {
+    QList<Ring> lines;
+    if (coordinates.is_null()) {
+        return lines;
+    }
+    if (type == "LineString") {
+        lines.append(ringToLatLngs(coordinates));
+    } else if (type == "MultiLineString") {
+        if (!coordinates.is_array()) {
+            throw std::invalid_argument("multilinestring coordinates are not a list of lines");
+        }
+        for (const nlohmann::json& line : coordinates) {
+            lines.append(ringToLatLngs(line));
+        }
+    }
+    return lines;
+}
+
 Ring ringToLatLngs(const nlohmann::json& positions) {
     if (!positions.is_array()) {
         throw std::invalid_argument("a ring is not a list of positions");

@@ -28,6 +28,11 @@ std::vector<std::reference_wrapper<const nlohmann::json>> featuresOf(const nlohm
 // another shape.
 QList<Polygon> polygonsFromGeometry(std::string_view type, const nlohmann::json& coordinates);
 
+// "LineString" gives one line, "MultiLineString" one per member, any other
+// type and null coordinates none. Throws std::invalid_argument for coordinates
+// of another shape.
+QList<Ring> linesFromGeometry(std::string_view type, const nlohmann::json& coordinates);
+
 // Positions are [longitude, latitude, ...]; anything else throws std::invalid_argument.
 Ring ringToLatLngs(const nlohmann::json& positions);
 LatLng coordToLatLng(const nlohmann::json& position);

@@ -89,23 +89,7 @@ const Json& coordinatesOf(const Json& geometry) {
 }
 
 Lines linesOf(const Json& geometry) {
-    const std::string type = typeOf(geometry);
-    const Json& coordinates = coordinatesOf(geometry);
-    Lines lines;
-    if (coordinates.is_null()) {
-        return lines;
-    }
-    if (type == "LineString") {
-        lines.append(geo_utils::ringToLatLngs(coordinates));
-    } else if (type == "MultiLineString") {
-        if (!coordinates.is_array()) {
-            throw std::invalid_argument("multilinestring coordinates are not a list of lines");
-        }
-        for (const Json& line : coordinates) {
-            lines.append(geo_utils::ringToLatLngs(line));
-        }
-    }
-    return lines;
+    return geo_utils::linesFromGeometry(typeOf(geometry), coordinatesOf(geometry));
 }
 
 QList<geo_utils::Polygon> polygonsOf(const Json& geometry) {
