@@ -1,5 +1,7 @@
 #include "map_scenario.h"
 
+#include "cenc_scenario.h"
+
 #include "config/settings_json.h"
 #include "core/iso_time.h"
 #include "state/provider_scope.h"
@@ -233,6 +235,9 @@ MapScenario MapScenario::read(const QString& path) {
         for (const Json& trigger : list(json, "triggers")) {
             scenario.triggers.append(triggerFrom(trigger));
         }
+        if (const auto cenc = json.find("cenc"); cenc != json.end()) {
+            scenario.cenc = cenc_scenario::productFrom(*cenc);
+        }
         return scenario;
     } catch (const std::exception& error) {
         throw std::runtime_error(path.toStdString() + ": " + error.what());
@@ -246,6 +251,9 @@ void MapScenario::publish(ProviderScope& scope) const {
     earthquakes.setStations(models::sortStationsForPainting(stations));
     scope.read(hypoProvider).setState(estimate);
     scope.read(shakeTriggerProvider).set(triggers);
+    if (cenc) {
+        cenc_scenario::publish(scope, *cenc, instantMs);
+    }
 }
 
 namespace map_scenario {

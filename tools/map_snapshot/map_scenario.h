@@ -5,6 +5,7 @@
 #include "models/station.h"
 #include "models/viewport.h"
 #include "services/hypo/hypo_estimate.h"
+#include "services/cenc_service.h"
 #include "services/hypo/hypo_trigger.h"
 
 #include <QList>
@@ -31,6 +32,7 @@ class ProviderScope;
 //   "estimate": {"lat", "lon", "depth", "magnitude", "originTime", "estimatedAt", "id",
 //                "reportNum", "triggers": [trigger...], "siblings": [estimate...]}
 //   "triggers": [{"stationId", "lat", "lon", "network"}...]   confirmed shake triggers
+//   "cenc": {"event": {...}, "report": {...}}  the latest CENC report, as the feed writes it
 struct MapScenario {
     std::optional<Viewport> camera;
     Settings settings;
@@ -40,6 +42,7 @@ struct MapScenario {
     QList<Station> stations;
     std::optional<HypoEstimate> estimate;
     QList<HypoTrigger> triggers;
+    std::optional<CencProduct> cenc;
 
     // Throws std::runtime_error naming the file and what is wrong.
     static MapScenario read(const QString& path);

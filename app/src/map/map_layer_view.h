@@ -4,6 +4,13 @@
 #include "map/kit/map_slot.h"
 
 #include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
 
 namespace varnek {
 
@@ -19,6 +26,14 @@ struct MapLayerContext {
     MapController& controller;
     MapAutoView& autoView;
     Clock& clock;
+};
+
+// A page a layer opens over the map's page stack, inside the feature gate of
+// its feature (and source, when it has one).
+struct MapPageRequest {
+    QString feature;
+    std::optional<QString> source;
+    std::function<std::unique_ptr<QWidget>()> page;
 };
 
 // One entry of the map view's layer stack: it watches what it draws (providers,
@@ -39,6 +54,7 @@ public:
 
 Q_SIGNALS:
     void readyChanged();
+    void pageRequested(const varnek::MapPageRequest& request);
 
 protected:
     const MapLayerContext& context() const { return m_context; }
