@@ -47,6 +47,11 @@ AdminIntensityForecast::Summary forecastOf(
     return summary;
 }
 
+// The fixture's warnings, for tests without its scene.
+struct Warnings : LiveLayersFixture {
+    using LiveLayersFixture::warning;
+};
+
 TEST(AdminIntensityLayers, ZoomLevelsAndTheirTolerance) {
     struct Case {
         double zoom;
@@ -64,7 +69,7 @@ TEST(AdminIntensityLayers, ZoomLevelsAndTheirTolerance) {
 }
 
 TEST(AdminIntensityLayers, OnlyLiveWarningsWithAMagnitudeAndDepthCount) {
-    const EarthquakeEvent live = LiveLayersFixture::warning("L", 35.6, 139.7, 10, 7.0, 0);
+    const EarthquakeEvent live = Warnings::warning("L", 35.6, 139.7, 10, 7.0, 0);
     EarthquakeEvent cancelled = live;
     cancelled.cancelled = true;
     EarthquakeEvent noMagnitude = live;
@@ -177,7 +182,8 @@ protected:
     ~AdminIntensityViewTest() override {
         view.reset();
         releaseForecast();
-        QTest::qWaitFor([this] { return forecast->ensureReady().isFinished(); }, 10'000);
+        EXPECT_TRUE(
+            QTest::qWaitFor([this] { return forecast->ensureReady().isFinished(); }, 10'000));
     }
 
     QString writeRegions() {

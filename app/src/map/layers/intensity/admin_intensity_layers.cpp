@@ -81,8 +81,7 @@ AdminIntensityLayers::AdminIntensityLayers(const MapLayerContext& context,
       m_geodata(geodata),
       m_classes(noMergedClasses()) {
     ensureForecast();
-    m_regionsLoad = m_geodata.ensureAdminLoaded();
-    m_regionsLoad.then(this, [this] { rebuild(); });
+    watchLoad(m_regionsLoad, m_geodata.ensureAdminLoaded());
     connect(&m_geodata, &StaticLayers::changed, this, &AdminIntensityLayers::rebuild);
     context.scope.listen(earthquakeProvider, this, [this](const auto&) { rebuild(); });
     connect(&context.controller, &MapController::cameraChanged, this,
@@ -91,6 +90,12 @@ AdminIntensityLayers::AdminIntensityLayers(const MapLayerContext& context,
 }
 
 AdminIntensityLayers::~AdminIntensityLayers() = default;
+
+// A watcher, not a continuation: it goes with the view when the load outlives it.
+void AdminIntensityLayers::watchLoad(QFutureWatcher<void>& watcher, const QFuture<void>& load) {
+    connect(&watcher, &QFutureWatcher<void>::finished, this, &AdminIntensityLayers::rebuild);
+    watcher.setFuture(load);
+}
 
 bool AdminIntensityLayers::isReady() const {
     return m_ready;
@@ -115,9 +120,8 @@ void AdminIntensityLayers::ensureForecast() {
             view->rebuild();
         }
     });
-    m_forecastLoad = m_forecast.ensureReady();
     // A load that ends without making the forecast ready calls nobody back.
-    m_forecastLoad.then(this, [this] { rebuild(); });
+    watchLoad(m_forecastLoad, m_forecast.ensureReady());
 }
 
 void AdminIntensityLayers::maybeCompute(const QList<EarthquakeEvent>& warnings) {

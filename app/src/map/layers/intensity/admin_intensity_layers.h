@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -54,11 +55,12 @@ private:
     void takeClasses(std::shared_ptr<const admin_intensity_layers::ClassByRegion> classes);
     void rebuild();
     void setReady(bool ready);
+    void watchLoad(QFutureWatcher<void>& watcher, const QFuture<void>& load);
 
     AdminIntensityForecast& m_forecast;
     StaticLayers& m_geodata;
-    QFuture<void> m_forecastLoad;
-    QFuture<void> m_regionsLoad;
+    QFutureWatcher<void> m_forecastLoad;
+    QFutureWatcher<void> m_regionsLoad;
     bool m_forecastHooked = false;
     QString m_signature;
     std::shared_ptr<const admin_intensity_layers::ClassByRegion> m_classes;
