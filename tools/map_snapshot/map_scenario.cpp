@@ -1,5 +1,7 @@
 #include "map_scenario.h"
 
+#include "cenc_scenario.h"
+
 #include "config/settings_json.h"
 #include "core/iso_time.h"
 #include "state/provider_scope.h"
@@ -282,6 +284,9 @@ MapScenario MapScenario::read(const QString& path) {
             scenario.tsunami.append(tsunamiBulletinFrom(bulletin));
         }
         scenario.bulletins = ScenarioBulletins::read(json);
+        if (const auto cenc = json.find("cenc"); cenc != json.end()) {
+            scenario.cenc = cenc_scenario::productFrom(*cenc);
+        }
         return scenario;
     } catch (const std::exception& error) {
         throw std::runtime_error(path.toStdString() + ": " + error.what());
@@ -297,6 +302,9 @@ void MapScenario::publish(ProviderScope& scope) const {
     scope.read(hypoProvider).setState(estimate);
     scope.read(shakeTriggerProvider).set(triggers);
     bulletins.publish(scope);
+    if (cenc) {
+        cenc_scenario::publish(scope, *cenc, instantMs);
+    }
 }
 
 namespace map_scenario {

@@ -7,6 +7,7 @@
 #include "models/tsunami_alert.h"
 #include "models/viewport.h"
 #include "services/hypo/hypo_estimate.h"
+#include "services/cenc_service.h"
 #include "services/hypo/hypo_trigger.h"
 
 #include <QList>
@@ -39,6 +40,7 @@ class ProviderScope;
 //                              "maxHeightCondition", "currentCondition", "offshore"}...]}...]
 //                                              the live tsunami bulletins
 //   official bulletins: see ScenarioBulletins
+//   "cenc": {"event": {...}, "report": {...}}  the latest CENC report, as the feed writes it
 struct MapScenario {
     std::optional<Viewport> camera;
     Settings settings;
@@ -50,6 +52,7 @@ struct MapScenario {
     QList<HypoTrigger> triggers;
     QList<TsunamiAlert> tsunami;
     ScenarioBulletins bulletins;
+    std::optional<CencProduct> cenc;
 
     // Throws std::runtime_error naming the file and what is wrong.
     static MapScenario read(const QString& path);

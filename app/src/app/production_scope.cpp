@@ -3,7 +3,6 @@
 #include "services/unavailable/unavailable_catalog.h"
 #include "services/unavailable/unavailable_dmdata_gateway.h"
 #include "state/provider_scope.h"
-#include "state/sources/cenc_providers.h"
 #include "state/sources/cloud_providers.h"
 #include "state/sources/dmdata_controller.h"
 #include "state/sources/local_ground_arv_provider.h"
@@ -12,12 +11,6 @@ namespace varnek {
 
 std::unique_ptr<ProviderScope> makeProductionScope() {
     auto scope = std::make_unique<ProviderScope>();
-    scope->overrideWith(cencServiceProvider, [](ProviderScope& s) {
-        return std::make_unique<CencServiceNotifier>(s, [](std::unique_ptr<CatalogFeed> feed) {
-            feed->dispose();
-            return std::make_unique<UnavailableCencService>();
-        });
-    });
     scope->overrideWith(jshisProvider, [](ProviderScope& s) {
         return std::make_unique<JshisServiceNotifier>(s, [](std::unique_ptr<CatalogFeed> feed) {
             feed->dispose();

@@ -6,6 +6,8 @@
 #include "map/layers/bulletins/noaa_tsunami_layers.h"
 #include "map/layers/cities/city_layers.h"
 #include "map/layers/hypo_layers.h"
+#include "map/layers/intensity/admin_intensity_layers.h"
+#include "map/layers/intensity/cenc_latest_layers.h"
 #include "map/layers/quake_layers.h"
 #include "map/layers/shake_detection_layers.h"
 #include "map/layers/stations/station_label_layers.h"
@@ -18,6 +20,8 @@ namespace varnek {
 
 std::vector<std::unique_ptr<MapLayerView>> makeMapLayerViews(const MapLayerContext& context) {
     std::vector<std::unique_ptr<MapLayerView>> views;
+    views.push_back(std::make_unique<AdminIntensityLayers>(context));
+    views.push_back(std::make_unique<CencLatestContours>(context));
     views.push_back(std::make_unique<JmaGisWarningLayers>(context));
     views.push_back(std::make_unique<TsunamiLayers>(context));
     views.push_back(std::make_unique<NoaaTsunamiLayers>(context));
@@ -26,6 +30,7 @@ std::vector<std::unique_ptr<MapLayerView>> makeMapLayerViews(const MapLayerConte
     views.push_back(std::make_unique<StationLayers>(context));
     views.push_back(std::make_unique<JmaObservedStationLayers>(context));
     views.push_back(std::make_unique<JmaXmlGeophysicalLayers>(context));
+    views.push_back(std::make_unique<CencLatestMarkers>(context));
     views.push_back(std::make_unique<HypoLayers>(context));
     views.push_back(std::make_unique<TsunamiObservationLayers>(context));
     views.push_back(std::make_unique<QuakeLayers>(context));

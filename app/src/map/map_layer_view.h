@@ -4,6 +4,13 @@
 #include "map/kit/map_slot.h"
 
 #include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
 
 namespace varnek {
 
@@ -24,6 +31,14 @@ struct MapLayerContext {
     StaticLayers& geodata;
 };
 
+// A page a layer opens over the map's page stack, inside the feature gate of
+// its feature (and source, when it has one).
+struct MapPageRequest {
+    QString feature;
+    std::optional<QString> source;
+    std::function<std::unique_ptr<QWidget>()> page;
+};
+
 // One entry of the map view's layer stack: it watches what it draws (providers,
 // settings, the camera) and publishes the toolkit layers of its slot. The map
 // view owns it and drops it before the scene and the controller.
@@ -42,6 +57,7 @@ public:
 
 Q_SIGNALS:
     void readyChanged();
+    void pageRequested(const varnek::MapPageRequest& request);
 
 protected:
     const MapLayerContext& context() const { return m_context; }

@@ -20,6 +20,7 @@
 #include "state/sources/earthquake_provider.h"
 #include "state/view_providers.h"
 #include "ui/gate/cloud_feature_gate.h"
+#include "ui/pages/gated_page.h"
 #include "ui/station_waveform_window.h"
 
 #include <QDialog>
@@ -128,6 +129,10 @@ MapView::MapView(ProviderScope& scope, MapViewOptions options, QWidget* parent)
     }
     for (const auto& view : m_layerViews) {
         connect(view.get(), &MapLayerView::readyChanged, this, &MapView::settledChanged);
+        connect(view.get(), &MapLayerView::pageRequested, this,
+                [this](const MapPageRequest& request) {
+                    pushGatedPage(*this, m_scope, request.feature, request.source, request.page);
+                });
     }
 
     m_pickTint = new PickTint(this);

@@ -4,7 +4,6 @@
 
 #include "state/settings_provider.h"
 #include "state/sources/cloud_providers.h"
-#include "ui/gate/cloud_feature_gate.h"
 #include "ui/home/home_screen_state.h"
 #include "ui/home_screen.h"
 #include "ui/layout/desktop_pages.h"
@@ -17,9 +16,9 @@
 #include "ui/page_stack.h"
 #include "ui/pages/cenc_intensity_page.h"
 #include "ui/pages/dmdata_settings_page.h"
+#include "ui/pages/gated_page.h"
 #include "ui/pages/local_station_page.h"
 #include "ui/pages/moment_tensor_page.h"
-#include "ui/pages/pushed_page.h"
 #include "ui/shindo/shindo_legend.h"
 #include "ui/shindo/shindo_ranking.h"
 
@@ -52,15 +51,7 @@ struct PageClosedAwaiter {
 // while it is open pauses it; the page is made (again) by the gate whenever it is allowed.
 QWidget* HomeScreen::pushGated(const QString& feature, const std::optional<QString>& source,
                                std::function<std::unique_ptr<QWidget>()> page) {
-    PageStack* stack = PageStack::of(this);
-    if (stack == nullptr) {
-        return nullptr;
-    }
-    auto gate = std::make_unique<CloudFeatureGate>(m_scope, feature, source, std::move(page));
-    gate->setObjectName(QStringLiteral("gate:") + feature);
-    QWidget* shown = gate.get();
-    pushClosableOnEscape(*stack, std::move(gate));
-    return shown;
+    return pushGatedPage(*this, m_scope, feature, source, std::move(page));
 }
 
 void HomeScreen::openNotificationCenter() {

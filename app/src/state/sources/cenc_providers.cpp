@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <limits>
-#include <stdexcept>
 
 #include "models/earthquake_event.h"
+#include "services/unavailable/unavailable_catalog.h"
 #include "state/clock_provider.h"
 #include "state/sources/earthquake_provider.h"
 
@@ -140,12 +140,14 @@ std::shared_ptr<const std::optional<CencProduct>> VisibleCencReport::visible() c
     return m_warningActive ? noProduct() : m_scope.watch(latestCencReportProvider);
 }
 
-const Provider<CencServiceNotifier> cencServiceProvider{
-    [](ProviderScope&) -> std::unique_ptr<CencServiceNotifier> {
-        throw std::logic_error(
-            "cencServiceProvider: no CENC service factory was "
-            "put into the scope");
-    }};
+// Every map listens to the visible report, so every scope needs a service:
+// until the feed's CENC client exists it is one that stays quiet.
+const Provider<CencServiceNotifier> cencServiceProvider{[](ProviderScope& scope) {
+    return std::make_unique<CencServiceNotifier>(scope, [](std::unique_ptr<CatalogFeed> feed) {
+        feed->dispose();
+        return std::make_unique<UnavailableCencService>();
+    });
+}};
 
 const Provider<LatestCencReport> latestCencReportProvider{[](ProviderScope& scope) {
     return std::make_unique<LatestCencReport>(scope, scope.read(clockProvider).get());

@@ -16,8 +16,8 @@ namespace varnek {
 
 using CencServiceNotifier = CatalogServiceNotifier<CencService>;
 
-// The CENC service of the signed-in account. The start-up puts in the
-// service's factory; a scope without one fails on first read.
+// The CENC service of the signed-in account; a quiet one until the feed's
+// CENC client exists. Tests put in their own.
 extern const Provider<CencServiceNotifier> cencServiceProvider;
 
 // The latest CENC intensity product until it expires. Works only while

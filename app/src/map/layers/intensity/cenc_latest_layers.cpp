@@ -1,0 +1,103 @@
+#include "map/layers/intensity/cenc_latest_layers.h"
+
+#include <QPointer>
+
+#include "l10n/app_locale.h"
+#include "map/kit/map_controller.h"
+#include "map/kit/marker_layer.h"
+#include "map/kit/polygon_layer.h"
+#include "map/layers/intensity/cenc_intensity_markers.h"
+#include "map/layers/intensity/cenc_latest_chip.h"
+#include "map/layers/intensity/cenc_report_contours.h"
+#include "state/settings_provider.h"
+#include "state/sources/cenc_providers.h"
+#include "ui/pages/cenc_intensity_map_page.h"
+
+namespace varnek {
+
+namespace cenc_latest_layers {
+
+bool badgesShown(const Settings& settings, double zoom) {
+    return settings.showStationLayer && zoom >= kBadgeMinZoom;
+}
+
+}  // namespace cenc_latest_layers
+
+CencLatestContours::CencLatestContours(const MapLayerContext& context)
+    : MapLayerView(context, MapSlot::CencContours) {
+    context.scope.listen(visibleCencReportProvider, this,
+                         [this](const auto& product) { rebuild(product); });
+    rebuild(context.scope.watch(visibleCencReportProvider));
+}
+
+void CencLatestContours::rebuild(const std::shared_ptr<const std::optional<CencProduct>>& product) {
+    if (product == m_shown) {
+        return;
+    }
+    m_shown = product;
+    std::shared_ptr<PolygonLayer> contours =
+        product->has_value() ? cencReportContours((*product)->report, true) : nullptr;
+    publish(contours ? MapLayerList{contours} : MapLayerList{});
+}
+
+CencLatestMarkers::CencLatestMarkers(const MapLayerContext& context)
+    : MapLayerView(context, MapSlot::CencMarkers) {
+    ProviderScope& scope = context.scope;
+    scope.listen(visibleCencReportProvider, this, [this](const auto&) { rebuild(); });
+    scope.listenSelect(
+        settingsProvider, this,
+        [](const Settings& settings) {
+            return std::pair(settings.showStationLayer, settings.appLanguage);
+        },
+        [this](const auto&) { rebuild(); });
+    connect(&context.controller, &MapController::cameraChanged, this, [this] { rebuild(); });
+    rebuild();
+}
+
+void CencLatestMarkers::setPickMode(bool pickMode) {
+    m_tappable = !pickMode;
+    rebuild();
+}
+
+void CencLatestMarkers::rebuild() {
+    ProviderScope& scope = context().scope;
+    const std::shared_ptr<const Settings> settings = scope.watch(settingsProvider);
+    Look look{scope.watch(visibleCencReportProvider),
+              cenc_latest_layers::badgesShown(*settings, context().controller.camera().zoom()),
+              textLanguageOf(appLocaleFromSetting(settings->appLanguage).languageCode), m_tappable};
+    if (!look.product->has_value()) {
+        look = Look{look.product};
+    }
+    if (look == m_shown) {
+        return;
+    }
+    m_shown = look;
+    if (!look.product->has_value()) {
+        publish({});
+        return;
+    }
+    const CencProduct& product = **look.product;
+    QList<MapMarker> markers;
+    if (look.badges) {
+        markers = cencIntensityMarkers(look.language, &product.report);
+    }
+    std::function<void()> onTap;
+    if (look.tappable) {
+        // The product lives as long as the provider's value the look holds.
+        onTap = [view = QPointer<CencLatestMarkers>(this), product = look.product] {
+            if (view) {
+                view->openPage(**product);
+            }
+        };
+    }
+    markers.append(cenc_latest_chip::epicentreMarker(product.event, product.report.maxDegree(),
+                                                     look.language, std::move(onTap)));
+    publish({std::make_shared<MarkerLayer>(std::move(markers))});
+}
+
+void CencLatestMarkers::openPage(const CencProduct& product) {
+    Q_EMIT pageRequested({QStringLiteral("cencIntensity"), QStringLiteral("cencList"),
+                          [event = product.event] { return makeCencIntensityMapPage(event); }});
+}
+
+}  // namespace varnek

@@ -1,0 +1,17 @@
+#include "ui/pages/cenc_intensity_map_page.h"
+
+#include <utility>
+
+namespace varnek {
+
+CencIntensityMapPage::CencIntensityMapPage(CencEvent event, QWidget* parent)
+    : PendingPage({}, parent), m_event(std::move(event)) {
+    setObjectName(QStringLiteral("cencIntensityMapPage"));
+    setTitle(m_event.placeName() + QStringLiteral(" ") + m_event.magnitudeText());
+}
+
+std::unique_ptr<QWidget> makeCencIntensityMapPage(const CencEvent& event) {
+    return std::make_unique<CencIntensityMapPage>(event);
+}
+
+}  // namespace varnek

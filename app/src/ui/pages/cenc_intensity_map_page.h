@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+
+#include "products/cenc_event.h"
+#include "ui/pages/pending_page.h"
+
+namespace varnek {
+
+// The intensity map of one CENC event, titled with the event's place; its back arrow closes it.
+class CencIntensityMapPage : public PendingPage {
+    Q_OBJECT
+public:
+    explicit CencIntensityMapPage(CencEvent event, QWidget* parent = nullptr);
+
+    const CencEvent& event() const { return m_event; }
+
+private:
+    CencEvent m_event;
+};
+
+// The one way every opener makes the page of an event.
+std::unique_ptr<QWidget> makeCencIntensityMapPage(const CencEvent& event);
+
+}  // namespace varnek
