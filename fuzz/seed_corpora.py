@@ -178,9 +178,26 @@ def dmdata_seeds():
         '"encoding":"base64"}'])
 
 
+def station_seeds():
+    # The declared size, then the gzip stream; the target base64-encodes it.
+    frame = json.dumps({
+        "knet": {"at": 1765800000000, "stationCount": 2, "onlineCount": 2, "lagSeconds": 1,
+                 "validUntil": 1765800010000,
+                 "rows": [["KNG001", "Sagamihara", 35.5, 139.3, 1.2, 3.5],
+                          ["KNG002", "Atsugi", 35.4, 139.4, None, None, None],
+                          ["KNG003", "Ebina", 35.45, 139.39, -0.5, 0.8, 1765799998000]]},
+        "snet": False, "palert": {"at": 1, "stationCount": 0, "onlineCount": 0,
+                                  "lagSeconds": None, "rows": []}},
+        ensure_ascii=False).encode()
+    write("stations_frame", [len(frame).to_bytes(4, "big") + gzip.compress(frame, mtime=0),
+                             (len(frame) - 1).to_bytes(4, "big") + gzip.compress(frame, mtime=0),
+                             (2).to_bytes(4, "big") + gzip.compress(b"{}", mtime=0)])
+
+
 core_seeds()
 feed_seeds()
 bulletin_feed_seeds()
 settings_seeds()
 bulletin_seeds()
 dmdata_seeds()
+station_seeds()

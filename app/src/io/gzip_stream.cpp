@@ -10,7 +10,7 @@
 
 namespace varnek::gzip_stream {
 
-QByteArray decompress(const QByteArray& gzipped, qsizetype maxBytes) {
+void inflateInto(const QByteArray& gzipped, const BlockSink& sink) {
     if (gzipped.size() > qsizetype(std::numeric_limits<uInt>::max())) {
         throw FormatError("gzip: input too large");
     }
@@ -22,20 +22,15 @@ QByteArray decompress(const QByteArray& gzipped, qsizetype maxBytes) {
     const std::unique_ptr<z_stream, int (*)(z_stream*)> ending(&stream, inflateEnd);
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gzipped.constData()));
     stream.avail_in = static_cast<uInt>(gzipped.size());
-    QByteArray output;
     char buffer[64 * 1024];
     while (true) {
         stream.next_out = reinterpret_cast<Bytef*>(buffer);
         stream.avail_out = sizeof buffer;
         const int status = inflate(&stream, Z_NO_FLUSH);
-        const auto produced = qsizetype(sizeof buffer - stream.avail_out);
-        if (output.size() + produced > maxBytes) {
-            throw FormatError("gzip: inflates to more than " + std::to_string(maxBytes) + " bytes");
-        }
-        output.append(buffer, produced);
+        sink(buffer, qsizetype(sizeof buffer - stream.avail_out));
         if (status == Z_STREAM_END) {
             if (stream.avail_in == 0) {
-                return output;
+                return;
             }
             // Another gzip member follows.
             inflateReset(&stream);
@@ -46,6 +41,17 @@ QByteArray decompress(const QByteArray& gzipped, qsizetype maxBytes) {
             throw FormatError(std::string("gzip: ") + (stream.msg ? stream.msg : "invalid data"));
         }
     }
+}
+
+QByteArray decompress(const QByteArray& gzipped, qsizetype maxBytes) {
+    QByteArray output;
+    inflateInto(gzipped, [&output, maxBytes](const char* block, qsizetype size) {
+        if (output.size() + size > maxBytes) {
+            throw FormatError("gzip: inflates to more than " + std::to_string(maxBytes) + " bytes");
+        }
+        output.append(block, size);
+    });
+    return output;
 }
 
 }  // namespace varnek::gzip_stream

@@ -134,6 +134,10 @@ QStringList requireTextList(const Json& object, const char* key) {
     return texts;
 }
 
+QDateTime utcTimeValue(const Json& value, const char* what) {
+    return utcTime(integerValue(value, what), what, 0);
+}
+
 QDateTime requireUtcTime(const Json& object, const char* key, int offsetHours) {
     return utcTime(requireInteger(object, key), key, offsetHours);
 }

@@ -28,6 +28,8 @@ double numberValue(const Json& value, const char* what);
 qint64 integerValue(const Json& value, const char* what);
 QString textValue(const Json& value, const char* what);
 bool booleanValue(const Json& value, const char* what);
+// An integer of epoch milliseconds as a UTC date-time (the range of requireUtcTime).
+QDateTime utcTimeValue(const Json& value, const char* what);
 
 qint64 requireInteger(const Json& object, const char* key);
 std::optional<qint64> optionalInteger(const Json& object, const char* key);

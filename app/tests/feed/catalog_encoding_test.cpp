@@ -68,5 +68,44 @@ TEST(CatalogEncoding, EncodesWithoutPaddingAndRoundTripsEveryLength) {
     EXPECT_EQ(catalogBase64(QByteArray(16, 'x')).size(), 22);
 }
 
+TEST(CatalogEncoding, StandardBase64IsPaddedAndCanonical) {
+    const DecodeCase cases[] = {
+        {"", std::nullopt, QByteArray()},
+        {"AA==", std::nullopt, QByteArray(1, '\0')},
+        {"AAA=", std::nullopt, QByteArray(2, '\0')},
+        {"+/8=", std::nullopt, QByteArray("\xfb\xff")},
+        {"AB==", std::nullopt, std::nullopt},  // re-encodes as "AA=="
+        {"AAB=", std::nullopt, std::nullopt},
+        {"AA", std::nullopt, std::nullopt},
+        {"AA=", std::nullopt, std::nullopt},
+        {"A===", std::nullopt, std::nullopt},
+        {"AA=A", std::nullopt, std::nullopt},
+        {"-_8=", std::nullopt, std::nullopt},
+        {"AA\n==", std::nullopt, std::nullopt},
+    };
+    for (const DecodeCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.bytes) {
+            EXPECT_EQ(standardBase64Bytes(c.text), *c.bytes);
+            continue;
+        }
+        EXPECT_THROW(
+            {
+                try {
+                    standardBase64Bytes(c.text);
+                } catch (const FormatError& error) {
+                    EXPECT_STREQ(error.what(), "Base64 encoding");
+                    throw;
+                }
+            },
+            FormatError);
+    }
+    QByteArray bytes;
+    for (int size = 0; size < 40; ++size) {
+        EXPECT_EQ(standardBase64Bytes(bytes.toBase64()), bytes) << size;
+        bytes.append(char(size * 37 + 11));
+    }
+}
+
 }  // namespace
 }  // namespace varnek

@@ -362,28 +362,6 @@ nlohmann::json DmdataEnvelope::data(const QString& id, const QString& type, cons
     return message;
 }
 
-QByteArray gzipBytes(const QByteArray& data) {
-    z_stream stream{};
-    constexpr int kGzipWindowBits = 15 + 16;
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, kGzipWindowBits, 8,
-                     Z_DEFAULT_STRATEGY) != Z_OK) {
-        throw std::runtime_error("gzipBytes: deflateInit2");
-    }
-    QByteArray out(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(data.size()))),
-                   Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    const int result = deflate(&stream, Z_FINISH);
-    out.truncate(static_cast<qsizetype>(stream.total_out));
-    deflateEnd(&stream);
-    if (result != Z_STREAM_END) {
-        throw std::runtime_error("gzipBytes: deflate");
-    }
-    return out;
-}
-
 QByteArray zipBytes(const QList<QPair<QString, QByteArray>>& entries) {
     zip_error_t error;
     zip_error_init(&error);

@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/gzip_bytes.h"
 #include "support/local_http_server.h"
 #include "support/tls_identity.h"
 
@@ -122,7 +123,6 @@ struct DmdataEnvelope {
                                Packing packing = Packing::Base64Gzip, bool test = false);
 };
 
-QByteArray gzipBytes(const QByteArray& data);
 // A ZIP archive in memory holding the given entries (name, data) in order.
 QByteArray zipBytes(const QList<QPair<QString, QByteArray>>& entries);
 

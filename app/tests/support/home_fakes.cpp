@@ -215,7 +215,8 @@ HomeServices RecordingHome::services() {
         return made;
     };
     s.makeStationCatalog = [this] { return std::make_unique<RecordingStationCatalog>(log); };
-    s.makeStationFeed = [this](std::unique_ptr<CatalogFeed> feed, std::function<void()> onChange) {
+    s.makeStationFeed = [this](std::unique_ptr<CatalogFeed> feed, Clock&,
+                               std::function<void()> onChange) {
         feed->dispose();
         log->append(QStringLiteral("stationFeed.made"));
         auto made = std::make_unique<RecordingStationFeed>(log, std::move(onChange));

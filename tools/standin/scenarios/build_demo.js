@@ -4,10 +4,12 @@
 // telegrams (出典：気象庁): the early warnings of the 豊後水道 earthquake
 // (EventID 20240417231454, VXSE45 serials 1 to 32) retimed onto the catalog
 // stream as "wolfxEew" alerts, the last one final, then a "jmaList" snapshot
-// of the final hypocentre.
-//   node build_demo.js [--samples DIR]   (default ../shared/data/jma-xml-samples beside the repository)
+// of the final hypocentre, and live K-NET frames of its shaking (demo_stations.js).
+//   node build_demo.js [--samples DIR] [--stations FILE]
+//   (defaults ../shared/data/jma-xml-samples and jma-intensity-stations/stations.json beside the repository)
 const fs = require('node:fs');
 const path = require('node:path');
+const { liveStationStream, defaultStationsFile } = require('./demo_stations');
 
 const EVENT_ID = '20240417231454';
 const LEAD_IN_MS = 5_000;
@@ -20,6 +22,13 @@ function samplesFolder(argv) {
   const folder = index >= 0 ? path.resolve(argv[index + 1] ?? '') : DEFAULT_SAMPLES;
   if (!fs.existsSync(folder)) throw new Error(`no samples at ${folder}; give --samples DIR`);
   return folder;
+}
+
+function stationsFile(argv) {
+  const index = argv.indexOf('--stations');
+  const file = index >= 0 ? path.resolve(argv[index + 1] ?? '') : defaultStationsFile;
+  if (!fs.existsSync(file)) throw new Error(`no station list at ${file}; give --stations FILE`);
+  return file;
 }
 
 function listXml(folder) {
@@ -114,7 +123,7 @@ function build(folder) {
   });
   return {
     description: `Demo: JMA sample early warnings ${EVENT_ID} (豊後水道), retimed. 出典：気象庁`,
-    streams: { catalog: { steps } },
+    streams: { catalog: { steps }, 'stations.live': liveStationStream(stationsFile(process.argv.slice(2)), snapshot) },
   };
 }
 

@@ -15,12 +15,13 @@
 // Step types: directory {sources}, list {kind "alerts"|"snapshot", source, events,
 // epoch?, relativeTimes?}, status {source, status}, replay (the last list again, also
 // one sent on an earlier connection),
-// resource {data, gzip?, pieceChars?, expiresInMs?}, disabled, media {packets},
+// resource {data, gzip?, pieceChars?, expiresInMs?}, stations (station_frames.js), disabled, media {packets},
 // peer {record}, heartbeat, stall {ms}, end, drop (a broken connection).
 const fs = require('node:fs');
 const { validate } = require('./faults');
+const stationFrames = require('./station_frames');
 
-const STEP_TYPES = new Set(['directory', 'list', 'status', 'replay', 'resource', 'disabled', 'media', 'peer', 'heartbeat', 'stall', 'end', 'drop']);
+const STEP_TYPES = new Set(['directory', 'list', 'status', 'replay', 'resource', 'stations', 'disabled', 'media', 'peer', 'heartbeat', 'stall', 'end', 'drop']);
 const DEFAULT_SESSION_MS = 300_000;
 const DEFAULT_HEARTBEAT_MS = 10_000;
 const MAX_SESSION_MS = 315_000;
@@ -85,7 +86,7 @@ function connectionPlan(script, name, index) {
     sessionMs: stream.sessionMs ?? DEFAULT_SESSION_MS,
     heartbeatMs: stream.heartbeatMs ?? DEFAULT_HEARTBEAT_MS,
     faults: { ...(stream.faults ?? {}), ...(chosen.faults ?? {}) },
-    steps: chosen.steps ?? stream.steps ?? [],
+    steps: stationFrames.repeated(chosen.steps ?? stream.steps ?? [], stream.sessionMs ?? DEFAULT_SESSION_MS),
   };
 }
 

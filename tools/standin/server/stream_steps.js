@@ -2,6 +2,7 @@
 // Turns a script step into the plaintexts of the session: signed records,
 // resource pieces or media blocks.
 const seal = require('../seal');
+const stationFrames = require('./station_frames');
 
 const MEDIA_PACKET = 188;
 const DEFAULT_RESOURCE_LIFE_MS = 60_000;
@@ -64,6 +65,8 @@ class StepPlayer {
         });
         return seal.resourceRecords(token, step.pieceChars);
       }
+      case 'stations':
+        return this.plaintexts(stationFrames.resourceStep(step, now));
       case 'disabled':
         return [{ type: 'resource_status', status: 'disabled' }];
       case 'media':

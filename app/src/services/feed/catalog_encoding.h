@@ -20,4 +20,10 @@ QByteArray catalogBytes(QByteArrayView text, std::optional<qsizetype> length = s
 
 QString catalogBase64(QByteArrayView bytes);
 
+// Strict, canonical base64 of the standard alphabet ("+", "/") with its "="
+// padding, for payloads that other tools encode. Fails with FormatError
+// "Base64 encoding" for any other character, a length that is no multiple of
+// four, misplaced padding or a non-canonical last character.
+QByteArray standardBase64Bytes(QByteArrayView text);
+
 }  // namespace varnek

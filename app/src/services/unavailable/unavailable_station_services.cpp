@@ -15,10 +15,6 @@ void UnavailableLocalStationServer::stop() {
     }
 }
 
-std::optional<QString> UnavailableStationFeed::error(const QString&) const {
-    return QString::fromLatin1(kReason);
-}
-
 QCoro::Task<void> UnavailablePluginRuntime::start() {
     if (m_cloudEnabled) {
         Q_EMIT changes({PluginRuntimeEventKind::discovered, {}});

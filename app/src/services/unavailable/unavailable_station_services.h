@@ -3,11 +3,10 @@
 #include "plugins/plugin_runtime.h"
 #include "services/hypo/hypo_service.h"
 #include "services/local_station/local_station_server.h"
-#include "services/station_feed.h"
 
 namespace varnek {
 
-// What the program runs with while the station network, the local estimation and the plugins
+// What the program runs with while the local estimation, the phone station and the plugins
 // have no implementation of their own yet: each stays empty and says so where it has a place
 // for an error, never pretending to run.
 
@@ -36,21 +35,6 @@ public:
 
 private:
     std::optional<QString> m_error;
-};
-
-// No frame ever; every source reports kReason.
-class UnavailableStationFeed final : public StationFeed {
-public:
-    static constexpr char kReason[] = "unavailable";
-
-    void setEnabled(bool enabled) override { m_enabled = enabled; }
-    bool enabled() const override { return m_enabled; }
-    std::optional<StationSourceFrame> frame(const QString&) const override { return {}; }
-    std::optional<QString> error(const QString&) const override;
-    void dispose() override { m_enabled = false; }
-
-private:
-    bool m_enabled = false;
 };
 
 // Keeps the policy's switch; discovers no plugin.

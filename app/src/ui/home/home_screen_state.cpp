@@ -391,12 +391,12 @@ NmefcService& HomeScreenState::nmefc() {
 
 StationFeed& HomeScreenState::stationFeed() {
     if (!m_stationFeed) {
-        m_stationFeed =
-            m_services.makeStationFeed(m_scope.read(cloudAccountProvider).catalogFeed(), [this] {
-                if (mounted()) {
-                    applyRemoteStations();
-                }
-            });
+        m_stationFeed = m_services.makeStationFeed(m_scope.read(cloudAccountProvider).catalogFeed(),
+                                                   m_scope.read(clockProvider).get(), [this] {
+                                                       if (mounted()) {
+                                                           applyRemoteStations();
+                                                       }
+                                                   });
     }
     return *m_stationFeed;
 }

@@ -12,6 +12,7 @@
 #include "services/catalog_feed.h"
 #include "services/local_station/local_station_server.h"
 #include "services/service_endpoints.h"
+#include "services/stations/live_station_feed.h"
 #include "services/unavailable/unavailable_bulletins.h"
 #include "services/unavailable/unavailable_station_services.h"
 #include "services/window_service.h"
@@ -35,10 +36,9 @@ HomeServices HomeServices::production() {
     HomeServices services;
     services.makeHypo = [] { return std::make_unique<UnavailableHypoService>(); };
     services.makeStationCatalog = [] { return std::make_unique<UnavailableJmaStationCatalog>(); };
-    services.makeStationFeed = [](std::unique_ptr<CatalogFeed> feed, std::function<void()>) {
-        // The stream that would read it is not built yet; the feed is not needed.
-        feed->dispose();
-        return std::make_unique<UnavailableStationFeed>();
+    services.makeStationFeed = [](std::unique_ptr<CatalogFeed> feed, Clock& clock,
+                                  std::function<void()> onChange) {
+        return std::make_unique<LiveStationFeed>(std::move(feed), clock, std::move(onChange));
     };
     services.makeBulletins = [](std::unique_ptr<CatalogFeed> feed) {
         return std::make_unique<FeedBulletinService>(std::move(feed));

@@ -1,0 +1,52 @@
+#include "services/stations/resource_subscription.h"
+
+#include <QCoroAsyncGenerator>
+
+#include <utility>
+
+#include "services/catalog_feed.h"
+
+namespace varnek {
+
+struct ResourceSubscription::Handlers {
+    OnResource onResource;
+    OnEnd onEnd;
+    bool cancelled = false;
+};
+
+QCoro::Task<void> ResourceSubscription::pull(std::shared_ptr<Handlers> handlers,
+                                             std::shared_ptr<CatalogFeed> feed, QString scope) {
+    std::exception_ptr failure;
+    try {
+        QCoro::AsyncGenerator<FeedResource> stream = feed->resources(std::move(scope));
+        for (auto resource = co_await stream.begin(); resource != stream.end();
+             co_await ++resource) {
+            if (handlers->cancelled) {
+                // Dropping the stream where it yields closes its connection.
+                co_return;
+            }
+            handlers->onResource(*resource);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!handlers->cancelled) {
+        handlers->onEnd(failure);
+    }
+}
+
+ResourceSubscription::ResourceSubscription(std::shared_ptr<CatalogFeed> feed, QString scope,
+                                           OnResource onResource, OnEnd onEnd)
+    : m_handlers(std::make_shared<Handlers>(Handlers{std::move(onResource), std::move(onEnd)})) {
+    pull(m_handlers, std::move(feed), std::move(scope));
+}
+
+ResourceSubscription::~ResourceSubscription() {
+    cancel();
+}
+
+void ResourceSubscription::cancel() {
+    m_handlers->cancelled = true;
+}
+
+}  // namespace varnek
