@@ -193,6 +193,7 @@ TEST_F(DmdataSettingsPageTest, TheStatusCardFollowsTheClient) {
     EXPECT_EQ(shown("contracted"), u"已购契约：地震预警"_s);
     QStringList lines;
     for (QLabel* line : child("contractLines")->findChildren<QLabel*>(u"contract"_s)) {
+        EXPECT_TRUE(line->isVisible());
         lines.append(line->text());
     }
     EXPECT_EQ(lines, (QStringList{u"· 緊急地震速報（予報）（eew.forecast）"_s,

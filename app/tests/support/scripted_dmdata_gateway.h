@@ -100,7 +100,8 @@ public:
     QCoro::Task<QList<DmdataContract>> fetchContracts() override {
         calls.append(QStringLiteral("verify"));
         co_await held();
-        co_return contracts;
+        // A copy: co_return of a member would move it out.
+        co_return QList<DmdataContract>(contracts);
     }
     QCoro::Task<DmdataSocketTicket> startSocket(DmdataCapabilities) override {
         co_return DmdataSocketTicket{};

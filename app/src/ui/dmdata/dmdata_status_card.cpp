@@ -126,6 +126,8 @@ void DmdataStatusCard::present(const DmdataStatus& status, const DmdataCredentia
             colors.onSurfaceVariant, m_contractLines);
         line->setObjectName(QStringLiteral("contract"));
         m_contractLinesLayout->addWidget(line);
+        // Shown now, not on the layout's later turn, so a redraw never lacks its lines.
+        line->setVisible(true);
     }
     m_contractLines->setVisible(m_contractLinesLayout->count() > 0);
 
