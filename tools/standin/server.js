@@ -6,7 +6,8 @@
 //   node server.js [--port 0] [--state-dir DIR] [--script FILE] [--client-config FILE]
 //                  [--products DIR] [--stdin-lifeline]
 //
-// The first line on stdout is JSON: {"baseUrl", "caPem", "serverKey", "demoAccount"}.
+// The first line on stdout is JSON: {"baseUrl", "caPem", "serverKey", "demoAccount",
+// "dmdata": {"authBase", "apiBase", "apiKey", "clientId"}}.
 // Requests are logged on stderr. --stdin-lifeline ends the server when stdin closes,
 // so it never outlives the process that started it.
 const http2 = require('node:http2');
@@ -16,6 +17,7 @@ const stateDir = require('./server/state_dir');
 const scripts = require('./server/scripts');
 const { StandinState } = require('./server/standin_state');
 const { makeRouter } = require('./server/router');
+const { startDmdata } = require('./server/dmdata');
 
 const DEMO_ACCOUNT = { user: 'demo', password: 'varnek-demo', captcha: '24680' };
 
@@ -73,10 +75,12 @@ function main() {
     socket.on('close', () => sockets.delete(socket));
   });
 
+  const dmdataStarted = startDmdata({ identity, clock: state.clock, log });
   let stopping = false;
   const stop = () => {
     if (stopping) return;
     stopping = true;
+    dmdataStarted.then((dmdata) => dmdata.close(), () => {});
     for (const session of sessions) session.destroy();
     for (const socket of sockets) socket.destroy();
     server.close(() => {
@@ -92,15 +96,19 @@ function main() {
     process.stdin.resume();
   }
 
-  server.listen(options.port, '127.0.0.1', () => {
+  dmdataStarted.then((dmdata) => server.listen(options.port, '127.0.0.1', () => {
     const ready = {
       baseUrl: `https://127.0.0.1:${server.address().port}`,
       caPem: identity.caPem,
       serverKey: state.signingKey.publicText,
       demoAccount: DEMO_ACCOUNT,
+      dmdata: dmdata.ready,
     };
     process.stdout.write(`${JSON.stringify(ready)}\n`);
-    log(`listening on ${ready.baseUrl}`);
+    log(`listening on ${ready.baseUrl}; DMDATA on ${dmdata.ready.authBase} and ${dmdata.ready.apiBase}`);
+  }), (error) => {
+    process.stderr.write(`standin: DMDATA hosts: ${error.message}\n`);
+    process.exit(2);
   });
 }
 

@@ -4,6 +4,8 @@
 
 #include "state/settings_provider.h"
 #include "state/sources/cloud_providers.h"
+#include "ui/dmdata/dmdata_settings_page.h"
+#include "ui/gate/cloud_feature_gate.h"
 #include "ui/home/home_screen_state.h"
 #include "ui/home_screen.h"
 #include "ui/layout/desktop_pages.h"
@@ -15,7 +17,6 @@
 #include "ui/notifications/notification_center_page.h"
 #include "ui/page_stack.h"
 #include "ui/pages/cenc_intensity_page.h"
-#include "ui/pages/dmdata_settings_page.h"
 #include "ui/pages/gated_page.h"
 #include "ui/pages/local_station_page.h"
 #include "ui/pages/moment_tensor_page.h"
@@ -72,8 +73,8 @@ void HomeScreen::openDmdataPage() {
     pushGated(
         QStringLiteral("dmdata"), QStringLiteral("dmdata"),
         [&scope = m_scope, state = QPointer<HomeScreenState>(m_state), close = popperOf(*this)] {
-            return std::make_unique<DmdataSettingsPage>(
-                *scope.watch(settingsProvider),
+            auto page = std::make_unique<DmdataSettingsPage>(
+                dmdataPageServices(scope), *scope.watch(settingsProvider),
                 [&scope](const Settings& next) {
                     scope.read(settingsProvider).update([&next](const Settings&) { return next; });
                 },
@@ -84,6 +85,11 @@ void HomeScreen::openDmdataPage() {
                     }
                     close();
                 });
+            scope.listen(settingsProvider, page.get(),
+                         [shown = page.get()](const std::shared_ptr<const Settings>& next) {
+                             shown->setSettings(*next);
+                         });
+            return page;
         });
 }
 

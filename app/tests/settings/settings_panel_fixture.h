@@ -22,7 +22,9 @@
 #include "config/settings_service.h"
 #include "l10n/app_locale.h"
 #include "l10n/app_localizations_delegate.h"
+#include "services/unavailable/unavailable_dmdata_gateway.h"
 #include "state/provider_scope.h"
+#include "state/sources/dmdata_controller.h"
 #include "state/sources/cloud_providers.h"
 #include "support/fake_cloud_account.h"
 #include "support/fake_secure_store.h"
@@ -58,6 +60,12 @@ protected:
         useClock(scope, clock);
         scope.overrideWith(cloudAccountProvider,
                            [](ProviderScope&) { return std::make_unique<FakeAccount>(); });
+        scope.overrideWith(dmdataControllerProvider, [](ProviderScope&) {
+            return std::make_unique<DmdataController>(
+                [](DmdataGateway::FeedCallback, DmdataGateway::StatusCallback onStatus) {
+                    return std::make_unique<UnavailableDmdataGateway>(std::move(onStatus));
+                });
+        });
     }
     ~SettingsPanelFixture() override { stack.reset(); }
 

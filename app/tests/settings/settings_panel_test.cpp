@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 
 #include "settings_panel_fixture.h"
-#include "ui/pages/dmdata_settings_page.h"
+#include "ui/dmdata/dmdata_settings_page.h"
 #include "ui/pages/plugin_page.h"
 #include "ui/settings/controls/switch_row.h"
 #include "ui/settings/sections/settings_entries.h"

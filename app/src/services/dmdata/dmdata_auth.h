@@ -39,6 +39,8 @@ public:
 
     const DmdataCredentials& credentials() const { return m_credentials; }
     bool isBound() const { return m_credentials.isBound(); }
+    // Where beginOAuth sends the browser for this binding.
+    const QUrl& authBase() const { return m_authBase; }
 
     QCoro::Task<void> load();
     QCoro::Task<void> bindApiKey(QString key);

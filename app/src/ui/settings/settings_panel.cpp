@@ -21,8 +21,8 @@
 #include "theme/app_theme.h"
 #include "ui/about/about_page.h"
 #include "ui/account/cloud_center_page.h"
+#include "ui/dmdata/dmdata_settings_page.h"
 #include "ui/page_stack.h"
-#include "ui/pages/dmdata_settings_page.h"
 #include "ui/pages/plugin_page.h"
 #include "ui/pages/pushed_page.h"
 #include "ui/settings/save_failure_notice.h"
@@ -434,9 +434,9 @@ QWidget* SettingsPanel::subPage(Page page) {
             m_statusPage = status;
             return status;
         }
-        case Page::dmdata:
-            return new DmdataSettingsPage(
-                m_settings, m_actions.change,
+        case Page::dmdata: {
+            auto* dmdata = new DmdataSettingsPage(
+                dmdataPageServices(m_scope), m_settings, m_actions.change,
                 [this] {
                     m_showDmdata = false;
                     rebuild();
@@ -446,6 +446,11 @@ QWidget* SettingsPanel::subPage(Page page) {
                     saveAndClose();
                 },
                 this);
+            // The page shows the settings as the panel is handed them back.
+            m_followers.push_back(
+                [dmdata](const Settings& settings) { dmdata->setSettings(settings); });
+            return dmdata;
+        }
         case Page::main:
             break;
     }
