@@ -8,9 +8,12 @@
 #include <QFile>
 #include <QTimer>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "core/clock.h"
 #include "services/dmdata/dmdata_bulletin_parses.h"
@@ -41,6 +44,14 @@ DmdataTelegram sampleTelegram(const char* prefix, const char* type) {
                           false};
 }
 
+// CPU time of the calling thread in microseconds: what the UI thread itself spent, without the
+// time a loaded machine kept it off a core.
+qint64 threadCpuUs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000 + now.tv_nsec / 1'000;
+}
+
 void BM_ParseEew(benchmark::State& state) {
     const DmdataTelegram telegram = sampleTelegram("77_01_01", "VXSE45");
     const DmdataTelegramParser parser(Clock::system());
@@ -54,21 +65,27 @@ void BM_LargestReportHandedOver(benchmark::State& state) {
     dmdataApplication();
     const DmdataTelegram telegram = sampleTelegram("32-39_11_05", "VXSE53");
     qint64 longestStallUs = 0;
+    qint64 longestWorkUs = 0;
     for (auto _ : state) {
-        bool applied = false;
-        DmdataBulletinParses parses(Clock::system(),
-                                    [&applied](const DmdataParsedBulletin& parsed) {
-                                        applied = parsed.earthquake.has_value();
-                                    });
+        // Kept, as the client's store keeps the report.
+        std::optional<DmdataEarthquakeInfo> applied;
+        DmdataBulletinParses parses(
+            Clock::system(),
+            [&applied](const DmdataParsedBulletin& parsed) { applied = parsed.earthquake; });
         // The UI loop ticks while the report is read; the widest gap between ticks, the adding
         // of the telegram included, is the stall.
+        // The gap is taken in wall time and in the UI thread's own CPU time.
         QElapsedTimer sinceTick;
         sinceTick.start();
+        qint64 cpuAtTick = threadCpuUs();
         QTimer ticker;
         ticker.setInterval(0);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             longestStallUs = std::max(longestStallUs, sinceTick.nsecsElapsed() / 1000);
             sinceTick.restart();
+            const qint64 cpu = threadCpuUs();
+            longestWorkUs = std::max(longestWorkUs, cpu - cpuAtTick);
+            cpuAtTick = cpu;
         });
         ticker.start();
         QTimer::singleShot(0, [&] { parses.add(telegram); });
@@ -78,6 +95,7 @@ void BM_LargestReportHandedOver(benchmark::State& state) {
         ticker.stop();
     }
     state.counters["longest_ui_stall_ms"] = double(longestStallUs) / 1000;
+    state.counters["longest_ui_work_ms"] = double(longestWorkUs) / 1000;
 }
 BENCHMARK(BM_LargestReportHandedOver)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -26,6 +26,17 @@ private:
     qint64 m_nowMs;
 };
 
+// The body's length in UTF-8 without converting it.
+qsizetype utf8Length(const QString& text) {
+    qsizetype bytes = 0;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        // A surrogate pair is four bytes, two for each half.
+        bytes += unit < 0x80 ? 1 : unit < 0x800 || c.isSurrogate() ? 2 : 3;
+    }
+    return bytes;
+}
+
 DmdataParsedBulletin parseBulletin(DmdataTelegram telegram, qint64 arrivalMs) {
     const ArrivalInstantClock clock(arrivalMs);
     const DmdataTelegramParser parser(clock);
@@ -52,7 +63,7 @@ DmdataBulletinParses::~DmdataBulletinParses() = default;
 void DmdataBulletinParses::add(const DmdataTelegram& telegram) {
     auto pending = std::make_unique<Pending>();
     const qint64 arrivalMs = m_clock.nowMs();
-    if (telegram.body.toUtf8().size() > kWorkerBodyBytes) {
+    if (utf8Length(telegram.body) > kWorkerBodyBytes) {
         pending->worker = std::make_unique<QFutureWatcher<DmdataParsedBulletin>>();
         Pending* slot = pending.get();
         connect(pending->worker.get(), &QFutureWatcherBase::finished, this, [this, slot] {
