@@ -92,6 +92,7 @@ TEST_F(DmdataGatewayTest, SwitchingOnWithoutCredentialsAsksNothingAndOffWhileBou
     await(gateway.configure(false, true, true, true));
     bind();
     EXPECT_EQ(contractChecks(), 0) << "binding while off connects nothing";
+    EXPECT_EQ(statuses.last(), text(DmdataLiveGateway::kDisabled));
     await(gateway.configure(false, true, true, true));
     EXPECT_EQ(statuses.last(), text(DmdataLiveGateway::kDisabled));
     EXPECT_TRUE(gateway.arbiter().bound);

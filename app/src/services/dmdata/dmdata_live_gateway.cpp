@@ -91,10 +91,7 @@ QCoro::Task<void> DmdataLiveGateway::bindApiKey(const QString& apiKey) {
     if (!self) {
         co_return;
     }
-    abandonWork();
-    m_arbiter.bound = true;
-    m_retryCount = 0;
-    co_await ensureContractsAndConnect();
+    co_await connectAfterBinding();
 }
 
 QCoro::Task<void> DmdataLiveGateway::completeOAuth(const DmdataOAuthSession& session,
@@ -104,9 +101,19 @@ QCoro::Task<void> DmdataLiveGateway::completeOAuth(const DmdataOAuthSession& ses
     if (!self) {
         co_return;
     }
+    co_await connectAfterBinding();
+}
+
+QCoro::Task<void> DmdataLiveGateway::connectAfterBinding() {
     abandonWork();
     m_arbiter.bound = true;
     m_retryCount = 0;
+    if (!m_arbiter.enabled) {
+        // Bound while switched off: the status no longer says unbound.
+        m_message = QString::fromUtf8(kDisabled);
+        emitStatus();
+        co_return;
+    }
     co_await ensureContractsAndConnect();
 }
 

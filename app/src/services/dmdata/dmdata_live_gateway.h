@@ -73,6 +73,7 @@ public:
     bool parsesIdle() const { return m_parses.isIdle(); }
 
 private:
+    QCoro::Task<void> connectAfterBinding();
     QCoro::Task<void> ensureContractsAndConnect();
     void scheduleContractRetry();
     void startSocket(const DmdataCapabilities& capabilities);
