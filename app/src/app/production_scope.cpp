@@ -1,7 +1,11 @@
 #include "app/production_scope.h"
 
+#include "config/data_dir.h"
+#include "platform/secure_store.h"
+#include "services/dmdata/dmdata_live_gateway.h"
+#include "services/service_endpoints.h"
 #include "services/unavailable/unavailable_catalog.h"
-#include "services/unavailable/unavailable_dmdata_gateway.h"
+#include "state/clock_provider.h"
 #include "state/provider_scope.h"
 #include "state/sources/cloud_providers.h"
 #include "state/sources/dmdata_controller.h"
@@ -17,10 +21,20 @@ std::unique_ptr<ProviderScope> makeProductionScope() {
             return std::make_unique<UnavailableJshisGroundService>();
         });
     });
-    scope->overrideWith(dmdataControllerProvider, [](ProviderScope&) {
+    scope->overrideWith(dmdataControllerProvider, [](ProviderScope& s) {
+        Clock& clock = s.read(clockProvider).get();
         return std::make_unique<DmdataController>(
-            [](DmdataGateway::FeedCallback, DmdataGateway::StatusCallback onStatus) {
-                return std::make_unique<UnavailableDmdataGateway>(std::move(onStatus));
+            [&clock](DmdataGateway::FeedCallback onFeed, DmdataGateway::StatusCallback onStatus) {
+                const ServiceEndpoints& endpoints = ServiceEndpoints::current();
+                return std::make_unique<DmdataLiveGateway>(
+                    clock,
+                    DmdataHosts{endpoints.dmdataAuthBase, endpoints.dmdataApiBase,
+                                endpoints.tlsConfiguration()},
+                    DmdataCredentialStore(
+                        SecureStore::platform(),
+                        DataDir::join(DataDir::writable(),
+                                      QString::fromLatin1(DmdataCredentialStore::kLegacyFileName))),
+                    std::move(onFeed), std::move(onStatus));
             });
     });
     return scope;

@@ -7,7 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "app/production_scope.h"
-#include "services/unavailable/unavailable_dmdata_gateway.h"
+#include "services/dmdata/dmdata_live_gateway.h"
 #include "state/audio_service_provider.h"
 #include "state/clock_provider.h"
 #include "state/notification_feed_provider.h"
@@ -82,9 +82,11 @@ TEST(ProductionScope, EveryProviderCanBeRead) {
     EXPECT_FALSE(QCoro::waitFor(s.read(jshisProvider).service()->fetch(35.7, 139.7)).arv600);
 }
 
-TEST(ProductionScope, DmdataKeepsTheSwitchesAndRefusesToBind) {
+// Switched on without credentials, the real client keeps the switches and asks no host.
+TEST(ProductionScope, DmdataIsTheRealClientAndWaitsForCredentials) {
     const std::unique_ptr<ProviderScope> scope = makeProductionScope();
     DmdataController& dmdata = scope->read(dmdataControllerProvider);
+    EXPECT_NE(dynamic_cast<const DmdataLiveGateway*>(&dmdata.gateway()), nullptr);
     int changes = 0;
     QObject::connect(&dmdata, &NotifierBase::changed, [&changes] { ++changes; });
 
@@ -92,14 +94,9 @@ TEST(ProductionScope, DmdataKeepsTheSwitchesAndRefusesToBind) {
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(dmdata.arbiter().enabled);
     EXPECT_FALSE(dmdata.arbiter().takeoverEarthquake);
-    EXPECT_FALSE(dmdata.arbiter().connected);
-    EXPECT_EQ(dmdata.status().message, QString::fromLatin1(UnavailableDmdataGateway::kReason));
-
-    const std::optional<std::string> refused(UnavailableDmdataGateway::kReason);
-    EXPECT_EQ(failureOf(dmdata.bindApiKey(QStringLiteral("key"))), refused);
-    EXPECT_EQ(failureOf(dmdata.verify()), refused);
     EXPECT_FALSE(dmdata.arbiter().bound);
-    EXPECT_FALSE(dmdata.auth().isBound());
+    EXPECT_FALSE(dmdata.arbiter().connected);
+    EXPECT_EQ(dmdata.status().message, QString::fromUtf8(DmdataLiveGateway::kUnbound));
 }
 
 }  // namespace

@@ -1,21 +1,15 @@
 #include "services/bulletins/jma_xml_geophysical_parser.h"
 
-#include <cmath>
 #include <initializer_list>
 
 #include "services/bulletins/distinct_texts.h"
+#include "services/bulletins/iso6709_point.h"
 #include "services/bulletins/jma_xml_dom.h"
 
 namespace varnek {
 namespace {
 
 namespace jmaxml = jma_xml_dom;
-
-struct QuakePosition {
-    double latitude = 0;
-    double longitude = 0;
-    std::optional<double> depthKm{};
-};
 
 bool probeContainsAny(const QString& probe, std::initializer_list<const char16_t*> words) {
     for (const char16_t* word : words) {
@@ -41,67 +35,6 @@ bool isVolcanoText(const QString& probe) {
 bool isEarthquakeText(const QString& probe) {
     return probeContainsAny(
         probe, {u"地震", u"震度", u"震源", u"長周期", u"東海地震", u"南海トラフ", u"後発地震"});
-}
-
-bool isCoordinateDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
-
-// Every signed number of an ISO 6709 text ("+35.7+139.8-10000/"), in order.
-QList<double> signedNumbers(const QString& text) {
-    QList<double> numbers;
-    qsizetype at = 0;
-    while (at < text.size()) {
-        const QChar sign = text.at(at);
-        if ((sign != u'+' && sign != u'-') || at + 1 >= text.size() ||
-            !isCoordinateDigit(text.at(at + 1))) {
-            ++at;
-            continue;
-        }
-        qsizetype end = at + 1;
-        while (end < text.size() && isCoordinateDigit(text.at(end))) {
-            ++end;
-        }
-        if (end + 1 < text.size() && text.at(end) == u'.' && isCoordinateDigit(text.at(end + 1))) {
-            end += 2;
-            while (end < text.size() && isCoordinateDigit(text.at(end))) {
-                ++end;
-            }
-        }
-        if (const std::optional<double> number = jmaxml::readNumber(text.mid(at, end - at))) {
-            numbers.append(*number);
-        }
-        at = end;
-    }
-    return numbers;
-}
-
-// ddmm.mm as degrees, keeping the sign: south and west stay negative.
-double fromDegreesMinutes(double value) {
-    const double magnitude = std::abs(value);
-    const double degrees = std::floor(magnitude / 100);
-    const double converted = degrees + (magnitude - 100 * degrees) / 60;
-    return value < 0 ? -converted : converted;
-}
-
-std::optional<QuakePosition> readCoordinate(const QString& text, bool volcano) {
-    const QList<double> numbers = signedNumbers(text);
-    if (numbers.size() < 2) {
-        return std::nullopt;
-    }
-    QuakePosition position{numbers[0], numbers[1]};
-    if (std::abs(position.latitude) > 90) {
-        position.latitude = fromDegreesMinutes(position.latitude);
-        position.longitude = fromDegreesMinutes(position.longitude);
-    }
-    if (!std::isfinite(position.latitude) || !std::isfinite(position.longitude) ||
-        std::abs(position.latitude) > 90 || std::abs(position.longitude) > 180) {
-        return std::nullopt;
-    }
-    if (!volcano && numbers.size() > 2) {
-        position.depthKm = std::abs(numbers[2]) / 1000;
-    }
-    return position;
 }
 
 // The head's text, else the control block's when the head has none.
@@ -206,11 +139,12 @@ std::optional<JmaXmlReport> JmaXmlGeophysicalParser::parseReport(QByteArrayView 
     }
     report.category = volcano ? JmaXmlReportCategory::volcano : JmaXmlReportCategory::earthquake;
 
-    if (const std::optional<QuakePosition> position =
-            readCoordinate(jmaxml::innerText(document.firstBelow("Coordinate")), volcano)) {
+    if (const std::optional<Iso6709Point> position =
+            iso6709_point::read(jmaxml::innerText(document.firstBelow("Coordinate")))) {
         report.latitude = position->latitude;
         report.longitude = position->longitude;
-        report.depthKm = position->depthKm;
+        // A volcano's third number is its height, not a depth.
+        report.depthKm = volcano ? std::nullopt : position->depthKm;
     }
     report.reportTime = headOrControlText(head, control, "ReportDateTime", "DateTime");
     if (const pugi::xml_node magnitude = document.firstBelow("Magnitude")) {

@@ -91,13 +91,13 @@ QCoro::Task<void> DmdataSocket::connectOnce() {
                 co_return;
             }
         }
-        const DmdataSocketTicket ticket = co_await m_api.startSocket(m_capabilities);
-        if (!self) {
-            co_return;
-        }
-        if (m_disposed) {
+        // The REST client outlives this socket (its owner holds both), so a ticket that
+        // arrives after the socket is gone can still be given back.
+        DmdataApi& api = m_api;
+        const DmdataSocketTicket ticket = co_await api.startSocket(m_capabilities);
+        if (!self || m_disposed) {
             // Dispose has come and gone: this ticket's socket would be left open.
-            m_api.closeSocket(ticket.id);
+            api.closeSocket(ticket.id);
             co_return;
         }
         if (ticket.url.isEmpty()) {

@@ -178,8 +178,15 @@ QCoro::Task<void> HomeScreenState::bootstrap() {
     // From here on nothing is awaited.
     const Settings effective = effectiveSettings(loaded);
     m_ready = true;
-    m_dmdata->applySettings(effective.dmdataEnabled, effective.dmdataTakeoverEarthquake,
-                            effective.dmdataTakeoverEew, effective.dmdataTakeoverTsunami);
+    // Not awaited: the contract check may take seconds. The aggregation drops what DMDATA has
+    // taken over once it ends; until then the free sources stand.
+    [](QPointer<HomeScreenState> state, QCoro::Task<void> applied) -> QCoro::Task<void> {
+        co_await std::move(applied);
+        if (state && state->m_agg) {
+            state->m_agg->syncDmdataArbiter();
+        }
+    }(self, m_dmdata->applySettings(effective.dmdataEnabled, effective.dmdataTakeoverEarthquake,
+                                    effective.dmdataTakeoverEew, effective.dmdataTakeoverTsunami));
     m_services.setMonitoringOptIn(effective.crashReporting);
     setSoundEnabled(effective.soundEnabled);
     applyTts(effective);
