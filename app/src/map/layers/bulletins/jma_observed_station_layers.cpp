@@ -118,6 +118,11 @@ void JmaObservedStationLayers::rebuild() {
     }
     QList<MapCircle> circles = observed::circlesFor(stations, camera.zoom());
     QList<StationBadge> badges = observed::badgesFor(stations);
+    // Camera moves rebuild every frame: an empty slot stays as it is.
+    if (circles.isEmpty() && badges.isEmpty() && !m_published) {
+        return;
+    }
+    m_published = !circles.isEmpty() || !badges.isEmpty();
     MapLayerList layers;
     if (!circles.isEmpty()) {
         layers.append(std::make_shared<CircleLayer>(std::move(circles)));

@@ -50,6 +50,8 @@ public:
 
 private:
     void rebuild();
+
+    bool m_published = false;  // the slot holds layers
 };
 
 }  // namespace varnek

@@ -144,10 +144,7 @@ NoaaTsunamiLayers::NoaaTsunamiLayers(const MapLayerContext& context, NoaaTsunami
         },
         [this](const auto&) { rebuild(); });
     scope.listen(noaaTsunamiProvider, this, [this](const auto&) { rebuild(); });
-    connect(&m_geo, &NoaaTsunamiGeo::changed, this, [this] {
-        rebuild();
-        Q_EMIT readyChanged();
-    });
+    connect(&m_geo, &NoaaTsunamiGeo::changed, this, [this] { rebuild(); });
     if (!m_geo.loaded()) {
         m_geo.ensureLoaded();
     }
@@ -157,7 +154,7 @@ NoaaTsunamiLayers::NoaaTsunamiLayers(const MapLayerContext& context, NoaaTsunami
 NoaaTsunamiLayers::~NoaaTsunamiLayers() = default;
 
 bool NoaaTsunamiLayers::isReady() const {
-    return m_geo.loaded();
+    return !m_awaitingGeometry;
 }
 
 void NoaaTsunamiLayers::rebuild() {
@@ -168,6 +165,12 @@ void NoaaTsunamiLayers::rebuild() {
     if (settings->showTsunamiArea && settings->showNoaaTsunami) {
         std::copy_if(all->cbegin(), all->cend(), std::back_inserter(messages),
                      noaa_tsunami_layers::isDrawnMessage);
+    }
+    // Without alerts the drawing needs no coasts, so it does not wait for them.
+    const bool awaiting = !messages.isEmpty() && !m_geo.loaded();
+    if (awaiting != m_awaitingGeometry) {
+        m_awaitingGeometry = awaiting;
+        Q_EMIT readyChanged();
     }
     MapLayerList layers;
     if (messages.isEmpty()) {

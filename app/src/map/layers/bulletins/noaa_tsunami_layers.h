@@ -55,6 +55,7 @@ private:
     void rebuild();
 
     NoaaTsunamiGeo& m_geo;
+    bool m_awaitingGeometry = false;  // alerts to draw, coasts not loaded yet
 };
 
 }  // namespace varnek
