@@ -193,7 +193,8 @@ TEST_F(LiveStationFeedStandin, BrokenStreamsRetryOnALadderThatAGoodResourceReset
              end,
              end,
              {{"steps",
-               {stationsStep(0, {{"knet", stationFrame(5000)}}), {{"at", 50}, {"type", "end"}}}}},
+               {stationsStep(0, {{"knet", stationFrame(5000)}}, {{"expiresInMs", 600'000}}),
+                {{"at", 50}, {"type", "end"}}}}},
              end}}});
     m_feed->setEnabled(true);
 
@@ -221,8 +222,11 @@ TEST_F(LiveStationFeedStandin, BrokenStreamsRetryOnALadderThatAGoodResourceReset
 }
 
 TEST_F(LiveStationFeedStandin, RefusalsWaitAsAskedAndSwitchingOffCancelsThePendingRetry) {
+    // The frame outlives the refusals' waits on the virtual clock, so no expiry comes before the
+    // retry however long the real run takes.
     start({{"steps",
-            {stationsStep(0, {{"knet", stationFrame(5000)}}), {{"at", 50}, {"type", "end"}}}}});
+            {stationsStep(0, {{"knet", stationFrame(5000)}}, {{"expiresInMs", 600'000}}),
+             {{"at", 50}, {"type", "end"}}}}});
     struct Refusal {
         Json fault;
         const char* code;
