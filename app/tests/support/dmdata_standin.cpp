@@ -5,7 +5,6 @@
 #include <QWebSocket>
 
 #include <zip.h>
-#include <zlib.h>
 
 #include <stdexcept>
 
