@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include "config/settings.h"
 #include "map/kit/map_camera.h"
 #include "map/kit/map_controller.h"
@@ -38,20 +40,14 @@ namespace {
 
 using nlohmann::json;
 
-// Land around Japan and one named fault line across it, as the shipped files hold them.
+// Land around Japan and one named fault line across it, as the shipped files hold them. The
+// land file is a pipe: the view's load waits on it until the test lets the land through, so
+// what the view shows before its geodata arrives never depends on how fast a worker runs.
 class SmallGeodata {
 public:
     SmallGeodata() {
         QDir(m_dir.path()).mkpath(QStringLiteral("Resource"));
-        write(
-            "SEKAI.geo.json",
-            {{"type", "FeatureCollection"},
-             {"features",
-              {{{"type", "Feature"},
-                {"properties", {{"name", "Japan"}}},
-                {"geometry",
-                 {{"type", "Polygon"},
-                  {"coordinates", {{{130, 30}, {145, 30}, {145, 45}, {130, 45}, {130, 30}}}}}}}}}});
+        EXPECT_EQ(::mkfifo(QFile::encodeName(filePath("SEKAI.geo.json")).constData(), 0600), 0);
         write("cn.fault.modified.geo.json",
               {{"type", "FeatureCollection"},
                {"features",
@@ -62,13 +58,34 @@ public:
     }
     QString path() const { return m_dir.path(); }
 
+    // Blocks until the load opens the land file, so a load must have been started.
+    void releaseLand() {
+        if (m_released) {
+            return;
+        }
+        m_released = true;
+        const json land = {
+            {"type", "FeatureCollection"},
+            {"features",
+             {{{"type", "Feature"},
+               {"properties", {{"name", "Japan"}}},
+               {"geometry",
+                {{"type", "Polygon"},
+                 {"coordinates", {{{130, 30}, {145, 30}, {145, 45}, {130, 45}, {130, 30}}}}}}}}}};
+        write("SEKAI.geo.json", land);
+    }
+
 private:
+    QString filePath(const char* name) const {
+        return QDir(m_dir.path()).filePath(QStringLiteral("Resource/") + QLatin1String(name));
+    }
     void write(const char* name, const json& value) const {
-        QFile file(QDir(m_dir.path()).filePath(QStringLiteral("Resource/") + QLatin1String(name)));
+        QFile file(filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray::fromStdString(value.dump()));
     }
     QTemporaryDir m_dir;
+    bool m_released = false;
 };
 
 Station knet(const QString& id, double lat, double lon) {
@@ -107,6 +124,7 @@ protected:
     }
     void loadGeodata() {
         geodata.ensureLoaded();
+        assets.releaseLand();
         ASSERT_TRUE(QTest::qWaitFor([this] { return geodata.loaded(); }, 10'000));
     }
     MapController& controller() { return view->controller(); }
