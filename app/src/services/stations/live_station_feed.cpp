@@ -1,6 +1,8 @@
 #include "services/stations/live_station_feed.h"
 
+#include <QFutureWatcher>
 #include <QObject>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <limits>
@@ -13,7 +15,7 @@
 #include "services/cloud_error.h"
 #include "services/feed/feed_resource.h"
 #include "services/stations/resource_subscription.h"
-#include "services/stations/station_frames.h"
+#include "services/stations/station_frame_decode.h"
 
 namespace varnek {
 namespace {
@@ -22,27 +24,10 @@ constexpr char kStationFeedScope[] = "stations.live";
 constexpr qint64 kFirstStationRetryMs = 400;
 constexpr qint64 kLongestStationRetryMs = 5'000;
 constexpr qint64 kStationRateLimitedWaitMs = 60'000;
-// A frame that names its own validity never counts as fresh for longer after it arrived.
-constexpr qint64 kLongestFrameLifeMs = 20'000;
-
 std::unique_ptr<ClockTimer> stationFeedTimer(Clock& clock) {
     std::unique_ptr<ClockTimer> timer = clock.createTimer();
     timer->setSingleShot(true);
     return timer;
-}
-
-// The frame's own "validUntil" when it is an integer; one beyond 64 bits counts as the
-// farthest instant.
-std::optional<qint64> namedFrameValidity(const nlohmann::json& frame) {
-    const auto validUntil = frame.find("validUntil");
-    if (validUntil == frame.end() || !validUntil->is_number_integer()) {
-        return std::nullopt;
-    }
-    if (validUntil->is_number_unsigned() &&
-        validUntil->get<quint64>() > quint64(std::numeric_limits<qint64>::max())) {
-        return std::numeric_limits<qint64>::max();
-    }
-    return validUntil->get<qint64>();
 }
 
 }  // namespace
@@ -54,7 +39,17 @@ LiveStationFeed::LiveStationFeed(std::unique_ptr<CatalogFeed> feed, Clock& clock
       m_onChange(std::move(onChange)),
       m_retryDelayMs(kFirstStationRetryMs),
       m_expiryTimer(stationFeedTimer(clock)),
-      m_retryTimer(stationFeedTimer(clock)) {}
+      m_retryTimer(stationFeedTimer(clock)),
+      m_decode(std::make_unique<QFutureWatcher<station_frames::DecodedResource>>()) {
+    QObject::connect(m_decode.get(), &QFutureWatcherBase::finished, [this] {
+        // A result of an earlier switch is dropped; the ones after it still wait their turn.
+        m_decoding = false;
+        if (m_decodingGeneration == m_generation) {
+            apply(m_decode->result());
+        }
+        decodeNext();
+    });
+}
 
 LiveStationFeed::~LiveStationFeed() {
     dispose();
@@ -71,6 +66,7 @@ void LiveStationFeed::setEnabled(bool enabled) {
     QObject::disconnect(m_expiryTimer.get(), nullptr, nullptr, nullptr);
     QObject::disconnect(m_retryTimer.get(), nullptr, nullptr, nullptr);
     m_subscription.reset();
+    m_arrived.clear();
     m_frames.clear();
     m_lastError.reset();
     m_retryDelayMs = kFirstStationRetryMs;
@@ -100,10 +96,15 @@ void LiveStationFeed::connect(quint64 generation) {
     if (!m_enabled || generation != m_generation || m_subscription) {
         return;
     }
-    m_subscription = std::make_unique<ResourceSubscription>(
+    auto subscription = std::make_unique<ResourceSubscription>(
         m_feed, QString::fromLatin1(kStationFeedScope),
         [this, generation](const FeedResource& resource) { take(generation, resource); },
         [this, generation](std::exception_ptr failure) { terminate(generation, failure); });
+    // A stream that failed at once has already scheduled its retry; holding it would keep
+    // the retry from connecting.
+    if (!subscription->ended()) {
+        m_subscription = std::move(subscription);
+    }
 }
 
 void LiveStationFeed::take(quint64 generation, const FeedResource& resource) {
@@ -114,47 +115,49 @@ void LiveStationFeed::take(quint64 generation, const FeedResource& resource) {
     if (nowMs >= resource.expiresAt) {
         return;
     }
-    try {
-        takeFrames(resource, nowMs);
-        m_lastError = QStringLiteral("feed_source_unavailable");
-    } catch (const std::exception&) {
-        m_lastError = QStringLiteral("feed_invalid_frame");
-    }
     m_retryDelayMs = kFirstStationRetryMs;
-    expireFrames(generation);
-    m_onChange();
+    m_arrived.push_back(ArrivedResource{.generation = generation,
+                                        .data = resource.data.value_or(nullptr),
+                                        .expiresAt = resource.expiresAt,
+                                        .arrivalMs = nowMs});
+    decodeNext();
 }
 
-void LiveStationFeed::takeFrames(const FeedResource& resource, qint64 nowMs) {
-    const nlohmann::json members = station_frames::unpack(resource.data.value_or(nullptr));
-    for (const station_frames::FrameSource& source : station_frames::stationFrameSources) {
-        const QString key = QString::fromLatin1(source.payloadKey);
-        const auto member = members.find(source.payloadKey);
-        if (member == members.end()) {
-            continue;
-        }
-        if (member->is_boolean() && !member->get<bool>()) {
-            m_frames.remove(key);
-            continue;
-        }
-        if (!member->is_object()) {
-            continue;
-        }
-        qint64 until = resource.expiresAt;
-        if (const std::optional<qint64> named = namedFrameValidity(*member)) {
-            until = std::min(*named, nowMs + kLongestFrameLifeMs);
-        }
-        if (nowMs >= until) {
-            continue;
-        }
-        StationSourceFrame next =
-            StationSourceFrame::fromFeed(QString::fromLatin1(source.stationKind), *member);
-        const auto held = m_frames.constFind(key);
-        if (held != m_frames.cend() && next.at < held->frame.at) {
-            continue;
-        }
-        m_frames.insert(key, HeldFrame{std::move(next), until});
+void LiveStationFeed::decodeNext() {
+    // The watcher's future reads finished before its result is handed over, so only the
+    // flag tells that a result is still to be applied.
+    if (m_arrived.empty() || m_decoding) {
+        return;
     }
+    m_decoding = true;
+    ArrivedResource next = std::move(m_arrived.front());
+    m_arrived.pop_front();
+    m_decodingGeneration = next.generation;
+    m_decode->setFuture(QtConcurrent::run([resource = std::move(next)] {
+        return station_frames::decodeResource(resource.data, resource.expiresAt,
+                                              resource.arrivalMs);
+    }));
+}
+
+void LiveStationFeed::apply(const station_frames::DecodedResource& decoded) {
+    for (const station_frames::NetworkUpdate& update : decoded.updates) {
+        if (!update.frame) {
+            m_frames.remove(update.sourceKey);
+            continue;
+        }
+        const auto held = m_frames.constFind(update.sourceKey);
+        if (held != m_frames.cend() && update.frame->at < held->frame.at) {
+            continue;
+        }
+        m_frames.insert(update.sourceKey, HeldFrame{*update.frame, update.until});
+    }
+    // A connection that broke after this resource arrived keeps its error until the next one.
+    if (m_subscription) {
+        m_lastError = decoded.broken ? QStringLiteral("feed_invalid_frame")
+                                     : QStringLiteral("feed_source_unavailable");
+    }
+    expireFrames(m_generation);
+    m_onChange();
 }
 
 void LiveStationFeed::terminate(quint64 generation, const std::exception_ptr& failure) {

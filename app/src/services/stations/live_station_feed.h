@@ -4,12 +4,22 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
 #include "services/station_feed.h"
+
+template <typename T>
+class QFutureWatcher;
+
+namespace varnek::station_frames {
+struct DecodedResource;
+}
 
 namespace varnek {
 
@@ -23,7 +33,8 @@ struct FeedResource;
 // enabled. A broken stream is reopened after 0.4 s, doubling to at most 5 s (at least the
 // service's own retry delay, or 60 s when it limits the rate without one); a good resource
 // starts the ladder again. Frames outlive reconnections and go when they expire, when their
-// network is switched off, or when the feed is.
+// network is switched off, or when the feed is. Resources are unpacked and read on a worker,
+// one at a time in arrival order, so a large frame never holds up the UI loop.
 class LiveStationFeed final : public StationFeed {
 public:
     // clock: must outlive this. onChange runs after every change of frames or error.
@@ -43,11 +54,18 @@ private:
         qint64 until = 0;  // ms since the epoch
     };
 
+    struct ArrivedResource {
+        quint64 generation = 0;
+        nlohmann::json data;
+        qint64 expiresAt = 0;
+        qint64 arrivalMs = 0;
+    };
+
     void connect(quint64 generation);
     void expireFrames(quint64 generation);
     void take(quint64 generation, const FeedResource& resource);
-    // Stores the members of one frame in network order; throws where the frame breaks.
-    void takeFrames(const FeedResource& resource, qint64 nowMs);
+    void decodeNext();
+    void apply(const station_frames::DecodedResource& decoded);
     void terminate(quint64 generation, const std::exception_ptr& failure);
 
     std::shared_ptr<CatalogFeed> m_feed;
@@ -62,6 +80,10 @@ private:
     std::unique_ptr<ClockTimer> m_expiryTimer;
     std::unique_ptr<ClockTimer> m_retryTimer;
     std::optional<QString> m_lastError;
+    std::deque<ArrivedResource> m_arrived;
+    bool m_decoding = false;
+    quint64 m_decodingGeneration = 0;
+    std::unique_ptr<QFutureWatcher<station_frames::DecodedResource>> m_decode;
 };
 
 }  // namespace varnek

@@ -12,6 +12,7 @@ struct ResourceSubscription::Handlers {
     OnResource onResource;
     OnEnd onEnd;
     bool cancelled = false;
+    bool ended = false;
 };
 
 QCoro::Task<void> ResourceSubscription::pull(std::shared_ptr<Handlers> handlers,
@@ -30,6 +31,7 @@ QCoro::Task<void> ResourceSubscription::pull(std::shared_ptr<Handlers> handlers,
     } catch (...) {
         failure = std::current_exception();
     }
+    handlers->ended = true;
     if (!handlers->cancelled) {
         handlers->onEnd(failure);
     }
@@ -43,6 +45,10 @@ ResourceSubscription::ResourceSubscription(std::shared_ptr<CatalogFeed> feed, QS
 
 ResourceSubscription::~ResourceSubscription() {
     cancel();
+}
+
+bool ResourceSubscription::ended() const {
+    return m_handlers->ended;
 }
 
 void ResourceSubscription::cancel() {

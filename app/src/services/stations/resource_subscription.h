@@ -33,6 +33,8 @@ public:
 
     // May be called from inside a handler.
     void cancel();
+    // True once the stream ended or failed, which can happen before the constructor returns.
+    bool ended() const;
 
 private:
     struct Handlers;
