@@ -26,15 +26,22 @@ private:
     qint64 m_nowMs;
 };
 
-// The body's length in UTF-8 without converting it.
-qsizetype utf8Length(const QString& text) {
+// Whether the body passes `limit` bytes in UTF-8, without converting it. Every UTF-16 unit is
+// one to three bytes, so only a body between the two bounds is counted.
+bool utf8LongerThan(const QString& text, qsizetype limit) {
+    if (text.size() > limit) {
+        return true;
+    }
+    if (text.size() * 3 <= limit) {
+        return false;
+    }
     qsizetype bytes = 0;
     for (const QChar c : text) {
         const char16_t unit = c.unicode();
         // A surrogate pair is four bytes, two for each half.
         bytes += unit < 0x80 ? 1 : unit < 0x800 || c.isSurrogate() ? 2 : 3;
     }
-    return bytes;
+    return bytes > limit;
 }
 
 DmdataParsedBulletin parseBulletin(DmdataTelegram telegram, qint64 arrivalMs) {
@@ -63,11 +70,12 @@ DmdataBulletinParses::~DmdataBulletinParses() = default;
 void DmdataBulletinParses::add(const DmdataTelegram& telegram) {
     auto pending = std::make_unique<Pending>();
     const qint64 arrivalMs = m_clock.nowMs();
-    if (utf8Length(telegram.body) > kWorkerBodyBytes) {
+    if (utf8LongerThan(telegram.body, kWorkerBodyBytes)) {
         pending->worker = std::make_unique<QFutureWatcher<DmdataParsedBulletin>>();
         Pending* slot = pending.get();
         connect(pending->worker.get(), &QFutureWatcherBase::finished, this, [this, slot] {
-            slot->parsed = slot->worker->result();
+            // Taken, not copied: a large report holds thousands of stations.
+            slot->parsed = slot->worker->future().takeResult();
             // Handed over from the loop: the watcher, which goes with its entry, is still
             // inside its own signal here.
             QMetaObject::invokeMethod(
