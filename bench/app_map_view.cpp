@@ -3,15 +3,12 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QImage>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QWheelEvent>
 
 #include <time.h>
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <vector>
 
 #include "app/production_scope.h"
@@ -115,51 +112,5 @@ void BM_BaseSceneFrame(benchmark::State& state) {
     report(state, frames);
 }
 BENCHMARK(BM_BaseSceneFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
-
-// A scripted run, frames 16 ms apart: a 600 px drag, then three wheel notches at
-// the centre (zoom 6 to 7.5, across two buckets), then settling.
-void BM_PanAndWheelZoomRun(benchmark::State& state) {
-    application();
-    Frames frames;
-    for (auto _ : state) {
-        ShownMap map;
-        QImage target = frameTarget();
-        MapWidget& widget = map.view.mapWidget();
-        const QPointF centre(960, 540);
-        auto tick = [&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(16));
-            QCoreApplication::processEvents();
-            map.frame(target, frames);
-        };
-        auto mouse = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
-            QMouseEvent event(type, at, widget.mapToGlobal(at), Qt::LeftButton, buttons,
-                              Qt::NoModifier);
-            QCoreApplication::sendEvent(&widget, &event);
-        };
-        mouse(QEvent::MouseButtonPress, centre, Qt::LeftButton);
-        for (int i = 1; i <= 60; ++i) {
-            mouse(QEvent::MouseMove, centre - QPointF(10.0 * i, 0), Qt::LeftButton);
-            tick();
-        }
-        for (int i = 0; i < 10; ++i) {
-            tick();  // held still: no fling
-        }
-        mouse(QEvent::MouseButtonRelease, centre - QPointF(600, 0), Qt::NoButton);
-        for (int notch = 0; notch < 3; ++notch) {
-            QWheelEvent wheel(centre, widget.mapToGlobal(centre), QPoint(), QPoint(0, 120),
-                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-            QCoreApplication::sendEvent(&widget, &wheel);
-            for (int i = 0; i < 10; ++i) {
-                tick();
-            }
-        }
-        for (int i = 0; i < 40; ++i) {
-            tick();
-        }
-        state.counters["end_zoom"] = map.view.controller().camera().zoom();
-    }
-    report(state, frames);
-}
-BENCHMARK(BM_PanAndWheelZoomRun)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
