@@ -94,12 +94,18 @@ std::optional<QDateTime> jstWallTime(QString text) {
         const QDateTime instant = QDateTime::fromString(text, Qt::ISODateWithMs);
         return instant.isValid() ? std::optional(instant.toTimeZone(jst)) : std::nullopt;
     }
-    // Read as UTC so that no local daylight-saving gap moves the fields.
-    const QDateTime fields = QDateTime::fromString(text + u'Z', Qt::ISODateWithMs);
-    if (!fields.isValid()) {
+    // Date and time are read apart, so that no local daylight-saving gap moves the fields; a
+    // search answers thousands of them, and these readers are the fast ones.
+    const QDate date =
+        QDate::fromString(QStringView(text).first(std::min(text.size(), kDateLength)), Qt::ISODate);
+    const QTime time =
+        text.size() > kDateLength + 1 && text[kDateLength] == u'T'
+            ? QTime::fromString(QStringView(text).sliced(kDateLength + 1), Qt::ISODateWithMs)
+            : QTime();
+    if (!date.isValid() || !time.isValid()) {
         return std::nullopt;
     }
-    return QDateTime(fields.date(), fields.time(), jst);
+    return QDateTime(date, time, jst);
 }
 
 JmaShindoEvent eventFromFeed(const json& object) {
