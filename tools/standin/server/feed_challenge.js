@@ -74,7 +74,7 @@ class ChallengeBook {
   }
 
   summary() {
-    return [...this.issued.values()].map(({ challenge, used }) => ({ nonce: challenge.nonce, scope: challenge.scope, used }));
+    return [...this.issued.values()].map(({ challenge, used, input }) => ({ nonce: challenge.nonce, scope: challenge.scope, used, input: input ?? null }));
   }
 }
 

@@ -8,6 +8,7 @@ const { handleChallenge } = require('./feed_challenge');
 const { handleStream } = require('./feed_stream');
 const { handleControl } = require('./control_routes');
 const scripts = require('./scripts');
+const { inputKeyedPlan } = require('./input_keyed');
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -36,7 +37,7 @@ function makeRouter(state, log) {
   // A scope the script leaves out may be a product.
   const planFor = (scopeKey, take) => {
     const name = scripts.streamName(state.script, scopeKey);
-    if (name === null) return state.products.planFor(scopeKey);
+    if (name === null) return state.products.planFor(scopeKey) ?? inputKeyedPlan(state.products, scopeKey);
     return scripts.connectionPlan(state.script, name, state.connectionIndex(name, take));
   };
 

@@ -69,6 +69,7 @@ test('a disabled product, a replaced one, timed resources with their ending, and
 test('the committed products are valid', () => {
   const committed = path.join(__dirname, '..', 'products');
   const scopes = fs.readdirSync(committed).filter((name) => name.endsWith('.json'));
-  assert.deepEqual(scopes.sort(), ['bulletins.jma.json', 'tsunami.jma.json', 'tsunami.nmefc.json', 'tsunami.noaa.json']);
+  assert.deepEqual(scopes.sort(), ['bulletins.jma.json', 'shindo.search.json', 'tsunami.jma.json', 'tsunami.nmefc.json', 'tsunami.noaa.json',
+    'typhoon.active.json', 'typhoon.track.202411.json', 'weather.zj-cloud.1.json']);
   for (const name of scopes) check(name, JSON.parse(fs.readFileSync(path.join(committed, name), 'utf8')));
 });
