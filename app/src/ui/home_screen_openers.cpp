@@ -102,7 +102,10 @@ QCoro::Task<void> HomeScreen::openLocalStationPage() {
     QWidget* page = pushGated(feature, feature, [close = popperOf(*this)] {
         return std::make_unique<LocalStationPage>(close);
     });
-    co_await PageClosedAwaiter{page};
+    // Named, not a temporary of the co_await: GCC 12 destroys such a temporary twice, and a
+    // QPointer released twice frees its tracking block under the live page.
+    PageClosedAwaiter closed{page};
+    co_await closed;
 }
 
 void HomeScreen::openCencIntensityPage() {
