@@ -14,6 +14,7 @@
 #include "services/aggregation/eew_lifetime.h"
 #include "services/catalog_feed.h"
 #include "services/dmdata/dmdata_arbiter.h"
+#include "support/eventually.h"
 #include "support/standin_feed_session.h"
 #include "support/standin_server.h"
 #include "support/virtual_clock.h"
@@ -55,11 +56,12 @@ protected:
     void TearDown() override {
         m_standin.reset();
         if (m_service) {
-            QTRY_VERIFY_WITH_TIMEOUT(probe("USGS") && probe("USGS")->status, 15'000);
+            ASSERT_TRUE(testing::eventually([&] { return probe("USGS") && probe("USGS")->status; },
+                                            15'000));
         }
         m_service.reset();
         if (m_session) {
-            QTRY_VERIFY_WITH_TIMEOUT(m_session->feedsGone(), 10'000);
+            ASSERT_TRUE(testing::eventually([&] { return m_session->feedsGone(); }, 10'000));
         }
         m_session.reset();
         m_heldRegions->settle(*m_forecast);
@@ -91,9 +93,12 @@ protected:
 
 TEST_F(AggregationStandinTest, SnapshotsAndAnAlertSequenceReachTheListenerCompleted) {
     startWith("alert_sequence.json");
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !m_emissions.empty() && !last().active.isEmpty() && last().active[0].reportNum == 4,
-        15'000);
+    ASSERT_TRUE(testing::eventually(
+        [&] {
+            return !m_emissions.empty() && !last().active.isEmpty() &&
+                   last().active[0].reportNum == 4;
+        },
+        15'000));
 
     // Two sources of one quake, one place and minute apart: the merge keeps one
     // per place and minute, each named after its epicentre region.
@@ -134,19 +139,23 @@ TEST_F(AggregationStandinTest, SnapshotsAndAnAlertSequenceReachTheListenerComple
 
 TEST_F(AggregationStandinTest, HeldWarningsTakeTheRegionalForecastOnceItIsReady) {
     startWith("alert_sequence.json");
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !m_emissions.empty() && !last().active.isEmpty() && last().active[0].reportNum == 4,
-        15'000);
+    ASSERT_TRUE(testing::eventually(
+        [&] {
+            return !m_emissions.empty() && !last().active.isEmpty() &&
+                   last().active[0].reportNum == 4;
+        },
+        15'000));
     EXPECT_EQ(last().active[0].maxShindo, QStringLiteral("5-"));  // the source's
     EXPECT_EQ(last().active[0].warnRegionCount, 0);
 
     StaticLayers& layers = StaticLayers::instance();
     const QFuture<void> regions = layers.ensureAdminLoaded();
-    QTRY_VERIFY_WITH_TIMEOUT(regions.isFinished(), 20'000);
+    ASSERT_TRUE(testing::eventually([&] { return regions.isFinished(); }, 20'000));
     ASSERT_FALSE(layers.adminRegions().isEmpty());
     const size_t before = m_emissions.size();
     m_heldRegions->release({.regions = layers.adminRegions(), .amplification = {}});
-    QTRY_VERIFY_WITH_TIMEOUT(m_forecast->ready() && m_emissions.size() > before, 10'000);
+    ASSERT_TRUE(testing::eventually(
+        [&] { return m_forecast->ready() && m_emissions.size() > before; }, 10'000));
 
     const EarthquakeEvent warning = m_emissions[before].active.value(0);
     const auto summary = m_forecast->summaryFor(warning);
@@ -158,9 +167,9 @@ TEST_F(AggregationStandinTest, HeldWarningsTakeTheRegionalForecastOnceItIsReady)
 
 TEST_F(AggregationStandinTest, AStoppedStandInShowsInTheProbesAndTheListsStay) {
     startWith("alert_sequence.json");
-    QTRY_VERIFY_WITH_TIMEOUT(probe("USGS").has_value(), 15'000);
+    ASSERT_TRUE(testing::eventually([&] { return probe("USGS").has_value(); }, 15'000));
     m_standin.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(probe("USGS")->status.has_value(), 15'000);
+    ASSERT_TRUE(testing::eventually([&] { return probe("USGS")->status.has_value(); }, 15'000));
     const SourceProbe usgs = *probe("USGS");
     EXPECT_FALSE(usgs.ok);
     EXPECT_TRUE(usgs.lastAt.has_value());
@@ -171,10 +180,10 @@ TEST_F(AggregationStandinTest, AStoppedStandInShowsInTheProbesAndTheListsStay) {
 
 TEST_F(AggregationStandinTest, AfterAFailedConnectionTheNextOneRecovers) {
     startWith("recovery.json");
-    QTRY_VERIFY_WITH_TIMEOUT(probe("USGS").has_value() && probe("USGS")->status.has_value(),
-                             20'000);
+    ASSERT_TRUE(testing::eventually(
+        [&] { return probe("USGS").has_value() && probe("USGS")->status.has_value(); }, 20'000));
     EXPECT_EQ(probe("USGS")->count, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(probe("USGS")->ok, 20'000);
+    ASSERT_TRUE(testing::eventually([&] { return probe("USGS")->ok; }, 20'000));
     EXPECT_EQ(probe("USGS")->status, std::nullopt);
     ASSERT_EQ(last().events.size(), 1);
     EXPECT_EQ(last().events[0].id, QStringLiteral("us6000efgh"));

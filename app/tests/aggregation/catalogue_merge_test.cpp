@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "core/jma_intensity.h"
+#include "support/eventually.h"
 
 namespace varnek::aggregation_test {
 namespace {
@@ -149,7 +150,7 @@ TEST_F(AggregationTest, HeldReportsAreNamedOnceTheRegionTableLoads) {
     EXPECT_EQ(service->activeEewNow()[0].regionId, 0);
 
     startService();
-    QTRY_VERIFY(!emissions.empty());
+    ASSERT_TRUE(testing::eventually([&] { return !emissions.empty(); }));
     ASSERT_EQ(last().active.size(), 1);
     EXPECT_EQ(last().active[0].hypoCenter, QStringLiteral("石狩地方北部"));
     EXPECT_EQ(last().active[0].sourceHypoCenter, QStringLiteral("place of dm1"));

@@ -11,6 +11,7 @@
 #include "services/bulletins/feed_bulletin_service.h"
 #include "services/bulletins/feed_nmefc_service.h"
 #include "services/catalog_feed.h"
+#include "support/eventually.h"
 #include "support/qt_printers.h"
 #include "support/standin_feed_session.h"
 #include "support/standin_server.h"
@@ -28,7 +29,8 @@ constexpr int kNetworkMs = 15'000;
 // The demo's stand-in holds no tsunami bulletin in force; this one, from JMA's sample telegram of
 // 2011-03-11 (出典：気象庁), gives the reader areas and stations to read.
 nlohmann::json tsunamiProduct() {
-    QFile file(QStringLiteral(VARNEK_TEST_DATA_ROOT "/support/data/standin_products/tsunami.jma.json"));
+    QFile file(
+        QStringLiteral(VARNEK_TEST_DATA_ROOT "/support/data/standin_products/tsunami.jma.json"));
     if (!file.open(QIODevice::ReadOnly)) {
         throw std::runtime_error("missing tsunami product fixture");
     }
@@ -86,7 +88,8 @@ TEST(BulletinStandin, ReadsTheFourScopesAndClosesEachStream) {
     EXPECT_FALSE(nmefcList[6].regions.isEmpty()) << "the sixth uncancelled warning";
     EXPECT_TRUE(nmefcList[7].regions.isEmpty());
 
-    QTRY_VERIFY_WITH_TIMEOUT(everyStreamClosedByClient(standin, 5), kNetworkMs);
+    ASSERT_TRUE(
+        testing::eventually([&] { return everyStreamClosedByClient(standin, 5); }, kNetworkMs));
 }
 
 TEST(BulletinStandin, SwitchedOffScopeAndDisposedService) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "monitoring/frame_timing_probe.h"
+#include "support/eventually.h"
 #include "support/virtual_clock.h"
 
 namespace varnek {
@@ -87,7 +88,7 @@ TEST(FrameTimingProbe, TimesAWindowFrameFromItsPaints) {
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(frames.empty());
     second->update();
-    QTRY_COMPARE(frames.size(), 1U);
+    ASSERT_TRUE(testing::eventuallyEquals([&] { return frames.size(); }, 1U));
     EXPECT_EQ(frames.front().buildFinishUs - frames.front().buildStartUs, 3'000);
 }
 

@@ -14,6 +14,7 @@
 #include "core/clock.h"
 #include "services/catalog_feed.h"
 #include "services/stations/live_station_feed.h"
+#include "support/eventually.h"
 #include "support/qt_printers.h"
 #include "support/standin_feed_session.h"
 #include "support/standin_server.h"
@@ -25,6 +26,8 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr int kNetworkMs = 15'000;
+// Longer than any wait these tests step through, and within the 125 s ahead the feed accepts.
+constexpr qint64 kLongFrameLifeMs = 100'000;
 
 // A frame of one station; online tells frames of the same time apart.
 Json stationFrame(qint64 at, int online = 1) {
@@ -69,7 +72,7 @@ protected:
         m_standin.reset();
         m_feed.reset();
         if (m_session) {
-            QTRY_VERIFY_WITH_TIMEOUT(m_session->feedsGone(), kNetworkMs);
+            ASSERT_TRUE(testing::eventually([&] { return m_session->feedsGone(); }, kNetworkMs));
         }
         m_session.reset();
     }
@@ -125,7 +128,8 @@ TEST_F(LiveStationFeedStandin, FramesReplaceInTimeOrderAndRefusedOnesChangeNothi
            stationsStep(900, {{"knet", stationFrame(4000, 7)}, {"snet", stationFrame(5000, 9)}}),
            stationsStep(1050, {{"knet", false}, {"snet", "later"}}), stationsStep(1200, broken)}}});
     m_feed->setEnabled(true);
-    QTRY_COMPARE_WITH_TIMEOUT(m_changes.size(), std::size_t(9), kNetworkMs);
+    ASSERT_TRUE(
+        testing::eventuallyEquals([&] { return m_changes.size(); }, std::size_t(9), kNetworkMs));
 
     const QString taken = QStringLiteral(
         "palert 5000/1, kmaStations -, knet 5000/1, snet 5000/1, feed_source_unavailable");
@@ -162,7 +166,8 @@ TEST_F(LiveStationFeedStandin, NamedValidityLastsAtMostTwentySecondsElseTheResou
             {stationsStep(0, {{"knet", knet}, {"snet", stationFrame(0)}},
                           {{"relativeTimes", true}, {"expiresInMs", 45'000}})}}});
     m_feed->setEnabled(true);
-    QTRY_COMPARE_WITH_TIMEOUT(m_changes.size(), std::size_t(1), kNetworkMs);
+    ASSERT_TRUE(
+        testing::eventuallyEquals([&] { return m_changes.size(); }, std::size_t(1), kNetworkMs));
 
     EXPECT_EQ(m_clock.msToNextTimer(), 20'000);
     m_clock.advance(19'999);
@@ -185,17 +190,18 @@ TEST_F(LiveStationFeedStandin, NamedValidityLastsAtMostTwentySecondsElseTheResou
 
 TEST_F(LiveStationFeedStandin, BrokenStreamsRetryOnALadderThatAGoodResourceResets) {
     const Json end = {{"steps", {{{"type", "end"}}}}};
-    start({{"connections",
-            {end,
-             end,
-             end,
-             end,
-             end,
-             end,
-             {{"steps",
-               {stationsStep(0, {{"knet", stationFrame(5000)}}, {{"expiresInMs", 600'000}}),
-                {{"at", 50}, {"type", "end"}}}}},
-             end}}});
+    start(
+        {{"connections",
+          {end,
+           end,
+           end,
+           end,
+           end,
+           end,
+           {{"steps",
+             {stationsStep(0, {{"knet", stationFrame(5000)}}, {{"expiresInMs", kLongFrameLifeMs}}),
+              {{"at", 50}, {"type", "end"}}}}},
+           end}}});
     m_feed->setEnabled(true);
 
     const QString failed =
@@ -203,13 +209,15 @@ TEST_F(LiveStationFeedStandin, BrokenStreamsRetryOnALadderThatAGoodResourceReset
     const qint64 ladder[] = {400, 800, 1600, 3200, 5000, 5000};
     for (std::size_t i = 0; i < std::size(ladder); ++i) {
         SCOPED_TRACE(i);
-        QTRY_COMPARE_WITH_TIMEOUT(m_changes.size(), i + 1, kNetworkMs);
+        ASSERT_TRUE(testing::eventuallyEquals([&] { return m_changes.size(); }, i + 1, kNetworkMs));
         EXPECT_EQ(m_changes.back(), failed);
         EXPECT_EQ(m_clock.msToNextTimer(), ladder[i]);
         EXPECT_EQ(streamRequests(), int(i) + 1);
         m_clock.advance(ladder[i]);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(m_changes.size(), std::size_t(8), kNetworkMs);
+    ASSERT_TRUE(
+        testing::eventuallyEquals([&] { return m_changes.size(); }, std::size_t(8), kNetworkMs))
+        << ::testing::PrintToString(m_changes);
     EXPECT_EQ(m_changes[6], QStringLiteral("palert -, kmaStations -, knet 5000/1, snet -, "
                                            "feed_source_unavailable"));
     // The frame outlives its connection; the next retry starts from the bottom again.
@@ -217,15 +225,16 @@ TEST_F(LiveStationFeedStandin, BrokenStreamsRetryOnALadderThatAGoodResourceReset
                                            "feed_connection_failed"));
     EXPECT_EQ(m_clock.msToNextTimer(), 400);
     m_clock.advance(400);
-    QTRY_COMPARE_WITH_TIMEOUT(m_changes.size(), std::size_t(9), kNetworkMs);
+    ASSERT_TRUE(
+        testing::eventuallyEquals([&] { return m_changes.size(); }, std::size_t(9), kNetworkMs));
     EXPECT_EQ(m_clock.msToNextTimer(), 800);
 }
 
 TEST_F(LiveStationFeedStandin, RefusalsWaitAsAskedAndSwitchingOffCancelsThePendingRetry) {
-    // The frame outlives the refusals' waits on the virtual clock, so no expiry comes before the
-    // retry however long the real run takes.
+    // The frame outlives the refusals' waits on the virtual clock (63.6 s), so no expiry comes
+    // before the retry.
     start({{"steps",
-            {stationsStep(0, {{"knet", stationFrame(5000)}}, {{"expiresInMs", 600'000}}),
+            {stationsStep(0, {{"knet", stationFrame(5000)}}, {{"expiresInMs", kLongFrameLifeMs}}),
              {{"at", 50}, {"type", "end"}}}}});
     struct Refusal {
         Json fault;
@@ -248,12 +257,13 @@ TEST_F(LiveStationFeedStandin, RefusalsWaitAsAskedAndSwitchingOffCancelsThePendi
         } else {
             m_clock.advance(refusals[i - 1].waitMs);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(m_changes.size(), i + 1, kNetworkMs);
+        ASSERT_TRUE(testing::eventuallyEquals([&] { return m_changes.size(); }, i + 1, kNetworkMs));
         EXPECT_EQ(m_feed->error(QStringLiteral("knet")), QString::fromLatin1(refusals[i].code));
         EXPECT_EQ(m_clock.msToNextTimer(), refusals[i].waitMs);
     }
     m_clock.advance(refusals[2].waitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(m_changes.size(), std::size_t(5), kNetworkMs);
+    ASSERT_TRUE(
+        testing::eventuallyEquals([&] { return m_changes.size(); }, std::size_t(5), kNetworkMs));
     ASSERT_TRUE(m_feed->frame(QStringLiteral("knet")));
     EXPECT_EQ(m_feed->error(QStringLiteral("snet")), QStringLiteral("feed_connection_failed"));
     ASSERT_EQ(m_clock.msToNextTimer(), 400);

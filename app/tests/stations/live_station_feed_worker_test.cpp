@@ -10,6 +10,7 @@
 
 #include "services/cloud_error.h"
 #include "services/stations/live_station_feed.h"
+#include "support/eventually.h"
 #include "support/fake_catalog_feed.h"
 #include "support/gzip_bytes.h"
 #include "support/virtual_clock.h"
@@ -55,19 +56,20 @@ protected:
 TEST_F(LiveStationFeedDecodeOrder, AFailureRightAfterAResourceKeepsItsFramesAndItsError) {
     start({knetResource(), CloudError(QStringLiteral("feed_denied"))});
     m_feed->setEnabled(true);
-    QTRY_COMPARE_WITH_TIMEOUT(m_changes, 2, 10'000);
+    ASSERT_TRUE(testing::eventuallyEquals([&] { return m_changes; }, 2, 10'000));
     EXPECT_TRUE(m_feed->frame(QStringLiteral("knet")).has_value());
     EXPECT_EQ(m_feed->error(QStringLiteral("snet")), QStringLiteral("feed_denied"));
 
     // The stream failed before its connection was stored: the retry still connects.
     m_clock.advance(400);
-    QTRY_COMPARE_WITH_TIMEOUT(m_changes, 4, 10'000);
+    ASSERT_TRUE(testing::eventuallyEquals([&] { return m_changes; }, 4, 10'000));
 }
 
 TEST_F(LiveStationFeedDecodeOrder, AResourceOfAnEarlierSwitchNeverLands) {
     start({knetResource()});
     m_feed->setEnabled(true);
-    QTRY_COMPARE_WITH_TIMEOUT(m_changes, 2, 10'000);  // the frame, then the stream's end
+    ASSERT_TRUE(testing::eventuallyEquals([&] { return m_changes; }, 2,
+                                          10'000));  // the frame, then the stream's end
     ASSERT_TRUE(m_feed->frame(QStringLiteral("knet")).has_value());
 
     // Off and on while the new connection's first resource is still being read.

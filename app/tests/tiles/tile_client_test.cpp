@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "support/eventually.h"
 #include "tile_client_fixture.h"
 
 namespace varnek {
@@ -178,7 +179,7 @@ TEST_F(TileClientTest, CallersOfOneUrlShareOneRequest) {
     // The same tile on the next world copy has the same URL.
     QCoro::Task<std::optional<QByteArray>> second =
         client->image(kStreet, {kTile.x + 8, kTile.y, kTile.z});
-    QTRY_COMPARE(street.heldRequests(), 1);
+    ASSERT_TRUE(testing::eventuallyEquals([&] { return street.heldRequests(); }, 1));
     street.release();
     ASSERT_TRUE(testing::waitUntilReady(first));
     ASSERT_TRUE(testing::waitUntilReady(second));
@@ -195,15 +196,18 @@ TEST_F(TileClientTest, AtMostEightFetchesRunAndTheRestWaitTheirTurn) {
         tasks.push_back(client->image(kStreet, {i, 4, 4}));
         tasks.push_back(client->image(kNowcast, {i, 4, 4}));
     }
-    QTRY_COMPARE(street.concurrentRequests() + weather.concurrentRequests(), 8);
+    ASSERT_TRUE(testing::eventuallyEquals(
+        [&] { return street.concurrentRequests() + weather.concurrentRequests(); }, 8));
     EXPECT_EQ(street.requests().size() + weather.requests().size(), 8u);
     EXPECT_EQ(client->activeJobs(), 8);
     EXPECT_EQ(client->queuedJobs(), 12);
 
     // Each finished fetch lets exactly one more start.
     weather.release();
-    QTRY_COMPARE(weather.requests().size() + street.requests().size(), 12u);
-    QTRY_COMPARE(street.concurrentRequests() + weather.concurrentRequests(), 8);
+    ASSERT_TRUE(testing::eventuallyEquals(
+        [&] { return weather.requests().size() + street.requests().size(); }, 12u));
+    ASSERT_TRUE(testing::eventuallyEquals(
+        [&] { return street.concurrentRequests() + weather.concurrentRequests(); }, 8));
     EXPECT_EQ(client->queuedJobs(), 8);
 
     street.setAnswer({});
@@ -224,7 +228,7 @@ TEST_F(TileClientTest, OneHostGetsAtMostSixConnections) {
     for (int i = 0; i < 8; ++i) {
         tasks.push_back(client->image(kStreet, {i, 5, 4}));
     }
-    QTRY_COMPARE(street.heldRequests(), 6);
+    ASSERT_TRUE(testing::eventuallyEquals([&] { return street.heldRequests(); }, 6));
     EXPECT_EQ(client->activeJobs(), 8);
     street.setAnswer({});
     street.release();
@@ -239,7 +243,7 @@ TEST_F(TileClientTest, ExchangeIsAbandonedAfterNineSeconds) {
          {.bytes = kOldBytes, .etag = {}, .expiresAt = clock.nowMs() - 1, .modified = {}});
     street.setAnswer({.hold = true});
     QCoro::Task<std::optional<QByteArray>> task = client->image(kStreet, kTile);
-    QTRY_COMPARE(street.heldRequests(), 1);
+    ASSERT_TRUE(testing::eventuallyEquals([&] { return street.heldRequests(); }, 1));
     clock.advance(8'999);
     EXPECT_EQ(clock.msToNextTimer(), 1);
     clock.advance(1);
@@ -254,7 +258,7 @@ TEST_F(TileClientTest, ConnectionNotUpWithinSixSecondsIsAbandoned) {
     hosts.street = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort());
     makeClient();
     QCoro::Task<std::optional<QByteArray>> task = client->image(kStreet, kTile);
-    QTRY_VERIFY(silent.hasPendingConnections());
+    ASSERT_TRUE(testing::eventually([&] { return silent.hasPendingConnections(); }));
     clock.advance(5'999);
     // The connection timer is next; the exchange timer has three seconds left.
     EXPECT_EQ(clock.msToArmedTimers(), (std::vector<qint64>{1, 3'001}));
@@ -269,7 +273,7 @@ TEST_F(TileClientTest, DisposeAnswersNothingAndEndsWhatIsUnderWay) {
     for (int i = 0; i < 10; ++i) {
         tasks.push_back(client->image(kStreet, {i, 6, 4}));
     }
-    QTRY_COMPARE(street.heldRequests(), 6);
+    ASSERT_TRUE(testing::eventuallyEquals([&] { return street.heldRequests(); }, 6));
     client->dispose();
     for (auto& task : tasks) {
         ASSERT_TRUE(testing::waitUntilReady(task));

@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include "map/tiles/upstream_tile_decode.h"
+#include "support/eventually.h"
 #include "tile_client_fixture.h"
 
 namespace varnek {
@@ -50,7 +51,7 @@ TEST_F(UpstreamTileDecodeTest, BytesThatDoNotDecodeLeaveTheCache) {
         upstream_tile_decode::decode(*client, kNowcast, bad);
     ASSERT_TRUE(testing::waitUntilReady(broken));
     EXPECT_FALSE(testing::resultOf(broken));
-    QTRY_VERIFY(!QFile::exists(pathOf(kNowcast, bad)));
+    ASSERT_TRUE(testing::eventually([&] { return !QFile::exists(pathOf(kNowcast, bad)); }));
     EXPECT_TRUE(QFile::exists(pathOf(kNowcast, good)));
 }
 
