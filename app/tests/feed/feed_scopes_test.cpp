@@ -9,6 +9,7 @@
 #include "services/cloud_error.h"
 #include "services/feed/ed25519_key_pair.h"
 #include "services/feed/feed_json.h"
+#include "support/busy_global_pool.h"
 
 namespace varnek::testing {
 namespace {
@@ -247,9 +248,11 @@ TEST(FeedResources, ACompressedProductExpiringWhileItExpandsFails) {
     const QByteArray body = w.body(ScopeWorld::pieces(w.token(w.compressed(json, json.size(), 1))));
     auto stream = w.wire.decodeResources(blocksOf({body}), w.challenge, w.client, w.keyAgreement());
     Drained<FeedResource> result;
+    testing::BusyGlobalPool busy;
     auto task = drainInto(stream, result);
-    // The product is on the worker now; its life ends before it comes back.
+    // The product waits for a worker now; its life ends before it comes back.
     w.clock.advance(1);
+    busy.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return task.isReady(); }));
     EXPECT_EQ(failureOf(result.error), "FormatError: Expired compressed resource");
 }
