@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QtConcurrent>
@@ -42,13 +43,16 @@ struct ShakemapReads {
 };
 
 using Reads = std::shared_ptr<ShakemapReads>;
+// What the operations hold: a page that closes lets the feed go as soon as no read runs.
+using ReadsRef = std::weak_ptr<ShakemapReads>;
 
 void logUnavailable(const QString& scope, const QString& cause) {
     qCWarning(lcShakemap).noquote() << QStringLiteral("%1: %2").arg(scope, cause);
 }
 
-// Reads the first resource of the stream into outcome. Its listeners resume from the event
-// loop, never inside the feed's own call that ended the read.
+// Reads the first resource of the stream into outcome; holds the feed while the stream runs.
+// The listeners resume from the event loop, never inside the feed's own call that ended the
+// read, and this read's hold on the feed, perhaps the last, is let go there as well.
 QCoro::Task<void> readScope(Reads reads, QString scope, QCoro::AsyncGenerator<FeedResource> stream,
                             PendingRead outcome) {
     ScopeData data;
@@ -75,26 +79,43 @@ QCoro::Task<void> readScope(Reads reads, QString scope, QCoro::AsyncGenerator<Fe
         reads->pending.erase(shared);
     }
     outcome->resolve(std::move(data));
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [done = std::move(reads)] {}, Qt::QueuedConnection);
 }
 
-PendingRead startRead(const Reads& reads, const QString& scope,
-                      QCoro::AsyncGenerator<FeedResource> stream) {
-    PendingRead outcome = Deferred<ScopeData>::create();
-    // Dropping the task does not stop it: it runs until the outcome is settled.
-    readScope(reads, scope, std::move(stream), outcome);
-    return outcome;
+QCoro::Task<ScopeData> noScopeData() {
+    co_return std::nullopt;
 }
 
-// The read of a scope, shared with every caller while it runs.
-PendingRead request(const Reads& reads, const QString& scope) {
+// The read of a scope, shared with every caller while it runs; none once the service is gone.
+// A plain function: the caller waits without holding the feed.
+QCoro::Task<ScopeData> sharedRead(const ReadsRef& ref, const QString& scope) {
+    const Reads reads = ref.lock();
+    if (!reads) {
+        return noScopeData();
+    }
     if (const auto running = reads->pending.constFind(scope);
         running != reads->pending.constEnd()) {
-        return *running;
+        return (*running)->wait();
     }
     PendingRead outcome = Deferred<ScopeData>::create();
     reads->pending.insert(scope, outcome);
+    // Dropping the task does not stop it: it runs until the outcome is settled.
     readScope(reads, scope, reads->feed->resources(scope), outcome);
-    return outcome;
+    return outcome->wait();
+}
+
+// A search's own read, never shared.
+QCoro::Task<ScopeData> searchRead(const ReadsRef& ref, const ShakemapQuery& query, bool force) {
+    const Reads reads = ref.lock();
+    if (!reads) {
+        return noScopeData();
+    }
+    const QString prefix = QStringLiteral("shake.search");
+    PendingRead outcome = Deferred<ScopeData>::create();
+    readScope(reads, prefix, reads->feed->resourcesWithInput(prefix, query.input(), force),
+              outcome);
+    return outcome->wait();
 }
 
 QString versionText(const QDateTime& time) {
@@ -107,26 +128,23 @@ QString gridScope(const ShakemapProduct& product, ShakemapMetric metric, Shakema
              key(res).toString());
 }
 
-QCoro::Task<std::optional<QList<ShakemapEvent>>> searchEvents(Reads reads, ShakemapQuery query,
+QCoro::Task<std::optional<QList<ShakemapEvent>>> searchEvents(ReadsRef ref, ShakemapQuery query,
                                                               bool force) {
-    const QString prefix = QStringLiteral("shake.search");
-    const ScopeData data =
-        co_await startRead(reads, prefix,
-                           reads->feed->resourcesWithInput(prefix, query.input(), force))
-            ->wait();
+    const ScopeData data = co_await searchRead(ref, query, force);
     if (!data) {
         co_return std::nullopt;
     }
     co_return shakemap_records::events(*data);
 }
 
-QCoro::Task<std::optional<ShakemapDetail>> readDetail(Reads reads, QString eventId, bool force) {
+QCoro::Task<std::optional<ShakemapDetail>> readDetail(ReadsRef ref, QString eventId, bool force) {
     QString scope = QStringLiteral("shake.detail.") + eventId;
     if (force) {
         scope += QStringLiteral(".refresh");
     }
-    const ScopeData data = co_await request(reads, scope)->wait();
-    if (!data) {
+    const ScopeData data = co_await sharedRead(ref, scope);
+    const Reads reads = ref.lock();
+    if (!data || !reads) {
         co_return std::nullopt;
     }
     const auto event = data->find("event");
@@ -150,11 +168,16 @@ QCoro::Task<std::optional<ShakemapDetail>> readDetail(Reads reads, QString event
     co_return detail;
 }
 
-QCoro::Task<std::optional<ShakemapGrid>> readGrid(Reads reads, ShakemapProduct product,
+bool serviceGone(const ReadsRef& ref) {
+    const Reads reads = ref.lock();
+    return !reads || reads->disposed;
+}
+
+QCoro::Task<std::optional<ShakemapGrid>> readGrid(ReadsRef ref, ShakemapProduct product,
                                                   ShakemapMetric metric, ShakemapRes res) {
     const QString scope = gridScope(product, metric, res);
-    const ScopeData data = co_await request(reads, scope)->wait();
-    if (!data || reads->disposed) {
+    const ScopeData data = co_await sharedRead(ref, scope);
+    if (!data || serviceGone(ref)) {
         co_return std::nullopt;
     }
     const auto grid = data->find("grid");
@@ -163,7 +186,7 @@ QCoro::Task<std::optional<ShakemapGrid>> readGrid(Reads reads, ShakemapProduct p
         co_return std::nullopt;
     }
     ShakemapGridDecode decoded = co_await QtConcurrent::run(decodeShakemapGrid, metric, *grid);
-    if (reads->disposed) {
+    if (serviceGone(ref)) {
         co_return std::nullopt;
     }
     if (!decoded.grid) {
@@ -172,9 +195,9 @@ QCoro::Task<std::optional<ShakemapGrid>> readGrid(Reads reads, ShakemapProduct p
     co_return std::move(decoded.grid);
 }
 
-QCoro::Task<QList<ShakemapContour>> readContours(Reads reads, ShakemapProduct product,
+QCoro::Task<QList<ShakemapContour>> readContours(ReadsRef ref, ShakemapProduct product,
                                                  ShakemapMetric metric, ShakemapRes res) {
-    const ScopeData data = co_await request(reads, gridScope(product, metric, res))->wait();
+    const ScopeData data = co_await sharedRead(ref, gridScope(product, metric, res));
     if (!data) {
         co_return QList<ShakemapContour>{};
     }
@@ -182,41 +205,44 @@ QCoro::Task<QList<ShakemapContour>> readContours(Reads reads, ShakemapProduct pr
 }
 
 // The shared read of an event's secondary blocks; none, without reading, before its detail.
-QCoro::Task<ScopeData> readSecondary(Reads reads, QString eventId) {
-    const auto versions = reads->versions.constFind(eventId);
-    if (versions == reads->versions.constEnd()) {
-        logUnavailable(QStringLiteral("shake.secondary.") + eventId,
-                       QStringLiteral("no detail read for the event"));
-        co_return std::nullopt;
+QCoro::Task<ScopeData> readSecondary(ReadsRef ref, QString eventId) {
+    QString scope;
+    if (const Reads reads = ref.lock()) {
+        const auto versions = reads->versions.constFind(eventId);
+        if (versions == reads->versions.constEnd()) {
+            logUnavailable(QStringLiteral("shake.secondary.") + eventId,
+                           QStringLiteral("no detail read for the event"));
+            co_return std::nullopt;
+        }
+        scope =
+            QStringLiteral("shake.secondary.%1.%2.%3")
+                .arg(eventId, QString::number(versions->shake), QString::number(versions->pager));
     }
-    const QString scope =
-        QStringLiteral("shake.secondary.%1.%2.%3")
-            .arg(eventId, QString::number(versions->shake), QString::number(versions->pager));
-    co_return co_await request(reads, scope)->wait();
+    co_return co_await sharedRead(ref, scope);
 }
 
-QCoro::Task<std::optional<QList<ShakemapStation>>> readStations(Reads reads,
+QCoro::Task<std::optional<QList<ShakemapStation>>> readStations(ReadsRef ref,
                                                                 ShakemapProduct product) {
-    const ScopeData data = co_await readSecondary(reads, product.id);
+    const ScopeData data = co_await readSecondary(ref, product.id);
     co_return data ? shakemap_records::stations(*data) : std::nullopt;
 }
 
-QCoro::Task<std::optional<ShakemapPager>> readPager(Reads reads,
+QCoro::Task<std::optional<ShakemapPager>> readPager(ReadsRef ref,
                                                     std::optional<ShakemapProduct> product) {
     if (!product) {
         co_return std::nullopt;
     }
-    const ScopeData data = co_await readSecondary(reads, product->id);
+    const ScopeData data = co_await readSecondary(ref, product->id);
     co_return data ? shakemap_records::pager(*data) : std::nullopt;
 }
 
-QCoro::Task<ShakemapInfo> readInfo(Reads reads, ShakemapProduct product) {
-    const ScopeData data = co_await readSecondary(reads, product.id);
+QCoro::Task<ShakemapInfo> readInfo(ReadsRef ref, ShakemapProduct product) {
+    const ScopeData data = co_await readSecondary(ref, product.id);
     co_return data ? shakemap_records::info(*data) : ShakemapInfo{};
 }
 
-QCoro::Task<ShakemapRupture> readRupture(Reads reads, ShakemapProduct product) {
-    const ScopeData data = co_await readSecondary(reads, product.id);
+QCoro::Task<ShakemapRupture> readRupture(ReadsRef ref, ShakemapProduct product) {
+    const ScopeData data = co_await readSecondary(ref, product.id);
     co_return data ? shakemap_records::rupture(*data) : ShakemapRupture{};
 }
 
