@@ -91,7 +91,8 @@ ShakemapRaster renderShakemapRaster(const ShakemapRasterJob& job) {
     const double rowStep = (job.north - job.south) / lastRow;
     const float* cells = job.values.constData();
 
-    QImage image(width, height, QImage::Format_RGBA8888);
+    // ARGB32 is Qt's unpremultiplied format that its PNG writer takes without converting.
+    QImage image(width, height, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     for (int y = 0; y < height; ++y) {
         const double latitude = rasterInverseMercY(northY - (y + 0.5) / height * span);
@@ -104,7 +105,7 @@ ShakemapRaster renderShakemapRaster(const ShakemapRasterJob& job) {
         const double fy = r - j;
         const qsizetype row0 = qsizetype(j) * job.nx;
         const qsizetype row1 = qsizetype(std::min(j + 1, lastRow)) * job.nx;
-        uchar* line = image.scanLine(y);
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
             const double c = columns[std::size_t(x)];
             const int i = int(c);
@@ -130,11 +131,7 @@ ShakemapRaster renderShakemapRaster(const ShakemapRasterJob& job) {
             if (pixel.alpha == 0) {
                 continue;
             }
-            uchar* out = line + std::size_t(x) * 4;
-            out[0] = uchar(pixel.rgb >> 16);
-            out[1] = uchar(pixel.rgb >> 8);
-            out[2] = uchar(pixel.rgb);
-            out[3] = uchar(pixel.alpha);
+            line[x] = (QRgb(pixel.alpha) << 24) | (pixel.rgb & 0xffffffu);
         }
     }
     return ShakemapRaster{encodePng(image)};

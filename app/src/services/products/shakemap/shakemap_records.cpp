@@ -3,7 +3,7 @@
 #include <QTimeZone>
 
 #include <cmath>
-#include <limits>
+#include <cstdint>
 
 #include <nlohmann/json.hpp>
 
