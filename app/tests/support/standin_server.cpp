@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -48,6 +49,19 @@ StandinServer::StandinServer(Options options) {
     m_caPemPath = QString::fromStdString(line.at("caPem").get<std::string>());
     m_serverKey = QString::fromStdString(line.at("serverKey").get<std::string>());
     m_demoAccount = line.at("demoAccount");
+}
+
+QByteArray StandinServer::scriptOutput(const QString& script, const QStringList& arguments) {
+    const QString folder = QFileInfo(QStringLiteral(VARNEK_STANDIN_SERVER)).absolutePath();
+    QProcess process;
+    process.start(QStringLiteral(VARNEK_NODE_EXECUTABLE),
+                  QStringList{folder + u'/' + script} + arguments);
+    if (!process.waitForFinished(kStartTimeoutMs) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        throw std::runtime_error(script.toStdString() +
+                                 " failed: " + process.readAllStandardError().toStdString());
+    }
+    return process.readAllStandardOutput();
 }
 
 StandinServer::~StandinServer() {

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QSslConfiguration>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <nlohmann/json.hpp>
@@ -56,6 +57,9 @@ public:
     void setProducts(const nlohmann::json& products);
     // While down, every service connection is cut as soon as it asks anything.
     void setDown(bool down);
+    // The standard output of a Node script of tools/standin (path relative to that folder),
+    // such as a fixture maker; throws std::runtime_error when it fails.
+    static QByteArray scriptOutput(const QString& script, const QStringList& arguments = {});
     // Forgets sessions, challenges, faults and findings.
     void reset();
     // The stand-in's log (one line per request) up to now.
