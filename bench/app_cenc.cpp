@@ -8,7 +8,9 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
+#include "services/products/cenc/cenc_records.h"
 #include "services/products/cenc/feed_cenc_latest_stream.h"
 #include "services/products/cenc/feed_cenc_service.h"
 #include "support/fake_catalog_feed.h"
@@ -97,6 +99,21 @@ void BM_CencCatalogueRead(benchmark::State& state) {
     state.counters["events"] = kCatalogEvents;
 }
 BENCHMARK(BM_CencCatalogueRead)->Unit(benchmark::kMillisecond);
+
+// The same catalogue's records alone, without the scripted feed's copy of the resource.
+void BM_CencCatalogueRecords(benchmark::State& state) {
+    Json events = Json::array();
+    for (int i = 0; i < kCatalogEvents; ++i) {
+        events.push_back(catalogueEvent(i));
+    }
+    const std::optional<Json> data(std::move(events));
+    for (auto _ : state) {
+        QList<CencEvent> records = cenc_records::catalogFrom(data);
+        benchmark::DoNotOptimize(records);
+    }
+    state.counters["events"] = kCatalogEvents;
+}
+BENCHMARK(BM_CencCatalogueRecords)->Unit(benchmark::kMillisecond);
 
 // Each iteration reopens the ended stream after its 2 s wait and hands one element over.
 void BM_CencLatestElement(benchmark::State& state) {
