@@ -27,6 +27,13 @@ public:
         });
         return stream;
     }
+    // A map scenario draws the latest product only.
+    QCoro::Task<QList<CencEvent>> fetchCatalog(bool, bool) override {
+        co_return QList<CencEvent>();
+    }
+    QCoro::Task<CencIntensityReport> fetchReport(qint64, bool) override {
+        co_return CencIntensityReport();
+    }
     void dispose() override {}
 
 private:

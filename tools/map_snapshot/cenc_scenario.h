@@ -4,7 +4,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "services/cenc_service.h"
+#include "services/products/cenc/cenc_service.h"
 
 namespace varnek {
 

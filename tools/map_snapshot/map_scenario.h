@@ -7,7 +7,7 @@
 #include "models/tsunami_alert.h"
 #include "models/viewport.h"
 #include "services/hypo/hypo_estimate.h"
-#include "services/cenc_service.h"
+#include "services/products/cenc/cenc_service.h"
 #include "services/hypo/hypo_trigger.h"
 
 #include <QList>

@@ -3,10 +3,12 @@
 #include "config/data_dir.h"
 #include "platform/secure_store.h"
 #include "services/dmdata/dmdata_live_gateway.h"
+#include "services/products/cenc/feed_cenc_service.h"
 #include "services/service_endpoints.h"
 #include "services/unavailable/unavailable_catalog.h"
 #include "state/clock_provider.h"
 #include "state/provider_scope.h"
+#include "state/sources/cenc_providers.h"
 #include "state/sources/cloud_providers.h"
 #include "state/sources/dmdata_controller.h"
 #include "state/sources/local_ground_arv_provider.h"
@@ -20,6 +22,13 @@ std::unique_ptr<ProviderScope> makeProductionScope() {
             feed->dispose();
             return std::make_unique<UnavailableJshisGroundService>();
         });
+    });
+    scope->overrideWith(cencServiceProvider, [](ProviderScope& s) {
+        Clock& clock = s.read(clockProvider).get();
+        return std::make_unique<CencServiceNotifier>(
+            s, [&clock](std::unique_ptr<CatalogFeed> feed) {
+                return std::make_unique<FeedCencService>(std::move(feed), clock);
+            });
     });
     scope->overrideWith(dmdataControllerProvider, [](ProviderScope& s) {
         Clock& clock = s.read(clockProvider).get();

@@ -8,6 +8,7 @@
 
 #include "app/production_scope.h"
 #include "services/dmdata/dmdata_live_gateway.h"
+#include "services/products/cenc/feed_cenc_service.h"
 #include "state/audio_service_provider.h"
 #include "state/clock_provider.h"
 #include "state/notification_feed_provider.h"
@@ -78,6 +79,8 @@ TEST(ProductionScope, EveryProviderCanBeRead) {
 
     EXPECT_FALSE(*s.watch(cloudAccountProvider));  // nobody can sign in
     EXPECT_FALSE(*s.watch(latestCencReportProvider));
+    EXPECT_NE(dynamic_cast<const FeedCencService*>(s.read(cencServiceProvider).service().get()),
+              nullptr);
     ASSERT_NE(s.read(jshisProvider).service(), nullptr);
     EXPECT_FALSE(QCoro::waitFor(s.read(jshisProvider).service()->fetch(35.7, 139.7)).arv600);
 }

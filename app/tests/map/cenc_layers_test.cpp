@@ -68,6 +68,13 @@ public:
         m_streams.emplace_back(stream.get());
         return stream;
     }
+    // The layers read the latest product only.
+    QCoro::Task<QList<CencEvent>> fetchCatalog(bool, bool) override {
+        co_return QList<CencEvent>();
+    }
+    QCoro::Task<CencIntensityReport> fetchReport(qint64, bool) override {
+        co_return CencIntensityReport();
+    }
     void dispose() override {}
 
     void deliver(const std::optional<CencProduct>& product, qint64 expiresAt) {

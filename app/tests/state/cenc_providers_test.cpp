@@ -26,6 +26,13 @@ public:
         streams.emplace_back(stream.get());
         return stream;
     }
+    // The providers read the latest product only.
+    QCoro::Task<QList<CencEvent>> fetchCatalog(bool, bool) override {
+        co_return QList<CencEvent>();
+    }
+    QCoro::Task<CencIntensityReport> fetchReport(qint64, bool) override {
+        co_return CencIntensityReport();
+    }
     void dispose() override { m_feed->dispose(); }
 
     std::vector<QPointer<CencLatestStream>> streams;

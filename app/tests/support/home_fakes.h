@@ -16,8 +16,8 @@
 #include "services/hypo/hypo_service.h"
 #include "services/jma_station_catalog.h"
 #include "services/local_station/local_station_server.h"
-#include "services/moment_tensor_service.h"
 #include "services/nmefc_service.h"
+#include "services/products/moment_tensors/moment_tensor_service.h"
 #include "services/station_feed.h"
 #include "ui/home/home_services.h"
 
@@ -121,6 +121,15 @@ private:
 class RecordingMomentTensors final : public MomentTensorService {
 public:
     explicit RecordingMomentTensors(CallLog log) : m_log(std::move(log)) {}
+    // No solutions and no image: the home screen only owns and disposes the service.
+    QCoro::Task<QList<MomentTensorSolution>> fetch(bool) override {
+        m_log->append(QStringLiteral("momentTensors.fetch"));
+        co_return QList<MomentTensorSolution>();
+    }
+    QCoro::Task<QByteArray> fetchOfficialBeachball(qint64) override {
+        m_log->append(QStringLiteral("momentTensors.beachball"));
+        co_return QByteArray();
+    }
     void dispose() override { m_log->append(QStringLiteral("momentTensors.dispose")); }
 
 private:

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "services/cenc_service.h"
 #include "services/jshis_ground_service.h"
+#include "services/products/cenc/cenc_service.h"
 
 namespace varnek {
 
@@ -11,9 +11,11 @@ namespace varnek {
 // own yet: every product service built on the feed stays quiet.
 // Readers see an empty source, never an error or a crash.
 
-// A latest-product stream that never delivers.
+// A latest-product stream that never delivers, an empty catalogue and empty reports.
 class UnavailableCencService final : public CencService {
 public:
+    QCoro::Task<QList<CencEvent>> fetchCatalog(bool force, bool world) override;
+    QCoro::Task<CencIntensityReport> fetchReport(qint64 eventId, bool force) override;
     std::unique_ptr<CencLatestStream> watchLatest() override;
     void dispose() override {}
 };

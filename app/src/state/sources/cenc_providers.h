@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/clock.h"
-#include "services/cenc_service.h"
+#include "services/products/cenc/cenc_service.h"
 #include "state/catalog_service_notifier.h"
 #include "state/listened_notifier.h"
 #include "state/provider_scope.h"

@@ -13,7 +13,7 @@
 #include "services/hypo/hypo_service.h"
 #include "services/jma_station_catalog.h"
 #include "services/local_station/local_station_server.h"
-#include "services/moment_tensor_service.h"
+#include "services/products/moment_tensors/moment_tensor_service.h"
 #include "services/nmefc_service.h"
 #include "services/obs/obs_recorder.h"
 #include "services/station_feed.h"

@@ -11,6 +11,7 @@
 #include "services/bulletins/feed_nmefc_service.h"
 #include "services/catalog_feed.h"
 #include "services/local_station/local_station_server.h"
+#include "services/products/moment_tensors/feed_moment_tensor_service.h"
 #include "services/service_endpoints.h"
 #include "services/stations/live_station_feed.h"
 #include "services/unavailable/unavailable_bulletins.h"
@@ -46,8 +47,8 @@ HomeServices HomeServices::production() {
     services.makeNmefc = [](std::unique_ptr<CatalogFeed> feed) {
         return std::make_unique<FeedNmefcService>(std::move(feed));
     };
-    services.makeMomentTensors = [](std::unique_ptr<CatalogFeed> feed, Clock&) {
-        return std::make_unique<UnavailableMomentTensorService>(std::move(feed));
+    services.makeMomentTensors = [](std::unique_ptr<CatalogFeed> feed, Clock& clock) {
+        return std::make_unique<FeedMomentTensorService>(std::move(feed), clock);
     };
     services.makeSpeechEngine = &qt_speech_engine::open;
     services.localStations = &LocalStationServer::instance();

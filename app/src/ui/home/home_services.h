@@ -10,7 +10,7 @@
 #include "config/settings_service.h"
 #include "platform/speech_engine.h"
 #include "services/bulletin_service.h"
-#include "services/moment_tensor_service.h"
+#include "services/products/moment_tensors/moment_tensor_service.h"
 #include "services/nmefc_service.h"
 #include "services/station_feed.h"
 

@@ -1,0 +1,99 @@
+#include "services/products/moment_tensors/feed_moment_tensor_service.h"
+
+#include <optional>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "core/clock.h"
+#include "io/format_error.h"
+#include "io/json_members.h"
+#include "services/bulletins/scope_data.h"
+#include "services/catalog_feed.h"
+#include "services/feed/catalog_encoding.h"
+
+namespace varnek {
+
+struct FeedMomentTensorService::State {
+    struct Catalog {
+        qint64 atMs = 0;  // monotonic
+        QList<MomentTensorSolution> solutions;
+    };
+
+    State(std::unique_ptr<CatalogFeed> catalogFeed, Clock& stateClock)
+        : feed(std::move(catalogFeed)), clock(stateClock) {}
+
+    std::unique_ptr<CatalogFeed> feed;
+    Clock& clock;
+    std::optional<Catalog> cached;
+};
+
+namespace {
+
+// Objects in feed order; other items are skipped, and so are solutions without an id.
+QList<MomentTensorSolution> momentTensorsFrom(const std::optional<nlohmann::json>& data) {
+    if (!data || !data->is_array()) {
+        throw FormatError("MTWS 响应不是 JSON 数组");
+    }
+    QList<MomentTensorSolution> solutions;
+    solutions.reserve(qsizetype(data->size()));
+    for (const nlohmann::json& item : *data) {
+        if (!item.is_object()) {
+            continue;
+        }
+        MomentTensorSolution solution = MomentTensorSolution::fromFeed(item);
+        if (solution.mtId != 0) {
+            solutions.append(std::move(solution));
+        }
+    }
+    return solutions;
+}
+
+}  // namespace
+
+FeedMomentTensorService::FeedMomentTensorService(std::unique_ptr<CatalogFeed> feed, Clock& clock)
+    : m_state(std::make_shared<State>(std::move(feed), clock)) {}
+
+FeedMomentTensorService::~FeedMomentTensorService() {
+    dispose();
+}
+
+QCoro::Task<QList<MomentTensorSolution>> FeedMomentTensorService::fetch(bool force) {
+    return readCatalog(m_state, force);
+}
+
+QCoro::Task<QList<MomentTensorSolution>> FeedMomentTensorService::readCatalog(
+    std::shared_ptr<State> state, bool force) {
+    if (!force && state->cached && state->clock.monotonicMs() - state->cached->atMs < kCacheMs) {
+        QList<MomentTensorSolution> solutions = state->cached->solutions;
+        co_return solutions;
+    }
+    QString scope = QStringLiteral("moment.catalog.") + QString::number(kCatalogLimit);
+    if (force) {
+        scope += QStringLiteral(".refresh");
+    }
+    const std::optional<nlohmann::json> data = co_await scopeData(*state->feed, scope);
+    QList<MomentTensorSolution> solutions = momentTensorsFrom(data);
+    state->cached = State::Catalog{state->clock.monotonicMs(), solutions};
+    co_return solutions;
+}
+
+QCoro::Task<QByteArray> FeedMomentTensorService::fetchOfficialBeachball(qint64 solutionId) {
+    // The feed client outlives the read even when this service goes first.
+    const std::shared_ptr<State> state = m_state;
+    const std::optional<nlohmann::json> data = co_await scopeData(
+        *state->feed, QStringLiteral("moment.image.") + QString::number(solutionId));
+    if (!data) {
+        throw TypeError("beachball image is not an object");
+    }
+    const QString text =
+        json_members::requireText(json_members::requireObject(*data, "beachball image"), "png");
+    QByteArray png = standardBase64Bytes(text.toUtf8());
+    co_return png;
+}
+
+void FeedMomentTensorService::dispose() {
+    m_state->feed->dispose();
+}
+
+}  // namespace varnek

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+#include <vector>
+
+#include "core/clock.h"
+#include "services/catalog_feed.h"
+#include "services/products/cenc/feed_cenc_service.h"
+#include "support/qt_printers.h"
+#include "support/standin_feed_session.h"
+#include "support/standin_server.h"
+#include "support/task_failure.h"
+#include "support/virtual_clock.h"
+
+namespace varnek {
+namespace {
+
+using testing::resultOf;
+using testing::waitUntilReady;
+
+constexpr int kCencStandinMs = 15'000;
+
+QList<qint64> cencStandinIds(const QList<CencEvent>& events) {
+    QList<qint64> ids;
+    for (const CencEvent& event : events) {
+        ids.append(event.id);
+    }
+    return ids;
+}
+
+qsizetype cencStreamsOf(testing::StandinServer& standin, const char* scope) {
+    const nlohmann::json state = standin.state();
+    qsizetype count = 0;
+    for (const nlohmann::json& stream : state.at("streams")) {
+        count += stream.at("scope") == scope ? 1 : 0;
+    }
+    return count;
+}
+
+// The real feed client reading the stand-in's CENC products; the service waits on a virtual
+// clock, the feed client on the real one.
+TEST(CencStandin, CatalogueReportAndTheLatestStreamThroughTheFeedClient) {
+    testing::StandinServer standin;
+    testing::StandinFeedSession session(standin, Clock::system());
+    testing::VirtualClock clock;
+    FeedCencService cenc(session.catalogFeed(), clock);
+
+    auto world = cenc.fetchCatalog(false, true);
+    auto china = cenc.fetchCatalog(false, false);
+    auto report = cenc.fetchReport(1001, false);
+    ASSERT_TRUE(waitUntilReady(world, kCencStandinMs) && waitUntilReady(china, kCencStandinMs) &&
+                waitUntilReady(report, kCencStandinMs));
+    EXPECT_EQ(cencStandinIds(resultOf(world)), QList<qint64>({1005, 1003, 1004, 1001, 1002}));
+    EXPECT_EQ(cencStandinIds(resultOf(china)), QList<qint64>({1005, 1004, 1001, 1002}));
+    const CencIntensityReport map = resultOf(report);
+    EXPECT_EQ(map.eventId, 1001);
+    EXPECT_EQ(map.maxDegree(), 9);
+    EXPECT_EQ(map.stations.size(), 3);
+
+    std::vector<CencLatest> received;
+    const std::unique_ptr<CencLatestStream> latest = cenc.watchLatest();
+    QObject::connect(latest.get(), &CencLatestStream::received,
+                     [&received](const CencLatest& element) { received.push_back(element); });
+    clock.advance(0);
+    ASSERT_TRUE(QTest::qWaitFor([&received] { return received.size() == 2; }, kCencStandinMs));
+    EXPECT_FALSE(received[0].item);
+    ASSERT_TRUE(received[1].item);
+    EXPECT_EQ(received[1].item->event.id, 1001);
+    EXPECT_EQ(received[1].item->report, map);
+
+    // The stand-in drops the connection after its two elements.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&clock] { return clock.msToNextTimer() == 2'000; }, kCencStandinMs));
+    EXPECT_EQ(cencStreamsOf(standin, "cenc.latest"), 1);
+    clock.advance(2'000);
+    ASSERT_TRUE(QTest::qWaitFor([&received] { return received.size() == 4; }, kCencStandinMs));
+    EXPECT_EQ(received[3].item->event.id, 1001);
+    EXPECT_EQ(cencStreamsOf(standin, "cenc.latest"), 2);
+}
+
+}  // namespace
+}  // namespace varnek
