@@ -1,6 +1,5 @@
 #pragma once
 
-#include "services/jma_station_catalog.h"
 #include "services/moment_tensor_service.h"
 
 namespace varnek {
@@ -17,16 +16,6 @@ public:
 
 private:
     std::unique_ptr<CatalogFeed> m_feed;
-};
-
-// Loads nothing, so no report places any station.
-class UnavailableJmaStationCatalog final : public JmaStationCatalog {
-public:
-    QCoro::Task<void> ensureLoaded() override { co_return; }
-    bool loaded() const override { return false; }
-    std::optional<JmaObservedIntensity> observedFrom(const JmaXmlReport&) const override {
-        return std::nullopt;
-    }
 };
 
 }  // namespace varnek

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "services/cenc_service.h"
-#include "services/jshis_ground_service.h"
 
 namespace varnek {
 
@@ -15,13 +14,6 @@ namespace varnek {
 class UnavailableCencService final : public CencService {
 public:
     std::unique_ptr<CencLatestStream> watchLatest() override;
-    void dispose() override {}
-};
-
-// Every point answers without an amplification, as a failing feed would.
-class UnavailableJshisGroundService final : public JshisGroundService {
-public:
-    QCoro::Task<GroundInfo> fetch(double latitude, double longitude) override;
     void dispose() override {}
 };
 
