@@ -4,8 +4,9 @@
 #include "platform/secure_store.h"
 #include "services/dmdata/dmdata_live_gateway.h"
 #include "services/products/cenc/feed_cenc_service.h"
+#include "services/products/jshis/feed_jshis_ground_service.h"
+#include "services/products/jshis/jshis_ground_cache_file.h"
 #include "services/service_endpoints.h"
-#include "services/unavailable/unavailable_catalog.h"
 #include "state/clock_provider.h"
 #include "state/provider_scope.h"
 #include "state/sources/cenc_providers.h"
@@ -18,10 +19,12 @@ namespace varnek {
 std::unique_ptr<ProviderScope> makeProductionScope() {
     auto scope = std::make_unique<ProviderScope>();
     scope->overrideWith(jshisProvider, [](ProviderScope& s) {
-        return std::make_unique<JshisServiceNotifier>(s, [](std::unique_ptr<CatalogFeed> feed) {
-            feed->dispose();
-            return std::make_unique<UnavailableJshisGroundService>();
-        });
+        Clock& clock = s.read(clockProvider).get();
+        return std::make_unique<JshisServiceNotifier>(
+            s, [&clock](std::unique_ptr<CatalogFeed> feed) {
+                return std::make_unique<FeedJshisGroundService>(
+                    std::move(feed), clock, jshis_ground_cache_file::defaultPath());
+            });
     });
     scope->overrideWith(cencServiceProvider, [](ProviderScope& s) {
         Clock& clock = s.read(clockProvider).get();

@@ -2,9 +2,10 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <memory>
 
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorofuture.h>
 
 namespace varnek {
 
@@ -22,23 +23,31 @@ QCoro::Task<LatestValueWriter::Failure> LatestValueWriter::submit(Write write) {
     const quint64 generation = ++m_requested;
     m_pending = std::move(write);
     if (m_writing) {
-        while (m_written < generation) {
-            co_await qCoro(this, &LatestValueWriter::written);
-        }
-        co_return Failure(m_lastFailure);  // a copy: co_return of a member would move it
+        auto outcome = std::make_shared<QPromise<Failure>>();
+        outcome->start();
+        m_waiters.push_back({generation, outcome});
+        co_return co_await outcome->future();
     }
     m_writing = true;
+    Failure last;
     while (m_pending) {
         const Write next = std::move(*m_pending);
         m_pending.reset();
         const quint64 covers = m_requested;
-        m_lastFailure = co_await next();
-        m_written = covers;
-        Q_EMIT written();
+        last = co_await next();
+        const auto covered =
+            std::partition(m_waiters.begin(), m_waiters.end(),
+                           [covers](const Waiter& waiter) { return waiter.generation > covers; });
+        const std::vector<Waiter> done(covered, m_waiters.end());
+        m_waiters.erase(covered, m_waiters.end());
+        for (const Waiter& waiter : done) {
+            waiter.outcome->addResult(last);
+            waiter.outcome->finish();
+        }
     }
     m_writing = false;
     // The newest write covers this caller's value too.
-    co_return Failure(m_lastFailure);
+    co_return last;
 }
 
 }  // namespace varnek

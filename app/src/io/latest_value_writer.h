@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <QPromise>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
@@ -28,14 +31,18 @@ public:
     // The outcome of the write that stored this value or a newer one.
     QCoro::Task<Failure> submit(Write write);
 
-Q_SIGNALS:
-    void written();
-
 private:
+    // A caller waiting while another caller's loop writes.
+    struct Waiter {
+        quint64 generation;
+        std::shared_ptr<QPromise<Failure>> outcome;
+    };
+
     std::optional<Write> m_pending;
     quint64 m_requested = 0;  // generation of the newest request
-    quint64 m_written = 0;    // newest generation whose value, or a newer one, is written
-    Failure m_lastFailure;    // outcome of the newest finished write
+    // Each told once, when a write covers its generation; a waiter never waits twice,
+    // so no wait is set up again while the wake-up of the last one is still running.
+    std::vector<Waiter> m_waiters;
     bool m_writing = false;
 };
 

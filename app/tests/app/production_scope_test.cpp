@@ -9,6 +9,7 @@
 #include "app/production_scope.h"
 #include "services/dmdata/dmdata_live_gateway.h"
 #include "services/products/cenc/feed_cenc_service.h"
+#include "services/products/jshis/feed_jshis_ground_service.h"
 #include "state/audio_service_provider.h"
 #include "state/clock_provider.h"
 #include "state/notification_feed_provider.h"
@@ -81,8 +82,12 @@ TEST(ProductionScope, EveryProviderCanBeRead) {
     EXPECT_FALSE(*s.watch(latestCencReportProvider));
     EXPECT_NE(dynamic_cast<const FeedCencService*>(s.read(cencServiceProvider).service().get()),
               nullptr);
-    ASSERT_NE(s.read(jshisProvider).service(), nullptr);
-    EXPECT_FALSE(QCoro::waitFor(s.read(jshisProvider).service()->fetch(35.7, 139.7)).arv600);
+    ASSERT_NE(dynamic_cast<const FeedJshisGroundService*>(s.read(jshisProvider).service().get()),
+              nullptr);
+    // Signed out, the feed refuses: a negative answer, never a failure.
+    const GroundInfo ground = QCoro::waitFor(s.read(jshisProvider).service()->fetch(35.7, 139.7));
+    EXPECT_TRUE(ground.negative);
+    EXPECT_FALSE(ground.arv600);
 }
 
 // Switched on without credentials, the real client keeps the switches and asks no host.

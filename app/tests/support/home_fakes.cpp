@@ -31,19 +31,12 @@ void RecordingHypoService::ingest(const QList<Station>& stations) {
     m_log->append(QStringLiteral("hypo.ingest %1").arg(stations.size()));
 }
 
-QCoro::Task<void> RecordingStationCatalog::ensureLoaded() {
-    m_log->append(QStringLiteral("catalog.ensureLoaded"));
-    m_loaded = true;
-    co_return;
-}
-
-std::optional<JmaObservedIntensity> RecordingStationCatalog::observedFrom(
-    const JmaXmlReport& report) const {
-    JmaObservedIntensity observed;
-    for (const JmaXmlStationObservation& station : report.stations) {
-        observed.stations.append({35.0, 139.0, station.intensity});
-    }
-    return observed;
+std::unique_ptr<JmaStationCatalog> recordingStationCatalog(CallLog log) {
+    return std::make_unique<JmaStationCatalog>([log](QString) -> QCoro::Task<QString> {
+        log->append(QStringLiteral("catalog.ensureLoaded"));
+        co_return QStringLiteral(R"([{"name":"石巻市","lat":38.43,"lon":141.30},)"
+                                 R"({"name":"輪島市","lat":37.39,"lon":136.90}])");
+    });
 }
 
 void RecordingStationFeed::setEnabled(bool enabled) {
@@ -214,7 +207,7 @@ HomeServices RecordingHome::services() {
         hypo = made.get();
         return made;
     };
-    s.makeStationCatalog = [this] { return std::make_unique<RecordingStationCatalog>(log); };
+    s.makeStationCatalog = [this] { return recordingStationCatalog(log); };
     s.makeStationFeed = [this](std::unique_ptr<CatalogFeed> feed, Clock&,
                                std::function<void()> onChange) {
         feed->dispose();

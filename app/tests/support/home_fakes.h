@@ -12,9 +12,9 @@
 #include "platform/method_channel.h"
 #include "plugins/plugin_runtime.h"
 #include "services/bulletin_service.h"
+#include "services/bulletins/jma_station_catalog.h"
 #include "services/dmdata/dmdata_gateway.h"
 #include "services/hypo/hypo_service.h"
-#include "services/jma_station_catalog.h"
 #include "services/local_station/local_station_server.h"
 #include "services/nmefc_service.h"
 #include "services/products/moment_tensors/moment_tensor_service.h"
@@ -42,17 +42,9 @@ private:
     CallLog m_log;
 };
 
-class RecordingStationCatalog final : public JmaStationCatalog {
-public:
-    explicit RecordingStationCatalog(CallLog log) : m_log(std::move(log)) {}
-    QCoro::Task<void> ensureLoaded() override;
-    bool loaded() const override { return m_loaded; }
-    std::optional<JmaObservedIntensity> observedFrom(const JmaXmlReport& report) const override;
-
-private:
-    CallLog m_log;
-    bool m_loaded = false;
-};
+// The real catalogue on a small station list of the names the home tests' reports carry; its
+// loader logs "catalog.ensureLoaded".
+std::unique_ptr<JmaStationCatalog> recordingStationCatalog(CallLog log);
 
 class RecordingStationFeed final : public StationFeed {
 public:

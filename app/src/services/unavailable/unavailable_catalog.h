@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "services/jshis_ground_service.h"
 #include "services/products/cenc/cenc_service.h"
 
 namespace varnek {
@@ -17,13 +16,6 @@ public:
     QCoro::Task<QList<CencEvent>> fetchCatalog(bool force, bool world) override;
     QCoro::Task<CencIntensityReport> fetchReport(qint64 eventId, bool force) override;
     std::unique_ptr<CencLatestStream> watchLatest() override;
-    void dispose() override {}
-};
-
-// Every point answers without an amplification, as a failing feed would.
-class UnavailableJshisGroundService final : public JshisGroundService {
-public:
-    QCoro::Task<GroundInfo> fetch(double latitude, double longitude) override;
     void dispose() override {}
 };
 

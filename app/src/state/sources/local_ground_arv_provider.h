@@ -7,7 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "services/jshis_ground_service.h"
+#include "services/products/jshis/jshis_ground_service.h"
 #include "state/async_value.h"
 #include "state/catalog_service_notifier.h"
 #include "state/provider_scope.h"

@@ -11,7 +11,7 @@
 #include "services/audio_service.h"
 #include "services/bulletin_service.h"
 #include "services/hypo/hypo_service.h"
-#include "services/jma_station_catalog.h"
+#include "services/bulletins/jma_station_catalog.h"
 #include "services/local_station/local_station_server.h"
 #include "services/products/moment_tensors/moment_tensor_service.h"
 #include "services/nmefc_service.h"

@@ -12,7 +12,7 @@
 #include "services/audio_service.h"
 #include "services/bulletin_service.h"
 #include "services/failure_text.h"
-#include "services/jma_station_catalog.h"
+#include "services/bulletins/jma_station_catalog.h"
 #include "services/nmefc_service.h"
 #include "services/tts/tts_messages.h"
 #include "services/tts/tts_service.h"

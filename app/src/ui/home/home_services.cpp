@@ -3,18 +3,19 @@
 #include "clock/ntp_clock.h"
 #include "config/device_id_service.h"
 #include "config/test_run.h"
+#include "core/asset_text.h"
 #include "core/shipped_travel_tables.h"
 #include "map/static_layers.h"
 #include "monitoring/monitoring.h"
 #include "platform/qt_speech_engine.h"
 #include "services/bulletins/feed_bulletin_service.h"
 #include "services/bulletins/feed_nmefc_service.h"
+#include "services/bulletins/jma_station_catalog.h"
 #include "services/catalog_feed.h"
 #include "services/local_station/local_station_server.h"
 #include "services/products/moment_tensors/feed_moment_tensor_service.h"
 #include "services/service_endpoints.h"
 #include "services/stations/live_station_feed.h"
-#include "services/unavailable/unavailable_bulletins.h"
 #include "services/unavailable/unavailable_station_services.h"
 #include "services/window_service.h"
 
@@ -36,7 +37,9 @@ QCoro::Task<void> loadNothing() {
 HomeServices HomeServices::production() {
     HomeServices services;
     services.makeHypo = [] { return std::make_unique<UnavailableHypoService>(); };
-    services.makeStationCatalog = [] { return std::make_unique<UnavailableJmaStationCatalog>(); };
+    services.makeStationCatalog = [] {
+        return std::make_unique<JmaStationCatalog>(&asset_text::read);
+    };
     services.makeStationFeed = [](std::unique_ptr<CatalogFeed> feed, Clock& clock,
                                   std::function<void()> onChange) {
         return std::make_unique<LiveStationFeed>(std::move(feed), clock, std::move(onChange));

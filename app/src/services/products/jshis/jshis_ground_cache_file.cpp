@@ -1,0 +1,83 @@
+#include "services/products/jshis/jshis_ground_cache_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+
+#include <qcoro/qcorofuture.h>
+#include <nlohmann/json.hpp>
+
+#include "io/atomic_file.h"
+#include "io/latest_value_writer.h"
+
+namespace varnek::jshis_ground_cache_file {
+
+namespace {
+
+// Runs on a worker thread.
+std::optional<QString> replaceCacheFile(const QString& path, const QByteArray& content) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        return QStringLiteral("cannot create folder %1").arg(folder);
+    }
+    if (!QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        return QStringLiteral("cannot make folder %1 private").arg(folder);
+    }
+    // The atomic write would follow a link and write its target.
+    if (QFileInfo(path).isSymLink() && !QFile::remove(path)) {
+        return QStringLiteral("cannot remove the link at %1").arg(path);
+    }
+    return atomic_file::write(path, content);
+}
+
+QCoro::Task<std::optional<QString>> replaceCacheFileOffThread(QString path, QByteArray content) {
+    co_return co_await QtConcurrent::run(&replaceCacheFile, path, content);
+}
+
+}  // namespace
+
+QString defaultPath() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+        .filePath(QStringLiteral("varnek_jshis_ground.json"));
+}
+
+QList<std::pair<QString, GroundInfo>> read(const QString& path) {
+    QList<std::pair<QString, GroundInfo>> entries;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return entries;
+    }
+    try {
+        // Ordered, so that entries keep the order in which they were first looked up.
+        const nlohmann::ordered_json decoded =
+            nlohmann::ordered_json::parse(file.readAll().toStdString());
+        if (!decoded.is_object()) {
+            return entries;
+        }
+        for (const auto& [key, value] : decoded.items()) {
+            if (!value.is_object()) {
+                continue;
+            }
+            entries.append(
+                {QString::fromStdString(key), GroundInfo::fromJson(nlohmann::json(value))});
+        }
+    } catch (const std::exception&) {
+        // A damaged cache only costs lookups again.
+    }
+    return entries;
+}
+
+QCoro::Task<std::optional<QString>> write(QString path, QByteArray content) {
+    // Named before the co_await: GCC 12 destroys a lambda argument built inside a co_await
+    // expression twice.
+    LatestValueWriter::Write replace = [path, content] {
+        return replaceCacheFileOffThread(path, content);
+    };
+    co_return co_await LatestValueWriter::forTarget(path).submit(std::move(replace));
+}
+
+}  // namespace varnek::jshis_ground_cache_file
