@@ -22,6 +22,7 @@
 
 namespace varnek {
 
+class CatalogFeed;
 class Clock;
 class Ed25519KeyPair;
 class LanCacheServer;
@@ -31,13 +32,17 @@ namespace peer_cache {
 
 // Whether a scope's products may come from other installations.
 bool peerCacheScope(const QString& scopeKey);
+// 43 characters of base64url: a payload hash or digest.
+bool isHash(const QString& text);
+// Whether a resource's data is a peer-cache descriptor rather than the product.
+bool isDescriptor(const std::optional<nlohmann::json>& data);
 
 }  // namespace peer_cache
 
 // The control stream of one peer id, with whatever keeps it readable: the
 // stream must be dropped before its owner.
 struct PeerControlStream {
-    std::shared_ptr<QObject> owner;
+    std::shared_ptr<CatalogFeed> owner;  // disposed when the cache closes
     QCoro::AsyncGenerator<nlohmann::json> records;
 };
 using PeerControlOpener = std::function<PeerControlStream(QString peerId)>;
@@ -102,6 +107,7 @@ public:
     qint64 cachedBytes() const { return m_cachedBytes; }
     int entryCount() const { return int(m_entries.size()); }
     bool controlOpen() const { return m_control != nullptr; }
+    int activeServes() const { return m_activeServes; }
 
     // The bytes the requester signs to prove it is the ticket's recipient.
     static QByteArray proofMessage(const QString& ticket);
@@ -118,6 +124,9 @@ private:
     PeerCache(QByteArray serverKey, Clock& clock, PeerNetwork network,
               std::shared_ptr<PeerTransfers> transfers, QString peerId);
 
+    // Listens on address; a cache that cannot goes on without a server.
+    void bind(const QHostAddress& address);
+    static void stopControl(ControlSubscription& control);
     qint64 now() const;
     void prune();
     void insert(const QString& hash, QByteArray bytes);
