@@ -11,10 +11,13 @@
 //   {"data": product JSON, "answers": [answer, ...]}   one answer per request with
 //                                                        a peer announcement, the last repeating
 //   answer: "product" | {"source": "inline" | "endpoint" | "offer" | "keys",
-//                        "local"?: bool, "override"?: {descriptor keys}, "cipherDelta"?: ±n}
-//   "keys" sends neither payload nor holder: only a held copy can serve it.
+//                        "local"?: bool, "override"?: {descriptor keys}, "cipherDelta"?: ±n,
+//                        "withOffer"?: bool}
+//   "keys" sends neither payload nor holder: only a held copy can serve it; an
+//   "endpoint" answer withOffer also names a WebRTC offer of a listening holder.
 // A request without a peer announcement always gets the product.
-// GET /_standin/peers: {requests: [{scope, peer}], signals: [message], announced: {id: location}}.
+// GET /_standin/peers: {requests: [{scope, peer}], signals: [message], announced: {id: location},
+// listening: [peer id], offers: [offer id]}.
 const crypto = require('node:crypto');
 const zlib = require('node:zlib');
 const base64url = require('../wire/base64url');
@@ -94,7 +97,13 @@ class PeerBook {
   }
 
   summary() {
-    return { requests: this.requests, signals: this.signals, announced: Object.fromEntries(this.announced) };
+    return {
+      requests: this.requests,
+      signals: this.signals,
+      announced: Object.fromEntries(this.announced),
+      listening: [...this.listeners.keys()],
+      offers: [...this.offers.keys()],
+    };
   }
 
   // The script of a scope key: the key itself or its shorter dotted prefixes.
@@ -175,18 +184,29 @@ class PeerBook {
       const [target, where] = holder;
       descriptor.endpoint = { host: where.host, port: where.port };
       descriptor.ticket = this.ticket({ hash: sealed.hash, target, recipient, nonce: base64url.encode(crypto.randomBytes(16)) });
+      if (answer.withOffer) {
+        const offer = this.offer(requester, sealed.hash, recipient);
+        if (offer) descriptor.offer = offer.offer;
+      }
     } else if (answer.source === 'offer') {
-      const holder = this.otherPeer(requester, (id) => this.listeners.has(id));
-      if (!holder) return null;
-      const [target] = holder;
-      const id = base64url.encode(crypto.randomBytes(16));
-      const until = this.state.clock.now() + OFFER_LIFE_MS;
-      this.offers.set(id, { holder: target, until, requesterStream: null, holderStream: null });
-      descriptor.offer = { id, until, ice: [] };
-      descriptor.ticket = this.ticket({ hash: sealed.hash, target, recipient, nonce: id });
+      const offer = this.offer(requester, sealed.hash, recipient);
+      if (!offer) return null;
+      descriptor.offer = offer.offer;
+      descriptor.ticket = offer.ticket;
     }
     if (answer.local !== undefined) descriptor.local = answer.local;
     return { ...descriptor, ...(answer.override ?? {}) };
+  }
+
+  // An offer of a listening holder other than the requester, with its ticket; null when none listens.
+  offer(requester, hash, recipient) {
+    const holder = this.otherPeer(requester, (id) => this.listeners.has(id));
+    if (!holder) return null;
+    const [target] = holder;
+    const id = base64url.encode(crypto.randomBytes(16));
+    const until = this.state.clock.now() + OFFER_LIFE_MS;
+    this.offers.set(id, { holder: target, until, requesterStream: null });
+    return { offer: { id, until, ice: [] }, ticket: this.ticket({ hash, target, recipient, nonce: id }) };
   }
 
   // A stream of a peer scope has begun: listen streams are kept to send offers on,

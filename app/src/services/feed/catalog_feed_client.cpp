@@ -219,7 +219,8 @@ QCoro::AsyncGenerator<FeedResource> CatalogFeedClient::scopeResources(
     CatalogWire wire(key, m_clock);
     const Decoder<FeedResource> decode = decoderOn(wire, &CatalogWire::decodeResources);
     if (m_peers && peer_cache::peerCacheScope(scopeKey)) {
-        const std::shared_ptr<PeerCache> cache = co_await m_peers->shared(key);
+        QCoro::Task<std::shared_ptr<PeerCache>> sharing = m_peers->shared(key);
+        const std::shared_ptr<PeerCache> cache = co_await std::move(sharing);
         if (cache && stillValid(token)) {
             const std::shared_ptr<CatalogFeedClient> control = peerControlClient();
             cache->activate(
@@ -252,8 +253,10 @@ QCoro::Task<FeedResource> CatalogFeedClient::peerResource(std::shared_ptr<PeerCa
                                                           QString scopeKey,
                                                           std::optional<QString> input) {
     const Decoder<FeedResource> decode = decoderOn(wire, &CatalogWire::decodeResources);
-    const FeedResource first = co_await firstResource(connectStream(
+    // Named, not temporaries of the await: GCC 12 destroys those twice in a coroutine.
+    QCoro::Task<FeedResource> firstAnswer = firstResource(connectStream(
         token, decode, StreamRequest{scopeKey, input, cache->announcement(false), {}}));
+    const FeedResource first = co_await std::move(firstAnswer);
     if (!peer_cache::isDescriptor(first.data)) {
         co_return first;
     }
@@ -274,14 +277,16 @@ QCoro::Task<FeedResource> CatalogFeedClient::peerResource(std::shared_ptr<PeerCa
         }
         QCoro::Task<nlohmann::json> resolving =
             cache->resolve(*first.data, scopeKey, keyPair, exchange);
-        nlohmann::json value =
-            scopeKey.startsWith(QLatin1String(kShindoScopePrefix))
-                ? co_await feed_limits::within(
-                      m_clock, kShindoPeerLimitMs,
-                      QStringLiteral("No peer copy within %1 ms").arg(kShindoPeerLimitMs),
-                      std::move(resolving))
-                : co_await std::move(resolving);
-        co_return FeedResource{std::move(value), first.expiresAt};
+        if (scopeKey.startsWith(QLatin1String(kShindoScopePrefix))) {
+            // Intensities are wanted now: peers get a moment, then the server is asked.
+            resolving = feed_limits::within(
+                m_clock, kShindoPeerLimitMs,
+                QStringLiteral("No peer copy within %1 ms").arg(kShindoPeerLimitMs),
+                std::move(resolving));
+        }
+        nlohmann::json value = co_await std::move(resolving);
+        FeedResource resolved{std::move(value), first.expiresAt};
+        co_return resolved;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -306,8 +311,9 @@ QCoro::Task<FeedResource> CatalogFeedClient::peerResource(std::shared_ptr<PeerCa
     if (seed) {
         announcement = cache->announcement(true);
     }
-    const FeedResource second = co_await firstResource(
+    QCoro::Task<FeedResource> secondAnswer = firstResource(
         connectStream(token, decode, StreamRequest{scopeKey, input, announcement, {}}));
+    const FeedResource second = co_await std::move(secondAnswer);
     if (!peer_cache::isDescriptor(second.data)) {
         co_return second;
     }
@@ -317,14 +323,17 @@ QCoro::Task<FeedResource> CatalogFeedClient::peerResource(std::shared_ptr<PeerCa
             throw CloudError(QStringLiteral("feed_key_required"));
         }
     }
-    nlohmann::json value = co_await cache->resolve(*second.data, scopeKey, keyPair);
-    co_return FeedResource{std::move(value), second.expiresAt};
+    QCoro::Task<nlohmann::json> resolving = cache->resolve(*second.data, scopeKey, keyPair);
+    nlohmann::json value = co_await std::move(resolving);
+    FeedResource resolved{std::move(value), second.expiresAt};
+    co_return resolved;
 }
 
 QCoro::Task<std::optional<nlohmann::json>> CatalogFeedClient::peerSignal(
     nlohmann::ordered_json message) {
-    const FeedResource answer = co_await firstResource(
-        resourcesWithInput(QStringLiteral("peer.signal"), std::move(message)));
+    QCoro::Task<FeedResource> answering =
+        firstResource(resourcesWithInput(QStringLiteral("peer.signal"), std::move(message)));
+    const FeedResource answer = co_await std::move(answering);
     if (answer.data && answer.data->is_object() && answer.expiresAt > m_clock.nowMs()) {
         co_return answer.data;
     }

@@ -36,7 +36,7 @@ public:
 
     // Sends the status line, the headers, a content length and the body, then
     // waits for it to leave (at most 2 s); failures of the connection are ignored.
-    QCoro::Task<void> respond(int status, QList<QPair<QByteArray, QByteArray>> headers,
+    QCoro::Task<void> respond(int status, QList<QPair<QByteArray, QByteArray>> headers = {},
                               QByteArray body = {});
     // Closes the connection, waiting at most 2 s for it to go.
     QCoro::Task<void> close();

@@ -227,7 +227,8 @@ QCoro::Task<nlohmann::json> PeerCache::resolve(nlohmann::json descriptor, QStrin
     const SecretBytes key = secretOf(descriptor, "key", 32);
     const SecretBytes nonce = secretOf(descriptor, "iv", 12);
 
-    QByteArray payload = co_await payloadOf(descriptor, hash, *bytes, keyPair, exchange);
+    QCoro::Task<QByteArray> obtaining = payloadOf(descriptor, hash, *bytes, keyPair, exchange);
+    QByteArray payload = co_await std::move(obtaining);
     if (payload.size() != *bytes || digest(payload) != textOf(descriptor, "integrity")) {
         throw FormatError("Cache integrity");
     }
@@ -276,9 +277,13 @@ QCoro::Task<QByteArray> PeerCache::payloadOf(const nlohmann::json& descriptor, c
             {"ticket", ticketText.toStdString()},
             {"proof", catalogBase64(keyPair->sign(proofMessage(ticketText))).toStdString()},
         };
-        co_return co_await m_transfers->fetch(*offer, bytes, std::move(request), *exchange);
+        // Named: GCC 12 mishandles temporaries inside an await.
+        QCoro::Task<QByteArray> transfer =
+            m_transfers->fetch(*offer, bytes, std::move(request), *exchange);
+        co_return co_await std::move(transfer);
     }
-    co_return co_await fetch(descriptor, hash, bytes, std::move(keyPair));
+    QCoro::Task<QByteArray> lanFetch = fetch(descriptor, hash, bytes, std::move(keyPair));
+    co_return co_await std::move(lanFetch);
 }
 
 }  // namespace varnek

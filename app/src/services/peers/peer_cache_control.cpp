@@ -63,8 +63,9 @@ QCoro::Task<void> PeerCache::listen(std::weak_ptr<PeerCache> cache,
                                ? QString::fromStdString(member->get<std::string>())
                                : QString();
                 };
-                co_return co_await holder->authorized(text("hash"), text("ticket"), text("proof"),
-                                                      std::move(offerId));
+                QCoro::Task<std::optional<QByteArray>> asking = holder->authorized(
+                    text("hash"), text("ticket"), text("proof"), std::move(offerId));
+                co_return co_await std::move(asking);
             };
             // Runs on its own; a transfer never fails upwards.
             held->m_transfers->accept(*record, signal, std::move(authorise));

@@ -25,8 +25,6 @@ constexpr qsizetype kMaxLanAnswerHead = 16 * 1024;
 constexpr int kMinLanPort = 1'024;
 constexpr int kMaxLanPort = 65'535;
 
-const QList<QPair<QByteArray, QByteArray>> kNoHeaders;
-
 // The status and content length of an answer's head; status 0 when unreadable.
 struct LanAnswerHead {
     int status = 0;
@@ -76,7 +74,7 @@ QCoro::Task<void> PeerCache::handle(std::shared_ptr<LanRequest> request) {
     const QString own = m_server ? m_server->address().toString() : QString();
     if (m_activeServes >= kMaxConcurrentServes || request->method() != "GET" || !wellFormed ||
         !m_server || !m_network.sameSubnet(remote, own)) {
-        co_await request->respond(404, kNoHeaders);
+        co_await request->respond(404);
         co_await request->close();
         co_return;
     }
@@ -84,17 +82,18 @@ QCoro::Task<void> PeerCache::handle(std::shared_ptr<LanRequest> request) {
     const std::optional<QByteArray> ticket = request->header("x-varnek-ticket");
     const std::optional<QByteArray> proof = request->header("x-varnek-proof");
     if (!m_entries.contains(hash) || !ticket || !proof) {
-        co_await request->respond(404, kNoHeaders);
+        co_await request->respond(404);
         co_await request->close();
         co_return;
     }
     ++m_activeServes;
     bool failed = false;
     try {
-        const std::optional<QByteArray> payload =
-            co_await authorized(hash, QString::fromLatin1(*ticket), QString::fromLatin1(*proof));
+        QCoro::Task<std::optional<QByteArray>> authorizing =
+            authorized(hash, QString::fromLatin1(*ticket), QString::fromLatin1(*proof));
+        const std::optional<QByteArray> payload = co_await std::move(authorizing);
         if (!payload) {
-            co_await request->respond(403, kNoHeaders);
+            co_await request->respond(403);
         } else {
             QList<QPair<QByteArray, QByteArray>> headers;
             headers.append({QByteArray("content-type"), QByteArray("application/octet-stream")});
@@ -105,7 +104,7 @@ QCoro::Task<void> PeerCache::handle(std::shared_ptr<LanRequest> request) {
         failed = true;
     }
     if (failed && !request->headSent()) {
-        co_await request->respond(403, kNoHeaders);
+        co_await request->respond(403);
     }
     --m_activeServes;
     co_await request->close();

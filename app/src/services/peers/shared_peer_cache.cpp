@@ -58,7 +58,9 @@ QCoro::Task<void> SharedPeerCache::refresh(QByteArray serverKey, std::shared_ptr
         }
         kept->close();
     }
-    into->resolve(co_await PeerCache::open(std::move(serverKey), m_clock, m_network, m_transfers));
+    QCoro::Task<std::shared_ptr<PeerCache>> opening =
+        PeerCache::open(std::move(serverKey), m_clock, m_network, m_transfers);
+    into->resolve(co_await std::move(opening));
 }
 
 }  // namespace varnek
