@@ -62,12 +62,12 @@ StandinFeedSession::StandinFeedSession(StandinServer& standin, Clock& clock) : m
 
 StandinFeedSession::~StandinFeedSession() = default;
 
-std::unique_ptr<CatalogFeed> StandinFeedSession::catalogFeed() {
+std::unique_ptr<CatalogFeed> StandinFeedSession::catalogFeed(SharedPeerCache* peers) {
     const std::shared_ptr<const Ed25519KeyPair> key = m_key;
     auto feed = std::make_unique<CatalogFeedClient>(
         *m_api, m_clock, m_endpoints,
         [key]() -> QCoro::Task<std::shared_ptr<const Ed25519KeyPair>> { co_return key; },
-        [this] { return m_token; });
+        [this] { return m_token; }, peers);
     m_feeds.emplace_back(feed.get());
     return feed;
 }

@@ -14,6 +14,7 @@ namespace varnek {
 class CatalogFeed;
 class Clock;
 class Ed25519KeyPair;
+class SharedPeerCache;
 }  // namespace varnek
 
 namespace varnek::testing {
@@ -28,11 +29,13 @@ public:
     StandinFeedSession(StandinServer& standin, Clock& clock);
     ~StandinFeedSession();
 
-    // A new feed client of this session; it must go before this session does.
-    std::unique_ptr<CatalogFeed> catalogFeed();
+    // A new feed client of this session; it must go before this session does. With
+    // peers, shareable scopes look there first.
+    std::unique_ptr<CatalogFeed> catalogFeed(SharedPeerCache* peers = nullptr);
     // Whether every feed client handed out has been destroyed.
     bool feedsGone() const;
     const ServiceEndpoints& endpoints() const { return m_endpoints; }
+    const std::shared_ptr<const Ed25519KeyPair>& installationKey() const { return m_key; }
 
 private:
     Clock& m_clock;

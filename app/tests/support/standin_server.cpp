@@ -108,6 +108,14 @@ void StandinServer::setProducts(const nlohmann::json& products) {
     control("POST", QStringLiteral("/_standin/products"), products);
 }
 
+void StandinServer::setPeers(const nlohmann::json& scripts) {
+    control("POST", QStringLiteral("/_standin/peers"), scripts);
+}
+
+nlohmann::json StandinServer::peers() {
+    return control("GET", QStringLiteral("/_standin/peers"));
+}
+
 void StandinServer::setDown(bool down) {
     control("POST", QStringLiteral("/_standin/outage"), {{"down", down}});
 }

@@ -55,6 +55,10 @@ public:
     nlohmann::json state();
     // Replaces product scopes: {scope: product or null} (see tools/standin/server/products.js).
     void setProducts(const nlohmann::json& products);
+    // Replaces peer scripts: {scope: script or null} (see tools/standin/server/peer_sharing.js).
+    void setPeers(const nlohmann::json& scripts);
+    // What peer sharing saw: requests with their announcements, signals, listening peers, offers.
+    nlohmann::json peers();
     // While down, every service connection is cut as soon as it asks anything.
     void setDown(bool down);
     // The standard output of a Node script of tools/standin (path relative to that folder),

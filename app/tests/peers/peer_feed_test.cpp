@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "core/clock.h"
+#include "peers/peer_test_support.h"
+#include "services/catalog_feed.h"
+#include "services/feed/first_resource.h"
+#include "services/peers/shared_peer_cache.h"
+#include "support/qt_printers.h"
+#include "support/standin_feed_session.h"
+#include "support/standin_server.h"
+#include "support/task_failure.h"
+
+namespace varnek {
+namespace {
+
+using Json = nlohmann::json;
+
+const Json kProduct = {{"features", Json::array({{{"id", "us7000abcd"}, {"mag", 6.1}}})}};
+const nlohmann::ordered_json kInput = {{"eventId", "us7000abcd"}};
+
+// Two installations of one account on one loopback "LAN", each with its own
+// process-wide cache, against the stand-in.
+class PeerFeedTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        standin = std::make_unique<testing::StandinServer>();
+        first = std::make_unique<testing::StandinFeedSession>(*standin, Clock::system());
+        second = std::make_unique<testing::StandinFeedSession>(*standin, Clock::system());
+        firstFeed = first->catalogFeed(&firstPeers);
+        secondFeed = second->catalogFeed(&secondPeers);
+    }
+    void TearDown() override {
+        firstFeed.reset();
+        secondFeed.reset();
+    }
+
+    void script(Json answers) {
+        standin->setPeers(
+            {{"shake.search", {{"data", kProduct}, {"answers", std::move(answers)}}}});
+    }
+    QCoro::Task<FeedResource> ask(CatalogFeed& feed, bool refresh = false) {
+        return firstResource(
+            feed.resourcesWithInput(QStringLiteral("shake.search"), kInput, refresh));
+    }
+    FeedResource answer(CatalogFeed& feed, bool refresh = false) {
+        auto task = ask(feed, refresh);
+        EXPECT_TRUE(testing::waitUntilReady(task, 20'000));
+        return testing::resultOf(task);
+    }
+    // The announcement of each request of the scope, "" for none.
+    std::vector<std::string> announcements() {
+        std::vector<std::string> peers;
+        const Json seen = standin->peers();
+        for (const Json& request : seen.at("requests")) {
+            peers.push_back(request.at("peer").is_null() ? ""
+                                                         : request.at("peer").get<std::string>());
+        }
+        return peers;
+    }
+    std::shared_ptr<PeerCache> cacheOf(SharedPeerCache& peers) {
+        auto task = peers.shared(QByteArray());
+        EXPECT_TRUE(testing::waitUntilReady(task));
+        return testing::resultOf(task);
+    }
+
+    SharedPeerCache firstPeers{Clock::system(),
+                               testing::loopbackNetwork(std::make_shared<QStringList>(
+                                   QStringList{QStringLiteral("127.0.0.1")})),
+                               std::make_shared<DeclinedPeerTransfers>()};
+    SharedPeerCache secondPeers{Clock::system(),
+                                testing::loopbackNetwork(std::make_shared<QStringList>(
+                                    QStringList{QStringLiteral("127.0.0.2")})),
+                                std::make_shared<DeclinedPeerTransfers>()};
+    std::unique_ptr<testing::StandinServer> standin;
+    std::unique_ptr<testing::StandinFeedSession> first;
+    std::unique_ptr<testing::StandinFeedSession> second;
+    std::unique_ptr<CatalogFeed> firstFeed;
+    std::unique_ptr<CatalogFeed> secondFeed;
+};
+
+TEST_F(PeerFeedTest, OrdinaryAnswersPassUnchangedAndRefreshesNeverAnnounce) {
+    script(Json::array({"product"}));
+    EXPECT_EQ(answer(*firstFeed).data, kProduct);
+    const std::shared_ptr<PeerCache> cache = cacheOf(firstPeers);
+    EXPECT_EQ(announcements(), std::vector<std::string>{cache->announcement(false).toStdString()});
+    EXPECT_EQ(answer(*firstFeed, true).data, kProduct);
+    EXPECT_EQ(announcements().back(), "");
+    EXPECT_EQ(cache->entryCount(), 0);
+}
+
+TEST_F(PeerFeedTest, AnInlineDescriptorStandsForTheProduct) {
+    script(Json::array({Json{{"source", "inline"}}}));
+    const FeedResource resource = answer(*firstFeed);
+    EXPECT_EQ(resource.data, kProduct);
+    EXPECT_GT(resource.expiresAt, 0);
+    EXPECT_EQ(cacheOf(firstPeers)->entryCount(), 1);
+    EXPECT_EQ(announcements().size(), 1U);
+}
+
+TEST_F(PeerFeedTest, AFailedResolutionAsksAgainSeedingOnlyWhenAHolderWasNamed) {
+    const struct {
+        const char* what;
+        Json firstAnswer;
+        const char* secondAnnouncement;  // role word, "" for none
+    } cases[] = {
+        {"another scope", Json{{"source", "inline"}, {"override", {{"scope", "shake.other"}}}}, ""},
+        {"one byte more", Json{{"source", "inline"}, {"cipherDelta", 1}}, ""},
+        {"one byte less", Json{{"source", "inline"}, {"cipherDelta", -1}}, ""},
+        {"bytes 16", Json{{"source", "inline"}, {"override", {{"bytes", 16}}}}, ""},
+        {"local", Json{{"source", "keys"}, {"local", true}}, "seed"},
+        {"not local", Json{{"source", "keys"}, {"local", false}}, ""},
+        {"an endpoint",
+         Json{{"source", "keys"},
+              {"override", {{"endpoint", {{"host", "127.0.0.9"}, {"port", 5000}}}}}},
+         "seed"},
+        {"an offer",
+         Json{{"source", "keys"}, {"override", {{"offer", {{"id", "x"}, {"until", 0}}}}}}, "seed"},
+    };
+    for (const auto& [what, firstAnswer, secondAnnouncement] : cases) {
+        script(Json::array({firstAnswer, "product"}));
+        EXPECT_EQ(answer(*firstFeed).data, kProduct) << what;
+        const std::shared_ptr<PeerCache> cache = cacheOf(firstPeers);
+        const std::string expected =
+            *secondAnnouncement ? cache->announcement(true).toStdString() : std::string();
+        const std::vector<std::string> seen = announcements();
+        ASSERT_GE(seen.size(), 2U);
+        EXPECT_EQ(std::vector<std::string>(seen.end() - 2, seen.end()),
+                  (std::vector<std::string>{cache->announcement(false).toStdString(), expected}))
+            << what;
+        EXPECT_EQ(cache->entryCount(), 0) << what;
+    }
+}
+
+TEST_F(PeerFeedTest, ANeighbourServesOverTheLanAndAnOfferFallsBackToIt) {
+    // The second installation resolves first and so holds the payload; its control stream opens.
+    script(Json::array({Json{{"source", "inline"}}, Json{{"source", "offer"}},
+                        Json{{"source", "endpoint"}, {"withOffer", true}}}));
+    EXPECT_EQ(answer(*secondFeed).data, kProduct);
+    const std::shared_ptr<PeerCache> holder = cacheOf(secondPeers);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const Json listening = standin->peers().at("listening");
+            return std::find(listening.begin(), listening.end(), holder->peerId().toStdString()) !=
+                   listening.end();
+        },
+        10'000));
+
+    // An offer through WebRTC fails here; the second answer names the holder's LAN server too,
+    // and resolved without signalling only the LAN is used.
+    EXPECT_EQ(answer(*firstFeed).data, kProduct);
+    const std::shared_ptr<PeerCache> fetcher = cacheOf(firstPeers);
+    EXPECT_EQ(fetcher->entryCount(), 1);
+    const std::vector<std::string> peers = announcements();
+    ASSERT_EQ(peers.size(), 3U);
+    EXPECT_EQ(peers[1], fetcher->announcement(false).toStdString());
+    EXPECT_EQ(peers[2], fetcher->announcement(true).toStdString());
+
+    // The holder declines what it is offered, through its own signalling.
+    const Json offers = standin->peers().at("offers");
+    ASSERT_FALSE(offers.empty());
+    const nlohmann::ordered_json offerMessage = {
+        {"type", "offer"}, {"id", offers.front()}, {"sdp", "v=0"}};
+    auto signalled =
+        firstResource(firstFeed->resourcesWithInput(QStringLiteral("peer.signal"), offerMessage));
+    ASSERT_TRUE(testing::waitUntilReady(signalled, 20'000));
+    EXPECT_EQ(testing::resultOf(signalled).data, std::nullopt);
+    const Json signals = standin->peers().at("signals");
+    EXPECT_EQ(signals.back(), (Json{{"type", "decline"}, {"id", offers.front()}}));
+
+    // The holder's feed goes: its control stream with it, the cache stays.
+    secondFeed->dispose();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !holder->controlOpen(); }, 10'000));
+    EXPECT_EQ(holder->entryCount(), 1);
+}
+
+}  // namespace
+}  // namespace varnek
