@@ -16,6 +16,7 @@
 #include "services/cloud_error.h"
 #include "services/feed/catalog_encoding.h"
 #include "services/feed/catalog_feed_client.h"
+#include "services/peers/shared_peer_cache.h"
 #include "services/feed/ed25519_key_pair.h"
 #include "services/station_waveform/station_waveform_launcher.h"
 
@@ -484,7 +485,8 @@ std::unique_ptr<CatalogFeed> CloudAccount::catalogFeed() {
     const QPointer<CloudAccount> self(this);
     auto feed = std::make_unique<CatalogFeedClient>(
         m_api, m_clock, m_endpoints, [self] { return keyOf(self); },
-        [self]() -> std::optional<QString> { return self ? self->m_token : std::nullopt; });
+        [self]() -> std::optional<QString> { return self ? self->m_token : std::nullopt; },
+        &SharedPeerCache::process());
     return std::make_unique<SessionCatalogFeed>(std::move(feed), [self] {
         if (self) {
             self->feedKeyRefused();

@@ -26,6 +26,16 @@ const ROUTES = {
     }
     return { ok: true, scopes: state.products.scopes() };
   },
+  // Peer sharing (peer_sharing.js): {scope: peer script or null}, and what it saw.
+  'POST /_standin/peers': (state, body) => {
+    try {
+      state.peers.replace(body);
+    } catch (error) {
+      throw new HttpError(400, error.message);
+    }
+    return { ok: true };
+  },
+  'GET /_standin/peers': (state) => state.peers.summary(),
   // {"down": true} cuts every service connection until {"down": false}.
   'POST /_standin/outage': (state, body) => {
     if (typeof body?.down !== 'boolean') throw new HttpError(400, 'an outage needs "down": true or false');

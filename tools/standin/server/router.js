@@ -34,9 +34,9 @@ function connectionOf(state, req) {
 
 function makeRouter(state, log) {
   // A scope the script leaves out may be a product.
-  const planFor = (scopeKey, take) => {
+  const planFor = (scopeKey, take, body = null) => {
     const name = scripts.streamName(state.script, scopeKey);
-    if (name === null) return state.products.planFor(scopeKey);
+    if (name === null) return state.peers.planFor(scopeKey, take ? state.challenges.issued.get(body?.nonce) : null, body) ?? state.products.planFor(scopeKey);
     return scripts.connectionPlan(state.script, name, state.connectionIndex(name, take));
   };
 
@@ -59,7 +59,7 @@ function makeRouter(state, log) {
     const token = bearerToken(req);
     // A stream's scope is the one of its challenge; the challenge names it in its query.
     const scopeKey = kind === 'stream' ? state.challenges.issued.get(ctx.body?.nonce)?.challenge.scope ?? null : url.searchParams.get('scope');
-    const plan = kind === 'api' ? null : planFor(scopeKey, kind === 'stream');
+    const plan = kind === 'api' ? null : planFor(scopeKey, kind === 'stream', ctx.body);
     const scripted = kind === 'stream' ? plan?.faults ?? {} : { challenge: plan?.faults.challenge };
     const fault = { ...scripted, ...(state.faults.take(kind, scopeKey, url.pathname) ?? {}) };
     if (fault.delayMs) await sleep(fault.delayMs);
@@ -72,7 +72,10 @@ function makeRouter(state, log) {
     }
     if (kind === 'stream') {
       if (!plan) throw new HttpError(403, 'feed_challenge_unknown');
-      return handleStream(ctx, { token, plan: { ...plan, faults: fault }, log });
+      const entry = state.challenges.issued.get(ctx.body?.nonce);
+      const player = handleStream(ctx, { token, plan: { ...plan, faults: fault }, log });
+      state.peers.attach(scopeKey, entry, player);
+      return player;
     }
     if (!(await handleApi(ctx))) throw new HttpError(404, 'not_found');
     return undefined;

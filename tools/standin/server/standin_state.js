@@ -8,6 +8,7 @@ const { ChallengeBook } = require('./feed_challenge');
 const { FaultBook } = require('./faults');
 const { Findings } = require('./findings');
 const { ProductBook } = require('./products');
+const { PeerBook } = require('./peer_sharing');
 
 class StandinState {
   constructor({ clock, signingSeed, demoAccount, script, clientConfigPath, productsFolder = null }) {
@@ -22,6 +23,7 @@ class StandinState {
     this.faults = new FaultBook();
     this.findings = new Findings(clock);
     this.products = new ProductBook(productsFolder);
+    this.peers = new PeerBook(this);
     this.openStreams = 0;
     this.connectionCount = 0;
     this.closedConnections = [];
@@ -35,6 +37,7 @@ class StandinState {
     this.faults.clear();
     this.findings.clear();
     this.products.reset();
+    this.peers.reset();
     this.requests = [];
     // Every feed stream answered: its scope and who closed it ("client", "server" or null while open).
     this.streams = [];

@@ -16,7 +16,10 @@
 #include "services/feed/catalog_wire.h"
 #include "services/feed/ed25519_verifier.h"
 #include "services/feed/feed_limits.h"
+#include "services/feed/first_resource.h"
 #include "services/feed/x25519_key_pair.h"
+#include "services/peers/peer_cache.h"
+#include "services/peers/shared_peer_cache.h"
 
 namespace varnek {
 namespace {
@@ -32,6 +35,8 @@ constexpr qint64 kMaxBackOffMs = 30'000;
 constexpr char kLiveStationsScope[] = "stations.live";
 constexpr char kMediaScope[] = "media.nhk";
 constexpr char kStreamPath[] = "/v2/feeds/stream";
+constexpr char kShindoScopePrefix[] = "shindo.";
+constexpr qint64 kShindoPeerLimitMs = 900;
 
 // The status code a failed catalogue connection reports; the cause is logged,
 // since the status alone does not say what broke.
@@ -77,13 +82,15 @@ private:
 
 CatalogFeedClient::CatalogFeedClient(CloudApi& api, Clock& clock, ServiceEndpoints endpoints,
                                      InstallationKeySource installationKey,
-                                     SessionTokenSource sessionToken, QObject* parent)
+                                     SessionTokenSource sessionToken, SharedPeerCache* peers,
+                                     QObject* parent)
     : QObject(parent),
       m_api(api),
       m_clock(clock),
       m_endpoints(std::move(endpoints)),
       m_installationKey(std::move(installationKey)),
-      m_sessionToken(std::move(sessionToken)) {}
+      m_sessionToken(std::move(sessionToken)),
+      m_peers(peers) {}
 
 CatalogFeedClient::~CatalogFeedClient() {
     dispose();
@@ -211,7 +218,25 @@ QCoro::AsyncGenerator<FeedResource> CatalogFeedClient::scopeResources(
     const auto [key, token] = scopeCredentials();
     CatalogWire wire(key, m_clock);
     const Decoder<FeedResource> decode = decoderOn(wire, &CatalogWire::decodeResources);
-    // Peer-shareable scopes take the direct path until a peer cache exists.
+    if (m_peers && peer_cache::peerCacheScope(scopeKey)) {
+        const std::shared_ptr<PeerCache> cache = co_await m_peers->shared(key);
+        if (cache && stillValid(token)) {
+            const std::shared_ptr<CatalogFeedClient> control = peerControlClient();
+            cache->activate(
+                [control](QString peerId) {
+                    return PeerControlStream{control, control->peerControl(std::move(peerId))};
+                },
+                [control](nlohmann::ordered_json message) {
+                    return control->peerSignal(std::move(message));
+                });
+            FeedResource resource =
+                co_await peerResource(cache, wire, token, std::move(scopeKey), std::move(input));
+            if (stillValid(token)) {
+                co_yield resource;
+            }
+            co_return;
+        }
+    }
     auto connection = connectStream(token, decode, StreamRequest{scopeKey, input, {}, {}});
     for (auto resource = co_await connection.begin(); resource != connection.end();
          co_await ++resource) {
@@ -219,6 +244,115 @@ QCoro::AsyncGenerator<FeedResource> CatalogFeedClient::scopeResources(
             co_return;
         }
         co_yield *resource;
+    }
+}
+
+QCoro::Task<FeedResource> CatalogFeedClient::peerResource(std::shared_ptr<PeerCache> cache,
+                                                          CatalogWire& wire, QString token,
+                                                          QString scopeKey,
+                                                          std::optional<QString> input) {
+    const Decoder<FeedResource> decode = decoderOn(wire, &CatalogWire::decodeResources);
+    const FeedResource first = co_await firstResource(connectStream(
+        token, decode, StreamRequest{scopeKey, input, cache->announcement(false), {}}));
+    if (!peer_cache::isDescriptor(first.data)) {
+        co_return first;
+    }
+    const QPointer<CatalogFeedClient> self(this);
+    const PeerSignal exchange =
+        [self](nlohmann::ordered_json message) -> QCoro::Task<std::optional<nlohmann::json>> {
+        if (!self) {
+            co_return std::nullopt;
+        }
+        co_return co_await self->peerSignal(std::move(message));
+    };
+    std::shared_ptr<const Ed25519KeyPair> keyPair;
+    std::exception_ptr failure;
+    try {
+        keyPair = co_await m_installationKey();
+        if (!keyPair) {
+            throw CloudError(QStringLiteral("feed_key_required"));
+        }
+        QCoro::Task<nlohmann::json> resolving =
+            cache->resolve(*first.data, scopeKey, keyPair, exchange);
+        nlohmann::json value =
+            scopeKey.startsWith(QLatin1String(kShindoScopePrefix))
+                ? co_await feed_limits::within(
+                      m_clock, kShindoPeerLimitMs,
+                      QStringLiteral("No peer copy within %1 ms").arg(kShindoPeerLimitMs),
+                      std::move(resolving))
+                : co_await std::move(resolving);
+        co_return FeedResource{std::move(value), first.expiresAt};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !stillValid(token)) {
+        throw CloudError(QStringLiteral("session_expired"));
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        qInfo().noquote() << "Peer copy of" << scopeKey << "not used:" << error.what();
+    }
+    // Holders may still help others: only a descriptor that named none asks plainly.
+    const nlohmann::json& descriptor = *first.data;
+    const auto isObject = [&descriptor](const char* key) {
+        const auto member = descriptor.find(key);
+        return member != descriptor.end() && member->is_object();
+    };
+    const auto local = descriptor.find("local");
+    const bool seed = isObject("endpoint") || isObject("offer") ||
+                      (local != descriptor.end() && local->is_boolean() && local->get<bool>());
+    std::optional<QString> announcement;
+    if (seed) {
+        announcement = cache->announcement(true);
+    }
+    const FeedResource second = co_await firstResource(
+        connectStream(token, decode, StreamRequest{scopeKey, input, announcement, {}}));
+    if (!peer_cache::isDescriptor(second.data)) {
+        co_return second;
+    }
+    if (!keyPair) {
+        keyPair = co_await m_installationKey();
+        if (!keyPair) {
+            throw CloudError(QStringLiteral("feed_key_required"));
+        }
+    }
+    nlohmann::json value = co_await cache->resolve(*second.data, scopeKey, keyPair);
+    co_return FeedResource{std::move(value), second.expiresAt};
+}
+
+QCoro::Task<std::optional<nlohmann::json>> CatalogFeedClient::peerSignal(
+    nlohmann::ordered_json message) {
+    const FeedResource answer = co_await firstResource(
+        resourcesWithInput(QStringLiteral("peer.signal"), std::move(message)));
+    if (answer.data && answer.data->is_object() && answer.expiresAt > m_clock.nowMs()) {
+        co_return answer.data;
+    }
+    co_return std::nullopt;
+}
+
+std::shared_ptr<CatalogFeedClient> CatalogFeedClient::peerControlClient() {
+    auto client = std::make_shared<CatalogFeedClient>(m_api, m_clock, m_endpoints,
+                                                      m_installationKey, m_sessionToken);
+    std::erase_if(m_peerControlClients, [](const auto& held) { return held.expired(); });
+    m_peerControlClients.push_back(client);
+    if (m_disposed) {
+        client->dispose();
+    }
+    return client;
+}
+
+QCoro::AsyncGenerator<nlohmann::json> CatalogFeedClient::peerControl(QString peerId) {
+    const auto [key, token] = scopeCredentials();
+    CatalogWire wire(key, m_clock);
+    const Decoder<nlohmann::json> decode = decoderOn(wire, &CatalogWire::decodePeerControl);
+    auto connection = connectStream(
+        token, decode, StreamRequest{QStringLiteral("peer.listen.") + peerId, {}, {}, {}});
+    for (auto record = co_await connection.begin(); record != connection.end(); co_await ++record) {
+        if (!stillValid(token)) {
+            co_return;
+        }
+        co_yield *record;
     }
 }
 
@@ -253,6 +387,11 @@ void CatalogFeedClient::dispose() {
         return;
     }
     Q_EMIT disposed();
+    for (const std::weak_ptr<CatalogFeedClient>& held : std::exchange(m_peerControlClients, {})) {
+        if (const auto control = held.lock()) {
+            control->dispose();
+        }
+    }
     // Streams waiting for their next block end now, not at the service's next heartbeat.
     for (const std::weak_ptr<ByteStream>& open : std::exchange(m_openBodies, {})) {
         if (const auto body = open.lock()) {

@@ -20,6 +20,8 @@ struct CatalogChallenge;
 class ByteStream;
 class CatalogWire;
 class Clock;
+class PeerCache;
+class SharedPeerCache;
 class CloudApi;
 class Http2Client;
 class HttpClient;
@@ -36,9 +38,11 @@ class CatalogFeedClient final : public QObject, public CatalogFeed {
 public:
     // api, clock: must outlive this. endpoints: the feed server's key and the
     // TLS trust of the feed's clients.
+    // peers: where shareable scopes look for other installations' copies
+    // first; none takes every scope from the service.
     CatalogFeedClient(CloudApi& api, Clock& clock, ServiceEndpoints endpoints,
                       InstallationKeySource installationKey, SessionTokenSource sessionToken,
-                      QObject* parent = nullptr);
+                      SharedPeerCache* peers = nullptr, QObject* parent = nullptr);
     ~CatalogFeedClient() override;
 
     QCoro::AsyncGenerator<CatalogUpdate> updates() override;
@@ -95,6 +99,19 @@ private:
                                          StreamRequest request);
     QCoro::AsyncGenerator<FeedResource> scopeResources(QString scopeKey,
                                                        std::optional<QString> input);
+    // One resource of a shareable scope: the service's answer, or what the
+    // descriptor it sent instead stands for; asks once more without peers'
+    // help when that fails.
+    QCoro::Task<FeedResource> peerResource(std::shared_ptr<PeerCache> cache, CatalogWire& wire,
+                                           QString token, QString scopeKey,
+                                           std::optional<QString> input);
+    // One signalling message through "peer.signal": the answer's map while it is
+    // unexpired, else none.
+    QCoro::Task<std::optional<nlohmann::json>> peerSignal(nlohmann::ordered_json message);
+    // A client of its own for the cache's control stream and the holder's
+    // signalling, so neither holds this one; disposed with it.
+    std::shared_ptr<CatalogFeedClient> peerControlClient();
+    QCoro::AsyncGenerator<nlohmann::json> peerControl(QString peerId);
     // Waits ms on the clock, or less when the feed is disposed meanwhile.
     QCoro::Task<void> backOff(qint64 ms);
 
@@ -111,6 +128,8 @@ private:
     std::unique_ptr<Http2Client> m_sharedClient;
     std::vector<std::unique_ptr<Http2Client>> m_privateClients;
     std::vector<std::weak_ptr<ByteStream>> m_openBodies;
+    SharedPeerCache* m_peers = nullptr;
+    std::vector<std::weak_ptr<CatalogFeedClient>> m_peerControlClients;
     bool m_disposed = false;
 };
 

@@ -1,0 +1,166 @@
+#include "services/peers/lan_cache_server.h"
+
+#include <QTcpSocket>
+
+#include "core/clock.h"
+#include "services/peers/socket_wait.h"
+
+namespace varnek {
+
+namespace {
+
+constexpr qint64 kLanFlushLimitMs = 2'000;
+// A GET needs no more: anything longer is not a request of ours.
+constexpr qsizetype kMaxLanHeadBytes = 16 * 1024;
+constexpr char kLanHeadEnd[] = "\r\n\r\n";
+
+QByteArray reasonOf(int status) {
+    switch (status) {
+        case 200:
+            return "OK";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        default:
+            return "Error";
+    }
+}
+
+}  // namespace
+
+LanRequest::LanRequest(Clock& clock, QTcpSocket* socket, QByteArray method, QByteArray target,
+                       QList<QPair<QByteArray, QByteArray>> headers)
+    : m_clock(clock),
+      m_socket(socket),
+      m_method(std::move(method)),
+      m_target(std::move(target)),
+      m_headers(std::move(headers)),
+      m_remote(socket->peerAddress()) {}
+
+std::optional<QByteArray> LanRequest::header(QByteArrayView name) const {
+    for (const auto& [key, value] : m_headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<void> LanRequest::respond(int status, QList<QPair<QByteArray, QByteArray>> headers,
+                                      QByteArray body) {
+    if (!m_socket || m_headSent) {
+        co_return;
+    }
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonOf(status) + "\r\n";
+    for (const auto& [key, value] : headers) {
+        head += key + ": " + value + "\r\n";
+    }
+    head += "content-length: " + QByteArray::number(body.size()) + "\r\nconnection: close\r\n\r\n";
+    m_headSent = true;
+    m_socket->write(head);
+    m_socket->write(body);
+    const qint64 deadline = m_clock.monotonicMs() + kLanFlushLimitMs;
+    while (m_socket && m_socket->bytesToWrite() > 0) {
+        const qint64 left = deadline - m_clock.monotonicMs();
+        if (left <= 0 ||
+            co_await socket_wait::next(m_clock, m_socket, socket_wait::Event::BytesWritten, left) !=
+                socket_wait::Outcome::Happened) {
+            break;
+        }
+    }
+}
+
+QCoro::Task<void> LanRequest::close() {
+    if (!m_socket) {
+        co_return;
+    }
+    m_socket->disconnectFromHost();
+    if (m_socket && m_socket->state() != QAbstractSocket::UnconnectedState) {
+        co_await socket_wait::next(m_clock, m_socket, socket_wait::Event::Disconnected,
+                                   kLanFlushLimitMs);
+    }
+    if (m_socket) {
+        m_socket->abort();
+        m_socket->deleteLater();
+    }
+}
+
+LanCacheServer::LanCacheServer(Clock& clock, Handler handler)
+    : m_clock(clock), m_handler(std::move(handler)) {
+    connect(&m_server, &QTcpServer::newConnection, this, &LanCacheServer::accept);
+}
+
+LanCacheServer::~LanCacheServer() {
+    closeNow();
+}
+
+bool LanCacheServer::listen(const QHostAddress& address) {
+    return m_server.listen(address, 0);
+}
+
+void LanCacheServer::closeNow() {
+    m_server.close();
+    // The connections are the server's children: dropping them aborts them.
+    const QList<QTcpSocket*> open = m_server.findChildren<QTcpSocket*>();
+    for (QTcpSocket* socket : open) {
+        socket->abort();
+        delete socket;
+    }
+}
+
+void LanCacheServer::accept() {
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        auto idle = m_clock.createTimer();
+        idle->setSingleShot(true);
+        ClockTimer* timer = idle.release();
+        timer->setParent(socket);
+        connect(timer, &ClockTimer::timeout, socket, [socket] { socket->abort(); });
+        connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QIODevice::readyRead, socket, [this, socket, timer] {
+            timer->start(kIdleMs);
+            readHead(socket);
+        });
+        timer->start(kIdleMs);
+        if (socket->bytesAvailable() > 0) {
+            readHead(socket);
+        }
+    }
+}
+
+void LanCacheServer::readHead(QTcpSocket* socket) {
+    const QByteArray seen = socket->peek(kMaxLanHeadBytes + 4);
+    const qsizetype end = seen.indexOf(kLanHeadEnd);
+    if (end < 0) {
+        if (seen.size() > kMaxLanHeadBytes) {
+            socket->abort();
+        }
+        return;
+    }
+    const QByteArray head = socket->read(end + 4).left(end);
+    // The head is taken: the answer owns the connection from here.
+    disconnect(socket, &QIODevice::readyRead, socket, nullptr);
+    if (ClockTimer* timer = socket->findChild<ClockTimer*>()) {
+        timer->stop();
+    }
+    const QList<QByteArray> lines = head.split('\n');
+    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+    if (requestLine.size() != 3 || !requestLine[2].startsWith("HTTP/1.")) {
+        socket->abort();
+        return;
+    }
+    QList<QPair<QByteArray, QByteArray>> headers;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0) {
+            socket->abort();
+            return;
+        }
+        headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    m_handler(std::make_shared<LanRequest>(m_clock, socket, requestLine[0], requestLine[1],
+                                           std::move(headers)));
+}
+
+}  // namespace varnek

@@ -1,0 +1,64 @@
+#include "services/peers/shared_peer_cache.h"
+
+#include <QDebug>
+
+#include "core/clock.h"
+#include "net/deferred.h"
+#include "services/peers/declined_peer_transfers.h"
+
+namespace varnek {
+
+SharedPeerCache::SharedPeerCache(Clock& clock, PeerNetwork network,
+                                 std::shared_ptr<PeerTransfers> transfers)
+    : m_clock(clock), m_network(std::move(network)), m_transfers(std::move(transfers)) {}
+
+SharedPeerCache::~SharedPeerCache() = default;
+
+SharedPeerCache& SharedPeerCache::process() {
+    // Never destroyed: feeds may still ask while the process winds down.
+    static auto* const instance = new SharedPeerCache(Clock::system(), PeerNetwork::machine(),
+                                                      std::make_shared<DeclinedPeerTransfers>());
+    return *instance;
+}
+
+void SharedPeerCache::setTransfers(std::shared_ptr<PeerTransfers> transfers) {
+    m_transfers = std::move(transfers);
+}
+
+QCoro::Task<std::shared_ptr<PeerCache>> SharedPeerCache::shared(QByteArray serverKey) {
+    const qint64 now = m_clock.nowMs();
+    if (!m_last || now - m_refreshedAt >= kRefreshGapMs) {
+        // Timed from the start: a slow check does not delay the next one.
+        m_refreshedAt = now;
+        std::shared_ptr<Result> previous = std::exchange(m_last, Result::create());
+        refresh(std::move(serverKey), std::move(previous), m_last);
+    }
+    const std::shared_ptr<Result> current = m_last;
+    co_return co_await current->wait();
+}
+
+QCoro::Task<void> SharedPeerCache::refresh(QByteArray serverKey, std::shared_ptr<Result> previous,
+                                           std::shared_ptr<Result> into) {
+    std::shared_ptr<PeerCache> kept;
+    if (previous) {
+        kept = co_await previous->wait();
+    }
+    if (kept) {
+        bool replace = false;
+        try {
+            const QStringList addresses = co_await m_network.addresses();
+            const std::optional<QHostAddress> bound = kept->serverAddress();
+            replace = bound ? !addresses.contains(bound->toString()) : !addresses.isEmpty();
+        } catch (const std::exception& error) {
+            qInfo().noquote() << "Peer cache kept; addresses not listed:" << error.what();
+        }
+        if (!replace) {
+            into->resolve(std::move(kept));
+            co_return;
+        }
+        kept->close();
+    }
+    into->resolve(co_await PeerCache::open(std::move(serverKey), m_clock, m_network, m_transfers));
+}
+
+}  // namespace varnek
