@@ -3,6 +3,8 @@
 #include "config/data_dir.h"
 #include "platform/secure_store.h"
 #include "services/dmdata/dmdata_live_gateway.h"
+#include "services/peers/rtc/rtc_peer_transfers.h"
+#include "services/peers/shared_peer_cache.h"
 #include "services/service_endpoints.h"
 #include "services/unavailable/unavailable_catalog.h"
 #include "state/clock_provider.h"
@@ -15,6 +17,8 @@ namespace varnek {
 
 std::unique_ptr<ProviderScope> makeProductionScope() {
     auto scope = std::make_unique<ProviderScope>();
+    // Peer sharing hands payloads over WebRTC where no LAN path exists.
+    SharedPeerCache::process().setTransfers(std::make_shared<RtcPeerTransfers>(Clock::system()));
     scope->overrideWith(jshisProvider, [](ProviderScope& s) {
         return std::make_unique<JshisServiceNotifier>(s, [](std::unique_ptr<CatalogFeed> feed) {
             feed->dispose();

@@ -21,7 +21,7 @@ namespace varnek::testing {
 // answer (or decline) goes back to the requester. Lives longer than its transfers.
 class RtcSignalBroker {
 public:
-    RtcSignalBroker(Clock& clock, RtcPeerTransfers& holder, RtcAuthorizer authorize)
+    RtcSignalBroker(Clock& clock, RtcPeerTransfers& holder, PeerAuthoriser authorize)
         : m_clock(clock), m_holder(holder), m_authorize(std::move(authorize)) {}
 
     // An offer as a descriptor carries it, usable for a minute.
@@ -33,10 +33,10 @@ public:
     }
 
     // The signalling functions of both sides; the holder's records what it sends.
-    RtcSignal requester() {
+    PeerSignal requester() {
         return [this](nlohmann::ordered_json message) { return relayOffer(std::move(message)); };
     }
-    RtcSignal holder() {
+    PeerSignal holder() {
         return [this](nlohmann::ordered_json message) { return relayHolder(std::move(message)); };
     }
 
@@ -78,7 +78,7 @@ private:
 
     Clock& m_clock;
     RtcPeerTransfers& m_holder;
-    RtcAuthorizer m_authorize;
+    PeerAuthoriser m_authorize;
     bool m_accept = true;
     int m_acceptsRunning = 0;
     std::map<std::string, std::shared_ptr<Deferred<std::optional<nlohmann::json>>>> m_waiting;

@@ -51,7 +51,7 @@ nlohmann::ordered_json signalMessage(const char* type, const QString& id) {
     return message;
 }
 
-QCoro::Task<void> declineQuietly(RtcSignal signal, QString id) {
+QCoro::Task<void> declineQuietly(PeerSignal signal, QString id) {
     try {
         co_await signal(signalMessage("decline", id));
     } catch (...) {
@@ -76,14 +76,13 @@ PeerConnectionFactory RtcPeerTransfers::defaultFactory() {
 }
 
 QCoro::Task<QByteArray> RtcPeerTransfers::fetch(nlohmann::json offer, qint64 expectedBytes,
-                                                nlohmann::ordered_json request,
-                                                RtcSignal signal) const {
+                                                nlohmann::ordered_json request, PeerSignal signal) {
     return runFetch(m_shared, std::move(offer), expectedBytes, std::move(request),
                     std::move(signal));
 }
 
-QCoro::Task<void> RtcPeerTransfers::accept(nlohmann::json record, RtcSignal signal,
-                                           RtcAuthorizer authorize) const {
+QCoro::Task<void> RtcPeerTransfers::accept(nlohmann::json record, PeerSignal signal,
+                                           PeerAuthoriser authorize) {
     return runAccept(m_shared, std::move(record), std::move(signal), std::move(authorize));
 }
 
@@ -142,7 +141,7 @@ QCoro::Task<QString> RtcPeerTransfers::gather(Clock& clock, PeerConnection& conn
 QCoro::Task<QByteArray> RtcPeerTransfers::runFetch(std::shared_ptr<Shared> shared,
                                                    nlohmann::json offer, qint64 expectedBytes,
                                                    nlohmann::ordered_json request,
-                                                   RtcSignal signal) {
+                                                   PeerSignal signal) {
     const std::optional<OfferFields> fields = offerFields(offer);
     if (shared->outgoing >= kMaxTransfersEachWay || !fields ||
         shared->clock->nowMs() >= fields->until) {
@@ -216,7 +215,7 @@ QCoro::Task<QByteArray> RtcPeerTransfers::runFetch(std::shared_ptr<Shared> share
 }
 
 QCoro::Task<void> RtcPeerTransfers::runAccept(std::shared_ptr<Shared> shared, nlohmann::json record,
-                                              RtcSignal signal, RtcAuthorizer authorize) {
+                                              PeerSignal signal, PeerAuthoriser authorize) {
     const std::optional<OfferFields> fields = offerFields(record);
     const auto sdp = fields ? record.find("sdp") : record.end();
     if (!fields || shared->clock->nowMs() >= fields->until || sdp == record.end() ||
@@ -291,7 +290,7 @@ QCoro::Task<void> RtcPeerTransfers::runAccept(std::shared_ptr<Shared> shared, nl
 
 QCoro::Task<void> RtcPeerTransfers::send(std::shared_ptr<Shared> shared,
                                          QPointer<RtcDataChannel> channel, QString offerId,
-                                         ChannelMessage first, RtcAuthorizer authorize) {
+                                         ChannelMessage first, PeerAuthoriser authorize) {
     Clock& clock = *shared->clock;
     bool failed = false;
     try {

@@ -14,17 +14,11 @@
 #include <nlohmann/json.hpp>
 
 #include "core/clock.h"
+#include "services/peers/peer_transfers.h"
 #include "services/peers/rtc/peer_connection.h"
 
 namespace varnek {
 
-// One signalling exchange through the feed server: a message → the server's answer
-// map, or none.
-using RtcSignal = std::function<QCoro::Task<std::optional<nlohmann::json>>(nlohmann::ordered_json)>;
-// The holder's check of a request arriving over a data channel: offer id and request
-// map → the encrypted payload to send, or none when the request is not allowed.
-using RtcAuthorizer =
-    std::function<QCoro::Task<std::optional<QByteArray>>(QString, nlohmann::json)>;
 using PeerConnectionFactory =
     std::function<std::unique_ptr<PeerConnection>(const std::vector<RtcIceServer>&)>;
 
@@ -32,7 +26,7 @@ using PeerConnectionFactory =
 // the feed server brokers: `fetch` for the installation that needs the payload,
 // `accept` for the one that holds it. At most two of each run at once. The
 // transfers keep what they use alive themselves, so this object may go first.
-class RtcPeerTransfers {
+class RtcPeerTransfers final : public PeerTransfers {
 public:
     explicit RtcPeerTransfers(Clock& clock, PeerConnectionFactory factory = defaultFactory());
 
@@ -40,12 +34,12 @@ public:
     // `request` ({hash, ticket, proof}) as the channel's first message. Fails with a
     // FormatError, HttpTimeoutError or RtcUnavailable.
     QCoro::Task<QByteArray> fetch(nlohmann::json offer, qint64 expectedBytes,
-                                  nlohmann::ordered_json request, RtcSignal signal) const;
+                                  nlohmann::ordered_json request, PeerSignal signal) override;
     // Answers a "peer_offer" record of the holder's control stream and serves one
     // request through `authorize`; declines through `signal` whatever goes wrong.
     // Never fails.
-    QCoro::Task<void> accept(nlohmann::json record, RtcSignal signal,
-                             RtcAuthorizer authorize) const;
+    QCoro::Task<void> accept(nlohmann::json record, PeerSignal signal,
+                             PeerAuthoriser authorize) override;
 
     int outgoing() const { return m_shared->outgoing; }
     int incoming() const { return m_shared->incoming; }
@@ -63,11 +57,11 @@ private:
 
     static QCoro::Task<QByteArray> runFetch(std::shared_ptr<Shared> shared, nlohmann::json offer,
                                             qint64 expectedBytes, nlohmann::ordered_json request,
-                                            RtcSignal signal);
+                                            PeerSignal signal);
     static QCoro::Task<void> runAccept(std::shared_ptr<Shared> shared, nlohmann::json record,
-                                       RtcSignal signal, RtcAuthorizer authorize);
+                                       PeerSignal signal, PeerAuthoriser authorize);
     static QCoro::Task<void> send(std::shared_ptr<Shared> shared, QPointer<RtcDataChannel> channel,
-                                  QString offerId, ChannelMessage first, RtcAuthorizer authorize);
+                                  QString offerId, ChannelMessage first, PeerAuthoriser authorize);
     static QCoro::Task<QString> gather(Clock& clock, PeerConnection& connection, QString type,
                                        QString sdp);
     static std::shared_ptr<Deferred<bool>> open(RtcDataChannel& channel);
