@@ -3,6 +3,8 @@
 #include "config/data_dir.h"
 #include "platform/secure_store.h"
 #include "services/dmdata/dmdata_live_gateway.h"
+#include "services/peers/rtc/rtc_peer_transfers.h"
+#include "services/peers/shared_peer_cache.h"
 #include "services/products/cenc/feed_cenc_service.h"
 #include "services/products/jshis/feed_jshis_ground_service.h"
 #include "services/products/jshis/jshis_ground_cache_file.h"
@@ -18,6 +20,8 @@ namespace varnek {
 
 std::unique_ptr<ProviderScope> makeProductionScope() {
     auto scope = std::make_unique<ProviderScope>();
+    // Peer sharing hands payloads over WebRTC where no LAN path exists.
+    SharedPeerCache::process().setTransfers(std::make_shared<RtcPeerTransfers>(Clock::system()));
     scope->overrideWith(jshisProvider, [](ProviderScope& s) {
         Clock& clock = s.read(clockProvider).get();
         return std::make_unique<JshisServiceNotifier>(
