@@ -127,7 +127,9 @@ void StreetBasemap::build() {
     } else if (!m_chipDue && !m_chipTimer->isActive()) {
         m_chipTimer->start(kChipDelayMs);
     }
-    m_chip->setVisible(failed && m_chipDue);
+    if (m_chip) {
+        m_chip->setVisible(failed && m_chipDue);
+    }
     place();
 }
 
@@ -160,7 +162,8 @@ void StreetBasemap::record(const std::shared_ptr<const TileLayerTile>& tile) {
 }
 
 void StreetBasemap::place() {
-    if (!m_map) {
+    // The labels are the map widget's children and go with it.
+    if (!m_map || !m_chip || !m_attribution) {
         return;
     }
     const QSize area = m_map->size();
