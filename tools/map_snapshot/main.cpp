@@ -15,6 +15,7 @@
 #include "map/map_view.h"
 #include "map_scenario.h"
 #include "snapshot_clock.h"
+#include "tile_scenarios.h"
 #include "state/clock_provider.h"
 #include "state/provider_scope.h"
 #include "state/view_providers.h"
@@ -191,6 +192,11 @@ int run(const Options& options) {
         return 1;
     }
     SnapshotClock clock(scenario.instantMs, options.window);
+    if (tile_scenarios::handles(options.scenario)) {
+        const std::optional<QImage> image =
+            tile_scenarios::render(options.scenario, scenario, clock, options.size);
+        return image && save(*image, options.out) ? 0 : 1;
+    }
     std::unique_ptr<ProviderScope> scope = makeProductionScope();
     scope->overrideWith(clockProvider, [&clock](ProviderScope&) {
         return std::make_unique<Instance<Clock>>(

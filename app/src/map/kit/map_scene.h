@@ -3,6 +3,7 @@
 #include "map/kit/map_layer.h"
 #include "map/kit/map_slot.h"
 #include "map/kit/map_tile_cache.h"
+#include "map/kit/tile_image_cache.h"
 
 #include <QColor>
 #include <QObject>
@@ -39,6 +40,8 @@ public:
     QStringList accessibleLabels() const;
 
     MapTileCache& tileCache() { return m_tileCache; }
+    // Decoded images of the tile layers, in the map's memory next to its raster tiles.
+    TileImageCache& tileImages() { return m_tileImages; }
 
     // For layers whose look changed without a new layer (a live drawing).
     void requestRepaint();
@@ -51,6 +54,7 @@ private:
     std::array<MapLayerList, kMapSlotCount> m_slots{};
     QColor m_background = Qt::black;
     MapTileCache m_tileCache;
+    TileImageCache m_tileImages;
 };
 
 }  // namespace varnek

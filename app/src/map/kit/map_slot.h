@@ -4,6 +4,8 @@ namespace varnek {
 
 // The places of the map's layer stack, bottom to top.
 enum class MapSlot {
+    StreetBasemap,
+    WeatherTiles,
     StaticBase,
     AdminIntensity,
     CencContours,

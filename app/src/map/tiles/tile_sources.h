@@ -4,19 +4,10 @@
 
 #include <optional>
 
+#include "map/kit/tile_coordinates.h"
 #include "services/tile_hosts.h"
 
 namespace varnek {
-
-// A slippy-map tile: x and y count 256-pixel tiles from the north-west corner
-// of the Web-Mercator world at zoom z; x may lie on a wrapped world copy.
-struct TileCoordinates {
-    int x = 0;
-    int y = 0;
-    int z = 0;
-
-    friend bool operator==(const TileCoordinates&, const TileCoordinates&) = default;
-};
 
 // The address pattern of a weather source: "{z}", "{x}" and "{y}" stand for the
 // tile, and no tile above maxZoom exists.
