@@ -7,7 +7,11 @@
 namespace varnek {
 
 QCoro::Task<std::optional<nlohmann::json>> scopeData(CatalogFeed& feed, QString scope) {
-    FeedResource resource = co_await firstResource(feed.resources(std::move(scope)));
+    return streamData(feed.resources(std::move(scope)));
+}
+
+QCoro::Task<std::optional<nlohmann::json>> streamData(QCoro::AsyncGenerator<FeedResource> stream) {
+    FeedResource resource = co_await firstResource(std::move(stream));
     if (resource.expiresAt == 0) {
         throw CloudError(QStringLiteral("feed_denied"));
     }

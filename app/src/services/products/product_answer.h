@@ -12,6 +12,7 @@
 #include <QCoroAsyncGenerator>
 #include <nlohmann/json.hpp>
 
+#include "services/bulletins/scope_data.h"
 #include "services/feed/feed_resource.h"
 
 // The detail pages' product clients answer none rather than fail: a page shows its load-failed
@@ -23,16 +24,12 @@ class CatalogFeed;
 
 namespace varnek::product_answer {
 
-// The data of the first resource of the stream. A scope the service switched off fails with
-// CloudError "feed_denied"; the stream's own failures pass unchanged.
-QCoro::Task<std::optional<nlohmann::json>> firstData(QCoro::AsyncGenerator<FeedResource> stream);
-
 // read(data) of the first resource of the stream. The feed lives as long as the read does.
 template <typename Read>
 auto readFirst(std::shared_ptr<CatalogFeed> feed, QCoro::AsyncGenerator<FeedResource> stream,
                Read read)
     -> QCoro::Task<std::invoke_result_t<Read&, const std::optional<nlohmann::json>&>> {
-    const std::optional<nlohmann::json> data = co_await firstData(std::move(stream));
+    const std::optional<nlohmann::json> data = co_await streamData(std::move(stream));
     auto answer = read(data);
     feed.reset();
     co_return answer;

@@ -4,6 +4,7 @@
 
 #include "models/enum_names.h"
 #include "services/bulletins/large_read.h"
+#include "services/bulletins/scope_data.h"
 #include "services/catalog_feed.h"
 #include "services/products/product_answer.h"
 #include "services/products/weather/wx_frames_wire.h"
@@ -19,7 +20,7 @@ constexpr int kHimawariFrames = 18;
 // Large image lists are decoded on a worker; the answer is the same either way.
 QCoro::Task<WxFrames> readFrames(std::shared_ptr<CatalogFeed> feed,
                                  QCoro::AsyncGenerator<FeedResource> stream) {
-    std::optional<nlohmann::json> data = co_await product_answer::firstData(std::move(stream));
+    std::optional<nlohmann::json> data = co_await streamData(std::move(stream));
     feed.reset();
     if (wx_frames_wire::imageTextBytes(data) <= WeatherOverlayService::kWorkerImageTextBytes) {
         co_return wx_frames_wire::framesFromFeed(data);
