@@ -27,6 +27,9 @@ const DESCRIPTOR_TYPE = 'varnek.peer-cache.v1';
 const TICKET_TYPE = 'varnek-peer+jwt';
 const TICKET_LIFE_MS = 20_000;
 const OFFER_LIFE_MS = 30_000;
+// The ICE servers an offer names: one STUN server on the loopback, which the peers' checks
+// accept; nothing answers there, so the peers connect over their host candidates.
+const OFFER_ICE = [{ urls: ['stun:127.0.0.1:3478'] }];
 const SESSION_MS = 300_000;
 const HEARTBEAT_MS = 10_000;
 const LISTEN_PREFIX = 'peer.listen.';
@@ -206,7 +209,7 @@ class PeerBook {
     const id = base64url.encode(crypto.randomBytes(16));
     const until = this.state.clock.now() + OFFER_LIFE_MS;
     this.offers.set(id, { holder: target, until, requesterStream: null });
-    return { offer: { id, until, ice: [] }, ticket: this.ticket({ hash, target, recipient, nonce: id }) };
+    return { offer: { id, until, ice: OFFER_ICE }, ticket: this.ticket({ hash, target, recipient, nonce: id }) };
   }
 
   // A stream of a peer scope has begun: listen streams are kept to send offers on,
