@@ -69,7 +69,8 @@ test('a disabled product, a replaced one, timed resources with their ending, and
 test('the committed products are valid', () => {
   const committed = path.join(__dirname, '..', 'products');
   const scopes = fs.readdirSync(committed).filter((name) => name.endsWith('.json'));
-  assert.deepEqual(scopes.sort(), ['bulletins.jma.json', 'shindo.search.json', 'tsunami.jma.json', 'tsunami.nmefc.json', 'tsunami.noaa.json',
-    'typhoon.active.json', 'typhoon.track.202411.json', 'weather.zj-cloud.1.json']);
+  assert.deepEqual(scopes.sort(), ['bulletins.jma.json', 'cenc.catalog.cn.json', 'cenc.catalog.world.json', 'cenc.latest.json',
+    'cenc.report.1001.json', 'moment.catalog.200.json', 'moment.image.7001.json', 'shindo.search.json', 'tsunami.jma.json',
+    'tsunami.nmefc.json', 'tsunami.noaa.json', 'typhoon.active.json', 'typhoon.track.202411.json', 'weather.zj-cloud.1.json']);
   for (const name of scopes) check(name, JSON.parse(fs.readFileSync(path.join(committed, name), 'utf8')));
 });
