@@ -82,11 +82,12 @@ void HomeScreenState::startAggregation() {
 void HomeScreenState::onAggregationUpdate(const QList<EarthquakeEvent>& events,
                                           const QList<EarthquakeEvent>& active) {
     m_active = active + pluginEewEvents();
-    // The sounds are set off first: the state's listeners rebuild the panels and the map before
-    // update returns, which on a first warning takes long enough to hold the sound back.
+    // The recorder hears first, then the sounds are set off (and the window raised when one
+    // starts): the state's listeners rebuild the panels and the map before update returns, which
+    // on a first warning takes long enough to hold the sound and the raise back.
+    syncObs();
     playEventSounds(m_active);
     m_scope.read(earthquakeProvider).update(events + pluginEvents(), visibleActiveEvents());
-    syncObs();
 }
 
 void HomeScreenState::onDmdataFeed(const DmdataFeed& feed) {
@@ -158,11 +159,11 @@ void HomeScreenState::refreshPluginEvents() {
         return;
     }
     m_active = withoutPluginEvents(m_active) + warnings;
+    syncObs();
     if (!warnings.isEmpty()) {
         playEventSounds(warnings);
     }
     earthquakes.update(withoutPluginEvents(current) + events, visibleActiveEvents());
-    syncObs();
 }
 
 void HomeScreenState::playEventSounds(const QList<EarthquakeEvent>& events) {
@@ -185,9 +186,9 @@ void HomeScreenState::playEventSounds(const QList<EarthquakeEvent>& events) {
     }
 }
 
-// Started and left to run: the pass goes on to the next event at once. The continuation is
-// queued, never run inside the pass, so the recorder hears of the warning before the window
-// rises, whenever the sound call completes.
+// Started and left to run: the pass goes on to the next event at once. The recorder has heard of
+// the warning before the pass, so the window rises as soon as the sound call completes, even
+// inside the pass, never behind the rebuild of the panels and the map.
 QCoro::Task<void> HomeScreenState::soundEew(EarthquakeEvent event) {
     const QPointer<HomeScreenState> self(this);
     const std::optional<SoundId> sound = co_await audio().onEew(event);
@@ -197,9 +198,7 @@ QCoro::Task<void> HomeScreenState::soundEew(EarthquakeEvent event) {
     qCInfo(lcAlerts).noquote() << QStringLiteral("sound %1 for early warning %2 #%3")
                                       .arg(sound_id::fileName(*sound), event.id)
                                       .arg(event.reportNum);
-    QMetaObject::invokeMethod(
-        this, [this, event, played = *sound] { afterEewSound(event, played); },
-        Qt::QueuedConnection);
+    afterEewSound(event, *sound);
 }
 
 QCoro::Task<void> HomeScreenState::soundQuakeInfo(EarthquakeEvent event, double threshold) {
