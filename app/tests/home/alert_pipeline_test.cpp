@@ -92,10 +92,11 @@ TEST_F(AlertPipelineTest, AForecastIsShownSoundedRaisedAndSpokenAfterItsSound) {
     takeOverByDmdata();
     ingest(eew(QStringLiteral("ev1")));
 
-    // Within the aggregation's emission: state and sound; the window waits for the sound call.
+    // Within the aggregation's emission: state, sound and, once the sound call has completed,
+    // the window, never behind a later turn of the loop.
     EXPECT_EQ(scope.watch(earthquakeProvider)->activeEews.size(), 1);
     EXPECT_EQ(soundsStarted(), QStringList({"eew_forecast.wav"}));
-    EXPECT_TRUE(windowCalls().isEmpty()) << "the recorder is told before the window rises";
+    EXPECT_EQ(windowCalls(), kRaise);
 
     settle();
     EXPECT_EQ(windowCalls(), kRaise);
