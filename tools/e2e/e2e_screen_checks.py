@@ -13,6 +13,7 @@ compared as fractions of the distance from the epicentre to the home marker, so 
 zooms out between the screenshots does not hide the growth."""
 import argparse
 import math
+import os
 import subprocess
 import sys
 
@@ -139,13 +140,18 @@ def main():
     args = parser.parse_args()
 
     tries = args.earlier.split(",")
-    (badge,) = load(tries[0], [(KIND_COLOURS[args.kind], BADGE_DISTANCE)])
+    # The first screenshot that shows the badge, and which one it was: under the sanitizers the
+    # first warning's rebuild of the screen can still be under way at 1 s.
+    for shot in tries:
+        (badge,) = load(shot, [(KIND_COLOURS[args.kind], BADGE_DISTANCE)])
+        if len(badge) >= BADGE_PIXELS:
+            break
     colour = "#%02X%02X%02X" % KIND_COLOURS[args.kind]
     where = (f" in {box(badge)}" if badge else
              ": no pixel of it on screen, so no early-warning panel shows the report")
     ok = report(f"{args.prefix}.kind_badge", len(badge) >= BADGE_PIXELS,
-                f"{len(badge)} pixels of the {args.kind} badge colour {colour}{where} "
-                f"(at least {BADGE_PIXELS})")
+                f"{os.path.basename(shot)}: {len(badge)} pixels of the {args.kind} badge colour "
+                f"{colour}{where} (at least {BADGE_PIXELS})")
 
     later_detail, later, settled_at = rings(args.later)
     for path in tries:
