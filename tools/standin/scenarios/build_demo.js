@@ -5,6 +5,8 @@
 // (EventID 20240417231454, VXSE45 serials 1 to 32) retimed onto the catalog
 // stream as "wolfxEew" alerts, the last one final, then a "jmaList" snapshot
 // of the final hypocentre, and live K-NET frames of its shaking (demo_stations.js).
+// The NOAA product of the demo holds only the stand-in's ended messages: a current
+// Pacific threat would colour the whole coast of Japan through a demo about Shikoku.
 //   node build_demo.js [--samples DIR] [--stations FILE]
 //   (defaults ../shared/data/jma-xml-samples and jma-intensity-stations/stations.json beside the repository)
 const fs = require('node:fs');
@@ -15,6 +17,7 @@ const EVENT_ID = '20240417231454';
 const LEAD_IN_MS = 5_000;
 const SNAPSHOT_AFTER_MS = 15_000;
 const OUTPUT = path.join(__dirname, 'demo.json');
+const NOAA_PRODUCT = path.join(__dirname, '..', 'products', 'tsunami.noaa.json');
 const DEFAULT_SAMPLES = path.join(__dirname, '..', '..', '..', '..', 'shared', 'data', 'jma-xml-samples');
 
 function samplesFolder(argv) {
@@ -29,6 +32,12 @@ function stationsFile(argv) {
   const file = index >= 0 ? path.resolve(argv[index + 1] ?? '') : defaultStationsFile;
   if (!fs.existsSync(file)) throw new Error(`no station list at ${file}; give --stations FILE`);
   return file;
+}
+
+// The stand-in's NOAA product with only its cancelled messages.
+function endedNoaaProduct() {
+  const { data } = JSON.parse(fs.readFileSync(NOAA_PRODUCT, 'utf8'));
+  return { ...data, messages: data.messages.filter((message) => message.cancelled === true) };
 }
 
 function listXml(folder) {
@@ -123,7 +132,11 @@ function build(folder) {
   });
   return {
     description: `Demo: JMA sample early warnings ${EVENT_ID} (豊後水道), retimed. 出典：気象庁`,
-    streams: { catalog: { steps }, 'stations.live': liveStationStream(stationsFile(process.argv.slice(2)), snapshot) },
+    streams: {
+      catalog: { steps },
+      'stations.live': liveStationStream(stationsFile(process.argv.slice(2)), snapshot),
+      'tsunami.noaa': { steps: [{ at: 0, type: 'resource', data: endedNoaaProduct() }] },
+    },
   };
 }
 
