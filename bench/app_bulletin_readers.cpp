@@ -2,7 +2,12 @@
 // tsunami bulletins of 250 stations, 100 JMA XML reports (20 of them with 500 station lines),
 // 50 NOAA messages of 40 sites and 30 NMEFC warnings; and one minute of the home screen's polls
 // (one bulletin poll, two tsunami polls of the three tsunami sources). The records are built
-// from the stand-in's product files.
+// from the stand-in's product files; the JMA tsunami bulletin, which the demo's product no longer
+// holds, from the stand-in test's fixture.
+//
+// Most of the minute's figure is glibc handing the freed records' pages back to the system after
+// each read and the next read faulting them in again, not the readers' work: compare with
+// GLIBC_TUNABLES=glibc.malloc.trim_threshold=268435456.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -24,13 +29,17 @@ namespace {
 using nlohmann::json;
 using namespace varnek;
 
-json productData(const char* scope) {
-    QFile file(QStringLiteral(VARNEK_TEST_DATA_ROOT "/../../tools/standin/products/") +
-               QString::fromUtf8(scope) + QStringLiteral(".json"));
+json productData(const QString& folder, const char* scope) {
+    QFile file(folder + QString::fromUtf8(scope) + QStringLiteral(".json"));
     if (!file.open(QIODevice::ReadOnly)) {
         throw std::runtime_error(std::string("no product file for ") + scope);
     }
     return json::parse(file.readAll().toStdString()).at("data");
+}
+
+json productData(const char* scope) {
+    return productData(QStringLiteral(VARNEK_TEST_DATA_ROOT "/../../tools/standin/products/"),
+                       scope);
 }
 
 // `count` copies of the list's items, cycling through them.
@@ -43,7 +52,10 @@ json grown(const json& items, int count) {
 }
 
 std::optional<json> jmaTsunami() {
-    json bulletin = productData("tsunami.jma").at(0);
+    json bulletin =
+        productData(QStringLiteral(VARNEK_TEST_DATA_ROOT "/support/data/standin_products/"),
+                    "tsunami.jma")
+            .at(0);
     bulletin["stations"] = grown(bulletin["stations"], 250);
     return grown(json::array({bulletin}), 20);
 }

@@ -223,6 +223,28 @@ TEST(JmaTsunamiReader, OneBrokenRuleFailsTheWholeList) {
     }
 }
 
+// Members the reader does not know, sorting before, between or after its own, are passed over;
+// of two broken members the one read first is named, whatever the order of their keys.
+TEST(JmaTsunamiReader, PassesOverUnknownMembersAndNamesTheFirstBrokenInReadingOrder) {
+    const auto withUnknownMembers = [](json object) {
+        for (const char* key : {"", "a", "code0", "kinda", "maxHeightC", "nam", "names", "zz"}) {
+            object[key] = "unknown";
+        }
+        return object;
+    };
+    json extended = tsunamiBulletin("a");
+    extended["areas"][0] = withUnknownMembers(extended["areas"][0]);
+    extended["stations"][0] = withUnknownMembers(extended["stations"][0]);
+    extended = withUnknownMembers(extended);
+    EXPECT_EQ(tsunamiAlerts(json::array({extended})),
+              tsunamiAlerts(json::array({tsunamiBulletin("a")})));
+
+    json broken = tsunamiBulletin("a");
+    broken["headline"] = nullptr;
+    broken["cancelled"] = "no";
+    EXPECT_EQ(tsunamiFailure(json::array({broken})), QStringLiteral("headline is missing"));
+}
+
 TEST(JmaReportReader, ReadsTheReportAndRefusesBrokenOnes) {
     Reader reader = readerOf(QStringLiteral("bulletins.jma"), json::array({jmaReport()}));
     auto fetch = reader.service->fetchJmaReports();
