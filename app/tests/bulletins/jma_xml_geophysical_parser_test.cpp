@@ -193,6 +193,24 @@ TEST(JmaXmlGeophysicalParser, KeepsTheFirstLineOfEachStation) {
     EXPECT_EQ(report.stations[2].intensity, QStringLiteral("震度5-以上未入電"));
 }
 
+TEST(JmaXmlGeophysicalParser, StationKeysAreTheirTrimmedTexts) {
+    // Ideographic spaces around a code, or a code of nothing else, key the
+    // station as the trimmed text reads, whatever the bytes.
+    const JmaXmlReport report = parsed(quake(QStringLiteral(
+        "<Intensity><Observation><Pref><Area><City>"
+        "<IntensityStation><Name>甲</Name><Code>100</Code><Int>1</Int></IntensityStation>"
+        "<IntensityStation><Name>甲の二</Name><Code>　100　</Code><Int>2</Int></IntensityStation>"
+        "<IntensityStation><Name>乙</Name><Code>　</Code><Int>3</Int></IntensityStation>"
+        "<IntensityStation><Name>乙</Name><Code>　</Code><Int>4</Int></IntensityStation>"
+        "<IntensityStation><Name>乙</Name><Int>5</Int></IntensityStation>"
+        "</City></Area></Pref></Observation></Intensity>")));
+    ASSERT_EQ(report.stations.size(), 2);
+    EXPECT_EQ(report.stations[0].intensity, QStringLiteral("1"));
+    EXPECT_EQ(report.stations[1].name, QStringLiteral("乙"));
+    EXPECT_EQ(report.stations[1].code, QString());
+    EXPECT_EQ(report.stations[1].intensity, QStringLiteral("3"));
+}
+
 TEST(JmaXmlIntensity, NormalisesKanjiAndFullWidthForms) {
     const struct {
         const char16_t* text;

@@ -29,6 +29,21 @@ pugi::xml_node nextNodeBelow(pugi::xml_node node, pugi::xml_node top) {
     throw FormatError("JMA XML: " + cause + " at offset " + std::to_string(offset));
 }
 
+// QChar::isSpace's ASCII members.
+bool isAsciiSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+std::string_view trimAsciiSpace(std::string_view text) {
+    while (!text.empty() && isAsciiSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isAsciiSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
 bool isAsciiDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -65,6 +80,43 @@ bool overflowsUpward(std::string_view number) {
 
 }  // namespace
 
+// Checks the nesting and gathers the indexed elements in one walk. pugixml's
+// own walk follows its node links directly, where a loop of ours pays an
+// out-of-line call for every step between the hundred thousand nodes of a large
+// intensity report.
+class Document::IndexingWalker final : public pugi::xml_tree_walker {
+public:
+    explicit IndexingWalker(std::vector<IndexedName>& index) : m_index(index) {}
+
+    // The first element nested deeper than kMaxDepth; empty when none.
+    pugi::xml_node tooDeep() const { return m_tooDeep; }
+
+    bool for_each(pugi::xml_node& node) override {
+        if (node.type() != pugi::node_element) {
+            return true;
+        }
+        // The root element has depth 0.
+        const int depth = this->depth();
+        if (depth >= kMaxDepth) {
+            m_tooDeep = node;
+            return false;
+        }
+        if (depth > 0) {
+            const std::string_view name = localName(node);
+            for (IndexedName& entry : m_index) {
+                if (entry.name == name) {
+                    entry.elements.push_back(node);
+                }
+            }
+        }
+        return true;
+    }
+
+private:
+    std::vector<IndexedName>& m_index;
+    pugi::xml_node m_tooDeep;
+};
+
 Document::Document(QByteArrayView utf8, std::initializer_list<std::string_view> indexed) {
     m_index.reserve(indexed.size());
     for (const std::string_view name : indexed) {
@@ -87,33 +139,11 @@ Document::Document(QByteArrayView utf8, std::initializer_list<std::string_view> 
             refuseDocument("a second root element", node.offset_debug());
         }
     }
-    int depth = 1;
-    pugi::xml_node node = m_document.first_child();
-    while (node) {
-        if (node.type() == pugi::node_element) {
-            if (depth > kMaxDepth) {
-                refuseDocument("elements nested deeper than " + std::to_string(kMaxDepth),
-                               node.offset_debug());
-            }
-            if (depth > 1) {
-                const std::string_view name = localName(node);
-                for (IndexedName& entry : m_index) {
-                    if (entry.name == name) {
-                        entry.elements.push_back(node);
-                    }
-                }
-            }
-        }
-        if (pugi::xml_node child = node.first_child()) {
-            node = child;
-            ++depth;
-            continue;
-        }
-        while (node != m_document && !node.next_sibling()) {
-            node = node.parent();
-            --depth;
-        }
-        node = node == m_document ? pugi::xml_node() : node.next_sibling();
+    IndexingWalker walker(m_index);
+    m_document.traverse(walker);
+    if (const pugi::xml_node tooDeep = walker.tooDeep()) {
+        refuseDocument("elements nested deeper than " + std::to_string(kMaxDepth),
+                       tooDeep.offset_debug());
     }
 }
 
@@ -179,23 +209,34 @@ pugi::xml_node direct(pugi::xml_node element, std::string_view name) {
 }
 
 QString innerText(pugi::xml_node element) {
+    std::string storage;
+    return toText(innerBytes(element, storage));
+}
+
+std::string_view innerBytes(pugi::xml_node element, std::string& storage) {
     if (!element) {
-        return QString();
+        return {};
     }
     // Most elements hold one text and nothing else: read it without collecting.
     const pugi::xml_node only = element.first_child();
     if (only && !only.next_sibling() &&
         (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata)) {
-        return QString::fromUtf8(only.value()).trimmed();
+        return trimAsciiSpace(only.value());
     }
-    std::string collected;
+    storage.clear();
     for (pugi::xml_node node = nextNodeBelow(element, element); node;
          node = nextNodeBelow(node, element)) {
         if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
-            collected += node.value();
+            storage += node.value();
         }
     }
-    return QString::fromUtf8(collected).trimmed();
+    return trimAsciiSpace(storage);
+}
+
+QString toText(std::string_view utf8) {
+    // QString::trimmed finishes the byte trim: it also knows the wider Unicode
+    // spaces, and costs nothing when none is there.
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).trimmed();
 }
 
 QString text(pugi::xml_node element, std::string_view name) {

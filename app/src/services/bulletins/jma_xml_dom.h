@@ -4,8 +4,11 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
+#include <cstddef>
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -42,6 +45,7 @@ public:
     pugi::xml_node firstBelow(std::string_view name) const;
 
 private:
+    class IndexingWalker;
     struct IndexedName {
         std::string_view name;
         std::vector<pugi::xml_node> elements;
@@ -72,6 +76,27 @@ void forEachNamed(pugi::xml_node top, std::string_view name, Visit&& visit) {
     }
 }
 
+// The first direct child element of each of `names`, in one pass over the
+// children: a record of many fields costs one scan, not one per field.
+template <std::size_t N>
+std::array<pugi::xml_node, N> directChildren(pugi::xml_node element,
+                                             const std::string_view (&names)[N]) {
+    std::array<pugi::xml_node, N> found{};
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element) {
+            continue;
+        }
+        const std::string_view name = localName(child);
+        for (std::size_t at = 0; at < N; ++at) {
+            if (!found[at] && name == names[at]) {
+                found[at] = child;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
 // The first element below `top` named `name` in document order; empty when none.
 pugi::xml_node first(pugi::xml_node top, std::string_view name);
 // The first direct child element named `name`; empty when none or when
@@ -81,6 +106,12 @@ pugi::xml_node direct(pugi::xml_node element, std::string_view name);
 // All text and CDATA below the element in document order, trimmed at both
 // ends; the white space between nested elements stays inside.
 QString innerText(pugi::xml_node element);
+// The same text as UTF-8 bytes with only ASCII white space trimmed, for
+// comparing before converting: a view of the element's only text node, else
+// of `storage` where several are joined.
+std::string_view innerBytes(pugi::xml_node element, std::string& storage);
+// The text of such bytes, trimmed as innerText trims.
+QString toText(std::string_view utf8);
 // The inner text of the first direct child named `name`; "" when none.
 QString text(pugi::xml_node element, std::string_view name);
 // The attribute's value, matched by its full name; none when absent.

@@ -1,6 +1,9 @@
 #include "services/bulletins/jma_xml_geophysical_parser.h"
 
 #include <initializer_list>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "services/bulletins/distinct_texts.h"
 #include "services/bulletins/iso6709_point.h"
@@ -94,9 +97,28 @@ QList<JmaXmlStationObservation> parseStations(const std::vector<pugi::xml_node>&
     QList<JmaXmlStationObservation> stations;
     stations.reserve(qsizetype(elements.size()));
     QSet<QString> keys;
+    keys.reserve(qsizetype(elements.size()));
+    // The keys of kept stations as bytes too, so that a repeated station is
+    // dropped before any of its texts is converted.
+    std::unordered_set<std::string> keptKeyBytes;
+    keptKeyBytes.reserve(elements.size());
+    std::string nameStorage;
+    std::string codeStorage;
     for (const pugi::xml_node station : elements) {
-        JmaXmlStationObservation line{jmaxml::text(station, "Name"), jmaxml::text(station, "Code"),
-                                      normalizeJmaIntensity(jmaxml::text(station, "Int"))};
+        const auto [nameElement, codeElement, intensityElement] =
+            jmaxml::directChildren(station, {"Name", "Code", "Int"});
+        const std::string_view nameBytes = jmaxml::innerBytes(nameElement, nameStorage);
+        const std::string_view codeBytes = jmaxml::innerBytes(codeElement, codeStorage);
+        // A code that starts with other than ASCII may be only wider white
+        // space, which leaves the name as the key: the text decides then.
+        const bool keyKnownFromBytes =
+            codeBytes.empty() || static_cast<unsigned char>(codeBytes.front()) < 0x80;
+        std::string keyBytes(codeBytes.empty() ? nameBytes : codeBytes);
+        if (keyKnownFromBytes && keptKeyBytes.contains(keyBytes)) {
+            continue;
+        }
+        JmaXmlStationObservation line{jmaxml::toText(nameBytes), jmaxml::toText(codeBytes),
+                                      normalizeJmaIntensity(jmaxml::innerText(intensityElement))};
         if (line.name.isEmpty() || line.intensity.isEmpty()) {
             continue;
         }
@@ -105,6 +127,9 @@ QList<JmaXmlStationObservation> parseStations(const std::vector<pugi::xml_node>&
             continue;
         }
         keys.insert(key);
+        if (keyKnownFromBytes) {
+            keptKeyBytes.insert(std::move(keyBytes));
+        }
         stations.append(std::move(line));
     }
     return stations;

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <chrono>
+#include <cstdio>
 #include <initializer_list>
 
 #include "core/clock.h"
@@ -31,9 +33,24 @@ bool tsunamiTextContainsAny(const QString& text, std::initializer_list<const cha
 }
 
 // Japan wall time, "2011-03-11 15:14:00": fixed width, so text order is time order.
+// Written by hand: a telegram has hundreds of times, and QDateTime's formatting
+// went through the locale for each of them.
 QString japanTime(qint64 epochMs) {
-    return QDateTime::fromMSecsSinceEpoch(epochMs + kJapanOffsetMs, QTimeZone::utc())
-        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    using namespace std::chrono;
+    const sys_time<milliseconds> wallTime{milliseconds(epochMs + kJapanOffsetMs)};
+    const sys_days day = floor<days>(wallTime);
+    const year_month_day date(day);
+    const int year = int(date.year());
+    if (year < 1 || year > 9999) {  // where QDate's calendar has no year 0, and wider years
+        return QDateTime::fromMSecsSinceEpoch(epochMs + kJapanOffsetMs, QTimeZone::utc())
+            .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    const hh_mm_ss<milliseconds> time(wallTime - day);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d", year, unsigned(date.month()),
+                  unsigned(date.day()), int(time.hours().count()), int(time.minutes().count()),
+                  int(time.seconds().count()));
+    return QString::fromLatin1(text);
 }
 
 // The child time of an element in Japan time; the raw text when it does not read.
@@ -92,13 +109,11 @@ QString sectionDefaultKind(const QString& section) {
 
 // Offshore gauges are drawn apart from tide stations: by their sensor, or in
 // observations by a name "off" the coast.
-bool isOffshoreStation(pugi::xml_node station, const QString& section) {
-    if (tsunamiTextContainsAny(jmaxml::text(station, "Sensor"),
-                               {u"波浪計", u"水圧計", u"波浪计", u"水压计"})) {
+bool isOffshoreStation(const TsunamiStationInfo& station, const QString& section) {
+    if (tsunamiTextContainsAny(station.sensor, {u"波浪計", u"水圧計", u"波浪计", u"水压计"})) {
         return true;
     }
-    return section == kObservationSection &&
-           tsunamiTextContainsAny(jmaxml::text(station, "Name"), {u"沖", u"冲"});
+    return section == kObservationSection && tsunamiTextContainsAny(station.name, {u"沖", u"冲"});
 }
 
 TsunamiAreaInfo forecastAreaLine(pugi::xml_node item, const QString& section,
@@ -124,15 +139,14 @@ TsunamiAreaInfo forecastAreaLine(pugi::xml_node item, const QString& section,
 
 TsunamiStationInfo stationLine(pugi::xml_node station, const QString& section,
                                const QString& areaName, const QString& areaCode) {
-    const pugi::xml_node firstHeight = jmaxml::direct(station, "FirstHeight");
-    const pugi::xml_node maxHeight = jmaxml::direct(station, "MaxHeight");
-    const pugi::xml_node currentHeight = jmaxml::direct(station, "CurrentHeight");
+    const auto [name, code, sensor, firstHeight, maxHeight, currentHeight] = jmaxml::directChildren(
+        station, {"Name", "Code", "Sensor", "FirstHeight", "MaxHeight", "CurrentHeight"});
     const HeightReading highest = readHeight(maxHeight);
     const HeightReading current = readHeight(currentHeight);
     TsunamiStationInfo line;
-    line.name = jmaxml::text(station, "Name");
-    line.code = jmaxml::text(station, "Code");
-    line.sensor = jmaxml::text(station, "Sensor");
+    line.name = jmaxml::innerText(name);
+    line.code = jmaxml::innerText(code);
+    line.sensor = jmaxml::innerText(sensor);
     line.areaName = areaName;
     // A station code begins with its forecast area's code.
     line.areaCode = areaCode.isEmpty() ? line.code.left(3) : areaCode;
@@ -149,7 +163,7 @@ TsunamiStationInfo stationLine(pugi::xml_node station, const QString& section,
     line.currentCondition = jmaxml::text(currentHeight, "Condition");
     line.revised =
         (jmaxml::text(firstHeight, "Revise") + u' ' + jmaxml::text(maxHeight, "Revise")).trimmed();
-    line.offshore = isOffshoreStation(station, section);
+    line.offshore = isOffshoreStation(line, section);
     return line;
 }
 
@@ -338,7 +352,7 @@ QStringList regionTexts(const QList<TsunamiAreaInfo>& areas, bool cancelled) {
 
 std::optional<TsunamiAlert> JmaXmlTsunamiParser::parse(QByteArrayView utf8) const {
     const jmaxml::Document document(utf8, {"Head", "Tsunami", "Headline", "Information", "Comments",
-                                           "Magnitude", "Hypocenter"});
+                                           "Magnitude", "Hypocenter", "Station"});
     const pugi::xml_node root = document.root();
     if (!jmaxml::isNamed(root, "Report")) {
         return std::nullopt;
@@ -364,6 +378,8 @@ std::optional<TsunamiAlert> JmaXmlTsunamiParser::parse(QByteArrayView utf8) cons
     const std::optional<qint64> reportMs = iso_time::parse(jmaxml::text(head, "ReportDateTime"));
     const std::optional<qint64> validMs = iso_time::parse(jmaxml::text(head, "ValidDateTime"));
 
+    // Station lines are large: growing the list would move each of them again.
+    alert.stations.reserve(qsizetype(document.below("Station").size()));
     readTsunamiBlock(document.firstBelow("Tsunami"), alert.areas, alert.stations);
     if (alert.areas.isEmpty()) {
         readInformationAreas(document.below("Information"), alert.areas);
