@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "services/catalog_feed.h"
 #include "services/products/cenc/cenc_records.h"
 #include "services/products/cenc/feed_cenc_latest_stream.h"
 #include "services/products/cenc/feed_cenc_service.h"
@@ -78,6 +79,29 @@ Json latestData() {
     return {{"event", catalogueEvent(0)}, {"report", report}};
 }
 
+// Hands each read the resource prepared for it, moved as the real feed moves the one it
+// decoded, so that a read's figure is the service's and not a copy of the catalogue.
+class PreparedResourceFeed final : public CatalogFeed {
+public:
+    void prepare(FeedResource resource) { m_prepared = std::move(resource); }
+
+    QCoro::AsyncGenerator<CatalogUpdate> updates() override { co_return; }
+    QCoro::AsyncGenerator<FeedResource> resources([[maybe_unused]] QString scope) override {
+        FeedResource resource = std::move(m_prepared);
+        co_yield resource;
+    }
+    QCoro::AsyncGenerator<FeedResource> resourcesWithInput(
+        [[maybe_unused]] QString scope, [[maybe_unused]] nlohmann::ordered_json input,
+        [[maybe_unused]] bool refresh) override {
+        co_return;
+    }
+    QCoro::AsyncGenerator<QByteArray> liveMedia() override { co_return; }
+    void dispose() override {}
+
+private:
+    FeedResource m_prepared;
+};
+
 void BM_CencCatalogueRead(benchmark::State& state) {
     application();
     testing::VirtualClock clock;
@@ -85,13 +109,16 @@ void BM_CencCatalogueRead(benchmark::State& state) {
     for (int i = 0; i < kCatalogEvents; ++i) {
         events.push_back(catalogueEvent(i));
     }
-    auto feed = std::make_unique<FakeCatalogFeed>(&clock);
-    feed->script(QStringLiteral("cenc.catalog.world.refresh"), {FakeCatalogFeed::resource(events)});
-    FeedCencService cenc(std::move(feed), clock);
+    auto ownedFeed = std::make_unique<PreparedResourceFeed>();
+    PreparedResourceFeed& feed = *ownedFeed;
+    FeedCencService cenc(std::move(ownedFeed), clock);
     for (auto _ : state) {
+        state.PauseTiming();
+        feed.prepare(FakeCatalogFeed::resource(events));
+        state.ResumeTiming();
         QCoro::Task<QList<CencEvent>> read = cenc.fetchCatalog(true, true);
         if (!read.isReady()) {
-            state.SkipWithError("the scripted feed answers at once");
+            state.SkipWithError("the prepared feed answers at once");
             break;
         }
         benchmark::DoNotOptimize(read);
@@ -100,7 +127,7 @@ void BM_CencCatalogueRead(benchmark::State& state) {
 }
 BENCHMARK(BM_CencCatalogueRead)->Unit(benchmark::kMillisecond);
 
-// The same catalogue's records alone, without the scripted feed's copy of the resource.
+// The same catalogue's records alone, without handing the resource over and freeing it.
 void BM_CencCatalogueRecords(benchmark::State& state) {
     Json events = Json::array();
     for (int i = 0; i < kCatalogEvents; ++i) {

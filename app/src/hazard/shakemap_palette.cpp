@@ -22,15 +22,15 @@ quint32 lerpRgb(quint32 a, quint32 b, double t) {
     for (const int shift : {16, 8, 0}) {
         const double from = (a >> shift) & 0xFFU;
         const double to = (b >> shift) & 0xFFU;
-        rgb |= static_cast<quint32>(std::lround(from + (to - from) * t)) << shift;
+        rgb |= static_cast<quint32>(roundChannel(from + (to - from) * t)) << shift;
     }
     return rgb;
 }
 
-// Piecewise-linear colour at v, where stop i sits at v = i.
+// Piecewise-linear colour at v >= 0, where stop i sits at v = i.
 template <std::size_t N>
 quint32 rampRgb(const std::array<quint32, N>& stops, double v) {
-    const auto i = static_cast<std::size_t>(std::floor(v));
+    const auto i = static_cast<std::size_t>(v);
     if (i >= N - 1) {
         return stops.back();
     }
@@ -38,7 +38,7 @@ quint32 rampRgb(const std::array<quint32, N>& stops, double v) {
 }
 
 int alphaOf(double strength) {
-    return static_cast<int>(std::lround(std::clamp(strength, 0.0, 1.0) * kMaxAlpha));
+    return roundChannel(std::clamp(strength, 0.0, 1.0) * kMaxAlpha);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ios>
 #include <limits>
 
 #include "hazard/palette_color.h"
@@ -43,6 +44,31 @@ TEST(ShakemapPalette, PlasmaRampAndLogScale) {
     EXPECT_DOUBLE_EQ(shakemapScaleT(ShakemapMetric::pgv, 1.0), 1.0 / 3.0);
     EXPECT_DOUBLE_EQ(shakemapScaleT(ShakemapMetric::psa10, 1.0), 1.0 / 3.3);
     EXPECT_DOUBLE_EQ(shakemapScaleT(ShakemapMetric::pga, 1e6), 1.0);
+}
+
+// The palettes round their channels with roundChannel in place of std::lround. Where the two
+// could part is next to an integer or a half (0.5 - 2^-54 is where adding 0.5 first goes
+// wrong), so every value within 512 steps of each of them up to 256 is compared, and a dense
+// sweep covers the stretches between.
+TEST(PaletteColor, RoundChannelRoundsEveryChannelValueAsLround) {
+    constexpr int kSteps = 512;
+    for (int k = 0; k <= 256; ++k) {
+        for (const double boundary : {double(k), k + 0.5}) {
+            double below = boundary;
+            double above = boundary;
+            for (int step = 0; step < kSteps; ++step) {
+                ASSERT_EQ(roundChannel(below), std::lround(below)) << std::hexfloat << below;
+                ASSERT_EQ(roundChannel(above), std::lround(above)) << std::hexfloat << above;
+                below = std::nextafter(below, 0.0);
+                above = std::nextafter(above, 512.0);
+            }
+        }
+    }
+    constexpr int kSweep = 16'777'259;  // a prime, so that the points fall off the halves too
+    for (int i = 0; i <= kSweep; ++i) {
+        const double value = i * (256.0 / kSweep);
+        ASSERT_EQ(roundChannel(value), std::lround(value)) << std::hexfloat << value;
+    }
 }
 
 TEST(ShakemapPalette, PixelAlphaRisesWithShaking) {

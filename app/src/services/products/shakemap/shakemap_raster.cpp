@@ -32,6 +32,38 @@ double rasterInverseMercY(double y) {
     return (2.0 * std::atan(std::exp(y)) - std::numbers::pi / 2.0) * 180.0 / std::numbers::pi;
 }
 
+// Where a raster column falls in the grid: its west cell, the cell east of it and the
+// fraction between them.
+struct ColumnSample {
+    int west = 0;
+    int east = 0;
+    double fraction = 0.0;
+};
+
+constexpr QRgb kTransparent = 0;
+
+// The corners' values weighted by their areas, corners without data left out, as a pixel:
+// transparent where no corner has data or the shaking is too weak to show.
+QRgb blendedPixel(ShakemapMetric metric, const double (&corners)[4][2]) {
+    double weightSum = 0.0;
+    double valueSum = 0.0;
+    for (const auto& [value, weight] : corners) {
+        if (!std::isnan(value) && weight > 0.0) {
+            weightSum += weight;
+            valueSum += weight * value;
+        }
+    }
+    if (weightSum <= 0.0) {
+        return kTransparent;
+    }
+    const shakemap_palette::ShakemapPixel pixel =
+        shakemap_palette::shakemapPixel(metric, toDisplay(metric, valueSum / weightSum));
+    if (pixel.alpha == 0) {
+        return kTransparent;
+    }
+    return (QRgb(pixel.alpha) << 24) | (pixel.rgb & 0xffffffu);
+}
+
 int atLeastOnePixel(double side) {
     const double rounded = std::round(side);
     return rounded >= 1.0 ? int(rounded) : 1;
@@ -83,55 +115,38 @@ ShakemapRaster renderShakemapRaster(const ShakemapRasterJob& job) {
 
     const int lastColumn = job.nx - 1;
     const int lastRow = job.ny - 1;
-    std::vector<double> columns(std::size_t(width), 0.0);
+    std::vector<ColumnSample> columns(static_cast<std::size_t>(width));
     for (int x = 0; x < width; ++x) {
-        columns[std::size_t(x)] =
-            std::clamp((x + 0.5) / width * lastColumn, 0.0, double(lastColumn));
+        const double c = std::clamp((x + 0.5) / width * lastColumn, 0.0, double(lastColumn));
+        const int i = int(c);
+        columns[std::size_t(x)] = {i, std::min(i + 1, lastColumn), c - i};
     }
     const double rowStep = (job.north - job.south) / lastRow;
     const float* cells = job.values.constData();
 
     // ARGB32 is Qt's unpremultiplied format that its PNG writer takes without converting.
+    // Every pixel is written once, transparent ones too, rather than clearing the image first.
     QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
     for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         const double latitude = rasterInverseMercY(northY - (y + 0.5) / height * span);
         const double rowPosition = (latitude - job.south) / rowStep;
-        if (std::isnan(rowPosition)) {
-            continue;  // bounds without a latitude span
+        if (std::isnan(rowPosition)) {  // bounds without a latitude span
+            std::fill_n(line, width, kTransparent);
+            continue;
         }
         const double r = std::clamp(rowPosition, 0.0, double(lastRow));
         const int j = int(r);
         const double fy = r - j;
         const qsizetype row0 = qsizetype(j) * job.nx;
         const qsizetype row1 = qsizetype(std::min(j + 1, lastRow)) * job.nx;
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
-            const double c = columns[std::size_t(x)];
-            const int i = int(c);
-            const int i1 = std::min(i + 1, lastColumn);
-            const double fx = c - i;
+            const auto [i, i1, fx] = columns[std::size_t(x)];
             const double corners[4][2] = {{cells[row0 + i], (1 - fx) * (1 - fy)},
                                           {cells[row0 + i1], fx * (1 - fy)},
                                           {cells[row1 + i], (1 - fx) * fy},
                                           {cells[row1 + i1], fx * fy}};
-            double weightSum = 0.0;
-            double valueSum = 0.0;
-            for (const auto& [value, weight] : corners) {
-                if (!std::isnan(value) && weight > 0.0) {
-                    weightSum += weight;
-                    valueSum += weight * value;
-                }
-            }
-            if (weightSum <= 0.0) {
-                continue;
-            }
-            const shakemap_palette::ShakemapPixel pixel =
-                shakemap_palette::shakemapPixel(metric, toDisplay(metric, valueSum / weightSum));
-            if (pixel.alpha == 0) {
-                continue;
-            }
-            line[x] = (QRgb(pixel.alpha) << 24) | (pixel.rgb & 0xffffffu);
+            line[x] = blendedPixel(metric, corners);
         }
     }
     return ShakemapRaster{encodePng(image)};
