@@ -5,9 +5,9 @@
 // from the stand-in's product files; the JMA tsunami bulletin, which the demo's product no longer
 // holds, from the stand-in test's fixture.
 //
-// Most of the minute's figure is glibc handing the freed records' pages back to the system after
-// each read and the next read faulting them in again, not the readers' work: compare with
-// GLIBC_TUNABLES=glibc.malloc.trim_threshold=268435456.
+// The program keeps freed memory (heap_retention): without it, most of the minute's figure was
+// glibc handing the freed records' pages back to the system after each read and the next read
+// faulting them in again, not the readers' work. The benchmark runs with the program's setting.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/heap_retention.h"
 #include "services/bulletins/feed_records.h"
 #include "services/bulletins/jma_xml_report_wire.h"
 #include "services/bulletins/nmefc_alert_wire.h"
@@ -25,6 +26,8 @@
 #include "services/bulletins/tsunami_alert_wire.h"
 
 namespace {
+
+[[maybe_unused]] const bool kHeapRetained = (varnek::heap_retention::retainFreedHeap(), true);
 
 using nlohmann::json;
 using namespace varnek;

@@ -9,6 +9,7 @@
 #include "main/app_main.h"
 #include "module_launcher.h"
 #include "net/deferred.h"
+#include "platform/heap_retention.h"
 #include "system_tray_icon.h"
 #include "tray_controller.h"
 
@@ -16,6 +17,7 @@
 // systems; Qt brings its own per-monitor DPI awareness.
 int main(int argc, char** argv) {
     using namespace varnek;
+    heap_retention::retainFreedHeap();
     const HostProject project =
         HostProject::fromCommandLine(host_switches::getCommandLineArguments(argc, argv),
                                      QProcessEnvironment::systemEnvironment());
