@@ -3,8 +3,10 @@
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 
 #include "map/tiles/street_tile_renderer.h"
 #include "map/tiles/street_tile_warp.h"
@@ -160,6 +162,147 @@ TEST(StreetTileRenderer, MeshShiftsOnlyPointsInsideARing) {
     }
     EXPECT_GT(moved, 0);
     EXPECT_LT(moved, 81);
+}
+
+// A service tile of noise: every premultiplied value, clear and opaque pixels among
+// them, so any sampling position off by a hundredth of a pixel changes some channel
+// by more than one.
+QImage noiseTile(unsigned seed) {
+    std::mt19937 random(seed);
+    QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            const unsigned pick = random() % 4;
+            const unsigned alpha = pick == 0 ? 0 : pick == 1 ? random() % 256 : 255;
+            const auto channel = [&] { return alpha == 0 ? 0 : random() % (alpha + 1); };
+            const unsigned red = channel();
+            const unsigned green = channel();
+            const unsigned blue = channel();
+            image.setPixel(x, y, qRgba(int(red), int(green), int(blue), int(alpha)));
+        }
+    }
+    return image;
+}
+
+// Each output pixel's centre through its triangle's affine map, sampled
+// bilinearly in full precision from the composite with its taps clamped to the edges.
+QImage referenceWarp(const StreetTileMesh& mesh, const std::vector<std::optional<QImage>>& tiles) {
+    const int columns = mesh.lastTile.x() - mesh.firstTile.x() + 1;
+    const int rows = mesh.lastTile.y() - mesh.firstTile.y() + 1;
+    QImage composite(columns * 256, rows * 256, QImage::Format_ARGB32_Premultiplied);
+    composite.fill(Qt::transparent);
+    for (int i = 0; i < columns * rows; ++i) {
+        if (tiles[std::size_t(i)]) {
+            for (int y = 0; y < 256; ++y) {
+                std::copy_n(reinterpret_cast<const QRgb*>(tiles[std::size_t(i)]->constScanLine(y)),
+                            256,
+                            reinterpret_cast<QRgb*>(composite.scanLine((i / columns) * 256 + y)) +
+                                (i % columns) * 256);
+            }
+        }
+    }
+    const auto tap = [&](int x, int y) {
+        return composite.pixel(std::clamp(x, 0, composite.width() - 1),
+                               std::clamp(y, 0, composite.height() - 1));
+    };
+    QImage output(256, 256, QImage::Format_ARGB32_Premultiplied);
+    for (int py = 0; py < 256; ++py) {
+        for (int px = 0; px < 256; ++px) {
+            const double fx = (px % 32 + 0.5) / 32;
+            const double fy = (py % 32 + 0.5) / 32;
+            const std::size_t k = std::size_t(py / 32 * 9 + px / 32);
+            const QPointF& topLeft = mesh.source[k];
+            const QPointF& topRight = mesh.source[k + 1];
+            const QPointF& bottomLeft = mesh.source[k + 9];
+            const QPointF& bottomRight = mesh.source[k + 10];
+            const QPointF source =
+                (fx + fy <= 1 ? topLeft + fx * (topRight - topLeft) + fy * (bottomLeft - topLeft)
+                              : bottomRight + (1 - fx) * (bottomLeft - bottomRight) +
+                                    (1 - fy) * (topRight - bottomRight)) -
+                QPointF(mesh.firstTile.x() * 256.0, mesh.firstTile.y() * 256.0) -
+                QPointF(0.5, 0.5);
+            const int x0 = int(std::floor(source.x()));
+            const int y0 = int(std::floor(source.y()));
+            const double wx = source.x() - x0;
+            const double wy = source.y() - y0;
+            const QRgb p00 = tap(x0, y0);
+            const QRgb p10 = tap(x0 + 1, y0);
+            const QRgb p01 = tap(x0, y0 + 1);
+            const QRgb p11 = tap(x0 + 1, y0 + 1);
+            int channels[4];
+            for (int c = 0; c < 4; ++c) {
+                const auto value = [c](QRgb pixel) { return double((pixel >> (8 * c)) & 0xFF); };
+                const double top = value(p00) * (1 - wx) + value(p10) * wx;
+                const double bottom = value(p01) * (1 - wx) + value(p11) * wx;
+                channels[c] = int(std::lround(top * (1 - wy) + bottom * wy));
+            }
+            output.setPixel(px, py, qRgba(channels[2], channels[1], channels[0], channels[3]));
+        }
+    }
+    return output;
+}
+
+int largestChannelDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            for (int shift = 0; shift < 32; shift += 8) {
+                largest = std::max(largest, std::abs(int((p >> shift) & 0xFF) -
+                                                     int((q >> shift) & 0xFF)));
+            }
+        }
+    }
+    return largest;
+}
+
+// The warp holds positions and weights to 1/4096 pixel, which moves a channel
+// by less than 0.07 before rounding: at most one step from the full-precision result.
+TEST(StreetTileWarp, DrawsWhatFullPrecisionSamplingDraws) {
+    const std::optional<std::vector<CoverageRing>> shipped = coverage_ring::loadShipped();
+    ASSERT_TRUE(shipped);
+    std::vector<const CoverageRing*> rings;
+    for (const CoverageRing& ring : *shipped) {
+        rings.push_back(&ring);
+    }
+    const auto meshAt = [&](TileCoordinates tile) {
+        std::optional<StreetTileMesh> mesh = street_tile_warp::meshFor(tile, rings);
+        EXPECT_TRUE(mesh);
+        return mesh.value_or(StreetTileMesh{});
+    };
+    // The zoom 15 mesh, spread 40 % beyond its composite so the edge clamping is sampled.
+    StreetTileMesh stretched = meshAt(tileAt(116.4, 39.9, 15));
+    const QPointF middle = stretched.source[40];
+    for (QPointF& point : stretched.source) {
+        point = middle + 1.4 * (point - middle);
+    }
+    struct Case {
+        const char* name;
+        StreetTileMesh mesh;
+        std::optional<int> missingTile;
+    };
+    const Case cases[] = {
+        {"zoom 3 over China", meshAt(tileAt(105.0, 35.0, 3)), std::nullopt},
+        {"zoom 10 over Shanghai", meshAt(tileAt(121.47, 31.23, 10)), std::nullopt},
+        {"zoom 15 over Beijing", meshAt(tileAt(116.4, 39.9, 15)), std::nullopt},
+        {"zoom 13 at the northern tip", meshAt(tileAt(122.3, 53.3, 13)), std::nullopt},
+        {"zoom 15 with its first service tile missing", meshAt(tileAt(116.4, 39.9, 15)), 0},
+        {"stretched past the composite", stretched, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int count = (c.mesh.lastTile.x() - c.mesh.firstTile.x() + 1) *
+                          (c.mesh.lastTile.y() - c.mesh.firstTile.y() + 1);
+        std::vector<std::optional<QImage>> tiles;
+        for (int i = 0; i < count; ++i) {
+            tiles.push_back(i == c.missingTile ? std::nullopt
+                                               : std::optional(noiseTile(unsigned(i))));
+        }
+        EXPECT_LE(largestChannelDifference(street_tile_warp::warp(c.mesh, tiles),
+                                           referenceWarp(c.mesh, tiles)),
+                  1);
+    }
 }
 
 class StreetTileAgainstStandin : public testing::TileClientFixture {};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace varnek::street_tile_warp {
@@ -18,31 +19,89 @@ double latitudeAt(double t) {
     return (2.0 * std::atan(std::exp((1.0 - 2.0 * t) * kPi)) - kPi / 2.0) * 180.0 / kPi;
 }
 
-// Premultiplied pixel of the composite at integer position, clamped at its edges.
-QRgb clampedPixel(const QImage& image, int x, int y) {
-    x = std::clamp(x, 0, image.width() - 1);
-    y = std::clamp(y, 0, image.height() - 1);
-    return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+// The service tiles drawn side by side from the mesh's first tile on, missing ones transparent.
+QImage compositeOf(const StreetTileMesh& mesh,
+                   const std::vector<std::optional<QImage>>& serviceTiles) {
+    const int columns = mesh.lastTile.x() - mesh.firstTile.x() + 1;
+    const int rows = mesh.lastTile.y() - mesh.firstTile.y() + 1;
+    QImage composite(columns * kTilePixels, rows * kTilePixels,
+                     QImage::Format_ARGB32_Premultiplied);
+    composite.fill(Qt::transparent);
+    QPainter painter(&composite);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const std::optional<QImage>& tile = serviceTiles[std::size_t(row * columns + column)];
+            if (tile) {
+                painter.drawImage(
+                    QRect(column * kTilePixels, row * kTilePixels, kTilePixels, kTilePixels),
+                    *tile);
+            }
+        }
+    }
+    return composite;
 }
 
-QRgb bilinear(const QImage& image, double u, double v) {
-    const double x = u - 0.5;
-    const double y = v - 0.5;
-    const int x0 = int(std::floor(x));
-    const int y0 = int(std::floor(y));
-    const double fx = x - x0;
-    const double fy = y - y0;
-    const QRgb p00 = clampedPixel(image, x0, y0);
-    const QRgb p10 = clampedPixel(image, x0 + 1, y0);
-    const QRgb p01 = clampedPixel(image, x0, y0 + 1);
-    const QRgb p11 = clampedPixel(image, x0 + 1, y0 + 1);
-    const auto mix = [&](int shift) {
-        const auto channel = [shift](QRgb pixel) { return double((pixel >> shift) & 0xFF); };
-        const double top = channel(p00) * (1 - fx) + channel(p10) * fx;
-        const double bottom = channel(p01) * (1 - fx) + channel(p11) * fx;
-        return QRgb(std::clamp(int(std::lround(top * (1 - fy) + bottom * fy)), 0, 255)) << shift;
-    };
-    return mix(24) | mix(16) | mix(8) | mix(0);
+// Bilinear samples of a premultiplied image, clamped at its edges. Positions and
+// weights are held to 1/4096 pixel, so every sum stays in 32 bits: a channel
+// ends within 255 * 2 / 8192 of the exact value before it is rounded.
+class BilinearSampler {
+public:
+    explicit BilinearSampler(const QImage& image)
+        : m_bits(image.constBits()),
+          m_bytesPerLine(std::size_t(image.bytesPerLine())),
+          m_lastX(image.width() - 1),
+          m_lastY(image.height() - 1) {}
+
+    // The pixel at (u, v) in image pixels, pixel centres at half-integers.
+    QRgb at(double u, double v) const {
+        // Clamping the position to the outer pixel centres gives what clamping each tap would.
+        const double x = std::clamp(u - 0.5, 0.0, double(m_lastX));
+        const double y = std::clamp(v - 0.5, 0.0, double(m_lastY));
+        const auto fixedX = std::uint32_t(x * kOne + 0.5);
+        const auto fixedY = std::uint32_t(y * kOne + 0.5);
+        const int x0 = int(fixedX >> kFractionBits);
+        const int y0 = int(fixedY >> kFractionBits);
+        const std::uint32_t wx = fixedX & (kOne - 1);
+        const std::uint32_t wy = fixedY & (kOne - 1);
+        const int x1 = std::min(x0 + 1, m_lastX);
+        const QRgb* top = line(y0);
+        const QRgb* bottom = line(std::min(y0 + 1, m_lastY));
+        const QRgb p00 = top[x0];
+        const QRgb p10 = top[x1];
+        const QRgb p01 = bottom[x0];
+        const QRgb p11 = bottom[x1];
+        const auto mix = [&](int shift) {
+            const auto channel = [shift](QRgb pixel) { return (pixel >> shift) & 0xFFu; };
+            const std::uint32_t upper = channel(p00) * (kOne - wx) + channel(p10) * wx;
+            const std::uint32_t lower = channel(p01) * (kOne - wx) + channel(p11) * wx;
+            const std::uint32_t sum = upper * (kOne - wy) + lower * wy;
+            return ((sum + kHalfSquare) >> (2 * kFractionBits)) << shift;
+        };
+        return mix(24) | mix(16) | mix(8) | mix(0);
+    }
+
+private:
+    static constexpr int kFractionBits = 12;
+    static constexpr std::uint32_t kOne = 1u << kFractionBits;
+    static constexpr std::uint32_t kHalfSquare = 1u << (2 * kFractionBits - 1);
+
+    const QRgb* line(int y) const {
+        return reinterpret_cast<const QRgb*>(m_bits + std::size_t(y) * m_bytesPerLine);
+    }
+
+    const uchar* m_bits;
+    std::size_t m_bytesPerLine;
+    int m_lastX;
+    int m_lastY;
+};
+
+// Samples `count` output pixels whose source starts at `first` and moves by `step` per pixel.
+void sampleSpan(const BilinearSampler& sampler, QRgb* out, int count, QPointF first,
+                QPointF step) {
+    for (int i = 0; i < count; ++i) {
+        out[i] = sampler.at(first.x() + i * step.x(), first.y() + i * step.y());
+    }
 }
 
 }  // namespace
@@ -122,48 +181,38 @@ std::optional<StreetTileMesh> meshFor(TileCoordinates tile,
 }
 
 QImage warp(const StreetTileMesh& mesh, const std::vector<std::optional<QImage>>& serviceTiles) {
-    const int columns = mesh.lastTile.x() - mesh.firstTile.x() + 1;
-    const int rows = mesh.lastTile.y() - mesh.firstTile.y() + 1;
-    QImage composite(columns * kTilePixels, rows * kTilePixels,
-                     QImage::Format_ARGB32_Premultiplied);
-    composite.fill(Qt::transparent);
-    {
-        QPainter painter(&composite);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        for (int row = 0; row < rows; ++row) {
-            for (int column = 0; column < columns; ++column) {
-                const std::optional<QImage>& tile =
-                    serviceTiles[std::size_t(row * columns + column)];
-                if (tile) {
-                    painter.drawImage(
-                        QRect(column * kTilePixels, row * kTilePixels, kTilePixels, kTilePixels),
-                        *tile);
-                }
-            }
-        }
-    }
+    const QImage composite = compositeOf(mesh, serviceTiles);
+    const BilinearSampler sampler(composite);
     const QPointF origin(mesh.firstTile.x() * kTilePixels, mesh.firstTile.y() * kTilePixels);
+    constexpr int kStep = StreetTileMesh::kStep;
+    constexpr int kSide = StreetTileMesh::kSide;
     QImage output(kTilePixels, kTilePixels, QImage::Format_ARGB32_Premultiplied);
+    // Each cell splits into triangles (k, k+1, k+9) and (k+1, k+10, k+9), and each
+    // triangle's affine map is linear along a row: one start and one step per
+    // triangle and row. Pixel centres sit at (i + 0.5) / kStep within the cell, so
+    // the cut fx + fy <= 1 falls after pixel kStep - 1 - j of cell row j.
     for (int py = 0; py < kTilePixels; ++py) {
         auto* line = reinterpret_cast<QRgb*>(output.scanLine(py));
-        const double y = py + 0.5;
-        const int row = std::min(int(y) / StreetTileMesh::kStep, StreetTileMesh::kSide - 2);
-        const double fy = (y - row * StreetTileMesh::kStep) / StreetTileMesh::kStep;
-        for (int px = 0; px < kTilePixels; ++px) {
-            const double x = px + 0.5;
-            const int column = std::min(int(x) / StreetTileMesh::kStep, StreetTileMesh::kSide - 2);
-            const double fx = (x - column * StreetTileMesh::kStep) / StreetTileMesh::kStep;
-            const std::size_t k = std::size_t(row * StreetTileMesh::kSide + column);
-            const QPointF& topLeft = mesh.source[k];
-            const QPointF& topRight = mesh.source[k + 1];
-            const QPointF& bottomLeft = mesh.source[k + StreetTileMesh::kSide];
-            const QPointF& bottomRight = mesh.source[k + StreetTileMesh::kSide + 1];
-            // Triangles (k, k+1, k+9) and (k+1, k+10, k+9): each one's affine map.
-            const QPointF source =
-                fx + fy <= 1.0 ? topLeft + fx * (topRight - topLeft) + fy * (bottomLeft - topLeft)
-                               : bottomRight + (1.0 - fx) * (bottomLeft - bottomRight) +
-                                     (1.0 - fy) * (topRight - bottomRight);
-            line[px] = bilinear(composite, source.x() - origin.x(), source.y() - origin.y());
+        const int row = py / kStep;
+        const int j = py % kStep;
+        const double fy = (j + 0.5) / kStep;
+        const int upperCount = kStep - j;
+        for (int column = 0; column < kSide - 1; ++column) {
+            const std::size_t k = std::size_t(row * kSide + column);
+            const QPointF topLeft = mesh.source[k] - origin;
+            const QPointF topRight = mesh.source[k + 1] - origin;
+            const QPointF bottomLeft = mesh.source[k + kSide] - origin;
+            const QPointF bottomRight = mesh.source[k + kSide + 1] - origin;
+            QRgb* cell = line + column * kStep;
+            const QPointF upperStep = (topRight - topLeft) / kStep;
+            sampleSpan(sampler, cell, upperCount,
+                       topLeft + fy * (bottomLeft - topLeft) + 0.5 * upperStep, upperStep);
+            const QPointF lowerStep = (bottomRight - bottomLeft) / kStep;
+            const double firstFx = (upperCount + 0.5) / kStep;
+            sampleSpan(sampler, cell + upperCount, kStep - upperCount,
+                       bottomRight + (1.0 - firstFx) * (bottomLeft - bottomRight) +
+                           (1.0 - fy) * (topRight - bottomRight),
+                       lowerStep);
         }
     }
     return output;
