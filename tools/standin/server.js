@@ -7,7 +7,7 @@
 //                  [--products DIR] [--stdin-lifeline]
 //
 // The first line on stdout is JSON: {"baseUrl", "caPem", "serverKey", "demoAccount",
-// "dmdata": {"authBase", "apiBase", "apiKey", "clientId"}}.
+// "dmdata": {"authBase", "apiBase", "apiKey", "clientId"}, "stun": "stun:127.0.0.1:<port>"}.
 // Requests are logged on stderr. --stdin-lifeline ends the server when stdin closes,
 // so it never outlives the process that started it.
 const http2 = require('node:http2');
@@ -18,6 +18,7 @@ const scripts = require('./server/scripts');
 const { StandinState } = require('./server/standin_state');
 const { makeRouter } = require('./server/router');
 const { startDmdata } = require('./server/dmdata');
+const { startStun } = require('./server/stun');
 
 const DEMO_ACCOUNT = { user: 'demo', password: 'varnek-demo', captcha: '24680' };
 
@@ -76,11 +77,13 @@ function main() {
   });
 
   const dmdataStarted = startDmdata({ identity, clock: state.clock, log });
+  const stunStarted = startStun();
   let stopping = false;
   const stop = () => {
     if (stopping) return;
     stopping = true;
     dmdataStarted.then((dmdata) => dmdata.close(), () => {});
+    stunStarted.then((stun) => stun.close(), () => {});
     for (const session of sessions) session.destroy();
     for (const socket of sockets) socket.destroy();
     server.close(() => {
@@ -96,18 +99,22 @@ function main() {
     process.stdin.resume();
   }
 
-  dmdataStarted.then((dmdata) => server.listen(options.port, '127.0.0.1', () => {
-    const ready = {
-      baseUrl: `https://127.0.0.1:${server.address().port}`,
-      caPem: identity.caPem,
-      serverKey: state.signingKey.publicText,
-      demoAccount: DEMO_ACCOUNT,
-      dmdata: dmdata.ready,
-    };
-    process.stdout.write(`${JSON.stringify(ready)}\n`);
-    log(`listening on ${ready.baseUrl}; DMDATA on ${dmdata.ready.authBase} and ${dmdata.ready.apiBase}`);
-  }), (error) => {
-    process.stderr.write(`standin: DMDATA hosts: ${error.message}\n`);
+  Promise.all([dmdataStarted, stunStarted]).then(([dmdata, stun]) => {
+    state.stunUrl = stun.url;
+    server.listen(options.port, '127.0.0.1', () => {
+      const ready = {
+        baseUrl: `https://127.0.0.1:${server.address().port}`,
+        caPem: identity.caPem,
+        serverKey: state.signingKey.publicText,
+        demoAccount: DEMO_ACCOUNT,
+        dmdata: dmdata.ready,
+        stun: stun.url,
+      };
+      process.stdout.write(`${JSON.stringify(ready)}\n`);
+      log(`listening on ${ready.baseUrl}; DMDATA on ${dmdata.ready.authBase} and ${dmdata.ready.apiBase}; STUN on ${stun.url}`);
+    });
+  }, (error) => {
+    process.stderr.write(`standin: DMDATA or STUN hosts: ${error.message}\n`);
     process.exit(2);
   });
 }

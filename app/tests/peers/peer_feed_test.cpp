@@ -6,6 +6,7 @@
 #include "peers/peer_test_support.h"
 #include "services/catalog_feed.h"
 #include "services/feed/first_resource.h"
+#include "services/peers/rtc/rtc_peer_transfers.h"
 #include "services/peers/shared_peer_cache.h"
 #include "support/qt_printers.h"
 #include "support/standin_feed_session.h"
@@ -63,6 +64,16 @@ protected:
         auto task = peers.shared(QByteArray());
         EXPECT_TRUE(testing::waitUntilReady(task));
         return testing::resultOf(task);
+    }
+    // Until the stand-in holds the control stream of `holder`, on which it sends offers.
+    bool listening(const PeerCache& holder) {
+        return QTest::qWaitFor(
+            [&] {
+                const Json listening = standin->peers().at("listening");
+                return std::find(listening.begin(), listening.end(),
+                                 holder.peerId().toStdString()) != listening.end();
+            },
+            10'000);
     }
 
     SharedPeerCache firstPeers{Clock::system(),
@@ -139,13 +150,7 @@ TEST_F(PeerFeedTest, ANeighbourServesOverTheLanAndAnOfferFallsBackToIt) {
                         Json{{"source", "endpoint"}, {"withOffer", true}}}));
     EXPECT_EQ(answer(*secondFeed).data, kProduct);
     const std::shared_ptr<PeerCache> holder = cacheOf(secondPeers);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const Json listening = standin->peers().at("listening");
-            return std::find(listening.begin(), listening.end(), holder->peerId().toStdString()) !=
-                   listening.end();
-        },
-        10'000));
+    ASSERT_TRUE(listening(*holder));
 
     // An offer through WebRTC fails here; the second answer names the holder's LAN server too,
     // and resolved without signalling only the LAN is used.
@@ -173,6 +178,41 @@ TEST_F(PeerFeedTest, ANeighbourServesOverTheLanAndAnOfferFallsBackToIt) {
     secondFeed->dispose();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !holder->controlOpen(); }, 10'000));
     EXPECT_EQ(holder->entryCount(), 1);
+}
+
+// The same two installations with WebRTC transfers: the stand-in brokers the data channel.
+class RtcPeerFeedTest : public PeerFeedTest {
+protected:
+    void SetUp() override {
+        firstPeers.setTransfers(std::make_shared<RtcPeerTransfers>(Clock::system()));
+        secondPeers.setTransfers(holderTransfers);
+        PeerFeedTest::SetUp();
+    }
+
+    const std::shared_ptr<RtcPeerTransfers> holderTransfers =
+        std::make_shared<RtcPeerTransfers>(Clock::system());
+};
+
+TEST_F(RtcPeerFeedTest, AnOfferIsResolvedOverADataChannelThatTheFeedBrokers) {
+    script(Json::array({Json{{"source", "inline"}}, Json{{"source", "offer"}}}));
+    EXPECT_EQ(answer(*secondFeed).data, kProduct);
+    const std::shared_ptr<PeerCache> holder = cacheOf(secondPeers);
+    ASSERT_TRUE(listening(*holder));
+
+    EXPECT_EQ(answer(*firstFeed).data, kProduct);
+    EXPECT_EQ(cacheOf(firstPeers)->entryCount(), 1);
+    // The first answer served: no second request.
+    EXPECT_EQ(announcements().size(), 2U);
+    const Json seen = standin->peers();
+    ASSERT_EQ(seen.at("offers").size(), 1U);
+    const Json offerId = seen.at("offers").front();
+    std::vector<std::pair<Json, Json>> signals;
+    for (const Json& message : seen.at("signals")) {
+        signals.emplace_back(message.at("type"), message.at("id"));
+    }
+    EXPECT_EQ(signals,
+              (std::vector<std::pair<Json, Json>>{{"offer", offerId}, {"answer", offerId}}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return holderTransfers->incoming() == 0; }, 15'000));
 }
 
 }  // namespace

@@ -13,12 +13,14 @@
 #include "core/clock.h"
 #include "net/deferred.h"
 #include "services/peers/rtc/rtc_peer_transfers.h"
+#include "support/stun_responder.h"
 
 namespace varnek::testing {
 
 // The feed server's part in WebRTC signalling, played in process: a requester's
 // offer reaches the holder's accept as a "peer_offer" record, and the holder's
-// answer (or decline) goes back to the requester. Lives longer than its transfers.
+// answer (or decline) goes back to the requester. Its offers name a STUN server of
+// its own that answers, as the feed server's do. Lives longer than its transfers.
 class RtcSignalBroker {
 public:
     RtcSignalBroker(Clock& clock, RtcPeerTransfers& holder, PeerAuthoriser authorize)
@@ -28,8 +30,8 @@ public:
     nlohmann::json offer(const QString& id) const {
         return {{"id", id.toStdString()}, {"until", m_clock.nowMs() + 60'000}, {"ice", ice()}};
     }
-    static nlohmann::json ice() {
-        return nlohmann::json::array({{{"urls", {"stun:127.0.0.1:3478"}}}});
+    nlohmann::json ice() const {
+        return nlohmann::json::array({{{"urls", {m_stun.url().toStdString()}}}});
     }
 
     // The signalling functions of both sides; the holder's records what it sends.
@@ -77,6 +79,7 @@ private:
     }
 
     Clock& m_clock;
+    StunResponder m_stun;
     RtcPeerTransfers& m_holder;
     PeerAuthoriser m_authorize;
     bool m_accept = true;

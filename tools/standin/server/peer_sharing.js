@@ -27,9 +27,6 @@ const DESCRIPTOR_TYPE = 'varnek.peer-cache.v1';
 const TICKET_TYPE = 'varnek-peer+jwt';
 const TICKET_LIFE_MS = 20_000;
 const OFFER_LIFE_MS = 30_000;
-// The ICE servers an offer names: one STUN server on the loopback, which the peers' checks
-// accept; nothing answers there, so the peers connect over their host candidates.
-const OFFER_ICE = [{ urls: ['stun:127.0.0.1:3478'] }];
 const SESSION_MS = 300_000;
 const HEARTBEAT_MS = 10_000;
 const LISTEN_PREFIX = 'peer.listen.';
@@ -201,6 +198,13 @@ class PeerBook {
     return { ...descriptor, ...(answer.override ?? {}) };
   }
 
+  // The ICE servers of both sides of an offer: the stand-in's own STUN server, which
+  // answers at once, so neither side's gathering waits out its limit.
+  offerIce() {
+    if (!this.state.stunUrl) throw new Error('peer offers need the STUN server running');
+    return [{ urls: [this.state.stunUrl] }];
+  }
+
   // An offer of a listening holder other than the requester, with its ticket; null when none listens.
   offer(requester, hash, recipient) {
     const holder = this.otherPeer(requester, (id) => this.listeners.has(id));
@@ -209,7 +213,7 @@ class PeerBook {
     const id = base64url.encode(crypto.randomBytes(16));
     const until = this.state.clock.now() + OFFER_LIFE_MS;
     this.offers.set(id, { holder: target, until, requesterStream: null });
-    return { offer: { id, until, ice: OFFER_ICE }, ticket: this.ticket({ hash, target, recipient, nonce: id }) };
+    return { offer: { id, until, ice: this.offerIce() }, ticket: this.ticket({ hash, target, recipient, nonce: id }) };
   }
 
   // A stream of a peer scope has begun: listen streams are kept to send offers on,
@@ -244,7 +248,7 @@ class PeerBook {
       const holder = this.listeners.get(offer.holder);
       if (!holder) return reply(player, null);
       offer.requesterStream = player;
-      holder.play({ type: 'peer', record: { type: 'peer_offer', id: message.id, until: offer.until, sdp: message.sdp, ice: [] } });
+      holder.play({ type: 'peer', record: { type: 'peer_offer', id: message.id, until: offer.until, sdp: message.sdp, ice: this.offerIce() } });
       return undefined;
     }
     if (message.type === 'answer') {

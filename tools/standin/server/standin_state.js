@@ -24,6 +24,8 @@ class StandinState {
     this.findings = new Findings(clock);
     this.products = new ProductBook(productsFolder);
     this.peers = new PeerBook(this);
+    // The "stun:" url of the stand-in's STUN server (stun.js), which WebRTC offers name.
+    this.stunUrl = null;
     this.openStreams = 0;
     this.connectionCount = 0;
     this.closedConnections = [];
