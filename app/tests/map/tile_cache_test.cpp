@@ -99,6 +99,21 @@ TEST_F(TileCacheTest, ZoomChangeDrawsTheOldTilesScaledUntilTheNewOnesArrive) {
     EXPECT_GT(scene.tileCache().rasterisedCount(), before);
 }
 
+// Only the bottom run of cached layers is opaque: a run above a live layer
+// shows what lies below wherever it draws nothing.
+TEST_F(TileCacheTest, ACachedRunAboveALiveLayerLetsItShowThrough) {
+    scene.setLayers(MapSlot::Stations,
+                    {std::make_shared<CircleLayer>(QList<MapCircle>{{{0, 0}, 40, Qt::red}})});
+    scene.setLayers(MapSlot::Hypo, {std::make_shared<PolygonLayer>(QList<MapPolygon>{
+                                       {{{5, 5}, {5, 10}, {10, 10}, {10, 5}}, {}, Qt::blue}})});
+    const MapCamera camera({0, 0}, 4, QSizeF(768, 512));
+    const QImage image = renderToImage(scene, camera, 2.0);
+    const auto at = [&](LatLng point) { return (camera.latLngToScreen(point) * 2.0).toPoint(); };
+    EXPECT_EQ(image.pixelColor(at({0, 0})), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(at({7.5, 7.5})), QColor(Qt::blue));
+    EXPECT_EQ(image.pixelColor(at({-20, -20})), QColor("#3C3C3C"));
+}
+
 // A frame over whole tiles fills no background; wherever they leave a gap,
 // or no cached layer is at the bottom, the background must cover what the
 // image held before.
