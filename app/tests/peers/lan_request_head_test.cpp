@@ -48,6 +48,7 @@ TEST(LanRequestHead, WaitsForTheBlankLineWithinTheCapAndRefusesWhatIsNotARequest
         {"no version", "GET /\r\n\r\n", Outcome::Refused},
         {"HTTP/2", "GET / HTTP/2\r\n\r\n", Outcome::Refused},
         {"a space in the target", "GET /a b HTTP/1.1\r\n\r\n", Outcome::Refused},
+        {"no target", "GET  HTTP/1.1\r\n\r\n", Outcome::Refused},
         {"a header without a colon", "GET / HTTP/1.1\r\nhost\r\n\r\n", Outcome::Refused},
         {"a header without a name", "GET / HTTP/1.1\r\n: a\r\n\r\n", Outcome::Refused},
     };

@@ -19,7 +19,9 @@ LanHeadReading read(QByteArrayView received) {
     }
     const QList<QByteArray> lines = seen.first(end).toByteArray().split('\n');
     const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
-    if (requestLine.size() != 3 || !requestLine[2].startsWith("HTTP/1.")) {
+    // The trimmed line cannot start with a space, so only the target can be empty.
+    if (requestLine.size() != 3 || requestLine[1].isEmpty() ||
+        !requestLine[2].startsWith("HTTP/1.")) {
         return refused();
     }
     LanRequestHead head{requestLine[0], requestLine[1], {}};
