@@ -11,11 +11,13 @@ import io
 import json
 import pathlib
 import re
+import struct
 import zipfile
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 CORPUS = ROOT / "fuzz" / "corpus"
 RAW_TEXT = re.compile(r'R"\((.*?)\)"', re.S)
+STANDIN_PRODUCTS = ROOT / "tools" / "standin" / "products"
 
 
 def b64url(data: bytes) -> str:
@@ -143,10 +145,10 @@ def bulletin_seeds():
 
 
 def bulletin_feed_seeds():
-    # The stand-in's product files and a few shapes the readers refuse.
-    products = ROOT / "tools" / "standin" / "products"
+    # The stand-in's bulletin files and a few shapes the readers refuse.
     seeds = [json.dumps(json.loads(path.read_text())["data"], ensure_ascii=False)
-             for path in sorted(products.glob("*.json"))]
+             for pattern in ("bulletins.*.json", "tsunami.*.json")
+             for path in sorted(STANDIN_PRODUCTS.glob(pattern))]
     write("bulletins_feed_readers", seeds + [
         "[]", "{}", "null", '[{"eventId":null}]', '{"at":8640000000000001,"messages":[]}',
         '[{"eventId":"a","headline":"h","cancelled":"yes","issuedAt":0,"level":"x"}]'])
@@ -194,6 +196,50 @@ def station_seeds():
                              (2).to_bytes(4, "big") + gzip.compress(b"{}", mtime=0)])
 
 
+def lan_request_seeds():
+    # Requests as a cache peer sends them, and heads the server refuses.
+    hash_ = "q" * 43
+    write("peers_lan_request", [
+        f"GET /cache/{hash_} HTTP/1.1\r\nhost: peer\r\nx-varnek-ticket: a.b.c\r\n"
+        "x-varnek-proof: p\r\n\r\n",
+        "POST /cache/x?y=1 HTTP/1.0\nHost:  a \r\n\r\nbody",
+        "GET / HTTP/2\r\n\r\n", "GET / HTTP/1.1\r\nno colon\r\n\r\n",
+        "GET / HTTP/1.1\r\nhost: a\r\n"])
+
+
+def product_seeds():
+    # The stand-in's product files, each behind the byte that picks its reader.
+    def data(name):
+        return json.loads((STANDIN_PRODUCTS / name).read_text())["data"]
+
+    latest = json.loads((STANDIN_PRODUCTS / "cenc.latest.json").read_text())["resources"]
+    readers = [
+        [data("cenc.catalog.cn.json"), data("cenc.catalog.world.json")],
+        [data("cenc.report.1001.json")],
+        [resource["data"] for resource in latest],
+        [data("moment.catalog.200.json")],
+        [data("typhoon.active.json")],
+        [data("typhoon.track.202411.json")],
+        [data("weather.zj-cloud.1.json"),
+         {"frames": [{"at": 1726855200000, "tileSource": "wx-radar", "zoom": 7}],
+          "attribution": "x"}],
+        [{"arv600": 1.8, "avs": 312, "arv": None, "meshcode": "5339452812",
+          "at": 1736218208000, "negative": False}, {"negative": True, "at": -1.5}],
+    ]
+    write("products_feed_readers", [bytes([index]) + json.dumps(
+        value, ensure_ascii=False, separators=(",", ":")).encode()
+        for index, values in enumerate(readers) for value in values])
+
+    # Sides and gzip of a 3 × 2 grid and of a stream one cell short; a grid object as text.
+    cells = struct.pack("<6f", 1.0, 2.0, 3.0, 4.0, float("nan"), 6.5)
+    write("products_shakemap_grid", [
+        b"\0" + struct.pack(">HH", 3, 2) + gzip.compress(cells, mtime=0),
+        b"\0" + struct.pack(">HH", 2, 2) + gzip.compress(cells[:12], mtime=0),
+        b"\1" + json.dumps({"nx": 2, "ny": 2, "bounds": [130, 30, "x", 131, 31],
+                            "float32Gzip": base64.b64encode(
+                                gzip.compress(cells[:16], mtime=0)).decode()}).encode()])
+
+
 core_seeds()
 feed_seeds()
 bulletin_feed_seeds()
@@ -201,3 +247,5 @@ settings_seeds()
 bulletin_seeds()
 dmdata_seeds()
 station_seeds()
+lan_request_seeds()
+product_seeds()

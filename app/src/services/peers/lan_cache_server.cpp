@@ -3,6 +3,7 @@
 #include <QTcpSocket>
 
 #include "core/clock.h"
+#include "services/peers/lan_request_head.h"
 #include "services/peers/socket_wait.h"
 
 namespace varnek {
@@ -10,9 +11,6 @@ namespace varnek {
 namespace {
 
 constexpr qint64 kLanFlushLimitMs = 2'000;
-// A GET needs no more: anything longer is not a request of ours.
-constexpr qsizetype kMaxLanHeadBytes = 16 * 1024;
-constexpr char kLanHeadEnd[] = "\r\n\r\n";
 
 QByteArray reasonOf(int status) {
     switch (status) {
@@ -129,38 +127,24 @@ void LanCacheServer::accept() {
 }
 
 void LanCacheServer::readHead(QTcpSocket* socket) {
-    const QByteArray seen = socket->peek(kMaxLanHeadBytes + 4);
-    const qsizetype end = seen.indexOf(kLanHeadEnd);
-    if (end < 0) {
-        if (seen.size() > kMaxLanHeadBytes) {
-            socket->abort();
-        }
+    LanHeadReading reading =
+        lan_request_head::read(socket->peek(lan_request_head::kLookaheadBytes));
+    if (reading.outcome == LanHeadReading::Outcome::NeedMore) {
         return;
     }
-    const QByteArray head = socket->read(end + 4).left(end);
+    if (reading.outcome == LanHeadReading::Outcome::Refused) {
+        socket->abort();
+        return;
+    }
+    socket->skip(reading.length);
     // The head is taken: the answer owns the connection from here.
     disconnect(socket, &QIODevice::readyRead, socket, nullptr);
     if (ClockTimer* timer = socket->findChild<ClockTimer*>()) {
         timer->stop();
     }
-    const QList<QByteArray> lines = head.split('\n');
-    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
-    if (requestLine.size() != 3 || !requestLine[2].startsWith("HTTP/1.")) {
-        socket->abort();
-        return;
-    }
-    QList<QPair<QByteArray, QByteArray>> headers;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0) {
-            socket->abort();
-            return;
-        }
-        headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
-    }
-    m_handler(std::make_shared<LanRequest>(m_clock, socket, requestLine[0], requestLine[1],
-                                           std::move(headers)));
+    LanRequestHead& head = reading.head;
+    m_handler(std::make_shared<LanRequest>(m_clock, socket, std::move(head.method),
+                                           std::move(head.target), std::move(head.headers)));
 }
 
 }  // namespace varnek

@@ -11,6 +11,7 @@
 #include "services/bulletins/scope_data.h"
 #include "services/catalog_feed.h"
 #include "services/feed/catalog_encoding.h"
+#include "services/products/moment_tensors/moment_tensor_records.h"
 
 namespace varnek {
 
@@ -27,29 +28,6 @@ struct FeedMomentTensorService::State {
     Clock& clock;
     std::optional<Catalog> cached;
 };
-
-namespace {
-
-// Objects in feed order; other items are skipped, and so are solutions without an id.
-QList<MomentTensorSolution> momentTensorsFrom(const std::optional<nlohmann::json>& data) {
-    if (!data || !data->is_array()) {
-        throw FormatError("MTWS 响应不是 JSON 数组");
-    }
-    QList<MomentTensorSolution> solutions;
-    solutions.reserve(qsizetype(data->size()));
-    for (const nlohmann::json& item : *data) {
-        if (!item.is_object()) {
-            continue;
-        }
-        MomentTensorSolution solution = MomentTensorSolution::fromFeed(item);
-        if (solution.mtId != 0) {
-            solutions.append(std::move(solution));
-        }
-    }
-    return solutions;
-}
-
-}  // namespace
 
 FeedMomentTensorService::FeedMomentTensorService(std::unique_ptr<CatalogFeed> feed, Clock& clock)
     : m_state(std::make_shared<State>(std::move(feed), clock)) {}
@@ -73,7 +51,7 @@ QCoro::Task<QList<MomentTensorSolution>> FeedMomentTensorService::readCatalog(
         scope += QStringLiteral(".refresh");
     }
     const std::optional<nlohmann::json> data = co_await scopeData(*state->feed, scope);
-    QList<MomentTensorSolution> solutions = momentTensorsFrom(data);
+    QList<MomentTensorSolution> solutions = moment_tensor_records::catalogFrom(data);
     state->cached = State::Catalog{state->clock.monotonicMs(), solutions};
     co_return solutions;
 }
