@@ -43,6 +43,7 @@
 #include "state/sources/cloud_providers.h"
 #include "state/sources/dmdata_controller.h"
 #include "state/sources/earthquake_provider.h"
+#include "support/fake_catalog_feed.h"
 #include "support/fake_cloud_account.h"
 #include "support/fake_secure_store.h"
 #include "support/home_fakes.h"
@@ -187,7 +188,9 @@ public:
             m_sealedHandedOut = true;
             return std::make_unique<SealedFeed>(m_wire, m_pipe, m_keys);
         }
-        return std::make_unique<testing::FakeFeed>(m_otherDisposals);
+        auto other = std::make_unique<testing::FakeCatalogFeed>();
+        other->countDisposalsIn(m_otherDisposals);
+        return other;
     }
 
 private:
