@@ -23,6 +23,7 @@
 #include "state/settings_provider.h"
 #include "state/sources/cloud_providers.h"
 #include "state/sources/dmdata_controller.h"
+#include "support/eventually.h"
 #include "support/fake_cloud_account.h"
 #include "support/interface_language.h"
 #include "support/scope_clock.h"
@@ -36,6 +37,9 @@
 
 namespace varnek {
 namespace {
+
+// Building the whole home screen under the sanitizers on a loaded machine has taken over 5 s.
+constexpr int kHomeScreenMs = 20'000;
 
 class VarnekAppTest : public ::testing::Test {
 protected:
@@ -64,10 +68,12 @@ protected:
             EXPECT_TRUE(QTest::qWaitFor([gate] { return gate->isOpen(); }));
         }
         // Ready: the home screen has read the settings file and published it.
-        EXPECT_TRUE(QTest::qWaitFor([&app] {
-            const auto* home = app->findChild<HomeScreen*>();
-            return home != nullptr && home->state().ready();
-        }));
+        EXPECT_TRUE(testing::eventually(
+            [&app] {
+                const auto* home = app->findChild<HomeScreen*>();
+                return home != nullptr && home->state().ready();
+            },
+            kHomeScreenMs));
         return app;
     }
 
@@ -157,7 +163,8 @@ TEST_F(VarnekAppTest, NothingBehindTheTermsGateExistsUntilTheTermsAreAccepted) {
 
     app->findChild<QCheckBox*>(QStringLiteral("agree"))->click();
     app->findChild<QPushButton*>(QStringLiteral("accept"))->click();
-    EXPECT_TRUE(QTest::qWaitFor([&app] { return app->findChild<HomeScreen*>() != nullptr; }));
+    EXPECT_TRUE(testing::eventually(
+        [&app] { return app->findChild<HomeScreen*>() != nullptr; }, kHomeScreenMs));
     EXPECT_EQ(app->findChildren<CloudGate*>().size(), 1);
 }
 

@@ -199,8 +199,10 @@ TEST_F(LiveStationFeedStandin, BrokenStreamsRetryOnALadderThatAGoodResourceReset
            end,
            end,
            {{"steps",
+             // The end follows once the frame's decode on a worker has surely finished, so
+             // the frame's change comes before the connection's.
              {stationsStep(0, {{"knet", stationFrame(5000)}}, {{"expiresInMs", kLongFrameLifeMs}}),
-              {{"at", 50}, {"type", "end"}}}}},
+              {{"at", 1500}, {"type", "end"}}}}},
            end}}});
     m_feed->setEnabled(true);
 
