@@ -140,12 +140,9 @@ def main():
     args = parser.parse_args()
 
     tries = args.earlier.split(",")
-    # The first screenshot that shows the badge, and which one it was: under the sanitizers the
-    # first warning's rebuild of the screen can still be under way at 1 s.
-    for shot in tries:
-        (badge,) = load(shot, [(KIND_COLOURS[args.kind], BADGE_DISTANCE)])
-        if len(badge) >= BADGE_PIXELS:
-            break
+    # The report's badge is on screen in the first screenshot, 1 s after the warning arrived.
+    shot = tries[0]
+    (badge,) = load(shot, [(KIND_COLOURS[args.kind], BADGE_DISTANCE)])
     colour = "#%02X%02X%02X" % KIND_COLOURS[args.kind]
     where = (f" in {box(badge)}" if badge else
              ": no pixel of it on screen, so no early-warning panel shows the report")
