@@ -11,8 +11,8 @@
 #include "io/json_members.h"
 #include "models/enum_names.h"
 
-// What the bulletin readers share: lists of objects read whole, and enumeration members
-// matched by their exact names.
+// What the feed's record readers share: lists of objects read whole, the data object, and
+// enumeration members matched by their exact names.
 namespace varnek::feed_records {
 
 // Every element of the resource's list through the reader, in order. Data that is absent or
@@ -29,6 +29,14 @@ auto listFromFeed(const std::optional<nlohmann::json>& data, Reader&& read)
         records.append(read(json_members::requireObject(element, "element")));
     }
     return records;
+}
+
+// The resource's data as one object; data that is absent or not an object fails the read.
+inline const nlohmann::json& objectFromFeed(const std::optional<nlohmann::json>& data) {
+    if (!data) {
+        throw TypeError("data is missing");
+    }
+    return json_members::requireObject(*data, "data");
 }
 
 // The objects of a required list member through the reader, in order; an element that is not

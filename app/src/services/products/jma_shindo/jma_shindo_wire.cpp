@@ -7,6 +7,7 @@
 #include "io/format_error.h"
 #include "io/json_members.h"
 #include "products/jma_shindo_codes.h"
+#include "services/bulletins/feed_records.h"
 
 namespace varnek::jma_shindo_wire {
 namespace {
@@ -17,13 +18,6 @@ namespace jm = json_members;
 constexpr int kJstOffsetSeconds = 9 * 3600;
 // "YYYY-MM-DD": a zone designator can only follow the date.
 constexpr qsizetype kDateLength = 10;
-
-const json& requireShindoData(const std::optional<json>& data) {
-    if (!data) {
-        throw TypeError("data is missing");
-    }
-    return jm::requireObject(*data, "data");
-}
 
 // The objects of a list member that may be absent or null (no records).
 template <typename Reader>
@@ -141,7 +135,7 @@ JmaShindoStation stationFromFeed(const json& object) {
 }
 
 JmaShindoDetail detailFromFeed(const std::optional<json>& data) {
-    const json& object = requireShindoData(data);
+    const json& object = feed_records::objectFromFeed(data);
     JmaShindoDetail detail;
     detail.hypocenters = optionalObjects(object, "hypocenters", eventFromFeed);
     detail.stations = optionalObjects(object, "stations", stationFromFeed);
@@ -149,7 +143,7 @@ JmaShindoDetail detailFromFeed(const std::optional<json>& data) {
 }
 
 JmaShindoSearchResult searchResultFromFeed(const std::optional<json>& data) {
-    const json& object = requireShindoData(data);
+    const json& object = feed_records::objectFromFeed(data);
     JmaShindoSearchResult result;
     result.events = optionalObjects(object, "events", eventFromFeed);
     result.counts = optionalObjects(object, "counts", countRowFromFeed);
@@ -162,7 +156,7 @@ JmaShindoSearchResult searchResultFromFeed(const std::optional<json>& data) {
 }
 
 JmaShindoMaster masterFromFeed(const std::optional<json>& data) {
-    const json& object = requireShindoData(data);
+    const json& object = feed_records::objectFromFeed(data);
     JmaShindoMaster master;
     master.periodStart = jm::requireText(object, "periodStart");
     master.periodEnd = jm::requireText(object, "periodEnd");

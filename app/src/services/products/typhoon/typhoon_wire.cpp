@@ -36,13 +36,6 @@ TyphoonForecast forecastFromFeed(const json& object) {
     return forecast;
 }
 
-const json& requireTyphoonData(const std::optional<json>& data) {
-    if (!data) {
-        throw TypeError("data is missing");
-    }
-    return jm::requireObject(*data, "data");
-}
-
 }  // namespace
 
 TyphoonBrief briefFromFeed(const json& object) {
@@ -114,7 +107,7 @@ TyphoonLanding landingFromFeed(const json& object) {
 }
 
 Typhoon trackFromFeed(const std::optional<json>& data, const QString& typhoonId) {
-    const json& object = requireTyphoonData(data);
+    const json& object = feed_records::objectFromFeed(data);
     const TyphoonBrief brief = briefFromFeed(object);
     if (brief.id != typhoonId) {
         throw FormatError("track of another typhoon");

@@ -75,10 +75,7 @@ WxFrame frameFromFeed(const json& object) {
 }
 
 WxFrames framesFromFeed(const std::optional<json>& data) {
-    if (!data) {
-        throw TypeError("data is missing");
-    }
-    const json& object = jm::requireObject(*data, "data");
+    const json& object = feed_records::objectFromFeed(data);
     WxFrames frames;
     frames.frames = feed_records::objectsOf(object, "frames", "frames", frameFromFeed);
     if (frames.frames.isEmpty()) {
