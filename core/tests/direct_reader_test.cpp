@@ -107,12 +107,15 @@ TEST(DirectReader, ReadsNumbersToTheTreeReadersDoubleBitForBit) {
         texts.push_back(sign + (whole.empty() ? "0" : whole) +
                         (random() % 8 ? "." + fraction : ""));
     }
-    for (const std::string& text : texts) {
-        json::direct::Cursor cursor(text);
-        const double direct = cursor.number();
-        const double tree = json::parse(text).number;
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(direct), std::bit_cast<std::uint64_t>(tree))
-            << text;
+    for (const std::string& number : texts) {
+        // At the end of the text and with more text after it, as in a request.
+        for (const std::string& text : {number, number + "\n         "}) {
+            json::direct::Cursor cursor(text);
+            const double direct = cursor.number();
+            const double tree = json::parse(text).number;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(direct), std::bit_cast<std::uint64_t>(tree))
+                << text;
+        }
     }
 }
 
