@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "api/forecast_request.h"
 #include "direct_reading.h"
 #include "json/direct_reader.h"
+#include "json/parser.h"
 #include "map/render.h"
 #include "map/render_command_json.h"
 #include "map/scene_json.h"
@@ -78,6 +81,41 @@ TEST(DirectReader, AgreesWithTheTreeReaderOnTextsAtTheEdges) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(expect_direct_reading_agrees<Req>(c.text), c.read_directly);
+    }
+}
+
+// Decimal texts of every length around the point where a number's digits stop
+// being exact in a double: the direct reader must give the tree reader's double,
+// bit for bit, sign of zero included.
+TEST(DirectReader, ReadsNumbersToTheTreeReadersDoubleBitForBit) {
+    std::mt19937_64 random(20261215);
+    const auto digits = [&](std::size_t count) {
+        std::string out;
+        for (std::size_t i = 0; i < count; ++i) {
+            out.push_back(static_cast<char>('0' + random() % 10));
+        }
+        return out;
+    };
+    std::vector<std::string> texts{"0",     "-0",    "0.0",  "-0.0",   "9007199254740992",
+                                   "9007199254740993",      "-9007199254740993.0",
+                                   "0.1",   "-0.3",  "1.5e3", "123.45600000000000000000000"};
+    for (int i = 0; i < 20000; ++i) {
+        std::string whole = digits(random() % 18);
+        whole.erase(0, whole.find_first_not_of('0'));
+        const std::string sign = random() % 2 ? "-" : "";
+        const std::string fraction = digits(1 + random() % 24);
+        texts.push_back(sign + (whole.empty() ? "0" : whole) +
+                        (random() % 8 ? "." + fraction : ""));
+    }
+    for (const std::string& number : texts) {
+        // At the end of the text and with more text after it, as in a request.
+        for (const std::string& text : {number, number + "\n         "}) {
+            json::direct::Cursor cursor(text);
+            const double direct = cursor.number();
+            const double tree = json::parse(text).number;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(direct), std::bit_cast<std::uint64_t>(tree))
+                << text;
+        }
     }
 }
 

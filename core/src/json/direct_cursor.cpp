@@ -1,5 +1,6 @@
 #include "json/direct_cursor.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 
@@ -41,6 +42,20 @@ double number_value(std::string_view lexeme, bool integral, bool negative) {
     }
     return parsed;
 }
+
+// Every power of ten up to 1e22 is a double exactly.
+constexpr std::array<double, 23> kExactPowersOfTen = [] {
+    std::array<double, 23> powers{};
+    double power = 1.0;
+    for (double& entry : powers) {
+        entry = power;
+        power *= 10.0;
+    }
+    return powers;
+}();
+
+// Below this every whole number is a double exactly.
+constexpr std::uint64_t kExactMantissaLimit = std::uint64_t{1} << 53;
 
 }  // namespace
 
@@ -98,6 +113,15 @@ double Cursor::number() {
     const std::size_t start = m_offset;
     const std::size_t size = m_text.size();
     const auto digit_ahead = [&] { return m_offset < size && is_digit(m_text[m_offset]); };
+    // The digits as one whole number, while it stays exact: most coordinates
+    // then need one correctly rounded division, the same double from_chars gives.
+    std::uint64_t mantissa = 0;
+    bool exact = true;
+    const auto take_digit = [&] {
+        const auto digit = static_cast<std::uint64_t>(m_text[m_offset++] - '0');
+        mantissa = mantissa * 10 + digit;
+        exact = exact && mantissa <= kExactMantissaLimit;
+    };
     const bool negative = lead == '-';
     if (negative) {
         ++m_offset;
@@ -105,26 +129,39 @@ double Cursor::number() {
     if (!digit_ahead()) {
         unusual();
     }
-    if (m_text[m_offset++] != '0') {
+    if (m_text[m_offset] == '0') {
+        ++m_offset;
+        if (digit_ahead()) {
+            unusual();
+        }
+    } else {
+        while (exact && digit_ahead()) {
+            take_digit();
+        }
         while (digit_ahead()) {
             ++m_offset;
         }
-    } else if (digit_ahead()) {
-        unusual();
     }
     bool integral = true;
+    std::size_t fraction_digits = 0;
     if (m_offset < size && m_text[m_offset] == '.') {
         integral = false;
         ++m_offset;
         if (!digit_ahead()) {
             unusual();
         }
+        while (exact && digit_ahead()) {
+            take_digit();
+            ++fraction_digits;
+        }
         while (digit_ahead()) {
+            exact = false;
             ++m_offset;
         }
     }
     if (m_offset < size && (m_text[m_offset] == 'e' || m_text[m_offset] == 'E')) {
         integral = false;
+        exact = false;
         ++m_offset;
         if (m_offset < size && (m_text[m_offset] == '+' || m_text[m_offset] == '-')) {
             ++m_offset;
@@ -135,6 +172,15 @@ double Cursor::number() {
         while (digit_ahead()) {
             ++m_offset;
         }
+    }
+    if (exact && fraction_digits < kExactPowersOfTen.size()) {
+        const auto whole = static_cast<double>(mantissa);
+        if (integral) {
+            // As the tree reader converts integers: "-0" is +0.0.
+            return negative && mantissa != 0 ? -whole : whole;
+        }
+        const double value = whole / kExactPowersOfTen[fraction_digits];
+        return negative ? -value : value;
     }
     return number_value(m_text.substr(start, m_offset - start), integral, negative);
 }

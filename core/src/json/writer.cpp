@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "json/value.h"
 
@@ -10,63 +11,71 @@ namespace varnek_core::json {
 
 void append_double(std::string& out, double value) {
     // Shortest round-trip digits from the scientific form, then laid out the way
-    // common JSON writers do: plain notation for decimal exponents -5..21.
-    std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                      std::chars_format::scientific);
-    const std::string_view sci(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
-
-    std::size_t i = 0;
-    if (sci[i] == '-') {
-        out.push_back('-');
-        ++i;
+    // common JSON writers do: plain notation for decimal exponents -5..21. The
+    // text is laid out in a local buffer and appended in one step.
+    std::array<char, 32> sci{};
+    const char* const sci_end =
+        std::to_chars(sci.data(), sci.data() + sci.size(), value, std::chars_format::scientific)
+            .ptr;
+    std::array<char, 40> text{};
+    char* write = text.data();
+    const char* read = sci.data();
+    if (*read == '-') {
+        *write++ = '-';
+        ++read;
     }
-    const std::size_t e_at = sci.find('e');
-    std::array<char, 32> digit_buffer{};
+    // "D.DDDe+XX": the digits without the point, then the signed exponent.
+    std::array<char, 24> digits{};
     std::size_t count = 0;
-    for (std::size_t k = i; k < e_at; ++k) {
-        if (sci[k] != '.') {
-            digit_buffer[count++] = sci[k];
+    for (; *read != 'e'; ++read) {
+        if (*read != '.') {
+            digits[count++] = *read;
         }
     }
-    const std::string_view digits(digit_buffer.data(), count);
-    std::size_t exponent_at = e_at + 1;
-    if (sci[exponent_at] == '+') {
-        ++exponent_at;
-    }
+    const bool exponent_negative = *++read == '-';
     int exponent = 0;
-    std::from_chars(sci.data() + exponent_at, sci.data() + sci.size(), exponent);
-    if (digits == "0") {
-        out += "0.0";
-        return;
+    for (++read; read != sci_end; ++read) {
+        exponent = exponent * 10 + (*read - '0');
     }
+    if (exponent_negative) {
+        exponent = -exponent;
+    }
+    const auto put = [&write](std::string_view part) {
+        std::memcpy(write, part.data(), part.size());
+        write += part.size();
+    };
+    const auto repeat_zero = [&write](int times) {
+        std::memset(write, '0', static_cast<std::size_t>(times));
+        write += times;
+    };
+    const std::string_view all(digits.data(), count);
     // The value is 0.DIGITS x 10^point.
     const int point = exponent + 1;
     const int whole = static_cast<int>(count);
-    if (point >= whole && point <= 21) {
-        out += digits;
-        out.append(static_cast<std::size_t>(point - whole), '0');
-        out += ".0";
+    if (all == "0") {
+        put("0.0");
+    } else if (point >= whole && point <= 21) {
+        put(all);
+        repeat_zero(point - whole);
+        put(".0");
     } else if (point > 0 && point <= 21) {
-        out += digits.substr(0, static_cast<std::size_t>(point));
-        out.push_back('.');
-        out += digits.substr(static_cast<std::size_t>(point));
+        put(all.substr(0, static_cast<std::size_t>(point)));
+        put(".");
+        put(all.substr(static_cast<std::size_t>(point)));
     } else if (point > -5 && point <= 0) {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-point), '0');
-        out += digits;
+        put("0.");
+        repeat_zero(-point);
+        put(all);
     } else {
-        out.push_back(digits[0]);
+        put(all.substr(0, 1));
         if (count > 1) {
-            out.push_back('.');
-            out += digits.substr(1);
+            put(".");
+            put(all.substr(1));
         }
-        out.push_back('e');
-        std::array<char, 8> exponent_text{};
-        const auto written = std::to_chars(exponent_text.data(),
-                                           exponent_text.data() + exponent_text.size(), point - 1);
-        out.append(exponent_text.data(), written.ptr);
+        put("e");
+        write = std::to_chars(write, text.data() + text.size(), point - 1).ptr;
     }
+    out.append(text.data(), write);
 }
 
 std::string format_double(double value) {
@@ -78,7 +87,15 @@ std::string format_double(double value) {
 void append_quoted(std::string& out, std::string_view value) {
     static constexpr char kHex[] = "0123456789abcdef";
     out.push_back('"');
-    for (const char c : value) {
+    // Runs that need no escape are copied whole.
+    std::size_t run_start = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) {
+            continue;
+        }
+        out.append(value.substr(run_start, i - run_start));
+        run_start = i + 1;
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
@@ -88,15 +105,12 @@ void append_quoted(std::string& out, std::string_view value) {
             case '\b': out += "\\b"; break;
             case '\f': out += "\\f"; break;
             default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    out += "\\u00";
-                    out.push_back(kHex[(c >> 4) & 0xF]);
-                    out.push_back(kHex[c & 0xF]);
-                } else {
-                    out.push_back(c);
-                }
+                out += "\\u00";
+                out.push_back(kHex[(c >> 4) & 0xF]);
+                out.push_back(kHex[c & 0xF]);
         }
     }
+    out.append(value.substr(run_start));
     out.push_back('"');
 }
 

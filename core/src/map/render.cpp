@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <type_traits>
+#include <utility>
 
 #include "geo/angles.h"
 #include "json/direct_reader.h"
@@ -27,16 +28,34 @@ bool in_zoom_range(const SceneLayer& layer, double zoom) {
            !(layer.max_zoom && zoom > *layer.max_zoom);
 }
 
+// Storage that a frame reuses from ring to ring and line to line.
+class PathScratch {
+public:
+    explicit PathScratch(const FrameGeometry& geometry) : m_geometry(geometry) {}
+
+    // line simplified at the frame's tolerance, in screen pixels; valid until
+    // the next call.
+    std::span<const Point2D> screen_path(const geo::Line& line) {
+        project_points(m_geometry.projection, m_simplifier.simplify(line, m_geometry.tolerance),
+                       m_path);
+        return m_path;
+    }
+
+private:
+    const FrameGeometry& m_geometry;
+    simplify::Simplifier m_simplifier;
+    std::vector<Point2D> m_path;
+};
+
 template <class Sink>
-void draw_polygon(Sink& sink, const LayerStyle& style, const FrameGeometry& geometry,
+void draw_polygon(Sink& sink, const LayerStyle& style, PathScratch& scratch,
                   std::span<const geo::Line> rings) {
     for (const geo::Line& ring : rings) {
-        const geo::Line kept = simplify::simplify_line(ring, geometry.tolerance);
-        if (kept.size() < 3) {
+        // Projected once for the fill and the stroke alike.
+        const std::span<const Point2D> path = scratch.screen_path(ring);
+        if (path.size() < 3) {
             continue;
         }
-        // Projected once for the fill and the stroke alike.
-        const std::vector<Point2D> path = project_points(geometry.projection, kept);
         if (style.fill) {
             sink.fill(path, *style.fill);
         }
@@ -48,7 +67,7 @@ void draw_polygon(Sink& sink, const LayerStyle& style, const FrameGeometry& geom
 
 template <class Sink>
 void draw_feature(Sink& sink, const LayerStyle& style, const FrameGeometry& frame,
-                  const FeatureGeometry& feature) {
+                  PathScratch& scratch, const FeatureGeometry& feature) {
     std::visit(
         [&](const auto& geometry) {
             using Shape = std::decay_t<decltype(geometry)>;
@@ -58,25 +77,23 @@ void draw_feature(Sink& sink, const LayerStyle& style, const FrameGeometry& fram
             } else if constexpr (std::is_same_v<Shape, FeatureGeometry::LineString>) {
                 // Drawn whatever remains, even no point at all.
                 if (style.stroke) {
-                    const geo::Line kept =
-                        simplify::simplify_line(geometry.coordinates, frame.tolerance);
-                    sink.stroke(project_points(frame.projection, kept), style);
+                    sink.stroke(scratch.screen_path(geometry.coordinates), style);
                 }
             } else if constexpr (std::is_same_v<Shape, FeatureGeometry::MultiLineString>) {
                 if (style.stroke) {
                     for (const geo::Line& line : geometry.coordinates) {
-                        const geo::Line kept = simplify::simplify_line(line, frame.tolerance);
-                        if (kept.size() >= 2) {
-                            sink.stroke(project_points(frame.projection, kept), style);
+                        const std::span<const Point2D> path = scratch.screen_path(line);
+                        if (path.size() >= 2) {
+                            sink.stroke(path, style);
                         }
                     }
                 }
             } else if constexpr (std::is_same_v<Shape, FeatureGeometry::Polygon>) {
-                draw_polygon(sink, style, frame, geometry.coordinates);
+                draw_polygon(sink, style, scratch, geometry.coordinates);
             } else {
                 static_assert(std::is_same_v<Shape, FeatureGeometry::MultiPolygon>);
                 for (const std::vector<geo::Line>& polygon : geometry.coordinates) {
-                    draw_polygon(sink, style, frame, polygon);
+                    draw_polygon(sink, style, scratch, polygon);
                 }
             }
         },
@@ -115,6 +132,7 @@ void draw_frame(Sink& sink, const scene::MapScene& scene, const Viewport& viewpo
     }
     const FrameGeometry geometry(viewport);
     const std::vector<std::size_t> found = spatial::GridIndex::build(boxes).query(geometry.visible);
+    PathScratch scratch(geometry);
     std::size_t layer = 0;
     for (const std::size_t feature : found) {
         while (feature >= layer_end[layer]) {
@@ -122,7 +140,7 @@ void draw_frame(Sink& sink, const scene::MapScene& scene, const Viewport& viewpo
         }
         if (boxes[feature].meets(geometry.visible)) {
             const std::size_t first = layer == 0 ? 0 : layer_end[layer - 1];
-            draw_feature(sink, ordered[layer]->style, geometry,
+            draw_feature(sink, ordered[layer]->style, geometry, scratch,
                          ordered[layer]->features[feature - first]);
         }
     }
@@ -142,8 +160,9 @@ std::vector<RenderCommand> frame(const scene::MapScene& scene, const Viewport& v
     return commands;
 }
 
-std::string frame_json(const scene::MapScene& scene, const Viewport& viewport) {
-    json::Writer writer;
+std::string frame_json(const scene::MapScene& scene, const Viewport& viewport,
+                       std::string buffer) {
+    json::Writer writer(std::move(buffer));
     CommandJson sink(writer);
     writer.begin_array();
     draw_frame(sink, scene, viewport);
@@ -151,20 +170,22 @@ std::string frame_json(const scene::MapScene& scene, const Viewport& viewport) {
     return std::move(writer).text();
 }
 
-std::string frame_from_json(std::string_view scene_text, std::string_view viewport_text) {
+void frame_from_json(std::string_view scene_text, std::string_view viewport_text,
+                     std::string& answer) {
     // Kept per thread: the next frame's scene, most often much like this one,
     // is read into the same storage.
     thread_local scene::MapScene scene;
     thread_local Viewport viewport;
     json::read_request(scene_text, scene);
     json::read_request(viewport_text, viewport);
-    return frame_json(scene, viewport);
+    answer = frame_json(scene, viewport, std::move(answer));
 }
 
 void emit_polygon(std::vector<RenderCommand>& commands, const LayerStyle& style,
                   const FrameGeometry& geometry, std::span<const geo::Line> rings) {
     CommandList sink(commands);
-    draw_polygon(sink, style, geometry, rings);
+    PathScratch scratch(geometry);
+    draw_polygon(sink, style, scratch, rings);
 }
 
 std::vector<Point2D> circle_path(const Viewport& viewport, double lon, double lat,

@@ -36,12 +36,16 @@ struct FrameGeometry {
 // equal output.
 std::vector<RenderCommand> frame(const scene::MapScene& scene, const Viewport& viewport);
 
-// The JSON text of frame's commands.
-std::string frame_json(const scene::MapScene& scene, const Viewport& viewport);
+// The JSON text of frame's commands, written into buffer's storage (its text is
+// dropped).
+std::string frame_json(const scene::MapScene& scene, const Viewport& viewport,
+                       std::string buffer = {});
 
 // Reads the scene text, then the viewport text (each exactly one JSON value) and
-// renders them. Throws json::ReadError for the first text that cannot be read.
-std::string frame_from_json(std::string_view scene_text, std::string_view viewport_text);
+// renders them into answer, whose storage is reused. Throws json::ReadError for
+// the first text that cannot be read.
+void frame_from_json(std::string_view scene_text, std::string_view viewport_text,
+                     std::string& answer);
 
 // Appends the commands of one polygon: per ring (outer and holes alike, holes are
 // not cut out) a fill when the style has one, then a stroke when it has one.

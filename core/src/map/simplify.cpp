@@ -55,20 +55,25 @@ void rdp(const geo::Line& line, std::size_t first, std::size_t last, double epsi
 }
 
 geo::Line simplify_line(const geo::Line& line, double epsilon) {
+    return Simplifier().simplify(line, epsilon);
+}
+
+const geo::Line& Simplifier::simplify(const geo::Line& line, double epsilon) {
     if (line.size() < 3 || epsilon <= 0.0) {
-        return line;
+        m_kept.assign(line.begin(), line.end());
+        return m_kept;
     }
-    std::vector<bool> keep(line.size(), false);
-    keep.front() = true;
-    keep.back() = true;
-    rdp(line, 0, line.size() - 1, epsilon, keep);
-    geo::Line kept;
+    m_keep.assign(line.size(), false);
+    m_keep.front() = true;
+    m_keep.back() = true;
+    rdp(line, 0, line.size() - 1, epsilon, m_keep);
+    m_kept.clear();
     for (std::size_t i = 0; i < line.size(); ++i) {
-        if (keep[i]) {
-            kept.push_back(line[i]);
+        if (m_keep[i]) {
+            m_kept.push_back(line[i]);
         }
     }
-    return kept;
+    return m_kept;
 }
 
 }  // namespace varnek_core::map::simplify

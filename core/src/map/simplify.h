@@ -15,6 +15,17 @@ namespace varnek_core::map::simplify {
 // the ends.
 geo::Line simplify_line(const geo::Line& line, double epsilon);
 
+// simplify_line for one line after another, keeping its storage from call to call.
+class Simplifier {
+public:
+    // What simplify_line(line, epsilon) gives, valid until the next call.
+    const geo::Line& simplify(const geo::Line& line, double epsilon);
+
+private:
+    std::vector<bool> m_keep;
+    geo::Line m_kept;
+};
+
 // Flags the points to keep strictly between first and last (both already kept).
 // A point is kept when it is the farthest from the segment first-last and lies
 // more than epsilon from it (the first of equally far points wins); the two

@@ -45,11 +45,17 @@ geo::GeoBounds ScreenProjection::geo_bounds(double margin) const {
 std::vector<Point2D> project_points(const ScreenProjection& projection,
                                     std::span<const geo::LonLat> points) {
     std::vector<Point2D> out;
+    project_points(projection, points, out);
+    return out;
+}
+
+void project_points(const ScreenProjection& projection, std::span<const geo::LonLat> points,
+                    std::vector<Point2D>& out) {
+    out.clear();
     out.reserve(points.size());
     for (const geo::LonLat& point : points) {
         out.push_back(projection.project(point.lon, point.lat));
     }
-    return out;
 }
 
 std::vector<Point2D> project_points(const Viewport& viewport, std::span<const geo::LonLat> points) {

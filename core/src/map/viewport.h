@@ -61,5 +61,8 @@ private:
 std::vector<Point2D> project_points(const ScreenProjection& projection,
                                     std::span<const geo::LonLat> points);
 std::vector<Point2D> project_points(const Viewport& viewport, std::span<const geo::LonLat> points);
+// The same into out, whose points are replaced and whose storage is reused.
+void project_points(const ScreenProjection& projection, std::span<const geo::LonLat> points,
+                    std::vector<Point2D>& out);
 
 }  // namespace varnek_core::map::render
