@@ -181,13 +181,6 @@ void frame_from_json(std::string_view scene_text, std::string_view viewport_text
     answer = frame_json(scene, viewport, std::move(answer));
 }
 
-void emit_polygon(std::vector<RenderCommand>& commands, const LayerStyle& style,
-                  const FrameGeometry& geometry, std::span<const geo::Line> rings) {
-    CommandList sink(commands);
-    PathScratch scratch(geometry);
-    draw_polygon(sink, style, scratch, rings);
-}
-
 std::vector<Point2D> circle_path(const Viewport& viewport, double lon, double lat,
                                  double radius_m) {
     const double dlat = radius_m / kMetresPerDegreeLat;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,12 +45,6 @@ std::string frame_json(const scene::MapScene& scene, const Viewport& viewport,
 // the first text that cannot be read.
 void frame_from_json(std::string_view scene_text, std::string_view viewport_text,
                      std::string& answer);
-
-// Appends the commands of one polygon: per ring (outer and holes alike, holes are
-// not cut out) a fill when the style has one, then a stroke when it has one.
-// Rings that keep fewer than three points after simplification give nothing.
-void emit_polygon(std::vector<RenderCommand>& commands, const scene::LayerStyle& style,
-                  const FrameGeometry& geometry, std::span<const geo::Line> rings);
 
 // The outline of a ground circle of radius_m metres around (lon, lat): 65
 // points, the last repeating the first.
