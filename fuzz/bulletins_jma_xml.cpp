@@ -1,10 +1,11 @@
-// The JMA XML readers: any bytes give a report, a tsunami alert, nothing, or a
-// format error; never a crash, a hang or a position off the globe.
+// The JMA XML readers: any bytes give a report, a tsunami alert, an early warning, nothing, or
+// a format error; never a crash, a hang or a position off the globe.
 
 #include <cmath>
 
 #include "fuzz_promise.h"
 #include "io/format_error.h"
+#include "services/dmdata/dmdata_telegram_parser.h"
 #include "services/bulletins/jma_xml_geophysical_parser.h"
 #include "services/bulletins/jma_xml_tsunami_parser.h"
 #include "support/virtual_clock.h"
@@ -24,6 +25,15 @@ void checkReport(const varnek::JmaXmlReport& report) {
     }
 }
 
+void checkWarning(const varnek::EarthquakeEvent& warning) {
+    using varnek::fuzz::promise;
+    promise(!warning.id.isEmpty(), "a warning names its event");
+    promise(std::abs(warning.latitude) <= 90 && std::abs(warning.longitude) <= 180,
+            "a warning's epicentre lies on the globe");
+    promise(!warning.reportTime.isEmpty() && !warning.originTime.isEmpty(),
+            "a warning has its times");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -39,6 +49,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     try {
         JmaXmlTsunamiParser(clock).parse(telegram);
+    } catch (const FormatError&) {
+    }
+    // The same bytes as the body of an early-warning telegram from DMDATA.
+    const DmdataTelegram eew{.type = QStringLiteral("VXSE45"),
+                             .time = QStringLiteral("2024-01-01T16:10:09+09:00"),
+                             .body = QString::fromUtf8(telegram)};
+    try {
+        if (const std::optional<EarthquakeEvent> warning =
+                DmdataTelegramParser(clock).parseEew(eew)) {
+            checkWarning(*warning);
+        }
     } catch (const FormatError&) {
     }
     return 0;

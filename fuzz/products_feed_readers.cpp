@@ -14,7 +14,9 @@
 #include <nlohmann/json.hpp>
 
 #include "feed_fuzz_world.h"
+#include "products/jma_shindo_codes.h"
 #include "services/products/cenc/cenc_records.h"
+#include "services/products/jma_shindo/jma_shindo_wire.h"
 #include "services/products/jshis/ground_info.h"
 #include "services/products/moment_tensors/moment_tensor_records.h"
 #include "services/products/typhoon/typhoon_wire.h"
@@ -73,6 +75,53 @@ void readMomentTensors(const Data& data) {
     }
 }
 
+void readOfficialBeachball(const Data& data) {
+    const QByteArray png = moment_tensor_records::officialBeachballFrom(data);
+    promise(png.size() <= moment_tensor_records::kMaxOfficialBeachballBytes,
+            "a beachball picture is within its cap");
+    promise(png.toBase64().toStdString() == (*data)["png"].get<std::string>(),
+            "a beachball picture re-encodes to its text");
+}
+
+void readShindoSearch(const Data& data) {
+    for (const JmaShindoCountRow& row : jma_shindo_wire::searchResultFromFeed(data).counts) {
+        for (qsizetype i = 1; i < row.counts.size(); ++i) {
+            const std::optional<qsizetype> before = jmaShindoRank(row.counts[i - 1].first);
+            const std::optional<qsizetype> after = jmaShindoRank(row.counts[i].first);
+            promise(!after || (before && *before <= *after),
+                    "a count row keeps the scale's order, other columns after it");
+        }
+    }
+}
+
+void readShindoDetail(const Data& data) {
+    const JmaShindoDetail detail = jma_shindo_wire::detailFromFeed(data);
+    // What the station map draws from the record.
+    qsizetype grouped = 0;
+    for (const JmaShindoPrefGroup& group : detail.groupByPref()) {
+        for (const JmaShindoStation& station : group.stations) {
+            promise(station.shindoChar == group.shindoChar &&
+                        (group.prefCode.isEmpty() ? station.code.size() < 4
+                                                  : station.code.startsWith(group.prefCode)),
+                    "a station's group is of its prefecture and intensity");
+        }
+        grouped += group.stations.size();
+    }
+    promise(grouped == detail.stations.size(), "every station is in one prefecture group");
+    qint64 counted = 0;
+    for (const auto& [code, count] : detail.countByChar()) {
+        counted += count;
+    }
+    promise(counted == detail.stations.size(), "every station is counted once");
+    detail.bounds();
+    detail.maxChar();
+}
+
+void readShindoMaster(const Data& data) {
+    const JmaShindoMaster master = jma_shindo_wire::masterFromFeed(data);
+    promise(master.firstDate().isValid(), "the period has a first date");
+}
+
 void readTyphoonList(const Data& data) {
     for (const TyphoonBrief& brief : typhoon_wire::briefsFromFeed(data)) {
         promise(!brief.id.isNull() && !brief.name.isNull(), "a typhoon has an id and a name");
@@ -123,8 +172,9 @@ void readGroundInfo(const Data& data) {
 }
 
 constexpr std::array kReaders = {
-    &readCencCatalog,  &readCencReport,   &readCencLatest,    &readMomentTensors,
-    &readTyphoonList,  &readTyphoonTrack, &readWeatherFrames, &readGroundInfo,
+    &readCencCatalog,       &readCencReport,   &readCencLatest,    &readMomentTensors,
+    &readTyphoonList,       &readTyphoonTrack, &readWeatherFrames, &readGroundInfo,
+    &readOfficialBeachball, &readShindoSearch, &readShindoDetail,  &readShindoMaster,
 };
 
 }  // namespace

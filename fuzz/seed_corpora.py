@@ -13,6 +13,7 @@ import pathlib
 import re
 import struct
 import zipfile
+import zlib
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 CORPUS = ROOT / "fuzz" / "corpus"
@@ -212,6 +213,8 @@ def product_seeds():
     def data(name):
         return json.loads((STANDIN_PRODUCTS / name).read_text())["data"]
 
+    station = {"code": "5310000", "name": "神戸中央", "latitude": 34.69, "longitude": 135.18,
+               "char": "D", "label": "6強", "mark": "", "zIndex": 12}
     latest = json.loads((STANDIN_PRODUCTS / "cenc.latest.json").read_text())["resources"]
     readers = [
         [data("cenc.catalog.cn.json"), data("cenc.catalog.world.json")],
@@ -225,6 +228,15 @@ def product_seeds():
           "attribution": "x"}],
         [{"arv600": 1.8, "avs": 312, "arv": None, "meshcode": "5339452812",
           "at": 1736218208000, "negative": False}, {"negative": True, "at": -1.5}],
+        [data("moment.image.7001.json"), {"png": "iVBORw0KGgo="}],
+        [dict(data("shindo.search.json"), counts=[
+            {"label": "1995", "counts": {"A": 2, "7": 1, "X": 3, "1": 40}, "total": 46}])],
+        [{"hypocenters": [data("shindo.search.json")["events"][0]], "stations": [
+            station | {"code": code, "char": char} for code, char in
+            (("5310000", "D"), ("5310001", "7"), ("531", "D"), ("1|0000", "x"))]}],
+        [{"periodStart": "1919-01-01", "periodEnd": "2024-03-08", "epicenters": ["石狩地方北部"],
+          "cities": [{"code": "0110000", "name": "札幌市"}], "stations": None},
+         {"periodStart": "x", "periodEnd": "", "epicenters": []}],
     ]
     write("products_feed_readers", [bytes([index]) + json.dumps(
         value, ensure_ascii=False, separators=(",", ":")).encode()
@@ -240,6 +252,47 @@ def product_seeds():
                                 gzip.compress(cells[:16], mtime=0)).decode()}).encode()])
 
 
+def image_seeds():
+    # Small pictures of the formats the decoder knows, each behind the byte that sets its cap.
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body
+                + struct.pack(">I", zlib.crc32(kind + body)))
+
+    def png(width, height):
+        rows = b"".join(b"\0" + bytes(3 * width) for _ in range(height))
+        return (b"\x89PNG\r\n\x1a\n"
+                + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+    def bmp(width, height):
+        stride = (3 * width + 3) // 4 * 4
+        pixels = bytes(stride * height)
+        header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 0, 0, 0, 0)
+        return (b"BM" + struct.pack("<IHHI", 54 + len(pixels), 0, 0, 54) + header + pixels)
+
+    gif = bytes.fromhex("47494638396101000100800000000000ffffff21f90401000000002c00000000"
+                        "010001000002024401003b")
+    svg = '<svg xmlns="http://www.w3.org/2000/svg" width="8" height="6"><rect width="8" height="6"/></svg>'
+    ico = struct.pack("<HHHBBBBHHII", 0, 1, 1, 2, 2, 0, 0, 1, 24, 40 + 16 + 8, 22) \
+        + struct.pack("<IiiHHIIiiII", 40, 2, 4, 1, 24, 0, 0, 0, 0, 0, 0) + bytes(16 + 8)
+    asset = (ROOT / "assets" / "img" / "Source-Copy.png").read_bytes()
+    write("bounded_image", [b"\xff" + png(3, 2), b"\x00" + png(5, 1), b"\x01" + bmp(2, 2),
+                            b"\xff" + gif, b"\x01" + svg.encode(), b"\xff" + ico,
+                            b"\x02" + b"P1\n3 2\n0 1 0\n1 0 1\n", b"\x09" + asset])
+
+
+def tile_cache_seeds():
+    # Cache files as the program writes them, and ones it must refuse.
+    png = (ROOT / "assets" / "img" / "Source-Copy.png").read_bytes()
+    write("tiles_cache_file", [
+        b'{"expiresAt":1736218208000,"etag":"\\"v1\\"","modified":"Tue, 07 Jan 2025 02:50:08 GMT"}\n'
+        + png,
+        b'{"expiresAt":0,"etag":null,"modified":null}\n',
+        b'{"expiresAt":-1,"etag":"\\u00e9\\n","modified":null}\nbytes',
+        b'{"expiresAt":18446744073709551615,"etag":null,"modified":null}\n',
+        b'{"expiresAt":1.5}\n', b"\n"])
+
+
 core_seeds()
 feed_seeds()
 bulletin_feed_seeds()
@@ -249,3 +302,5 @@ dmdata_seeds()
 station_seeds()
 lan_request_seeds()
 product_seeds()
+image_seeds()
+tile_cache_seeds()

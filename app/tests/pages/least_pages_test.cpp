@@ -17,6 +17,14 @@ using namespace Qt::StringLiterals;
 namespace varnek {
 namespace {
 
+QString base64PngOf(const QImage& picture) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return QString::fromLatin1(png.toBase64());
+}
+
 TEST(CloudAvatarTest, LetterOfTheNicknameElseOfTheUserNameElseTheIcon) {
     CloudProfile profile{u"bob"_s};
     EXPECT_EQ(CloudAvatar(profile, 36).initial(), u"B"_s);
@@ -28,14 +36,19 @@ TEST(CloudAvatarTest, LetterOfTheNicknameElseOfTheUserNameElseTheIcon) {
 
     QImage picture(4, 4, QImage::Format_RGB32);
     picture.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    profile.avatar = QString::fromLatin1(png.toBase64());
+    profile.avatar = base64PngOf(picture);
     CloudAvatar withPicture(profile, 36);
     EXPECT_EQ(withPicture.initial(), QString());
     EXPECT_EQ(withPicture.grab().toImage().pixelColor(18, 18), QColor(Qt::red));
+}
+
+TEST(CloudAvatarTest, APictureBeyondAnyAvatarIsNotDecoded) {
+    CloudProfile profile{u"bob"_s};
+    // One bit per pixel: a few kilobytes that declare 16 million pixels.
+    QImage huge(4096, 4096, QImage::Format_Mono);
+    huge.fill(0);
+    profile.avatar = base64PngOf(huge);
+    EXPECT_EQ(CloudAvatar(profile, 36).initial(), u"B"_s);
 }
 
 TEST(LeastPagesTest, PagesOpenedOverTheMenuCloseTheirRoute) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "services/products/moment_tensors/feed_moment_tensor_service.h"
+#include "services/products/moment_tensors/moment_tensor_records.h"
 #include "support/fake_catalog_feed.h"
 #include "support/qt_printers.h"
 #include "support/task_failure.h"
@@ -136,8 +137,20 @@ TEST_F(MomentTensorServiceTest, BeachballIsTheDecodedPngAndNeverKept) {
               QStringList({QStringLiteral("moment.image.7"), QStringLiteral("moment.image.7")}));
 }
 
+TEST_F(MomentTensorServiceTest, BeachballUpToTheCapIsRead) {
+    const QByteArray largest(moment_tensor_records::kMaxOfficialBeachballBytes, '\x89');
+    feed->script(QStringLiteral("moment.image.7"),
+                 {FakeCatalogFeed::resource({{"png", largest.toBase64().toStdString()}})});
+    auto task = service->fetchOfficialBeachball(7);
+    ASSERT_TRUE(waitUntilReady(task));
+    EXPECT_EQ(resultOf(task), largest);
+}
+
 TEST_F(MomentTensorServiceTest, BeachballFailures) {
+    const QByteArray tooLarge(moment_tensor_records::kMaxOfficialBeachballBytes + 1, '\x89');
     const std::vector<std::pair<Step, QString>> cases{
+        {FakeCatalogFeed::resource({{"png", tooLarge.toBase64().toStdString()}}),
+         QStringLiteral("beachball image is too large")},
         {FakeCatalogFeed::resource({{"png", "iVBORw0KGgo"}}), QStringLiteral("Base64 encoding")},
         {FakeCatalogFeed::resource({{"png", "iVBO*w0KGgo="}}), QStringLiteral("Base64 encoding")},
         {FakeCatalogFeed::resource({{"png", 5}}), QStringLiteral("png is not a text")},

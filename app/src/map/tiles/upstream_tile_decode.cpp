@@ -1,31 +1,17 @@
 #include "map/tiles/upstream_tile_decode.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
+#include "io/bounded_image.h"
 #include "map/tiles/tile_client.h"
 
 namespace varnek::upstream_tile_decode {
 
 std::optional<QImage> decodeBytes(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    // The size comes from the header alone; nothing is allocated for pixels yet.
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kMaxTileSide || size.height() > kMaxTileSide) {
-        return std::nullopt;
-    }
-    QImage image;
-    if (!reader.read(&image) || image.isNull()) {
-        return std::nullopt;
-    }
-    return image;
+    return bounded_image::decode(bytes, kMaxTileSide);
 }
 
 QCoro::Task<std::optional<QImage>> decode(TileClient& client, QString sourceId,

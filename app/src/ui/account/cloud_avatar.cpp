@@ -3,10 +3,18 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "io/bounded_image.h"
 #include "ui/widgets/material_icons.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {
+namespace {
+
+// Avatars are drawn a few dozen pixels wide; the cap only keeps a profile from declaring a
+// picture that takes the program's memory.
+constexpr int kMaxAvatarSide = 1'024;
+
+}  // namespace
 
 CloudAvatar::CloudAvatar(const std::optional<CloudProfile>& profile, int size, QWidget* parent)
     : QWidget(parent) {
@@ -18,7 +26,7 @@ CloudAvatar::CloudAvatar(const std::optional<CloudProfile>& profile, int size, Q
         const auto bytes = QByteArray::fromBase64Encoding(profile->avatar.toLatin1(),
                                                           QByteArray::AbortOnBase64DecodingErrors);
         if (bytes) {
-            m_picture.loadFromData(*bytes);
+            m_picture = bounded_image::decode(*bytes, kMaxAvatarSide).value_or(QImage());
         }
     }
     if (!m_picture.isNull()) {

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "io/bounded_image.h"
 #include "services/cloud_error.h"
 #include "state/sources/cloud_providers.h"
 #include "texts/localized_text.h"
@@ -29,6 +30,8 @@ namespace varnek {
 namespace {
 
 constexpr int kCaptchaHeight = 56;
+// Captchas are a strip of a few characters; anything larger is no captcha of the service.
+constexpr int kMaxCaptchaSide = 1'024;
 constexpr int kRememberChoices[] = {0, 1, 7, 30, 90};
 
 // The code a failure shows: the service's own code, "network" for anything else
@@ -178,8 +181,8 @@ void CloudCenterPage::updateView() {
     } else if (!hasImage) {
         m_captchaPicture->setText(texts->accountCaptchaUnavailable());
     } else {
-        QImage image;
-        image.loadFromData(m_captchaImage);
+        const QImage image =
+            bounded_image::decode(m_captchaImage, kMaxCaptchaSide).value_or(QImage());
         m_captchaPicture->setPixmap(
             QPixmap::fromImage(image).scaledToHeight(kCaptchaHeight, Qt::SmoothTransformation));
     }

@@ -6,11 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/clock.h"
-#include "io/format_error.h"
-#include "io/json_members.h"
 #include "services/bulletins/scope_data.h"
 #include "services/catalog_feed.h"
-#include "services/feed/catalog_encoding.h"
 #include "services/products/moment_tensors/moment_tensor_records.h"
 
 namespace varnek {
@@ -61,12 +58,7 @@ QCoro::Task<QByteArray> FeedMomentTensorService::fetchOfficialBeachball(qint64 s
     const std::shared_ptr<State> state = m_state;
     const std::optional<nlohmann::json> data = co_await scopeData(
         *state->feed, QStringLiteral("moment.image.") + QString::number(solutionId));
-    if (!data) {
-        throw TypeError("beachball image is not an object");
-    }
-    const QString text =
-        json_members::requireText(json_members::requireObject(*data, "beachball image"), "png");
-    QByteArray png = standardBase64Bytes(text.toUtf8());
+    QByteArray png = moment_tensor_records::officialBeachballFrom(data);
     co_return png;
 }
 
