@@ -53,16 +53,6 @@ double benchRatio() {
     return ratio;
 }
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "bench_app_map_frame";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_SCALE_FACTOR", QByteArray::number(benchRatio()));
-    static QApplication app(argc, argv);
-    return app;
-}
-
 double residentMb() {
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly)) {
@@ -174,7 +164,6 @@ struct FullScene {
 // The still scene with rings moving, tiles warm. The first frames after the
 // scene is made (queued layer work, first rasters) are reported apart.
 void BM_FullSceneFrame(benchmark::State& state) {
-    application();
     FullScene scene;
     renderToImage(scene.view->scene(), scene.view->controller().camera(), benchRatio());
     Frames first;
@@ -196,7 +185,6 @@ BENCHMARK(BM_FullSceneFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
 // three wheel notches at the centre (zoom 6 to 7.5, across two buckets) and
 // settling. One frame is the clock's step with its events and the widget's paint.
 void BM_PanAndWheelZoomRun(benchmark::State& state) {
-    application();
     Frames frames;
     for (auto _ : state) {
         FullScene scene;
@@ -240,3 +228,16 @@ void BM_PanAndWheelZoomRun(benchmark::State& state) {
 BENCHMARK(BM_PanAndWheelZoomRun)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The application lives on main's stack: a function-local static one would be
+// destroyed at exit after Qt's own globals, and its font teardown then reads
+// the font cache that is already gone.
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(benchRatio()));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -205,5 +205,33 @@ TEST_F(MapWidgetTest, FrameClockRunsForAnimatingLayersOnlyWhileShown) {
     EXPECT_FALSE(map.isFrameClockRunning());
 }
 
+TEST_F(MapWidgetTest, WhileFramesRunAChangeWaitsForTheNextFrame) {
+    int paints = 0;
+    bool animating = true;
+    scene.setLayers(MapSlot::Quake,
+                    {std::make_shared<PainterLayer>(
+                        [&](QPainter&, const MapCamera&) { ++paints; },
+                        PainterLayerOptions{.animating = [&] { return animating; }})});
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(map.isFrameClockRunning());
+    paints = 0;
+    // Tiles arriving one by one within a frame.
+    for (int i = 0; i < 3; ++i) {
+        scene.requestRepaint();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(paints, 0);
+    clock.advance(16);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints, 1);
+
+    // A change that ends the animation stops the clock and is still shown.
+    animating = false;
+    scene.requestRepaint();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(map.isFrameClockRunning());
+    EXPECT_EQ(paints, 2);
+}
+
 }  // namespace
 }  // namespace varnek

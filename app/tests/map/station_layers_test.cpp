@@ -215,6 +215,36 @@ TEST(StationBadgePainter, RepaintsOnANewListCameraRatioOrLook) {
     EXPECT_TRUE(StationBadgePainter(badges, rtl, camera).shouldRepaint(shown));
 }
 
+TEST(StationBadgeSprites, ResampleOncePerLookScaleAndRatio) {
+    const JmaColorTone& tone = jma_palette::kJmaTones[3];
+    const StationBadge badge{{35, 139}, &tone, StationBadgeShape::circle};
+    const StationBadgeLook look = StationLayers::badgeLook(1);
+    StationBadgeSprites sprites;
+    const QImage first = sprites.spriteFor(badge, look, 0.8, 2);
+    EXPECT_EQ(first.width(),
+              std::lround((tone.badgeSize + 2 * StationBadgeImageCache::kMarginPx) * 0.8 * 2));
+    // The painters of a pan ask again at the same scale: the same raster.
+    EXPECT_EQ(sprites.spriteFor(badge, look, 0.8, 2).cacheKey(), first.cacheKey());
+
+    StationBadgeLook scaled = look;
+    scaled.textScale = 1.2;
+    struct Change {
+        const char* what;
+        StationBadgeLook look;
+        double scale;
+        double ratio;
+    };
+    qint64 previous = first.cacheKey();
+    for (const Change& change : {Change{"scale", look, 0.9, 2}, Change{"ratio", look, 0.9, 1},
+                                 Change{"look", scaled, 0.9, 1}}) {
+        SCOPED_TRACE(change.what);
+        const qint64 made =
+            sprites.spriteFor(badge, change.look, change.scale, change.ratio).cacheKey();
+        EXPECT_NE(made, previous);
+        previous = made;
+    }
+}
+
 TEST(StationBadgePainter, DrawsEachBadgeCentredOnItsStationScaledWithTheZoom) {
     const JmaColorTone& tone = jma_palette::kJmaTones[9];
     const MapCamera camera({35, 139}, 11, QSizeF(400, 300));

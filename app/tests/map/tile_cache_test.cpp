@@ -7,7 +7,16 @@
 #include "map/kit/map_camera.h"
 #include "map/kit/map_renderer.h"
 #include "map/kit/map_scene.h"
+#include "map/kit/map_tile_cache.h"
 #include "map/kit/polygon_layer.h"
+#include "support/eventually.h"
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+#include <atomic>
 
 namespace varnek {
 namespace {
@@ -176,6 +185,20 @@ TEST(MapTileCache, EvictsTheLeastRecentlyUsedOverItsByteBudget) {
     EXPECT_NE(cache.find(key(2)), nullptr);
     EXPECT_EQ(cache.bytes(), 32 * 1024);
 }
+
+#ifdef Q_OS_LINUX
+TEST(MapTileCacheWorkers, RasteriseAtALowerPriorityThanTheUiThread) {
+    MapTileCache cache;
+    constexpr int kUnset = -100;
+    std::atomic<int> workerNiceness{kUnset};
+    cache.request(MapTileKey{1, 0, 100, 0, 0}, [&] {
+        workerNiceness = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        return MapTile{};
+    });
+    ASSERT_TRUE(testing::eventually([&] { return workerNiceness != kUnset; }));
+    EXPECT_GT(workerNiceness.load(), getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
+}
+#endif
 
 }  // namespace
 }  // namespace varnek

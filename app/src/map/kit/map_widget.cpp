@@ -72,8 +72,14 @@ MapWidget::MapWidget(MapScene& scene, MapController& controller, Clock& clock,
     connect(m_settleTimer.get(), &ClockTimer::timeout, this, qOverload<>(&QWidget::update));
     connect(m_frameTimer.get(), &ClockTimer::timeout, this, &MapWidget::onFrame);
     connect(&m_scene, &MapScene::repaintRequested, this, [this] {
-        update();
+        // While the frame clock runs on, its next frame shows the change:
+        // painting now would paint the whole map once more within the same
+        // frame, once per tile a worker hands over.
+        const bool framesRunning = m_frameTimer->isActive();
         updateFrameClock();
+        if (!framesRunning || !m_frameTimer->isActive()) {
+            update();
+        }
     });
     double lastZoom = controller.camera().zoom();
     connect(&m_controller, &MapController::cameraChanged, this,

@@ -11,15 +11,16 @@
 namespace varnek {
 
 StationBadgeLayer::StationBadgeLayer(std::shared_ptr<const QList<StationBadge>> badges,
-                                     StationBadgeLook look, const MapCamera& camera)
+                                     StationBadgeLook look, const MapCamera& camera,
+                                     std::shared_ptr<StationBadgeSprites> sprites)
     : MapLayer(MapLayerCaching::Live),
-      m_painter(badges, look, camera),
+      m_painter(badges, look, camera, std::move(sprites)),
       m_label(semanticsLabel(*badges)) {
     // One lookup per distinct tone and shape; rebuilds run on every zoom frame,
     // so the walk builds no strings.
-    std::array<bool, 2 * StationBadgePainter::kToneCount> warmed{};
+    std::array<bool, 2 * StationBadgeSprites::kToneCount> warmed{};
     for (const StationBadge& badge : *badges) {
-        bool& done = warmed[StationBadgePainter::toneSlot(badge)];
+        bool& done = warmed[StationBadgeSprites::toneSlot(badge)];
         if (!done) {
             done = true;
             StationBadgeImageCache::imageFor(look, badge.shape, *badge.tone);

@@ -16,8 +16,10 @@ namespace varnek {
 class StationBadgeLayer final : public MapLayer {
 public:
     // Warms the raster cache for every distinct tone and shape of the list.
-    StationBadgeLayer(std::shared_ptr<const QList<StationBadge>> badges, StationBadgeLook look,
-                      const MapCamera& camera);
+    StationBadgeLayer(
+        std::shared_ptr<const QList<StationBadge>> badges, StationBadgeLook look,
+        const MapCamera& camera,
+        std::shared_ptr<StationBadgeSprites> sprites = std::make_shared<StationBadgeSprites>());
 
     // The prefix and one "震度<label> <count> 个" per label, in order of first
     // occurrence, joined by "、".

@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kBadgeZoomZeroWidth = 256.0;
 
-static_assert(StationBadgePainter::kToneCount == jma_palette::kJmaTones.size());
+static_assert(StationBadgeSprites::kToneCount == jma_palette::kJmaTones.size());
 
 bool sameBadgeCamera(const MapCamera& a, const MapCamera& b) {
     return a.center() == b.center() && a.zoom() == b.zoom() && a.size() == b.size() &&
@@ -23,38 +23,44 @@ bool sameBadgeCamera(const MapCamera& a, const MapCamera& b) {
 
 }  // namespace
 
-StationBadgePainter::StationBadgePainter(std::shared_ptr<const QList<StationBadge>> badges,
-                                         StationBadgeLook look, const MapCamera& camera)
-    : m_badges(std::move(badges)), m_look(std::move(look)), m_camera(camera) {
-    const MapCrs& crs = WrappingEpsg3857::instance();
-    m_zoomZero.reserve(m_badges->size());
-    for (const StationBadge& badge : *m_badges) {
-        m_zoomZero.push_back(crs.latLngToPixel(badge.position, 0.0));
-    }
-}
-
-size_t StationBadgePainter::toneSlot(const StationBadge& badge) {
+size_t StationBadgeSprites::toneSlot(const StationBadge& badge) {
     return size_t(2 * badge.tone->rank) + (badge.shape == StationBadgeShape::square ? 1 : 0);
 }
 
-const QImage& StationBadgePainter::sprite(const StationBadge& badge, double scale,
-                                          double ratio) const {
-    if (scale != m_spriteScale || ratio != m_spriteRatio) {
+const QImage& StationBadgeSprites::spriteFor(const StationBadge& badge,
+                                             const StationBadgeLook& look, double scale,
+                                             double ratio) {
+    if (scale != m_scale || ratio != m_ratio || look != m_look) {
         m_sprites.fill(QImage());
-        m_spriteScale = scale;
-        m_spriteRatio = ratio;
+        m_look = look;
+        m_scale = scale;
+        m_ratio = ratio;
     }
     QImage& sprite = m_sprites[toneSlot(badge)];
     if (sprite.isNull()) {
-        StationBadgeLook look = m_look;
-        look.pixelRatio = ratio;
-        const QImage raster = StationBadgeImageCache::imageFor(look, badge.shape, *badge.tone);
+        StationBadgeLook rasterLook = look;
+        rasterLook.pixelRatio = ratio;
+        const QImage raster = StationBadgeImageCache::imageFor(rasterLook, badge.shape, *badge.tone);
         const double side = (badge.tone->badgeSize + 2 * StationBadgeImageCache::kMarginPx) * scale;
         const int edge = std::max(1, static_cast<int>(std::lround(side * ratio)));
         sprite = raster.scaled(edge, edge, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         sprite.setDevicePixelRatio(1.0);
     }
     return sprite;
+}
+
+StationBadgePainter::StationBadgePainter(std::shared_ptr<const QList<StationBadge>> badges,
+                                         StationBadgeLook look, const MapCamera& camera,
+                                         std::shared_ptr<StationBadgeSprites> sprites)
+    : m_badges(std::move(badges)),
+      m_look(std::move(look)),
+      m_camera(camera),
+      m_sprites(std::move(sprites)) {
+    const MapCrs& crs = WrappingEpsg3857::instance();
+    m_zoomZero.reserve(m_badges->size());
+    for (const StationBadge& badge : *m_badges) {
+        m_zoomZero.push_back(crs.latLngToPixel(badge.position, 0.0));
+    }
 }
 
 void StationBadgePainter::paint(QPainter& painter, const MapCamera& camera) const {
@@ -74,7 +80,7 @@ void StationBadgePainter::paint(QPainter& painter, const MapCamera& camera) cons
               at.y() >= -kCullMarginPx && at.y() < height + kCullMarginPx)) {
             continue;
         }
-        const QImage& image = sprite((*m_badges)[i], scale, ratio);
+        const QImage& image = m_sprites->spriteFor((*m_badges)[i], m_look, scale, ratio);
         const QPointF device = at * ratio;
         painter.drawImage(QPoint(static_cast<int>(std::lround(device.x() - image.width() / 2.0)),
                                  static_cast<int>(std::lround(device.y() - image.height() / 2.0))),

@@ -16,18 +16,42 @@ class QPainter;
 
 namespace varnek {
 
+// The badge rasters of each tone and shape resampled to the size they are
+// drawn at, for one look, symbol scale and pixel ratio. The painters a view
+// makes one after another share it: a pan makes a new painter every frame at
+// the same scale and then resamples nothing. Live layers paint on the UI
+// thread only, which this table relies on.
+class StationBadgeSprites {
+public:
+    static constexpr size_t kToneCount = 10;
+
+    // The place of a badge's tone and shape in tables of 2 x kToneCount entries.
+    static size_t toneSlot(const StationBadge& badge);
+
+    // The badge's raster at its drawn size in device pixels; a new look, scale
+    // or ratio starts the table over.
+    const QImage& spriteFor(const StationBadge& badge, const StationBadgeLook& look, double scale,
+                            double ratio);
+
+private:
+    std::array<QImage, 2 * kToneCount> m_sprites{};
+    StationBadgeLook m_look{};
+    double m_scale = 0.0;
+    double m_ratio = 0.0;
+};
+
 // Draws badges as copies of their tone's raster, scaled with the station
 // symbols' zoom factor; badges more than 64 px outside the view are skipped.
 // The raster of each tone is resampled once to the size it is drawn at, so a
 // badge costs one unscaled image copy and nothing is allocated per badge.
-// Live layers paint on the UI thread only, which the resampled sprites rely on.
 class StationBadgePainter {
 public:
     static constexpr double kCullMarginPx = 64.0;
-    static constexpr size_t kToneCount = 10;
 
-    StationBadgePainter(std::shared_ptr<const QList<StationBadge>> badges, StationBadgeLook look,
-                        const MapCamera& camera);
+    StationBadgePainter(
+        std::shared_ptr<const QList<StationBadge>> badges, StationBadgeLook look,
+        const MapCamera& camera,
+        std::shared_ptr<StationBadgeSprites> sprites = std::make_shared<StationBadgeSprites>());
 
     // camera: the one of the world copy being drawn; its pixel ratio picks the rasters.
     void paint(QPainter& painter, const MapCamera& camera) const;
@@ -38,20 +62,12 @@ public:
     const QList<StationBadge>& badges() const { return *m_badges; }
     const StationBadgeLook& look() const { return m_look; }
 
-    // The place of a badge's tone and shape in tables of 2 x kToneCount entries.
-    static size_t toneSlot(const StationBadge& badge);
-
 private:
-    const QImage& sprite(const StationBadge& badge, double scale, double ratio) const;
-
     std::shared_ptr<const QList<StationBadge>> m_badges;
     StationBadgeLook m_look;
     MapCamera m_camera;
     std::vector<QPointF> m_zoomZero;  // the badges' positions projected at zoom 0
-    // Per tone and shape: the raster at the drawn size in device pixels.
-    mutable std::array<QImage, 2 * kToneCount> m_sprites{};
-    mutable double m_spriteScale = 0.0;
-    mutable double m_spriteRatio = 0.0;
+    std::shared_ptr<StationBadgeSprites> m_sprites;
 };
 
 }  // namespace varnek

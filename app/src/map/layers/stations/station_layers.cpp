@@ -81,7 +81,8 @@ QList<StationBadge> badgesFor(const QList<Station>& stations) {
 }  // namespace station_layers
 
 StationLayers::StationLayers(const MapLayerContext& context)
-    : MapLayerView(context, MapSlot::Stations) {
+    : MapLayerView(context, MapSlot::Stations),
+      m_badgeSprites(std::make_shared<StationBadgeSprites>()) {
     ProviderScope& scope = context.scope;
     scope.listenSelect(
         settingsProvider, this,
@@ -185,8 +186,8 @@ void StationLayers::rebuild() {
     m_visible = std::move(visible);
     std::shared_ptr<StationBadgeLayer> badgeLayer;
     if (m_badgeList) {
-        badgeLayer = std::make_shared<StationBadgeLayer>(m_badgeList,
-                                                         badgeLook(camera.pixelRatio()), camera);
+        badgeLayer = std::make_shared<StationBadgeLayer>(
+            m_badgeList, badgeLook(camera.pixelRatio()), camera, m_badgeSprites);
     }
     changed = changed || !badgeLayer != !m_badges ||
               (badgeLayer && badgeLayer->painter().shouldRepaint(m_badges->painter()));

@@ -19,6 +19,7 @@ namespace varnek {
 class CircleLayer;
 class MapCamera;
 class StationBadgeLayer;
+class StationBadgeSprites;
 
 namespace station_layers {
 
@@ -75,6 +76,8 @@ private:
     std::shared_ptr<CircleLayer> m_dots;
     std::shared_ptr<const QList<StationBadge>> m_badgeList;
     std::shared_ptr<StationBadgeLayer> m_badges;
+    // Shared by the badge layers this view makes, one per camera change.
+    std::shared_ptr<StationBadgeSprites> m_badgeSprites;
     bool m_published = false;
 };
 
