@@ -104,7 +104,7 @@ TEST(RingOutline, NothingWhenTheViewMissesTheBand) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(ring_outline::visibleAnnulus(500, 520, c.view).isEmpty());
         const std::array<AngleSpan, 1> all{{{0, 2 * std::numbers::pi}}};
-        EXPECT_TRUE(ring_outline::visibleSectors(500, 520, all, c.view).isEmpty());
+        EXPECT_TRUE(ring_outline::visibleSectors(500, 520, all, c.view, 1.0, 80).isEmpty());
     }
     for (const double broken : {std::nan(""), -5.0, std::numeric_limits<double>::infinity()}) {
         EXPECT_TRUE(ring_outline::visibleAnnulus(0, broken, QRectF(-10, -10, 20, 20)).isEmpty());
@@ -115,12 +115,88 @@ TEST(RingOutline, NothingWhenTheViewMissesTheBand) {
 TEST(RingOutline, SectorsAwayFromTheViewAreDropped) {
     const QRectF view(90, -20, 40, 40);  // around angle 0 at radius 100
     const std::array<AngleSpan, 3> spans{{{-0.05, 0.05}, {1.5, 1.6}, {3.1, 3.2}}};
-    const QPainterPath sectors = ring_outline::visibleSectors(95, 105, spans, view);
-    ASSERT_EQ(sectors.toSubpathPolygons().size(), 1);
-    const QRectF bounds = sectors.boundingRect();
+    const QList<QPainterPath> batches = ring_outline::visibleSectors(95, 105, spans, view, 1.0, 80);
+    ASSERT_EQ(batches.size(), 1);
+    ASSERT_EQ(batches[0].toSubpathPolygons().size(), 1);
+    const QRectF bounds = batches[0].boundingRect();
     EXPECT_NEAR(bounds.top(), 105 * std::sin(-0.05), 0.2);
     EXPECT_NEAR(bounds.bottom(), 105 * std::sin(0.05), 0.2);
     EXPECT_NEAR(bounds.left(), 95 * std::cos(0.05), 0.2);
+}
+
+// Cut into batches, a thin ring is still filled once everywhere inside its
+// band: no seam between neighbouring pieces, no pixel twice, and no batch
+// over its rows.
+TEST(RingOutline, BatchesOfAThinRingTileIt) {
+    const QSize size(400, 300);
+    const struct {
+        const char* name;
+        QPointF centre;  // from the view's corner
+        double inner, outer;
+    } cases[] = {
+        {"inside the view", {200, 150}, 100, 120},
+        {"centre off the view", {-150, 150}, 260, 290},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRectF view(-c.centre, QSizeF(size));
+        const QList<QPainterPath> batches =
+            ring_outline::visibleAnnulusBatches(c.inner, c.outer, view, 1.0, 80);
+        ASSERT_GE(batches.size(), 3);
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        painter.translate(c.centre);
+        for (const QPainterPath& batch : batches) {
+            painter.fillPath(batch, QColor(255, 255, 255, 128));  // twice turns brighter
+            EXPECT_LE(batch.boundingRect().translated(c.centre).toAlignedRect().height(), 80);
+        }
+        painter.end();
+        int inside = 0, once = 0, twice = 0;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const double distance = std::hypot(x + 0.5 - c.centre.x(), y + 0.5 - c.centre.y());
+                const int red = qRed(image.pixel(x, y));
+                twice += red > 160 ? 1 : 0;
+                if (distance > c.inner + 1 && distance < c.outer - 1) {
+                    ++inside;
+                    once += std::abs(red - 128) <= 1 ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_GT(inside, 2000);
+        EXPECT_EQ(once, inside);
+        EXPECT_EQ(twice, 0);
+    }
+}
+
+// Sectors are gathered in order into paths crossing at most so many rows; a
+// sector taller than that still gets a path of its own.
+TEST(RingOutline, SectorsAreBatchedByTheRowsTheyCross) {
+    const QRectF view(-200, -200, 400, 400);
+    constexpr double pi = std::numbers::pi;
+    // About angle 0 or π each sector is 2 · 105 · sin 0.1 ≈ 21 px tall.
+    const std::array<AngleSpan, 5> spans{
+        {{-0.1, 0.1}, {pi - 0.1, pi + 0.1}, {-0.1, 0.1}, {pi - 0.1, pi + 0.1}, {-0.1, 0.1}}};
+    const struct {
+        const char* name;
+        double rowHeight;
+        int maxRows;
+        QList<qsizetype> sectorsPerBatch;
+    } cases[] = {
+        {"two per batch", 1.0, 50, {2, 2, 1}},
+        {"each taller than the cap", 1.0, 10, {1, 1, 1, 1, 1}},
+        {"half-pixel rows", 0.5, 50, {1, 1, 1, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<qsizetype> sectorsPerBatch;
+        for (const QPainterPath& batch :
+             ring_outline::visibleSectors(95, 105, spans, view, c.rowHeight, c.maxRows)) {
+            sectorsPerBatch.append(batch.toSubpathPolygons().size());
+        }
+        EXPECT_EQ(sectorsPerBatch, c.sectorsPerBatch);
+    }
 }
 
 }  // namespace

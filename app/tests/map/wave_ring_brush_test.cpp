@@ -151,11 +151,13 @@ TEST(WaveRingBrush, OneFillPerFrontLooksLikeItsPaintsLaidOneByOne) {
         QPointF centre;
         double p, s;
         bool dashed;
+        int offShare;  // at most one lit pixel in this many differs
     } cases[] = {
-        {"inside", {320, 200}, 170, 110, false},
-        {"dashed", {320, 200}, 170, 110, true},
-        {"wider than the canvas", {100, 150}, 900, 520, false},
-        {"far larger, centre off the canvas", {-2500, 900}, 3100, 2700, false},
+        {"inside", {320, 200}, 170, 110, false, 50},
+        // The ends of aliased dashes step by up to a pixel across the halo and core.
+        {"dashed", {320, 200}, 170, 110, true, 20},
+        {"wider than the canvas", {100, 150}, 900, 520, false, 50},
+        {"far larger, centre off the canvas", {-2500, 900}, 3100, 2700, false, 50},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,7 +198,7 @@ TEST(WaveRingBrush, OneFillPerFrontLooksLikeItsPaintsLaidOneByOne) {
         }
         EXPECT_GT(lit, 2000);
         // Only edge pixels, where anti-aliasing and a one-pixel ramp part, differ more.
-        EXPECT_LT(off, lit / 50) << "worst " << worst << " of " << lit;
+        EXPECT_LT(off, lit / c.offShare) << "worst " << worst << " of " << lit;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "map/layers/ring_outline.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -13,6 +15,10 @@ constexpr double kArcTolerancePx = 0.1;
 // Pieces of a ring tested against the view are about this long.
 constexpr double kPieceLengthPx = 32.0;
 constexpr int kMaxRingPieces = 16384;
+// Pieces of a thin ring cut for batches are at least this long.
+constexpr double kMinBatchPiecePx = 4.0;
+
+using Runs = QVarLengthArray<AngleSpan, 8>;
 
 QPointF onCircle(double radius, double angle) {
     return {radius * std::cos(angle), radius * std::sin(angle)};
@@ -47,7 +53,8 @@ double arcStep(double outer) {
 void appendArc(QPainterPath& path, double radius, double from, double to, double step, bool move) {
     const int steps = std::max(1, static_cast<int>(std::ceil(std::abs(to - from) / step)));
     for (int i = 0; i <= steps; ++i) {
-        const QPointF point = onCircle(radius, from + (to - from) * i / steps);
+        // The last point lies exactly at `to`, where the next sector starts.
+        const QPointF point = onCircle(radius, i == steps ? to : from + (to - from) * i / steps);
         if (i == 0 && move) {
             path.moveTo(point);
         } else {
@@ -82,17 +89,16 @@ bool validRadii(double inner, double outer) {
     return std::isfinite(outer) && outer > 0 && inner < outer;
 }
 
-}  // namespace
-
-QPainterPath visibleAnnulus(double inner, double outer, const QRectF& view) {
-    QPainterPath path;
-    path.setFillRule(Qt::OddEvenFill);
+// The angles of the annulus that can show in `view`, as runs of pieces; a
+// run of a whole turn when all of it can.
+Runs visibleRuns(double inner, double outer, const QRectF& view) {
+    Runs runs;
     if (!validRadii(inner, outer) || !viewMeetsBand(inner, outer, view)) {
-        return path;
+        return runs;
     }
     if (view.contains(QRectF(-outer, -outer, 2 * outer, 2 * outer))) {
-        appendAnnulus(path, inner, outer);
-        return path;
+        runs.append({0.0, kFullTurn});
+        return runs;
     }
     // Seen from outside, the view spans less than half a turn: only the
     // angles between its corners can show.
@@ -128,33 +134,77 @@ QPainterPath visibleAnnulus(double inner, double outer, const QRectF& view) {
                 firstRunEnd = i;
             } else {
                 const bool joins = around && i == pieces && firstRunEnd > 0;
-                appendSector(path, inner, outer, from + runStart * piece,
-                             from + (joins ? pieces + firstRunEnd : i) * piece);
+                runs.append({from + runStart * piece,
+                             from + (joins ? pieces + firstRunEnd : i) * piece});
                 firstRunEnd = joins ? -1 : firstRunEnd;
             }
             runStart = -1;
         }
     }
     if (firstRunEnd == pieces) {
-        appendAnnulus(path, inner, outer);
+        runs.append({0.0, kFullTurn});
     } else if (firstRunEnd > 0) {
-        appendSector(path, inner, outer, from, from + firstRunEnd * piece);
+        runs.append({from, from + firstRunEnd * piece});
+    }
+    return runs;
+}
+
+}  // namespace
+
+QPainterPath visibleAnnulus(double inner, double outer, const QRectF& view) {
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    for (const AngleSpan& run : visibleRuns(inner, outer, view)) {
+        if (run.to - run.from >= kFullTurn) {
+            appendAnnulus(path, inner, outer);
+        } else {
+            appendSector(path, inner, outer, run.from, run.to);
+        }
     }
     return path;
 }
 
-QPainterPath visibleSectors(double inner, double outer, std::span<const AngleSpan> spans,
-                            const QRectF& view) {
-    QPainterPath path;
-    if (!validRadii(inner, outer) || !viewMeetsBand(inner, outer, view)) {
-        return path;
-    }
-    for (const AngleSpan& span : spans) {
-        if (sectorMayMeet(inner, outer, span.from, span.to, view)) {
-            appendSector(path, inner, outer, span.from, span.to);
+QList<QPainterPath> visibleAnnulusBatches(double inner, double outer, const QRectF& view,
+                                          double rowHeight, int maxRows) {
+    // Pieces short enough along the ring that one fits a batch, or nearly.
+    const double length =
+        std::max(kMinBatchPiecePx, (maxRows - 2) * rowHeight - (outer - inner));
+    QVarLengthArray<AngleSpan, 256> pieces;
+    for (const AngleSpan& run : visibleRuns(inner, outer, view)) {
+        const int count = static_cast<int>(std::clamp(
+            std::ceil((run.to - run.from) * outer / length), 1.0, double{kMaxRingPieces}));
+        for (int i = 0; i < count; ++i) {
+            // Neighbours share their end angle to the bit, so no pixel falls between them.
+            pieces.append({run.from + (run.to - run.from) * i / count,
+                           run.from + (run.to - run.from) * (i + 1) / count});
         }
     }
-    return path;
+    return visibleSectors(inner, outer, pieces, view, rowHeight, maxRows);
+}
+
+QList<QPainterPath> visibleSectors(double inner, double outer, std::span<const AngleSpan> spans,
+                                   const QRectF& view, double rowHeight, int maxRows) {
+    QList<QPainterPath> batches;
+    if (!validRadii(inner, outer) || !viewMeetsBand(inner, outer, view) || !(rowHeight > 0)) {
+        return batches;
+    }
+    int batchRows = 0;
+    for (const AngleSpan& span : spans) {
+        if (!sectorMayMeet(inner, outer, span.from, span.to, view)) {
+            continue;
+        }
+        QPainterPath sector;
+        appendSector(sector, inner, outer, span.from, span.to);
+        // A sector starting and ending inside a row still touches both.
+        const int rows = static_cast<int>(std::ceil(sector.boundingRect().height() / rowHeight)) + 1;
+        if (batches.isEmpty() || batchRows + rows > maxRows) {
+            batches.append(QPainterPath());
+            batchRows = 0;
+        }
+        batches.last().addPath(sector);
+        batchRows += rows;
+    }
+    return batches;
 }
 
 }  // namespace varnek::ring_outline

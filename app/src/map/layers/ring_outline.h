@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPainterPath>
 #include <QRectF>
 
@@ -22,10 +23,16 @@ namespace ring_outline {
 // far larger than the view thus cost only the arcs crossing it.
 QPainterPath visibleAnnulus(double inner, double outer, const QRectF& view);
 
+// What visibleAnnulus covers, cut across the ring into pieces and gathered
+// into paths as visibleSectors gathers sectors.
+QList<QPainterPath> visibleAnnulusBatches(double inner, double outer, const QRectF& view,
+                                          double rowHeight, int maxRows);
+
 // The annular sectors of `spans` between inner and outer that meet `view`,
-// one closed outline each.
-QPainterPath visibleSectors(double inner, double outer, std::span<const AngleSpan> spans,
-                            const QRectF& view);
+// one closed outline each, gathered in order into paths that together cross
+// at most `maxRows` rows of `rowHeight` (a taller sector gets a path alone).
+QList<QPainterPath> visibleSectors(double inner, double outer, std::span<const AngleSpan> spans,
+                                   const QRectF& view, double rowHeight, int maxRows);
 
 }  // namespace ring_outline
 }  // namespace varnek

@@ -1,5 +1,6 @@
 #include "map/layers/wave_ring_brush.h"
 
+#include <QBrush>
 #include <QPainter>
 #include <QVarLengthArray>
 
@@ -38,6 +39,14 @@ constexpr double kBandInnerRadius = 0.82;
 constexpr double kBandPeakRadius = 0.965;
 constexpr QRgb kBandColor = 0xFF5A36;
 constexpr double kBandPeakOpacity = 0x4D / 255.0;
+// The raster engine hands a fill of about a hundred spans or more to its
+// worker threads, 64 spans each. Where the spans are short (dashes, and rings
+// no wider than this many device pixels) waking those threads costs more than
+// blending them: such rings are filled in batches of rows the engine blends on
+// the painting thread. Wider rings keep the threads, which their long spans
+// repay.
+constexpr double kMaxShortSpanPx = 48.0;
+constexpr int kMaxRowsPerFill = 80;
 // A gradient holds 1024 colours from its inner to its outer circle: a band
 // wider than this gets its own fill, so the strokes' edges stay sharp.
 constexpr double kMaxSharedShadePx = 256.0;
@@ -109,7 +118,8 @@ void drawFront(QPainter& painter, const QSizeF& size, const QPointF& centre,
     // Edges along the ring ramp over one device pixel, as anti-aliasing would
     // draw them; the fills themselves are aliased (several times cheaper),
     // their outlines lying where the tints are clear. Only the ends of dashes
-    // cross the ring: dashes are filled anti-aliased.
+    // cross the ring; aliased, a dash's end steps by at most a pixel, where
+    // anti-aliasing made the dashed rings several times dearer.
     const double edge = 1.0 / std::max(1.0, painter.deviceTransform().m11());
     const QRectF view((-centre.x() - WaveRingBrush::kCullMarginPx),
                       (-centre.y() - WaveRingBrush::kCullMarginPx) / squash,
@@ -134,23 +144,32 @@ void drawFront(QPainter& painter, const QSizeF& size, const QPointF& centre,
     const bool shared = !dashed && furthest - nearest <= kMaxSharedShadePx;
 
     painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.translate(centre);
     painter.scale(1.0, squash);
+    const double rowHeight = 1.0 / std::abs(painter.deviceTransform().m22());
     const auto fill = [&](std::span<const RingTint> layer, bool dashes) {
         const auto [near, far] = ring_shading::reach(layer);
         const double inner = std::max(0.0, near - edge);
         const double outer = far + edge;
-        const QPainterPath outline =
-            dashes ? ring_outline::visibleSectors(
-                         inner, outer,
-                         dashSpans(QRectF(centre.x() - radius, centre.y() - radii.vertical,
-                                          2 * radius, 2 * radii.vertical),
-                                   front.dash, squash),
-                         view)
-                   : ring_outline::visibleAnnulus(inner, outer, view);
-        if (!outline.isEmpty()) {
-            painter.setRenderHint(QPainter::Antialiasing, dashes);
-            painter.fillPath(outline, ring_shading::gradient(layer, inner, outer));
+        const QBrush shade(ring_shading::gradient(layer, inner, outer));
+        if (!dashes && (outer - inner) / rowHeight > kMaxShortSpanPx) {
+            const QPainterPath annulus = ring_outline::visibleAnnulus(inner, outer, view);
+            if (!annulus.isEmpty()) {
+                painter.fillPath(annulus, shade);
+            }
+            return;
+        }
+        const QRectF oval(centre.x() - radius, centre.y() - radii.vertical, 2 * radius,
+                          2 * radii.vertical);
+        const QList<QPainterPath> batches =
+            dashes ? ring_outline::visibleSectors(inner, outer,
+                                                  dashSpans(oval, front.dash, squash), view,
+                                                  rowHeight, kMaxRowsPerFill)
+                   : ring_outline::visibleAnnulusBatches(inner, outer, view, rowHeight,
+                                                         kMaxRowsPerFill);
+        for (const QPainterPath& batch : batches) {
+            painter.fillPath(batch, shade);
         }
     };
     if (shared) {
