@@ -7,7 +7,6 @@
 #include <QFuture>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 
 #include <nlohmann/json.hpp>
@@ -297,7 +296,7 @@ void BM_AlertPathFromTheStandIn(benchmark::State& state) {
         }
         // The stand-in goes first, so the disposed feed's stream ends at once.
         standin.reset();
-        QTest::qWaitFor([&] { return session.feedsGone(); }, 10'000);
+        runLoopUntil([&] { return session.feedsGone(); }, 10'000);
         if (latencies.size() != kReports) {
             state.SkipWithError("not every alert report reached the listener");
             return;
