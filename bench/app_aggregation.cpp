@@ -1,11 +1,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFuture>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
@@ -234,6 +236,20 @@ nlohmann::json alertPathScript(int reports) {
     return {{"streams", {{"catalog", {{"heartbeatMs", 1'000}, {"steps", std::move(steps)}}}}}};
 }
 
+// Runs the event loop as the program does, asleep until something happens, until done()
+// holds or timeoutMs have passed. QTest::qWaitFor sleeps 10 ms after every pass of the loop,
+// and an alert's road from the socket to the listener takes two passes.
+template <typename Done>
+void runLoopUntil(Done done, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    QTimer wakeAtDeadline;
+    wakeAtDeadline.setSingleShot(true);
+    wakeAtDeadline.start(timeoutMs);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
 double percentile(std::vector<qint64> values, double fraction) {
     std::sort(values.begin(), values.end());
     const auto index = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1));
@@ -276,11 +292,11 @@ void BM_AlertPathFromTheStandIn(benchmark::State& state) {
                     }
                 }
             });
-            QTest::qWaitFor([&] { return seen.size() == kReports; }, 60'000);
+            runLoopUntil([&] { return seen.size() == kReports; }, 60'000);
         }
         // The stand-in goes first, so the disposed feed's stream ends at once.
         standin.reset();
-        QTest::qWaitFor([&] { return session.feedsGone(); }, 10'000);
+        runLoopUntil([&] { return session.feedsGone(); }, 10'000);
         if (latencies.size() != kReports) {
             state.SkipWithError("not every alert report reached the listener");
             return;

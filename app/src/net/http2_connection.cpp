@@ -15,9 +15,13 @@ namespace varnek {
 
 namespace {
 
+// Room for a whole list of the catalogue feed and the alert behind it, so the service can
+// send that alert while the reader still works on the list, instead of waiting for the
+// window the reader gives back when it asks for the next bytes.
+constexpr std::int32_t kStreamWindow = 1 << 20;
 // Room for every stream of a full connection to fill its own window, so one
 // slow reader never starves the others of the shared connection window.
-constexpr std::int32_t kConnectionWindow = 100 * 65'535;
+constexpr std::int32_t kConnectionWindow = 100 * kStreamWindow;
 
 QByteArray bytesOf(const std::uint8_t* data, std::size_t length) {
     return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
@@ -144,7 +148,9 @@ Http2Connection::Http2Connection(QSslSocket* socket, QObject* parent)
     nghttp2_option_del(options);
     nghttp2_session_callbacks_del(callbacks);
 
-    const nghttp2_settings_entry settings[] = {{NGHTTP2_SETTINGS_ENABLE_PUSH, 0}};
+    const nghttp2_settings_entry settings[] = {{NGHTTP2_SETTINGS_ENABLE_PUSH, 0},
+                                               {NGHTTP2_SETTINGS_INITIAL_WINDOW_SIZE,
+                                                std::uint32_t(kStreamWindow)}};
     nghttp2_submit_settings(m_session, NGHTTP2_FLAG_NONE, settings, std::size(settings));
     nghttp2_session_set_local_window_size(m_session, NGHTTP2_FLAG_NONE, 0, kConnectionWindow);
 

@@ -100,5 +100,34 @@ TEST(IsoTime, FormatsUtcWithMillisecondsAndReadsOffsets) {
               localMidnight.toMSecsSinceEpoch());
 }
 
+// The written form is read without QDateTime; it must read every text of that shape as
+// QDateTime does, and give back whatever format() wrote.
+TEST(IsoTime, ReadsTheWrittenFormAsTheGeneralParserDoes) {
+    constexpr qint64 kFrom = -2'208'988'800'000;  // 1900-01-01
+    constexpr qint64 kTo = 4'102'444'800'000;     // 2100-01-01
+    constexpr qint64 kStep = 997LL * 3'600'000 + 37;
+    for (qint64 ms = kFrom; ms < kTo; ms += kStep) {
+        const QString text = iso_time::format(ms);
+        ASSERT_EQ(iso_time::parse(text), ms) << text.toStdString();
+    }
+    const char* const texts[] = {
+        "2024-02-29T23:59:59.999Z", "2023-02-29T00:00:00.000Z", "2024-04-31T00:00:00.000Z",
+        "2024-13-01T00:00:00.000Z", "2024-00-10T00:00:00.000Z", "2024-01-00T00:00:00.000Z",
+        "2024-01-01T24:00:00.000Z", "2024-01-01T00:60:00.000Z", "2016-12-31T23:59:60.000Z",
+        "0000-01-01T00:00:00.000Z", "0001-01-01T00:00:00.000Z", "1969-12-31T23:59:59.999Z",
+        "2024-01-01T00:00:00.000z", "2024-01-01 00:00:00.000Z", "2024-01-01T00:00:00,000Z",
+        "２０24-01-01T00:00:00.000Z",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const QString written = QString::fromUtf8(text);
+        const QDateTime general = QDateTime::fromString(written, Qt::ISODateWithMs);
+        const std::optional<qint64> expected =
+            general.isValid() ? std::optional(general.toMSecsSinceEpoch()) : std::nullopt;
+        EXPECT_EQ(iso_time::parse(written), expected);
+    }
+    EXPECT_EQ(iso_time::parse(QStringLiteral("2024-02-29T23:59:59.999Z")), 1'709'251'199'999);
+}
+
 }  // namespace
 }  // namespace varnek

@@ -253,7 +253,7 @@ TEST(Http2Client, ABodyLargerThanTheWindowArrivesWhole) {
     VirtualClock clock;
     TransportLab lab;
     Http2Client client(clock, lab.clientTrust());
-    // Forty windows' worth: it only gets through if reading hands the window back.
+    // Over two windows' worth: it only gets through if reading hands the window back.
     auto request = get(client, lab.url(QStringLiteral("/blocks?count=160&size=16384")));
     StreamedResponse response = finished(request);
     EXPECT_EQ(response.contentLength, 160 * 16384);
