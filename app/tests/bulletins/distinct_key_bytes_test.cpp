@@ -7,8 +7,8 @@
 namespace varnek {
 namespace {
 
-TEST(DistinctKeyBytes, KeepsEveryKeyOnceWhenGrownPastItsExpectedSize) {
-    DistinctKeyBytes keys(1);
+TEST(DistinctKeyBytes, KeepsEveryKeyOnceAsItGrows) {
+    DistinctKeyBytes keys;
     for (int n = 0; n < 1000; ++n) {
         ASSERT_TRUE(keys.add(std::to_string(n)));
     }

@@ -106,7 +106,7 @@ QList<JmaXmlStationObservation> parseStations(const std::vector<pugi::xml_node>&
     // were read from where those bytes decide the key: equal bytes read as
     // equal texts, so a repeated station is mostly dropped before any of its
     // texts is converted.
-    DistinctKeyBytes keptKeys(elements.size());
+    DistinctKeyBytes keptKeys;
     std::string nameStorage;
     std::string codeStorage;
     for (const pugi::xml_node station : elements) {
