@@ -203,12 +203,20 @@ TEST(JmaXmlGeophysicalParser, StationKeysAreTheirTrimmedTexts) {
         "<IntensityStation><Name>乙</Name><Code>　</Code><Int>3</Int></IntensityStation>"
         "<IntensityStation><Name>乙</Name><Code>　</Code><Int>4</Int></IntensityStation>"
         "<IntensityStation><Name>乙</Name><Int>5</Int></IntensityStation>"
+        "<IntensityStation><Name>丙　</Name><Int>6</Int></IntensityStation>"
+        "<IntensityStation><Name>丙</Name><Code>　</Code><Int>7</Int></IntensityStation>"
+        "<IntensityStation><Name>丙</Name><Int>1</Int></IntensityStation>"
+        "<IntensityStation><Name>200</Name><Int>2</Int></IntensityStation>"
+        "<IntensityStation><Name>丁</Name><Code>200</Code><Int>3</Int></IntensityStation>"
         "</City></Area></Pref></Observation></Intensity>")));
-    ASSERT_EQ(report.stations.size(), 2);
+    ASSERT_EQ(report.stations.size(), 4);
     EXPECT_EQ(report.stations[0].intensity, QStringLiteral("1"));
     EXPECT_EQ(report.stations[1].name, QStringLiteral("乙"));
     EXPECT_EQ(report.stations[1].code, QString());
     EXPECT_EQ(report.stations[1].intensity, QStringLiteral("3"));
+    EXPECT_EQ(report.stations[2].name, QStringLiteral("丙"));
+    EXPECT_EQ(report.stations[2].intensity, QStringLiteral("6"));
+    EXPECT_EQ(report.stations[3].name, QStringLiteral("200"));
 }
 
 TEST(JmaXmlIntensity, NormalisesKanjiAndFullWidthForms) {

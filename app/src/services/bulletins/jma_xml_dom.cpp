@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -86,7 +87,11 @@ bool overflowsUpward(std::string_view number) {
 // intensity report.
 class Document::IndexingWalker final : public pugi::xml_tree_walker {
 public:
-    explicit IndexingWalker(std::vector<IndexedName>& index) : m_index(index) {}
+    explicit IndexingWalker(std::vector<IndexedName>& index) : m_index(index) {
+        for (const IndexedName& entry : m_index) {
+            m_lengths |= lengthBit(entry.name);
+        }
+    }
 
     // The first element nested deeper than kMaxDepth; empty when none.
     pugi::xml_node tooDeep() const { return m_tooDeep; }
@@ -103,8 +108,13 @@ public:
         }
         if (depth > 0) {
             const std::string_view name = localName(node);
+            // Most elements differ in length from every looked-up name,
+            // which one bit test settles.
+            if ((m_lengths & lengthBit(name)) == 0) {
+                return true;
+            }
             for (IndexedName& entry : m_index) {
-                if (entry.name == name) {
+                if (sameName(entry.name, name)) {
                     entry.elements.push_back(node);
                 }
             }
@@ -113,7 +123,14 @@ public:
     }
 
 private:
+    // Bit n stands for names n bytes long; the last bit for all longer ones.
+    static std::uint64_t lengthBit(std::string_view name) {
+        return std::uint64_t{1} << std::min<std::size_t>(name.size(), 63);
+    }
+
     std::vector<IndexedName>& m_index;
+    // The bits of the looked-up names' lengths.
+    std::uint64_t m_lengths = 0;
     pugi::xml_node m_tooDeep;
 };
 
@@ -149,7 +166,7 @@ Document::Document(QByteArrayView utf8, std::initializer_list<std::string_view> 
 
 const Document::IndexedName* Document::indexed(std::string_view name) const {
     for (const IndexedName& entry : m_index) {
-        if (entry.name == name) {
+        if (sameName(entry.name, name)) {
             return &entry;
         }
     }
@@ -172,14 +189,8 @@ pugi::xml_node Document::firstBelow(std::string_view name) const {
     return first(root(), name);
 }
 
-std::string_view localName(pugi::xml_node element) {
-    const std::string_view name = element.name();
-    const std::size_t colon = name.find(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
 bool isNamed(pugi::xml_node element, std::string_view name) {
-    return element.type() == pugi::node_element && localName(element) == name;
+    return element.type() == pugi::node_element && sameName(localName(element), name);
 }
 
 pugi::xml_node nextElementBelow(pugi::xml_node node, pugi::xml_node top) {

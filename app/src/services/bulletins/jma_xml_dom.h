@@ -56,8 +56,25 @@ private:
     std::vector<IndexedName> m_index;
 };
 
-// The element's name without a namespace prefix.
-std::string_view localName(pugi::xml_node element);
+// The element's name without a namespace prefix. Every element of a large
+// telegram passes here, and names are short: one pass finds both the prefix's
+// colon and the end, where a length and a search would cost two library calls.
+inline std::string_view localName(pugi::xml_node element) {
+    const char* const name = element.name();
+    const char* local = name;
+    const char* end = name;
+    for (; *end != '\0'; ++end) {
+        if (*end == ':' && local == name) {
+            local = end + 1;
+        }
+    }
+    return {local, static_cast<std::size_t>(end - local)};
+}
+// Whether two names are equal. Most names met differ in length or first
+// letter, which settles them without a call to compare the bytes.
+inline bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.empty() || (a.front() == b.front() && a == b));
+}
 bool isNamed(pugi::xml_node element, std::string_view name);
 
 // The next element after `node` in document order that still lies below `top`;
@@ -88,7 +105,7 @@ std::array<pugi::xml_node, N> directChildren(pugi::xml_node element,
         }
         const std::string_view name = localName(child);
         for (std::size_t at = 0; at < N; ++at) {
-            if (!found[at] && name == names[at]) {
+            if (!found[at] && sameName(name, names[at])) {
                 found[at] = child;
                 break;
             }

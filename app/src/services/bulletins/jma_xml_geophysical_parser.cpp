@@ -1,10 +1,11 @@
 #include "services/bulletins/jma_xml_geophysical_parser.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
+#include "services/bulletins/distinct_key_bytes.h"
 #include "services/bulletins/distinct_texts.h"
 #include "services/bulletins/iso6709_point.h"
 #include "services/bulletins/jma_xml_dom.h"
@@ -93,42 +94,53 @@ void collectInformationItem(pugi::xml_node item, const QString& type, Informatio
     }
 }
 
+bool isAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 QList<JmaXmlStationObservation> parseStations(const std::vector<pugi::xml_node>& elements) {
     QList<JmaXmlStationObservation> stations;
     stations.reserve(qsizetype(elements.size()));
-    QSet<QString> keys;
-    keys.reserve(qsizetype(elements.size()));
-    // The keys of kept stations as bytes too, so that a repeated station is
-    // dropped before any of its texts is converted.
-    std::unordered_set<std::string> keptKeyBytes;
-    keptKeyBytes.reserve(elements.size());
+    // The keys of kept stations as their texts' UTF-8, and as the bytes they
+    // were read from where those bytes decide the key: equal bytes read as
+    // equal texts, so a repeated station is mostly dropped before any of its
+    // texts is converted.
+    DistinctKeyBytes keptKeys;
     std::string nameStorage;
     std::string codeStorage;
     for (const pugi::xml_node station : elements) {
         const auto [nameElement, codeElement, intensityElement] =
             jmaxml::directChildren(station, {"Name", "Code", "Int"});
-        const std::string_view nameBytes = jmaxml::innerBytes(nameElement, nameStorage);
         const std::string_view codeBytes = jmaxml::innerBytes(codeElement, codeStorage);
         // A code that starts with other than ASCII may be only wider white
         // space, which leaves the name as the key: the text decides then.
-        const bool keyKnownFromBytes =
-            codeBytes.empty() || static_cast<unsigned char>(codeBytes.front()) < 0x80;
-        std::string keyBytes(codeBytes.empty() ? nameBytes : codeBytes);
-        if (keyKnownFromBytes && keptKeyBytes.contains(keyBytes)) {
+        const bool codeIsKey =
+            !codeBytes.empty() && static_cast<unsigned char>(codeBytes.front()) < 0x80;
+        if (codeIsKey && keptKeys.contains(codeBytes)) {
+            continue;  // the common repeat, settled without reading the name
+        }
+        const std::string_view nameBytes = jmaxml::innerBytes(nameElement, nameStorage);
+        const bool nameIsKey = codeBytes.empty();
+        if (nameIsKey && keptKeys.contains(nameBytes)) {
             continue;
         }
+        const bool keyKnownFromBytes = codeIsKey || nameIsKey;
+        const std::string_view keyBytes = codeIsKey ? codeBytes : nameBytes;
         JmaXmlStationObservation line{jmaxml::toText(nameBytes), jmaxml::toText(codeBytes),
                                       normalizeJmaIntensity(jmaxml::innerText(intensityElement))};
         if (line.name.isEmpty() || line.intensity.isEmpty()) {
             continue;
         }
-        const QString& key = line.code.isEmpty() ? line.name : line.code;
-        if (keys.contains(key)) {
-            continue;
+        // ASCII bytes, trimmed as they are, are their text's UTF-8 already.
+        if (!(keyKnownFromBytes && isAscii(keyBytes))) {
+            const QByteArray key = (line.code.isEmpty() ? line.name : line.code).toUtf8();
+            if (!keptKeys.add({key.constData(), std::size_t(key.size())})) {
+                continue;
+            }
         }
-        keys.insert(key);
         if (keyKnownFromBytes) {
-            keptKeyBytes.insert(std::move(keyBytes));
+            keptKeys.add(keyBytes);
         }
         stations.append(std::move(line));
     }
