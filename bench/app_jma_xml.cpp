@@ -1,3 +1,7 @@
+// The JMA XML parsers on the largest official reports. The program keeps freed memory
+// (heap_retention), and so does the benchmark: with glibc's defaults, whether a parse's few
+// megabytes went back to the system after each run and faulted in again on the next depended
+// on the order the benchmarks ran in, and the faults were most of the megabyte report's figure.
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -9,10 +13,13 @@
 #include <optional>
 
 #include "core/clock.h"
+#include "platform/heap_retention.h"
 #include "services/bulletins/jma_xml_geophysical_parser.h"
 #include "services/bulletins/jma_xml_tsunami_parser.h"
 
 namespace {
+
+[[maybe_unused]] const bool kHeapRetained = (varnek::heap_retention::retainFreedHeap(), true);
 
 using varnek::JmaXmlGeophysicalParser;
 using varnek::JmaXmlTsunamiParser;
