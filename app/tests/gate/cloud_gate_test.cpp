@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "cloud_gate_fixture.h"
+#include "support/eventually.h"
 #include "ui/gate/cloud_banners.h"
 #include "ui/gate/cloud_feature_gate.h"
 #include "ui/gate/required_update.h"
@@ -75,7 +76,8 @@ TEST_F(CloudGateTest, SignsInThroughTheFormAndOutAgainClosingPushedPages) {
     EXPECT_EQ(homesMade, 1);
     EXPECT_TRUE(store->contains(QString::fromLatin1(CloudAccount::kSessionKey)));
     const QString login = QStringLiteral("POST /v1/accounts/login 200");
-    EXPECT_EQ(requestCount(login), 1);
+    // The stand-in logs a request once it has answered, so its line may come after the answer.
+    EXPECT_TRUE(testing::eventuallyEquals([&] { return requestCount(login); }, 1));
 
     stack->push(std::make_unique<QWidget>());
     stack->push(std::make_unique<QWidget>());
@@ -113,7 +115,8 @@ TEST_F(CloudGateTest, ARefusedCaptchaBringsANewOneAndShowsTheCode) {
 
 TEST_F(CloudGateTest, DemoSignsInThroughCaptchaAndSignInForThisRunOnly) {
     signInAsDemo();
-    EXPECT_EQ(requestCount(QStringLiteral("POST /v1/accounts/login 200")), 1);
+    EXPECT_TRUE(testing::eventuallyEquals(
+        [&] { return requestCount(QStringLiteral("POST /v1/accounts/login 200")); }, 1));
     EXPECT_FALSE(store->contains(QString::fromLatin1(CloudAccount::kSessionKey)))
         << "a demo session is never remembered";
 }
@@ -190,7 +193,8 @@ TEST_F(CloudGateTest, MinimumBuildAndOfferedUpdateChooseThePageAndTheBanner) {
             }
         }
     }
-    EXPECT_EQ(requestCount(QStringLiteral("POST /v1/accounts/login 200")), 1);
+    EXPECT_TRUE(testing::eventuallyEquals(
+        [&] { return requestCount(QStringLiteral("POST /v1/accounts/login 200")); }, 1));
 }
 
 TEST_F(CloudGateTest, RequiredUpdateWithoutAnOfferOpensTheDownloadPage) {

@@ -3,6 +3,8 @@
 #include <QSemaphore>
 #include <QThreadPool>
 
+#include <memory>
+
 namespace varnek::testing {
 
 // Keeps every thread of the global pool busy until released (at the latest when destroyed), so
@@ -10,14 +12,18 @@ namespace varnek::testing {
 // never depends on how fast the worker is.
 class BusyGlobalPool {
 public:
-    BusyGlobalPool() : m_threads(QThreadPool::globalInstance()->maxThreadCount()) {
+    BusyGlobalPool()
+        : m_threads(QThreadPool::globalInstance()->maxThreadCount()),
+          m_gate(std::make_shared<Gate>()) {
         for (int i = 0; i < m_threads; ++i) {
-            QThreadPool::globalInstance()->start([this] {
-                m_started.release();
-                m_release.acquire();
+            // Each worker keeps the gate alive: one woken by release() may still be inside the
+            // semaphore when this object is gone and another one is built at the same address.
+            QThreadPool::globalInstance()->start([gate = m_gate] {
+                gate->started.release();
+                gate->open.acquire();
             });
         }
-        m_started.acquire(m_threads);
+        m_gate->started.acquire(m_threads);
     }
     ~BusyGlobalPool() { release(); }
     BusyGlobalPool(const BusyGlobalPool&) = delete;
@@ -26,14 +32,18 @@ public:
     void release() {
         if (!m_released) {
             m_released = true;
-            m_release.release(m_threads);
+            m_gate->open.release(m_threads);
         }
     }
 
 private:
+    struct Gate {
+        QSemaphore started;
+        QSemaphore open;
+    };
+
     const int m_threads;
-    QSemaphore m_started;
-    QSemaphore m_release;
+    std::shared_ptr<Gate> m_gate;
     bool m_released = false;
 };
 
