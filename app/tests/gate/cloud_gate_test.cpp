@@ -4,6 +4,8 @@
 #include <QDesktopServices>
 #include <QLabel>
 
+#include <memory>
+
 #include "cloud_gate_fixture.h"
 #include "support/eventually.h"
 #include "ui/gate/cloud_banners.h"
@@ -240,10 +242,12 @@ TEST_F(CloudGateTest, APausedFeatureOrSourceTurnsAnOpenPageIntoThePausedPage) {
             return cloud().policy.disabledFeatures.isEmpty() &&
                    cloud().policy.disabledSources.isEmpty();
         }));
-        int pagesMade = 0;
+        // Shared with the factory: a gate of an earlier case, popped but not yet deleted, may
+        // still answer the next policy change by making its page.
+        const auto pagesMade = std::make_shared<int>(0);
         auto featureGate = std::make_unique<CloudFeatureGate>(
-            scope, QString::fromLatin1(c.feature), c.source, [&pagesMade] {
-                ++pagesMade;
+            scope, QString::fromLatin1(c.feature), c.source, [pagesMade] {
+                ++*pagesMade;
                 return std::make_unique<QWidget>();
             });
         CloudFeatureGate* shown = featureGate.get();
@@ -256,7 +260,7 @@ TEST_F(CloudGateTest, APausedFeatureOrSourceTurnsAnOpenPageIntoThePausedPage) {
                    !cloud().policy.disabledSources.isEmpty();
         }));
         EXPECT_EQ(shown->page() == nullptr, c.paused);
-        EXPECT_EQ(pagesMade, 1) << "the page is made again only when the answer changes";
+        EXPECT_EQ(*pagesMade, 1) << "the page is made again only when the answer changes";
         if (c.paused) {
             EXPECT_EQ(shown->findChild<QLabel*>(QStringLiteral("pausedText"))->text(),
                       QStringLiteral("此功能已暂停。"));
