@@ -67,19 +67,6 @@ constexpr int kWarmUp = 20;
 constexpr double kPanelWidth = 360;
 constexpr qint64 kWaitMs = 10'000;
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "bench_app_alert_path";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    static QApplication app(argc, argv);
-    // One line per sound and raise would drown the figures.
-    QLoggingCategory::setFilterRules(QStringLiteral("varnek.*.info=false"));
-    return app;
-}
-
 QByteArray filled(char byte) {
     return QByteArray(32, byte);
 }
@@ -491,7 +478,6 @@ Latency deliver(RunningHome& home, BlockPipe& pipe, const PlannedReport& report)
 // once. One run plays every sealed report: the first is the cold alert of a fresh program,
 // the next kWarmUp warm the road up, the rest are measured.
 void BM_AlertPath(benchmark::State& state) {
-    application();
     const bool paintEnd = state.range(0) == 1;
     const bool platformOutput = state.range(1) == 1;
     if (platformOutput && QMediaDevices::defaultAudioOutput().isNull()) {
@@ -556,3 +542,18 @@ BENCHMARK(BM_AlertPath)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The application lives on main's stack: a function-local static one would be
+// destroyed at exit after Qt's own globals, and its teardown then crashed.
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    // One line per sound and raise would drown the figures.
+    QLoggingCategory::setFilterRules(QStringLiteral("varnek.*.info=false"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -24,15 +24,6 @@ namespace {
 using namespace varnek;
 using Clock = std::chrono::steady_clock;
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "bench_app_map_view";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-
 double percentile(std::vector<double> values, double share) {
     std::sort(values.begin(), values.end());
     return values[static_cast<size_t>(share * static_cast<double>(values.size() - 1))];
@@ -99,7 +90,6 @@ QImage frameTarget() {
 
 // The base scene at the initial camera, tiles warm: what an idle home page repaints.
 void BM_BaseSceneFrame(benchmark::State& state) {
-    application();
     ShownMap map;
     QImage target = frameTarget();
     Frames first;
@@ -114,3 +104,14 @@ void BM_BaseSceneFrame(benchmark::State& state) {
 BENCHMARK(BM_BaseSceneFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The application lives on main's stack: a function-local static one would be
+// destroyed at exit after Qt's own globals, and its teardown then crashed.
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
