@@ -1,34 +1,15 @@
 #include "map/kit/map_tile_cache.h"
 
 #include "map/kit/map_log.h"
+#include "platform/background_thread.h"
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
-
-#ifdef Q_OS_LINUX
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
 
 namespace varnek {
 namespace {
 
 constexpr int kWorkerThreads = 2;
-constexpr int kWorkerNiceness = 10;
-
-// Where the workers share a core with the UI thread (few cores, or a busy
-// machine) a frame would otherwise wait for a tile at full share; the old
-// tiles stand in meanwhile, so the frame goes first. Qt's thread priorities
-// change nothing under Linux's normal policy, so the thread's niceness is set.
-void yieldToUiThread() {
-#ifdef Q_OS_LINUX
-    thread_local bool lowered = false;
-    if (!lowered) {
-        lowered = true;
-        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNiceness);
-    }
-#endif
-}
 
 }  // namespace
 
@@ -98,7 +79,8 @@ void MapTileCache::request(const MapTileKey& key, Job job) {
     }
     std::shared_ptr<std::atomic<int>> counter = m_rasterised;
     QFuture<MapTile> future = QtConcurrent::run(&m_pool, [job = std::move(job), counter] {
-        yieldToUiThread();
+        // The old tiles stand in meanwhile, so the frame goes first.
+        background_thread::yieldToUiThread();
         MapTile tile = job();
         ++*counter;
         return tile;
