@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 #include "core/clock.h"
 #include "io/format_error.h"
@@ -13,6 +14,7 @@
 #include "services/peers/rtc/rtc_peer_transfers.h"
 #include "support/rtc_signal_broker.h"
 #include "support/task_wait.h"
+#include "support/virtual_clock.h"
 
 namespace varnek {
 namespace {
@@ -25,6 +27,9 @@ using testing::waitUntilReady;
 
 // Real transfers take a few round trips over the loopback interface.
 constexpr int kTransferWaitMs = 15'000;
+// A holder pauses on its clock while its last blocks drain and linger; every
+// time-out of a transfer is longer, so passing only pauses this short cuts none.
+constexpr qint64 kLongestHolderPauseMs = 1'000;
 const QString kOfferId = QStringLiteral("AAAAAAAAAAAAAAAAAAAAAA");
 
 QByteArray payloadOf(qsizetype size) {
@@ -85,10 +90,12 @@ protected:
     }
 };
 
-// Two installations in one process: a requester and a holder of one payload.
+// Two installations in one process: a requester and a holder of one payload. Their
+// time-outs run on a virtual clock, so a loaded machine cannot make a transfer that
+// is on its way time out: the tests wait on what the peers tell each other.
 class RtcPeerTransfersTest : public ::testing::Test {
 protected:
-    Clock& clock = Clock::system();
+    testing::VirtualClock clock;
     BlockCounter counter;
     RtcPeerTransfers requester{clock, counter.factory()};
     RtcPeerTransfers holder{clock};
@@ -108,9 +115,25 @@ protected:
         return requester.fetch(broker.offer(id), bytes, std::move(request), broker.requester());
     }
 
+    // Runs the loop until every accept through `on` has ended, passing the holders' pauses.
+    bool acceptsEnd(const RtcSignalBroker& on) {
+        return QTest::qWaitFor(
+            [&] {
+                if (on.acceptsRunning() == 0) {
+                    return true;
+                }
+                const std::optional<qint64> next = clock.msToNextTimer();
+                if (next && *next <= kLongestHolderPauseMs) {
+                    clock.advance(*next);
+                }
+                return false;
+            },
+            kTransferWaitMs);
+    }
+
     void TearDown() override {
         // Every transfer ends and gives back its count.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return broker.acceptsRunning() == 0; }, kTransferWaitMs));
+        EXPECT_TRUE(acceptsEnd(broker));
         EXPECT_EQ(requester.outgoing(), 0);
         EXPECT_EQ(holder.incoming(), 0);
     }
@@ -216,7 +239,7 @@ TEST_F(RtcPeerTransfersTest, HolderAnswersMissToRequestsItCannotRead) {
         refusing.offer(kOfferId), 20, requestFor(longTicket.substr(1)), refusing.requester());
     ASSERT_TRUE(waitUntilReady(denied, kTransferWaitMs));
     EXPECT_EQ(failureOf(denied), "Invalid WebRTC cache block");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return refusing.acceptsRunning() == 0; }, kTransferWaitMs));
+    EXPECT_TRUE(acceptsEnd(refusing));
 }
 
 TEST_F(RtcPeerTransfersTest, HolderNotToldToConnectEndsAtOnceWithoutDeclining) {
@@ -231,7 +254,7 @@ TEST_F(RtcPeerTransfersTest, HolderNotToldToConnectEndsAtOnceWithoutDeclining) {
 
     broker.setAccept(false);
     QCoro::Task<void> accepting = holder.accept(record, broker.holder(), {});
-    // Well before the 10 s a holder waits for a connecting requester.
+    // The clock stands still: a holder waiting for a connecting requester would never end.
     ASSERT_TRUE(waitUntilReady(accepting, 5'000));
     ASSERT_EQ(broker.holderMessages().size(), 1U);
     EXPECT_EQ(broker.holderMessages()[0].at("type"), "answer");
