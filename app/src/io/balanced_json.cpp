@@ -1,17 +1,14 @@
 #include "io/balanced_json.h"
 
-#include <QFuture>
 #include <QObject>
-#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <deque>
 #include <variant>
 
-#include <qcoro/qcorofuture.h>
-
 #include "io/format_error.h"
 #include "io/gzip_stream.h"
+#include "net/deferred.h"
 
 namespace varnek {
 
@@ -26,9 +23,12 @@ struct Outcome {
     std::optional<QString> error;
 };
 
+// The answer is a Deferred, not a QPromise: an application that ends with a worker's answer
+// still queued drops it unrun, and an unfinished QPromise dropped there posts its
+// cancellation to the queue that is locked for dropping, so the program never ends.
 struct Job {
     Input input;
-    std::shared_ptr<QPromise<Outcome>> promise;
+    std::shared_ptr<Deferred<Outcome>> answer;
 };
 
 // Process-wide, touched only on the UI thread.
@@ -85,12 +85,11 @@ void drain() {
         // before the continuation is attached (then Qt would call it at once, inside
         // this loop): the counts change only between two turns of the UI loop.
         QtConcurrent::run(&decodeOnWorker, std::move(job.input))
-            .then([promise = job.promise](const Outcome& outcome) {
+            .then([answer = job.answer](const Outcome& outcome) {
                 QMetaObject::invokeMethod(
                     &scheduler().context,
-                    [promise, outcome] {
-                        promise->addResult(outcome);
-                        promise->finish();
+                    [answer, outcome] {
+                        answer->resolve(outcome);
                         // A failed job frees its slot like any other, so the queue never stalls.
                         --scheduler().running;
                         drain();
@@ -100,8 +99,9 @@ void drain() {
     }
 }
 
-QCoro::Task<Json> awaitOutcome(QFuture<Outcome> future) {
-    Outcome outcome = co_await future;
+QCoro::Task<Json> awaitOutcome(std::shared_ptr<Deferred<Outcome>> answer) {
+    QCoro::Task<Outcome> answered = answer->wait();
+    Outcome outcome = co_await answered;
     if (outcome.error) {
         throw FormatError(*outcome.error);
     }
@@ -109,12 +109,10 @@ QCoro::Task<Json> awaitOutcome(QFuture<Outcome> future) {
 }
 
 QCoro::Task<Json> submit(Input input) {
-    auto promise = std::make_shared<QPromise<Outcome>>();
-    promise->start();
-    QFuture<Outcome> future = promise->future();
-    scheduler().queue.push_back(Job{std::move(input), std::move(promise)});
+    auto answer = Deferred<Outcome>::create();
+    scheduler().queue.push_back(Job{std::move(input), answer});
     drain();
-    return awaitOutcome(std::move(future));
+    return awaitOutcome(std::move(answer));
 }
 
 QCoro::Task<Json> completed(Json value) {

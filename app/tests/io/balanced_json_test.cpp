@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <vector>
 
@@ -142,6 +144,41 @@ TEST(BalancedJson, AFailedWorkerJobFreesItsSlot) {
     EXPECT_EQ(QCoro::waitFor(tasks[1]), QStringLiteral("gzip: unexpected end of data"));
     EXPECT_TRUE(QCoro::waitFor(tasks[2]).has_value());
     EXPECT_EQ(QCoro::waitFor(tasks[3]), std::nullopt);
+}
+
+// Set in the copy of this program that the test below starts and lets end.
+constexpr char kEndingCopy[] = "VARNEK_BALANCED_JSON_ENDING_COPY";
+
+// An application that ends while a worker decodes drops the worker's answer unrun, and
+// must still end.
+TEST(BalancedJson, TheApplicationEndsWhileAWorkerDecodes) {
+    const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
+    if (qEnvironmentVariableIsSet(kEndingCopy)) {
+        // Not awaited: the program's main ends the application with the decode under way.
+        QCoro::Task<Json> underWay = BalancedJson::decodeText(jsonTextOfSize(200'000));
+        EXPECT_EQ(BalancedJson::runningWorkers(), 1);
+        return;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kEndingCopy), QStringLiteral("1"));
+    // The decode's waiter never resumes in an application that has ended: what it holds is
+    // left behind on purpose, so the copy does not report it as a leak.
+    const QString sanitizerOptions = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       sanitizerOptions + (sanitizerOptions.isEmpty() ? "" : ":") +
+                           QStringLiteral("detect_leaks=0"));
+    QProcess copy;
+    copy.setProcessEnvironment(environment);
+    copy.setProcessChannelMode(QProcess::MergedChannels);
+    copy.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=%1.%2")
+                    .arg(QString::fromUtf8(test.test_suite_name()), QString::fromUtf8(test.name()))});
+    // A bound for a hung copy only; ending takes a fraction of it.
+    const bool ended = copy.waitForFinished(60'000);
+    const std::string output = copy.readAll().toStdString();
+    ASSERT_TRUE(ended) << "the application hung on its way out:\n" << output;
+    EXPECT_EQ(copy.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(copy.exitCode(), 0) << output;
 }
 
 TEST(GzipStream, StopsAtTheStatedLimit) {
