@@ -163,16 +163,17 @@ TEST(BalancedJson, TheApplicationEndsWhileAWorkerDecodes) {
     environment.insert(QString::fromLatin1(kEndingCopy), QStringLiteral("1"));
     // The decode's waiter never resumes in an application that has ended: what it holds is
     // left behind on purpose, so the copy does not report it as a leak.
-    const QString sanitizerOptions = environment.value(QStringLiteral("ASAN_OPTIONS"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       sanitizerOptions + (sanitizerOptions.isEmpty() ? "" : ":") +
-                           QStringLiteral("detect_leaks=0"));
+    QString sanitizerOptions = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    if (!sanitizerOptions.isEmpty()) {
+        sanitizerOptions += QLatin1Char(':');
+    }
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), sanitizerOptions + "detect_leaks=0");
     QProcess copy;
     copy.setProcessEnvironment(environment);
     copy.setProcessChannelMode(QProcess::MergedChannels);
-    copy.start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("--gtest_filter=%1.%2")
-                    .arg(QString::fromUtf8(test.test_suite_name()), QString::fromUtf8(test.name()))});
+    const QString thisTest = QStringLiteral("%1.%2").arg(QString::fromUtf8(test.test_suite_name()),
+                                                         QString::fromUtf8(test.name()));
+    copy.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + thisTest});
     // A bound for a hung copy only; ending takes a fraction of it.
     const bool ended = copy.waitForFinished(60'000);
     const std::string output = copy.readAll().toStdString();
