@@ -165,10 +165,7 @@ void readGroundInfo(const Data& data) {
     const GroundInfo info = GroundInfo::fromJson(data.value_or(nullptr));
     // The cache file keeps the record as the text of toJson.
     const GroundInfo reread = GroundInfo::fromJson(nlohmann::json::parse(info.toJson().dump()));
-    promise(reread.arv600 == info.arv600 && reread.avs == info.avs && reread.arv == info.arv &&
-                reread.meshcode == info.meshcode && reread.at == info.at &&
-                reread.negative == info.negative,
-            "a ground record reads back from its cache entry");
+    promise(reread == info, "a ground record reads back from its cache entry");
 }
 
 constexpr std::array kReaders = {

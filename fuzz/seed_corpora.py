@@ -29,6 +29,11 @@ def unb64url(text: str) -> bytes:
     return base64.urlsafe_b64decode(text + "=" * (-len(text) % 4))
 
 
+def nested(depth: int) -> str:
+    """An array nested depth levels deep; readers of outside JSON refuse more than 256."""
+    return "[" * depth + "]" * depth
+
+
 def write(target: str, seeds):
     folder = CORPUS / target
     folder.mkdir(parents=True, exist_ok=True)
@@ -293,6 +298,96 @@ def tile_cache_seeds():
         b'{"expiresAt":1.5}\n', b"\n"])
 
 
+def cloud_seeds():
+    # The stand-in's answers and client configuration, each behind the byte of its reader:
+    # 0 a whole answer (status, Retry-After line, body), 1 policy, 2 profile, 3 settings.
+    def answer(status, body, retry=None):
+        line = b"" if retry is None else retry.encode() + b"\n"
+        return b"\0" + (status - 100).to_bytes(2, "big") + line + body.encode()
+
+    configs = [(ROOT / "tools" / "standin" / path).read_text()
+               for path in ("fixtures/client-config.json", "scenarios/demo-client-config.json")]
+    update = {"version": "1.2.3", "build": 7, "sha256": "a" * 64,
+              "url": "https://api.varnek.app/downloads/varnek-1.2.3.exe", "summary": "fixes"}
+    policy = json.loads(configs[0]) | {"disabledFeatures": ["audio"], "update": update}
+    write("cloud_answers", [
+        answer(200, '{"unixMillis":1713363300000}'), answer(200, "[1]"),
+        answer(429, '{"error":"rate_limited"}', "120"),
+        answer(403, '{"error":"device_banned"}', "Wed, 17 Apr 2024 14:20:00 GMT"),
+        answer(503, "<html>down</html>", "-5"), answer(200, '{"a":"\\ud800"}'),
+        answer(200, '{"a":' + nested(257) + "}"),
+        b"\1" + configs[0].encode(), b"\1" + configs[1].encode(),
+        b"\1" + json.dumps(policy).encode(),
+        b"\2" + b'{"token":"t","expiresAt":1713363300000,"username":"ana","nickname":"A",'
+                 b'"bio":"","accent":"#78dfca","avatar":"","twoStep":false}',
+        b"\2" + b'{"username":null}',
+        b"\3" + b'{"appLanguage":"ja","themeSeed":4283215696,"soundEnabled":false,'
+                 b'"ttsRate":0.5,"soundPga1":120.9,"soundPga2":1e300,"basemap":"satellite"}'])
+
+
+def clock_seeds():
+    write("ntp_time_answer", ['{"unixMillis":1713363300000}', '{"unixMillis":1.5}',
+                              '{"unixMillis":-1}', '{"unixMillis":8640000000000001}', "[]"])
+
+
+def jshis_seeds():
+    # Cache files as the lookups write them, and damaged ones.
+    entry = {"arv600": 1.8, "avs": 312.0, "arv": None, "meshcode": "5339452812",
+             "at": 1700000000123, "negative": False}
+    write("jshis_cache_file", [
+        json.dumps({"35.68,139.76": entry, "0,0": {"arv600": None, "avs": None, "arv": None,
+                                                   "meshcode": None, "at": 1, "negative": True}}),
+        json.dumps({"a": entry, "b": 3, "c": entry | {"at": "x"}, "d": entry}),
+        '{"a":{"at":9e15}}', "[]", '{"a":{}', '{"a":{"b":' + nested(257) + "}}"])
+
+
+def dmdata_answer_seeds():
+    # REST answers of the stand-in behind byte 0, channel messages behind 1, token answers behind 2.
+    def answer(status, body):
+        return b"\0" + (status - 100).to_bytes(2, "big") + body.encode()
+
+    contracts = {"status": "ok", "items": [
+        {"id": 1, "planName": "緊急地震速報（予報）", "classification": "eew.forecast",
+         "isValid": True},
+        {"id": 2, "planName": 5, "classification": None, "isValid": "true"}, 3]}
+    socket = {"status": "ok", "websocket": {
+        "id": 5, "url": "wss://ws.api.dmdata.jp/v2/websocket?ticket=abc",
+        "protocol": ["dmdata.v2"], "expiration": 300}}
+    write("dmdata_answers", [
+        answer(200, json.dumps(contracts, ensure_ascii=False)), answer(200, json.dumps(socket)),
+        answer(200, '{"status":"ok","websocket":{"id":1e300,"url":[1]}}'),
+        answer(200, '{"status":"error","error":{"message":"契約がありません","code":403.7}}'),
+        answer(200, "[1,2]"), answer(500, '{"status":"error","error":{"message":"down",'
+                                          '"code":500}}'),
+        answer(401, "unauthorized " * 60), answer(200, "not json"),
+        b"\1" + b'{"type":"start","socketId":5,"classifications":["eew.forecast"]}',
+        b"\1" + b'{"type":"ping","pingId":"5"}', b"\1" + b'{"type":"ping","pingId":{"a":1}}',
+        b"\1" + ('{"type":"error","error":' + nested(257) + "}").encode(),
+        b"\1" + b'{"type":"error","error":"too many sockets","code":4808,"close":true}',
+        b"\1" + b'{"type":"data","head":{"type":"VXSE45"},"body":"<a/>","encoding":"utf-8"}',
+        b"\2" + b'{"access_token":"ATn.abc","refresh_token":"ARh.def","token_type":"Bearer",'
+                 b'"expires_in":21600,"scope":"contract.list socket.start"}',
+        b"\2" + b'{"access_token":5,"refresh_token":"","expires_in":1e300,"scope":null}'])
+
+
+def obs_seeds():
+    # What obs-websocket 5 sends, and messages the client passes over.
+    write("obs_messages", [
+        '{"op":0,"d":{"obsWebSocketVersion":"5.4.2","rpcVersion":1,'
+        '"authentication":{"challenge":"+IxH4CnCiqpX1rM9scsNynZzbOe4KhDeYcTNS3PDaeY=",'
+        '"salt":"lM1GncleQOaCu9lT1yeUZhFYnqhsLLP1G5lAGo3ixaI="}}}',
+        '{"op":2,"d":{"negotiatedRpcVersion":1}}',
+        '{"op":5,"d":{"eventType":"RecordStateChanged","eventIntent":64,'
+        '"eventData":{"outputActive":true,"outputState":"OBS_WEBSOCKET_OUTPUT_STARTED"}}}',
+        '{"op":5,"d":{"eventType":"ReplayBufferSaved","eventData":"x"}}',
+        '{"op":7,"d":{"requestType":"GetRecordStatus","requestId":"vk1",'
+        '"requestStatus":{"result":true,"code":100},"responseData":{"outputActive":false}}}',
+        '{"op":7,"d":{"requestType":"StartRecord","requestId":"vk2",'
+        '"requestStatus":{"result":false,"code":500,"comment":"already active"}}}',
+        '{"op":4294967303,"d":{"requestId":"vk3"}}', '{"op":"5","d":{"eventType":"X"}}',
+        '{"op":5,"d":{"eventType":"X","eventData":{"a":' + nested(257) + "}}}"])
+
+
 core_seeds()
 feed_seeds()
 bulletin_feed_seeds()
@@ -304,3 +399,8 @@ lan_request_seeds()
 product_seeds()
 image_seeds()
 tile_cache_seeds()
+cloud_seeds()
+clock_seeds()
+jshis_seeds()
+dmdata_answer_seeds()
+obs_seeds()

@@ -5,12 +5,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-#include <cstdint>
 #include <cstdlib>
 
 #include <qcoro/qcorosignal.h>
-#include <nlohmann/json.hpp>
 
+#include "clock/ntp_time_answer.h"
 #include "core/clock.h"
 #include "services/service_endpoints.h"
 
@@ -26,23 +25,6 @@ QUrl timeEndpoint(QUrl base) {
     base.setQuery(QString());
     base.setFragment(QString());
     return base;
-}
-
-// The server time of a /v1/time answer: a whole number of milliseconds within
-// the range of a date. A fraction, a sign or any other shape does not count.
-std::optional<qint64> readUnixMillis(const nlohmann::json& answer) {
-    if (!answer.is_object()) {
-        return std::nullopt;
-    }
-    const auto it = answer.find("unixMillis");
-    if (it == answer.end() || !it->is_number_unsigned()) {
-        return std::nullopt;
-    }
-    const std::uint64_t millis = it->get<std::uint64_t>();
-    if (millis > static_cast<std::uint64_t>(NtpClock::kMaxUnixMillis)) {
-        return std::nullopt;
-    }
-    return static_cast<qint64>(millis);
 }
 
 }  // namespace
@@ -155,7 +137,7 @@ void NtpClock::readBody() {
         fail(QStringLiteral("时钟接口不可用"));
         return;
     }
-    if (m_exchange->body.size() + reply->bytesAvailable() > kMaxBodyBytes) {
+    if (m_exchange->body.size() + reply->bytesAvailable() > ntp_time_answer::kMaxBodyBytes) {
         fail(QStringLiteral("时钟响应过大"));
         return;
     }
@@ -181,13 +163,7 @@ void NtpClock::finishBody() {
     if (!m_exchange) {
         return;
     }
-    const nlohmann::json answer =
-        nlohmann::json::parse(m_exchange->body.toStdString(), nullptr, /*allow_exceptions=*/false);
-    if (answer.is_discarded()) {
-        fail(QStringLiteral("answer is not UTF-8 JSON"));
-        return;
-    }
-    const std::optional<qint64> serverMs = readUnixMillis(answer);
+    const std::optional<qint64> serverMs = ntp_time_answer::serverMillis(m_exchange->body);
     if (!serverMs) {
         fail(QStringLiteral("无效的网关时间"));
         return;

@@ -31,8 +31,6 @@ public:
     static constexpr qint64 kResyncIntervalMs = 30 * 60'000;
     static constexpr qint64 kMaxRoundTripMs = 3'000;
     static constexpr qint64 kMaxAbsOffsetMs = 600'000;
-    static constexpr qint64 kMaxBodyBytes = 1024;
-    static constexpr qint64 kMaxUnixMillis = 8'640'000'000'000'000;
 
     // serviceBase: the makers' service origin; only its host and port count.
     // tls: the TLS settings of the exchange (which authorities are trusted).

@@ -14,4 +14,9 @@ QString toText(const nlohmann::json& value) {
     return QString::fromStdString(value.dump());
 }
 
+QString memberText(const nlohmann::json& object, const char* key) {
+    const auto found = object.find(key);
+    return found == object.end() ? QString() : toText(*found);
+}
+
 }  // namespace varnek::json_text

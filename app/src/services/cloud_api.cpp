@@ -1,14 +1,11 @@
 #include "services/cloud_api.h"
 
 #include <QPointer>
-#include <QStringDecoder>
 #include <QUrlQuery>
 
-#include <algorithm>
-
 #include "core/clock.h"
-#include "net/http_date.h"
 #include "net/http_errors.h"
+#include "services/cloud_answer.h"
 #include "services/cloud_error.h"
 
 namespace varnek {
@@ -22,31 +19,6 @@ QCoro::Task<void> loadIdentity(std::shared_ptr<const DeviceIdService> identities
     } catch (...) {
         into->fail(std::current_exception());
     }
-}
-
-bool isUtf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    [[maybe_unused]] const QString text = decoder.decode(bytes);
-    return !decoder.hasError();
-}
-
-// A decimal integer with an optional sign; saturates instead of overflowing.
-std::optional<qint64> decimalSeconds(const QString& text) {
-    static constexpr qint64 kSaturation = 1'000'000'000'000;
-    const bool negative = text.startsWith(QLatin1Char('-'));
-    const QStringView digits = QStringView(text).mid(text.startsWith(QLatin1Char('-')) ||
-                                                     text.startsWith(QLatin1Char('+')));
-    if (digits.isEmpty()) {
-        return std::nullopt;
-    }
-    qint64 value = 0;
-    for (const QChar c : digits) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
-            return std::nullopt;
-        }
-        value = std::min(kSaturation, value * 10 + (c.unicode() - '0'));
-    }
-    return negative ? -value : value;
 }
 
 }  // namespace
@@ -227,49 +199,8 @@ QCoro::Task<nlohmann::json> CloudApi::readJson(StreamedResponse& response) const
             throw CloudError(QStringLiteral("network"));
         }
     }
-    const int status = response.statusCode;
-    if (status >= 200 && status <= 299) {
-        if (!isUtf8(bytes)) {
-            throw CloudError(QStringLiteral("network"));
-        }
-        nlohmann::json answer = nlohmann::json::parse(
-            bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-        if (!answer.is_object()) {
-            throw CloudError(QStringLiteral("network"));
-        }
-        co_return answer;
-    }
-    const std::optional<QString> retryHeader = response.header(QStringLiteral("retry-after"));
-    if (status == 429) {
-        throw CloudError(QStringLiteral("rate_limited"), retryAfter(retryHeader));
-    }
-    const nlohmann::json refusal =
-        nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (refusal.is_object()) {
-        const auto code = refusal.find("error");
-        if (code != refusal.end() && code->is_string()) {
-            throw CloudError(QString::fromStdString(code->get<std::string>()),
-                             retryAfter(retryHeader));
-        }
-    }
-    throw CloudError(QStringLiteral("network"));
-}
-
-std::optional<std::chrono::milliseconds> CloudApi::retryAfter(
-    const std::optional<QString>& header) const {
-    using std::chrono::milliseconds;
-    if (!header) {
-        return std::nullopt;
-    }
-    const QString text = header->trimmed();
-    const qint64 maxMs = std::chrono::duration_cast<milliseconds>(kMaxRetryAfter).count();
-    if (const std::optional<qint64> seconds = decimalSeconds(text)) {
-        return milliseconds(std::clamp<qint64>(*seconds, 0, maxMs / 1000) * 1000);
-    }
-    if (const std::optional<qint64> instant = http_date::parse(text)) {
-        return milliseconds(std::clamp<qint64>(*instant - m_clock.nowMs(), 0, maxMs));
-    }
-    return std::nullopt;
+    co_return cloud_answer::decode(response.statusCode, bytes,
+                                   response.header(QStringLiteral("retry-after")), m_clock.nowMs());
 }
 
 }  // namespace varnek

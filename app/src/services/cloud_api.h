@@ -6,7 +6,6 @@
 #include <QString>
 #include <QUrl>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -39,7 +38,6 @@ class CloudApi : public QObject {
 public:
     static constexpr qint64 kCallLimitMs = 7'000;
     static constexpr qsizetype kMaxAnswerBytes = 262'144;
-    static constexpr std::chrono::seconds kMaxRetryAfter{86'400};
     static constexpr const char* kPlatform = "windows";
     static constexpr int kBuildNumber = AppVersion::kBuildNumber;
     static constexpr const char* kFeedMediaType = "application/vnd.varnek.feed.v2";
@@ -92,7 +90,6 @@ private:
         const QString& path, const CloudCall& call,
         const QString& platform = QString::fromLatin1(kPlatform));
     QCoro::Task<nlohmann::json> readJson(StreamedResponse& response) const;
-    std::optional<std::chrono::milliseconds> retryAfter(const std::optional<QString>& header) const;
 
     Clock& m_clock;
     QUrl m_base;

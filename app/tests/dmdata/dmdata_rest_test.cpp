@@ -1,4 +1,5 @@
 #include "dmdata_fixture.h"
+#include "io/format_error.h"
 #include "net/http_errors.h"
 #include "support/qt_printers.h"
 
@@ -108,6 +109,18 @@ TEST_F(DmdataRestTest, ErrorAnswersOfBothShapes) {
         ASSERT_TRUE(refusal);
         EXPECT_EQ(refusal->message(), c.message);
         EXPECT_EQ(refusal->code(), c.code);
+    }
+}
+
+TEST_F(DmdataRestTest, AnAnswerThatIsNoJsonFailsAsAFormatError) {
+    await(auth.bindApiKey(QStringLiteral("key-1")));
+    standin.addApiKey(QStringLiteral("key-1"));
+    for (const char* body : {"not json", R"({"status":"ok","items":[{"isValid":1e380}]})"}) {
+        SCOPED_TRACE(body);
+        standin.nextApiAnswer = HttpResponse{200, body, {}};
+        QCoro::Task<QList<DmdataContract>> contracts = api.fetchContracts();
+        ASSERT_TRUE(waitUntilReady(contracts));
+        EXPECT_THROW(resultOf(contracts), FormatError);
     }
 }
 

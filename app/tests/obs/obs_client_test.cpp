@@ -238,6 +238,11 @@ TEST_F(ObsClientTest, LateUnknownAndMalformedFramesChangeNothing) {
     server.sendToAll(QStringLiteral("[1,2]"));
     server.sendToAll(QStringLiteral(R"({"op":5,"d":{"eventType":7}})"));
     server.sendToAll(QStringLiteral(R"({"op":"5","d":{"eventType":"X"}})"));
+    // 2^32 + 5: no op, rather than the event it would wrap to.
+    server.sendToAll(QStringLiteral(R"({"op":4294967301,"d":{"eventType":"X"}})"));
+    // Nested past what copying an event's data can take on the stack.
+    server.sendToAll(QStringLiteral(R"({"op":5,"d":{"eventType":"X","eventData":{"a":)") +
+                     QString(100'000, u'[') + QString(100'000, u']') + QStringLiteral("}}}"));
 
     auto next = client->request(QStringLiteral("GetRecordStatus"));
     ASSERT_TRUE(waitUntilReady(next));

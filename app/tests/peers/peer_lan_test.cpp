@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QNetworkProxy>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -178,6 +179,51 @@ TEST_F(PeerLanTest, EndpointsOutsideTheSubnetOrPortRangeAreRefused) {
     auto task = fetcher->resolve(longTicket, kLanScope, fetcherKey);
     ASSERT_TRUE(testing::waitUntilReady(task));
     EXPECT_EQ(testing::failureOf(task), QStringLiteral("Cache peer"));
+}
+
+TEST_F(PeerLanTest, AnAnswerHeadLongerThan16KiBIsAMissEvenInOneBurst) {
+    const struct {
+        const char* what;
+        qsizetype headBytes;  // blank line included
+        const char* failure;
+    } cases[] = {
+        {"a head of 16 KiB", 16 * 1024, nullptr},
+        {"a head one byte longer", 16 * 1024 + 1, "Cache miss"},
+    };
+    for (const auto& [what, headBytes, failure] : cases) {
+        SCOPED_TRACE(what);
+        const SealedPeerPayload payload = testing::sealPeerPayload(Json{{"report", what}});
+        const QByteArray start =
+            "HTTP/1.1 200 OK\r\ncontent-length: " + QByteArray::number(payload.payload.size()) +
+            "\r\nx-padding: ";
+        const QByteArray answer =
+            start + QByteArray(headBytes - start.size() - 4, 'p') + "\r\n\r\n" + payload.payload;
+        // A peer that writes its whole answer at once when the request is in.
+        QTcpServer peer;
+        peer.setProxy(QNetworkProxy::NoProxy);
+        ASSERT_TRUE(peer.listen(QHostAddress(QStringLiteral("127.0.0.1"))));
+        QObject::connect(&peer, &QTcpServer::newConnection, [&peer, answer] {
+            QTcpSocket* socket = peer.nextPendingConnection();
+            const auto request = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QIODevice::readyRead, socket, [socket, request, answer] {
+                *request += socket->readAll();
+                if (request->endsWith("\r\n\r\n")) {
+                    socket->write(answer);
+                }
+            });
+        });
+        Json descriptor = testing::heldDescriptor(payload, kLanScope);
+        descriptor["endpoint"] = {{"host", "127.0.0.1"}, {"port", peer.serverPort()}};
+        descriptor["ticket"] = "ticket";
+
+        auto fetched = fetcher->resolve(descriptor, kLanScope, fetcherKey);
+        ASSERT_TRUE(testing::waitUntilReady(fetched));
+        if (failure) {
+            EXPECT_EQ(testing::failureOf(fetched), QString::fromLatin1(failure));
+        } else {
+            EXPECT_EQ(testing::resultOf(fetched), (Json{{"report", what}}));
+        }
+    }
 }
 
 TEST_F(PeerLanTest, ServerAnswersOnlyWellFormedRequestsFromItsSubnet) {

@@ -27,9 +27,12 @@ CloudProfile CloudProfile::fromJson(const nlohmann::json& answer) {
         throw TypeError("username is missing");
     }
     profile.username = json_members::textValue(*username, "username");
-    for (const auto& [key, field] :
+    for (const auto& member :
          {std::pair{"nickname", &CloudProfile::nickname}, std::pair{"bio", &CloudProfile::bio},
           std::pair{"accent", &CloudProfile::accent}, std::pair{"avatar", &CloudProfile::avatar}}) {
+        // Named, not bound: clang before 16 cannot capture a structured binding.
+        const char* const key = member.first;
+        QString CloudProfile::*const field = member.second;
         readPresent(answer, key, [&](const nlohmann::json& value) {
             profile.*field = json_members::textValue(value, key);
         });

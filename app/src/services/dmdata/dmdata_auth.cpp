@@ -3,13 +3,9 @@
 #include <QTcpServer>
 #include <QUrlQuery>
 
-#include <algorithm>
-#include <cmath>
-
 #include <nlohmann/json.hpp>
 
 #include "core/clock.h"
-#include "io/json_text.h"
 #include "net/http_client.h"
 #include "services/dmdata/dmdata_exception.h"
 #include "services/dmdata/dmdata_http.h"
@@ -120,7 +116,7 @@ QCoro::Task<void> DmdataAuth::exchangeAuthorizationCode(DmdataOAuthSession sessi
     fields.append({QStringLiteral("code_verifier"), session.codeVerifier});
     const nlohmann::json response = co_await postToken(std::move(fields));
     m_credentials = m_credentials.copyWith(session.clientId, QString(), session.redirectUri);
-    applyTokenResponse(response, QString());
+    m_credentials = m_credentials.withTokenAnswer(response, QString(), m_clock.nowMs());
     co_await m_store.save(m_credentials);
 }
 
@@ -137,38 +133,8 @@ QCoro::Task<void> DmdataAuth::refreshAccessToken() {
         fields.append({QStringLiteral("client_secret"), held.clientSecret});
     }
     const nlohmann::json response = co_await postToken(std::move(fields));
-    applyTokenResponse(response, held.refreshToken);
+    m_credentials = m_credentials.withTokenAnswer(response, held.refreshToken, m_clock.nowMs());
     co_await m_store.save(m_credentials);
-}
-
-void DmdataAuth::applyTokenResponse(const nlohmann::json& response,
-                                    const QString& fallbackRefreshToken) {
-    const qint64 now = m_clock.nowMs();
-    qint64 expiresInSeconds = kDefaultExpiresInSeconds;
-    const auto expiresIn = response.find("expires_in");
-    if (expiresIn != response.end() && expiresIn->is_number()) {
-        const double seconds = std::trunc(expiresIn->get<double>());
-        // A lifetime past a century is no lifetime a token endpoint means.
-        constexpr double kMaxSeconds = 3.2e9;
-        expiresInSeconds = static_cast<qint64>(std::clamp(seconds, 0.0, kMaxSeconds));
-    }
-    DmdataCredentials next = m_credentials;
-    next.expiresAtMs = now + 1000 * expiresInSeconds;
-    const auto refresh = response.find("refresh_token");
-    next.refreshToken =
-        refresh != response.end() ? json_text::toText(*refresh) : fallbackRefreshToken;
-    if (next.refreshToken.isEmpty()) {
-        next.refreshToken = m_credentials.refreshToken;
-    }
-    const auto access = response.find("access_token");
-    next.accessToken = access != response.end() ? json_text::toText(*access) : QString();
-    const auto scope = response.find("scope");
-    if (scope != response.end()) {
-        next.scope = json_text::toText(*scope);
-    }
-    next.boundAtMs = m_credentials.boundAtMs != 0 ? m_credentials.boundAtMs : now;
-    next.mode = DmdataAuthMode::oauth2;
-    m_credentials = next;
 }
 
 QCoro::Task<QString> DmdataAuth::authorizationHeader() {

@@ -30,8 +30,6 @@ class DmdataAuth {
 public:
     static constexpr qint64 kTokenLimitMs = 20'000;
     static constexpr qint64 kRevokeLimitMs = 10'000;
-    // The token lifetime assumed when the token endpoint names none.
-    static constexpr qint64 kDefaultExpiresInSeconds = 21'600;
 
     // authBase: origin of the authorisation host. The client is shared with the REST client.
     DmdataAuth(Clock& clock, std::shared_ptr<HttpClient> client, QUrl authBase,
@@ -56,7 +54,6 @@ public:
 
 private:
     QCoro::Task<nlohmann::json> postToken(QList<QPair<QString, QString>> fields);
-    void applyTokenResponse(const nlohmann::json& response, const QString& fallbackRefreshToken);
     QCoro::Task<void> revoke(DmdataCredentials record);
 
     Clock& m_clock;

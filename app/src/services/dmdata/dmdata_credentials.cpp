@@ -21,11 +21,6 @@ QString dmdataModeText(DmdataAuthMode mode) {
     return QStringLiteral("none");
 }
 
-QString dmdataTextMember(const nlohmann::json& object, const char* key) {
-    const auto found = object.find(key);
-    return found == object.end() ? QString() : json_text::toText(*found);
-}
-
 qint64 dmdataTimeMember(const nlohmann::json& object, const char* key) {
     const auto found = object.find(key);
     if (found == object.end() || found->is_null()) {
@@ -96,6 +91,35 @@ DmdataCredentials DmdataCredentials::copyWith(const QString& newClientId,
     return copy;
 }
 
+DmdataCredentials DmdataCredentials::withTokenAnswer(const nlohmann::json& answer,
+                                                     const QString& fallbackRefreshToken,
+                                                     qint64 nowMs) const {
+    qint64 expiresInSeconds = kDefaultExpiresInSeconds;
+    const auto expiresIn = answer.find("expires_in");
+    if (expiresIn != answer.end() && expiresIn->is_number()) {
+        const double seconds = std::trunc(expiresIn->get<double>());
+        // A lifetime past a century is no lifetime a token endpoint means.
+        constexpr double kMaxSeconds = 3.2e9;
+        expiresInSeconds = static_cast<qint64>(std::clamp(seconds, 0.0, kMaxSeconds));
+    }
+    DmdataCredentials next = *this;
+    next.expiresAtMs = nowMs + 1000 * expiresInSeconds;
+    const auto refresh = answer.find("refresh_token");
+    next.refreshToken =
+        refresh != answer.end() ? json_text::toText(*refresh) : fallbackRefreshToken;
+    if (next.refreshToken.isEmpty()) {
+        next.refreshToken = refreshToken;
+    }
+    const auto access = answer.find("access_token");
+    next.accessToken = access != answer.end() ? json_text::toText(*access) : QString();
+    if (const auto granted = answer.find("scope"); granted != answer.end()) {
+        next.scope = json_text::toText(*granted);
+    }
+    next.boundAtMs = boundAtMs != 0 ? boundAtMs : nowMs;
+    next.mode = DmdataAuthMode::oauth2;
+    return next;
+}
+
 nlohmann::ordered_json DmdataCredentials::toJson() const {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
     object["mode"] = dmdataModeText(mode).toStdString();
@@ -113,20 +137,20 @@ nlohmann::ordered_json DmdataCredentials::toJson() const {
 
 DmdataCredentials DmdataCredentials::fromJson(const nlohmann::json& object) {
     DmdataCredentials record;
-    const QString modeText = dmdataTextMember(object, "mode");
+    const QString modeText = json_text::memberText(object, "mode");
     if (modeText == QLatin1String("apiKey")) {
         record.mode = DmdataAuthMode::apiKey;
     } else if (modeText == QLatin1String("oauth2")) {
         record.mode = DmdataAuthMode::oauth2;
     }
-    record.apiKey = dmdataTextMember(object, "apiKey");
-    record.clientId = dmdataTextMember(object, "clientId");
-    record.clientSecret = dmdataTextMember(object, "clientSecret");
-    record.redirectUri = dmdataTextMember(object, "redirectUri");
-    record.accessToken = dmdataTextMember(object, "accessToken");
-    record.refreshToken = dmdataTextMember(object, "refreshToken");
+    record.apiKey = json_text::memberText(object, "apiKey");
+    record.clientId = json_text::memberText(object, "clientId");
+    record.clientSecret = json_text::memberText(object, "clientSecret");
+    record.redirectUri = json_text::memberText(object, "redirectUri");
+    record.accessToken = json_text::memberText(object, "accessToken");
+    record.refreshToken = json_text::memberText(object, "refreshToken");
     record.expiresAtMs = dmdataTimeMember(object, "expiresAtMs");
-    record.scope = dmdataTextMember(object, "scope");
+    record.scope = json_text::memberText(object, "scope");
     record.boundAtMs = dmdataTimeMember(object, "boundAtMs");
     return record;
 }

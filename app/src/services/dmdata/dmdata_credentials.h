@@ -38,6 +38,8 @@ struct DmdataCredentials {
 
     // Tokens this close to their expiry are renewed before use.
     static constexpr qint64 kRefreshMarginMs = 300'000;
+    // The token lifetime assumed when the token endpoint names none.
+    static constexpr qint64 kDefaultExpiresInSeconds = 21'600;
 
     bool isBound() const;
     bool needsRefresh(qint64 nowMs) const;
@@ -48,6 +50,13 @@ struct DmdataCredentials {
     DmdataCredentials copyWith(const QString& newClientId, const QString& newClientSecret,
                                const QString& newRedirectUri,
                                const DmdataCredentialChanges& changes = {}) const;
+
+    // The OAuth2 binding after an answer of the token endpoint at nowMs: its
+    // tokens, scope and lifetime ("expires_in" seconds, 0 to about a century).
+    // Without a refresh token in the answer, fallbackRefreshToken is kept, or
+    // the one held when that is empty.
+    DmdataCredentials withTokenAnswer(const nlohmann::json& answer,
+                                      const QString& fallbackRefreshToken, qint64 nowMs) const;
 
     nlohmann::ordered_json toJson() const;
     // Throws nlohmann::json::exception when a time key holds a value that is no number.

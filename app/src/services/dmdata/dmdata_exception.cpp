@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "io/json_depth.h"
 #include "io/json_text.h"
 
 namespace varnek {
@@ -31,7 +32,10 @@ DmdataException dmdataError(int status, const QByteArray& body) {
     // The decoder replaces malformed sequences, so it never fails outright.
     const QString text = QStringDecoder(QStringDecoder::Utf8)(body);
     QString message = text.trimmed();
-    const nlohmann::json parsed = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
+    const nlohmann::json parsed =
+        json_depth::within(std::string_view(body.constData(), body.size()))
+            ? nlohmann::json::parse(body.begin(), body.end(), nullptr, false)
+            : nlohmann::json();
     if (parsed.is_object()) {
         const auto error = parsed.find("error");
         if (error != parsed.end() && error->is_object()) {

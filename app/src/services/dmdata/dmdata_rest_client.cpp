@@ -2,18 +2,13 @@
 
 #include <QStringList>
 
-#include <algorithm>
-#include <climits>
-#include <cmath>
-
 #include <nlohmann/json.hpp>
 
 #include "core/clock.h"
-#include "io/format_error.h"
-#include "io/json_text.h"
 #include "services/dmdata/dmdata_auth.h"
 #include "services/dmdata/dmdata_exception.h"
 #include "services/dmdata/dmdata_protocol.h"
+#include "services/dmdata/dmdata_rest_answer.h"
 
 namespace varnek {
 
@@ -21,21 +16,6 @@ namespace {
 
 constexpr int kUnauthorized = 401;
 constexpr int kNotFound = 404;
-
-// A JSON number truncated toward zero, none for anything else or out of range.
-std::optional<qint64> dmdataTruncated(const nlohmann::json& value) {
-    if (value.is_number_integer()) {
-        return value.get<qint64>();
-    }
-    if (value.is_number_float()) {
-        const double number = std::trunc(value.get<double>());
-        constexpr double kLimit = 9.2e18;
-        if (std::isfinite(number) && std::abs(number) < kLimit) {
-            return static_cast<qint64>(number);
-        }
-    }
-    return std::nullopt;
-}
 
 nlohmann::json dmdataJsonList(const QStringList& texts) {
     nlohmann::json list = nlohmann::json::array();
@@ -86,28 +66,7 @@ QCoro::Task<QList<DmdataContract>> DmdataRestClient::fetchContracts() {
                        std::move(authorization), kRequestLimitMs);
     };
     const DmdataAnswer answer = co_await send(listContracts);
-    const nlohmann::json object = dmdata_rest::decode(answer);
-    QList<DmdataContract> contracts;
-    const auto items = object.find("items");
-    if (items == object.end() || !items->is_array()) {
-        co_return contracts;
-    }
-    for (const nlohmann::json& item : *items) {
-        if (!item.is_object()) {
-            continue;
-        }
-        DmdataContract contract;
-        if (const auto found = item.find("classification"); found != item.end()) {
-            contract.classification = json_text::toText(*found);
-        }
-        if (const auto found = item.find("planName"); found != item.end()) {
-            contract.planName = json_text::toText(*found);
-        }
-        const auto valid = item.find("isValid");
-        contract.isValid = valid != item.end() && valid->is_boolean() && valid->get<bool>();
-        contracts.append(contract);
-    }
-    co_return contracts;
+    co_return dmdata_rest::contractsFrom(dmdata_rest::decode(answer));
 }
 
 QCoro::Task<DmdataSocketTicket> DmdataRestClient::startSocket(DmdataCapabilities capabilities) {
@@ -128,18 +87,7 @@ QCoro::Task<DmdataSocketTicket> DmdataRestClient::startSocket(DmdataCapabilities
                        std::move(authorization), kRequestLimitMs);
     };
     const DmdataAnswer answer = co_await send(start);
-    const nlohmann::json object = dmdata_rest::decode(answer);
-    DmdataSocketTicket ticket;
-    const auto websocket = object.find("websocket");
-    if (websocket != object.end() && websocket->is_object()) {
-        if (const auto id = websocket->find("id"); id != websocket->end()) {
-            ticket.id = dmdataTruncated(*id).value_or(0);
-        }
-        if (const auto url = websocket->find("url"); url != websocket->end()) {
-            ticket.url = json_text::toText(*url);
-        }
-    }
-    co_return ticket;
+    co_return dmdata_rest::socketTicketFrom(dmdata_rest::decode(answer));
 }
 
 QCoro::Task<void> DmdataRestClient::closeSocket(qint64 socketId) {
@@ -162,40 +110,4 @@ QCoro::Task<void> DmdataRestClient::closeQuietly(qint64 socketId) {
     }
 }
 
-namespace dmdata_rest {
-
-nlohmann::json decode(const DmdataAnswer& answer) {
-    if (answer.status < 200 || answer.status > 299) {
-        throw dmdataError(answer.status, answer.body);
-    }
-    nlohmann::json object;
-    try {
-        object = nlohmann::json::parse(answer.body.begin(), answer.body.end());
-    } catch (const nlohmann::json::parse_error& error) {
-        throw FormatError(std::string("DMDATA answer is not JSON: ") + error.what());
-    }
-    if (!object.is_object()) {
-        throw DmdataException(QStringLiteral("响应不是 JSON 对象"));
-    }
-    const auto status = object.find("status");
-    if (status == object.end() || !status->is_string() || status->get<std::string>() != "error") {
-        return object;
-    }
-    QString message = QStringLiteral("API 返回 error");
-    std::optional<int> code;
-    const auto error = object.find("error");
-    if (error != object.end() && error->is_object()) {
-        if (const auto text = error->find("message"); text != error->end()) {
-            message = json_text::toText(*text);
-        }
-        if (const auto number = error->find("code"); number != error->end()) {
-            if (const std::optional<qint64> value = dmdataTruncated(*number)) {
-                code = static_cast<int>(std::clamp<qint64>(*value, INT_MIN, INT_MAX));
-            }
-        }
-    }
-    throw DmdataException(message, code);
-}
-
-}  // namespace dmdata_rest
 }  // namespace varnek

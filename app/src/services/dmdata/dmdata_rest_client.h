@@ -5,8 +5,6 @@
 #include <functional>
 #include <memory>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "services/dmdata/dmdata_api.h"
 #include "services/dmdata/dmdata_http.h"
 
@@ -46,12 +44,4 @@ private:
     QUrl m_apiBase;
 };
 
-namespace dmdata_rest {
-
-// The JSON object of a successful answer. Fails with dmdataError for a status
-// outside 200..299, "响应不是 JSON 对象" for a body of another kind, and the
-// API's own message and code for {"status": "error"}.
-nlohmann::json decode(const DmdataAnswer& answer);
-
-}  // namespace dmdata_rest
 }  // namespace varnek

@@ -9,10 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include "core/clock.h"
-#include "io/json_text.h"
 #include "net/deferred.h"
 #include "services/dmdata/dmdata_exception.h"
 #include "services/dmdata/dmdata_protocol.h"
+#include "services/dmdata/dmdata_socket_message.h"
 
 namespace varnek {
 
@@ -26,11 +26,6 @@ const QString kStatusConnected = QStringLiteral("已连接");
 const QString kStatusFailed = QStringLiteral("连接失败，正在重连…");
 const QString kStatusInterrupted = QStringLiteral("连接中断，正在重连…");
 const QString kStatusClosed = QStringLiteral("连接已断开，正在重连…");
-
-QString dmdataSocketMember(const nlohmann::json& object, const char* key) {
-    const auto found = object.find(key);
-    return found == object.end() ? QString() : json_text::toText(*found);
-}
 
 }  // namespace
 
@@ -221,30 +216,28 @@ void DmdataSocket::handle(const QString& text) {
     if (m_disposed) {
         return;
     }
-    const nlohmann::json message = nlohmann::json::parse(text.toStdString(), nullptr, false);
-    if (!message.is_object()) {
+    const std::optional<DmdataSocketMessage> message = DmdataSocketMessage::read(text);
+    if (!message) {
         return;
     }
-    const QString type = dmdataSocketMember(message, "type");
-    if (type == QLatin1String("start")) {
-        report(kStatusConnected + QStringLiteral("（") + dmdataSocketMember(message, "socketId") +
-               QStringLiteral("）"));
-    } else if (type == QLatin1String("ping")) {
-        send({{"type", "pong"}, {"pingId", dmdataSocketMember(message, "pingId").toStdString()}});
-    } else if (type == QLatin1String("error")) {
-        const auto error = message.find("error");
-        report(QStringLiteral("服务端错误：") + (error == message.end()
-                                                     ? QStringLiteral("WebSocket error")
-                                                     : json_text::toText(*error)));
-        const auto close = message.find("close");
-        if (close != message.end() && close->is_boolean() && close->get<bool>()) {
-            scheduleReconnect();
-        }
-    } else if (type == QLatin1String("data")) {
-        if (const std::optional<DmdataTelegram> telegram =
-                dmdata_telegram::decodeTelegram(message)) {
-            m_onTelegram(*telegram);
-        }
+    switch (message->kind) {
+        case DmdataSocketMessage::Kind::Start:
+            report(kStatusConnected + QStringLiteral("（") + message->text + QStringLiteral("）"));
+            break;
+        case DmdataSocketMessage::Kind::Ping:
+            send({{"type", "pong"}, {"pingId", message->text.toStdString()}});
+            break;
+        case DmdataSocketMessage::Kind::Error:
+            report(QStringLiteral("服务端错误：") + message->text);
+            if (message->close) {
+                scheduleReconnect();
+            }
+            break;
+        case DmdataSocketMessage::Kind::Data:
+            if (message->telegram) {
+                m_onTelegram(*message->telegram);
+            }
+            break;
     }
 }
 

@@ -12,15 +12,6 @@
 
 namespace varnek {
 
-namespace {
-
-QString dmdataMemberText(const nlohmann::json& object, const char* key) {
-    const auto found = object.find(key);
-    return found == object.end() ? QString() : json_text::toText(*found);
-}
-
-}  // namespace
-
 bool DmdataTelegram::isEew() const {
     return type == QLatin1String("VXSE45");
 }
@@ -39,30 +30,31 @@ bool DmdataTelegram::isEarthquakeInfo() const {
 namespace dmdata_telegram {
 
 std::optional<DmdataTelegram> decodeTelegram(const nlohmann::json& message) {
-    if (!message.is_object() || dmdataMemberText(message, "type") != QLatin1String("data")) {
+    if (!message.is_object() || json_text::memberText(message, "type") != QLatin1String("data")) {
         return std::nullopt;
     }
     const auto head = message.find("head");
     if (head == message.end() || !head->is_object()) {
         return std::nullopt;
     }
-    const QString type = dmdataMemberText(*head, "type");
+    const QString type = json_text::memberText(*head, "type");
     const auto body = message.find("body");
     if (type.isEmpty() || body == message.end() || !body->is_string() ||
         body->get_ref<const std::string&>().empty()) {
         return std::nullopt;
     }
     const std::optional<QString> text = decodeTelegramBody(
-        QString::fromStdString(body->get<std::string>()), dmdataMemberText(message, "compression"),
-        dmdataMemberText(message, "encoding"), dmdataMemberText(message, "format"));
+        QString::fromStdString(body->get<std::string>()),
+        json_text::memberText(message, "compression"), json_text::memberText(message, "encoding"),
+        json_text::memberText(message, "format"));
     if (!text || !text->contains(u'<')) {
         return std::nullopt;
     }
     const auto test = head->find("test");
     return DmdataTelegram{
-        .id = dmdataMemberText(message, "id"),
+        .id = json_text::memberText(message, "id"),
         .type = type,
-        .time = dmdataMemberText(*head, "time"),
+        .time = json_text::memberText(*head, "time"),
         .body = *text,
         .test = test != head->end() && test->is_boolean() && test->get<bool>(),
     };

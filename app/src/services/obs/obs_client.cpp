@@ -18,12 +18,8 @@ namespace {
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-constexpr int kOpHello = 0;
 constexpr int kOpIdentify = 1;
-constexpr int kOpIdentified = 2;
-constexpr int kOpEvent = 5;
 constexpr int kOpRequest = 6;
-constexpr int kOpRequestResponse = 7;
 constexpr int kRpcVersion = 1;
 // The Outputs category: record state and replay buffer events.
 constexpr int kEventSubscriptions = 64;
@@ -39,14 +35,6 @@ QString authenticationProof(const QString& password, const QString& salt,
                             const QString& challenge) {
     const QString secret = QString::fromLatin1(sha256Base64(password + salt));
     return QString::fromLatin1(sha256Base64(secret + challenge));
-}
-
-json objectOrEmpty(const json& value) {
-    return value.is_object() ? value : json::object();
-}
-
-QString textOf(const json& value) {
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
 }
 
 std::exception_ptr obsFailure(QString message, std::optional<int> code = std::nullopt) {
@@ -171,70 +159,50 @@ void ObsClient::close() {
 }
 
 void ObsClient::handleFrame(const QString& text) {
-    const json message = json::parse(text.toStdString(), nullptr, false);
-    if (!message.is_object()) {
+    const std::optional<ObsMessage> message = ObsMessage::read(text);
+    if (!message) {
         return;
     }
-    const json d = objectOrEmpty(message.value("d", json()));
-    const json op = message.value("op", json());
-    if (!op.is_number_integer()) {
-        return;
-    }
-    switch (op.get<int>()) {
-        case kOpHello:
-            sendIdentify(d);
+    switch (message->kind) {
+        case ObsMessage::Kind::Hello:
+            sendIdentify(message->authentication);
             break;
-        case kOpIdentified:
+        case ObsMessage::Kind::Identified:
             if (m_identified) {
                 m_identified->resolve();
             }
             break;
-        case kOpEvent: {
-            const json type = d.value("eventType", json());
-            if (type.is_string() && !m_done) {
-                Q_EMIT event(ObsEvent{textOf(type), objectOrEmpty(d.value("eventData", json()))});
+        case ObsMessage::Kind::Event:
+            if (!m_done) {
+                Q_EMIT event(message->event);
             }
             break;
-        }
-        case kOpRequestResponse: {
-            const json id = d.value("requestId", json());
-            if (!id.is_string()) {
-                return;
-            }
-            const auto entry = m_pending.find(textOf(id));
+        case ObsMessage::Kind::RequestResponse: {
+            const ObsMessage::Response& response = message->response;
+            const auto entry = m_pending.find(response.requestId);
             if (entry == m_pending.end()) {
                 return;
             }
             const std::shared_ptr<Deferred<json>> pending = entry->second;
             m_pending.erase(entry);
-            const json status = d.value("requestStatus", json());
-            if (status.is_object() && status.value("result", json()) == json(true)) {
-                pending->resolve(objectOrEmpty(d.value("responseData", json())));
-                return;
+            if (response.succeeded) {
+                pending->resolve(response.responseData);
+            } else {
+                pending->fail(obsFailure(response.failure, response.code));
             }
-            const json comment = status.is_object() ? status.value("comment", json()) : json();
-            const json code = status.is_object() ? status.value("code", json()) : json();
-            pending->fail(obsFailure(
-                textOf(d.value("requestType", json())) + QStringLiteral(": ") +
-                    (comment.is_string() ? textOf(comment) : QStringLiteral("failed")),
-                code.is_number_integer() ? std::optional<int>(code.get<int>()) : std::nullopt));
             break;
         }
-        default:
-            break;
     }
 }
 
-void ObsClient::sendIdentify(const json& hello) {
+void ObsClient::sendIdentify(const std::optional<ObsMessage::Authentication>& authentication) {
     ordered_json d;
     d["rpcVersion"] = kRpcVersion;
     d["eventSubscriptions"] = kEventSubscriptions;
-    const json authentication = hello.value("authentication", json());
-    if (authentication.is_object() && authentication.value("salt", json()).is_string() &&
-        authentication.value("challenge", json()).is_string()) {
-        d["authentication"] = authenticationProof(m_password, textOf(authentication["salt"]),
-                                                  textOf(authentication["challenge"]))
-                                  .toStdString();
+    if (authentication) {
+        d["authentication"] =
+            authenticationProof(m_password, authentication->salt, authentication->challenge)
+                .toStdString();
     }
     ordered_json message;
     message["op"] = kOpIdentify;

@@ -12,18 +12,13 @@
 #include <nlohmann/json.hpp>
 
 #include "net/deferred.h"
+#include "services/obs/obs_message.h"
 
 class QWebSocket;
 
 namespace varnek {
 
 class Clock;
-
-// One server event of obs-websocket.
-struct ObsEvent {
-    QString eventType;
-    nlohmann::json eventData;  // an object; empty when the server sent none
-};
 
 // One connection to OBS Studio over obs-websocket version 5: greeting,
 // identification (with the password proof when OBS asks for it), numbered
@@ -67,7 +62,7 @@ Q_SIGNALS:
 private:
     void handleFrame(const QString& text);
     void forgetPending(const QString& requestId);
-    void sendIdentify(const nlohmann::json& hello);
+    void sendIdentify(const std::optional<ObsMessage::Authentication>& authentication);
     void endConnection(const QString& reason);
     void tearDown();
 

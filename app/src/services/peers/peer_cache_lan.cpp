@@ -21,6 +21,7 @@ namespace {
 constexpr qint64 kLanStepLimitMs = 280;
 constexpr qint64 kLanBodyIdleMs = 2'000;
 constexpr qsizetype kMaxLanTicketChars = 1'024;
+// A peer's answer head, its blank line included.
 constexpr qsizetype kMaxLanAnswerHead = 16 * 1024;
 constexpr int kMinLanPort = 1'024;
 constexpr int kMaxLanPort = 65'535;
@@ -163,7 +164,7 @@ QCoro::Task<QByteArray> PeerCache::fetch(nlohmann::json descriptor, QString hash
     QByteArray received;
     qsizetype headEnd = -1;
     while ((headEnd = received.indexOf("\r\n\r\n")) < 0) {
-        if (received.size() > kMaxLanAnswerHead) {
+        if (received.size() >= kMaxLanAnswerHead) {
             throw FormatError("Cache miss");
         }
         const qint64 left = headDeadline - m_clock.monotonicMs();
@@ -171,7 +172,8 @@ QCoro::Task<QByteArray> PeerCache::fetch(nlohmann::json descriptor, QString hash
             left <= 0
                 ? socket_wait::Outcome::TimedOut
                 : co_await socket_wait::next(m_clock, &socket, socket_wait::Event::ReadyRead, left);
-        received += socket.readAll();
+        // Never past the cap, however much one burst brought: the rest stays with the socket.
+        received += socket.read(kMaxLanAnswerHead - received.size());
         if (outcome == socket_wait::Outcome::TimedOut && received.indexOf("\r\n\r\n") < 0) {
             throw HttpTimeoutError(
                 QStringLiteral("No LAN answer within %1 ms").arg(kLanStepLimitMs));

@@ -33,6 +33,8 @@ struct GroundInfo {
 
     // An answer without data obtained at atMs.
     static GroundInfo negativeAt(qint64 atMs);
+
+    friend bool operator==(const GroundInfo&, const GroundInfo&) = default;
 };
 
 }  // namespace varnek

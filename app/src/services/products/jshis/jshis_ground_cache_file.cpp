@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "io/atomic_file.h"
+#include "io/json_depth.h"
 #include "io/latest_value_writer.h"
 
 namespace varnek::jshis_ground_cache_file {
@@ -53,8 +54,11 @@ QList<std::pair<QString, GroundInfo>> read(const QString& path) {
     }
     try {
         // Ordered, so that entries keep the order in which they were first looked up.
-        const nlohmann::ordered_json decoded =
-            nlohmann::ordered_json::parse(file.readAll().toStdString());
+        const std::string content = file.readAll().toStdString();
+        if (!json_depth::within(content)) {
+            return entries;
+        }
+        const nlohmann::ordered_json decoded = nlohmann::ordered_json::parse(content);
         if (!decoded.is_object()) {
             return entries;
         }

@@ -19,7 +19,8 @@ namespace varnek::jshis_ground_cache_file {
 QString defaultPath();
 
 // The entries in file order. A missing, unreadable or malformed file gives what was read
-// before the first fault, without an error.
+// before the first fault, without an error; one nested deeper than json_depth allows gives
+// none.
 QList<std::pair<QString, GroundInfo>> read(const QString& path);
 
 // Replaces the file with the content in one step, off the UI thread and one write at a time;
