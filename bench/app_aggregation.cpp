@@ -2,11 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFuture>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <nlohmann/json.hpp>
@@ -19,17 +21,33 @@
 #include <memory>
 #include <optional>
 
+#include "config/settings_service.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
 #include "geo_names/epicenter_regions.h"
 #include "geo_names/overseas_gazetteer.h"
+#include "platform/method_channel.h"
 #include "services/aggregation/aggregation_service.h"
 #include "services/aggregation/joho_dedup.h"
+#include "services/audio_service.h"
 #include "services/catalog_feed.h"
 #include "services/dmdata/dmdata_arbiter.h"
 #include "services/feed/catalog_sources.h"
+#include "services/unavailable/unavailable_dmdata_gateway.h"
+#include "services/window_service.h"
+#include "state/audio_service_provider.h"
+#include "state/plugin_runtime_provider.h"
+#include "state/sources/cloud_providers.h"
+#include "state/sources/dmdata_controller.h"
+#include "state/sources/earthquake_provider.h"
+#include "support/fake_cloud_account.h"
+#include "support/fake_secure_store.h"
+#include "support/home_fakes.h"
+#include "support/recording_sound_output.h"
 #include "support/standin_feed_session.h"
 #include "support/standin_server.h"
+#include "support/test_sounds.h"
+#include "ui/home/home_screen_state.h"
 
 namespace {
 
@@ -256,12 +274,97 @@ double percentile(std::vector<qint64> values, double fraction) {
     return static_cast<double>(values[index]);
 }
 
-// From the stand-in's send of an alert report to the listener that shows it,
-// through TLS, HTTP/2, the sealed session, the signature check and the
-// aggregation, while the catalogue keeps streaming. Milliseconds, as both
-// ends stamp them.
+// The latency of every report of the bench the first time an active list shows it.
+struct AlertLatencies {
+    std::vector<qint64> values;
+    QSet<QString> seen;
+
+    void note(const QList<EarthquakeEvent>& active) {
+        const qint64 nowMs = Clock::system().nowMs();
+        for (const EarthquakeEvent& event : active) {
+            if (event.id.startsWith(QLatin1String("bench-")) && !seen.contains(event.id)) {
+                seen.insert(event.id);
+                values.push_back(nowMs - iso_time::parse(event.reportTime).value_or(nowMs));
+            }
+        }
+    }
+};
+
+// The stand-in's demo account, signed in: every feed the home screen asks for is a real
+// client of the session.
+class StandinAccount final : private varnek::testing::UnreachableApi, public CloudAccount {
+public:
+    explicit StandinAccount(varnek::testing::StandinFeedSession& session)
+        : CloudAccount(UnreachableApi::api, Clock::system(), std::make_shared<MemorySecureStore>()),
+          m_session(session) {}
+
+    std::unique_ptr<CatalogFeed> catalogFeed() override { return m_session.catalogFeed(); }
+
+private:
+    varnek::testing::StandinFeedSession& m_session;
+};
+
+// The home screen's controller on the system clock, with the real aggregation, window service
+// and sound player (a recording output) over the tests' fakes of the other services. Its
+// earthquake state is what every view of the program reads.
+struct StandinHome {
+    explicit StandinHome(varnek::testing::StandinFeedSession& session) {
+        if (!varnek::testing::writeShippedSounds(
+                QDir(dir.path()).filePath(QStringLiteral("shipped")))) {
+            std::abort();
+        }
+        scope.overrideWith(cloudAccountProvider, [&session](ProviderScope&) {
+            return std::make_unique<StandinAccount>(session);
+        });
+        scope.overrideWith(dmdataControllerProvider, [](ProviderScope&) {
+            return std::make_unique<DmdataController>(
+                [](DmdataGateway::FeedCallback, DmdataGateway::StatusCallback onStatus) {
+                    return std::make_unique<UnavailableDmdataGateway>(std::move(onStatus));
+                });
+        });
+        scope.overrideWith(pluginRuntimeProvider, [this](ProviderScope&) {
+            return std::make_unique<Instance<PluginRuntime>>(
+                std::make_shared<varnek::testing::RecordingPluginRuntime>(home.log));
+        });
+        scope.overrideWith(audioServiceProvider, [this](ProviderScope&) {
+            const QDir root(dir.path());
+            return std::make_unique<Instance<AudioService>>(std::make_shared<AudioService>(
+                Clock::system(), std::make_unique<varnek::testing::RecordingSoundOutput>(),
+                SoundFolders{root.filePath(QStringLiteral("shipped")),
+                             root.filePath(QStringLiteral("replacements")),
+                             root.filePath(QStringLiteral("cache"))}));
+        });
+        Settings settings;
+        settings.setupDone = true;
+        auto saved = SettingsService(dir.path(), store).save(settings);
+        if (!QTest::qWaitFor([&saved] { return saved.isReady(); }, 10'000)) {
+            std::abort();
+        }
+        state = std::make_unique<HomeScreenState>(scope, home.services());
+        if (!QTest::qWaitFor([this] { return state->ready(); }, 30'000)) {
+            std::abort();
+        }
+    }
+    ~StandinHome() { state->dispose(); }
+
+    QTemporaryDir dir;
+    MethodChannelRegistry channels;
+    WindowService window{Clock::system(), channels};
+    std::shared_ptr<varnek::testing::FakeSecureStore> store =
+        std::make_shared<varnek::testing::FakeSecureStore>();
+    varnek::testing::RecordingHome home{dir.path(), store, window};
+    ProviderScope scope;
+    std::unique_ptr<HomeScreenState> state;
+};
+
+// From the stand-in's send of an alert report to the place that shows it, through TLS,
+// HTTP/2, the sealed session, the signature check and the aggregation, while the catalogue
+// keeps streaming; state.range(0): 0 the aggregation's listener, 1 the home screen's earthquake
+// state (after the controller's sound decision and its merge of plugin events). Milliseconds,
+// as both ends stamp them.
 void BM_AlertPathFromTheStandIn(benchmark::State& state) {
     constexpr int kReports = 200;
+    const bool throughHome = state.range(0) == 1;
     EpicenterRegions& regions = loadedRegions();
     QTemporaryDir folder;
     const QString scriptPath = folder.filePath(QStringLiteral("alert_path.json"));
@@ -277,35 +380,42 @@ void BM_AlertPathFromTheStandIn(benchmark::State& state) {
         auto standin = std::make_unique<varnek::testing::StandinServer>(
             varnek::testing::StandinServer::Options{.scriptPath = scriptPath, .stateDir = {}});
         varnek::testing::StandinFeedSession session(*standin, clock);
-        DmdataArbiter arbiter;
-        std::vector<qint64> latencies;
-        QSet<QString> seen;
-        {
+        AlertLatencies latencies;
+        const auto allShown = [&latencies] { return latencies.seen.size() == kReports; };
+        if (throughHome) {
+            StandinHome home(session);
+            QObject context;
+            home.scope.listen(earthquakeProvider, &context,
+                              [&latencies](const std::shared_ptr<const EarthquakeSnapshot>& next) {
+                                  latencies.note(next->activeEews);
+                              });
+            runLoopUntil(allShown, 60'000);
+        } else {
+            DmdataArbiter arbiter;
             AggregationService service(arbiter, session.catalogFeed(), {}, clock, regions);
-            service.start([&](const QList<EarthquakeEvent>&, const QList<EarthquakeEvent>& active) {
-                const qint64 nowMs = clock.nowMs();
-                for (const EarthquakeEvent& event : active) {
-                    if (event.id.startsWith(QLatin1String("bench-")) && !seen.contains(event.id)) {
-                        seen.insert(event.id);
-                        latencies.push_back(nowMs -
-                                            iso_time::parse(event.reportTime).value_or(nowMs));
-                    }
-                }
-            });
-            runLoopUntil([&] { return seen.size() == kReports; }, 60'000);
+            service.start(
+                [&latencies](const QList<EarthquakeEvent>&, const QList<EarthquakeEvent>& active) {
+                    latencies.note(active);
+                });
+            runLoopUntil(allShown, 60'000);
         }
         // The stand-in goes first, so the disposed feed's stream ends at once.
         standin.reset();
         runLoopUntil([&] { return session.feedsGone(); }, 10'000);
-        if (latencies.size() != kReports) {
+        if (latencies.values.size() != kReports) {
             state.SkipWithError("not every alert report reached the listener");
             return;
         }
-        state.counters["p50_ms"] = percentile(latencies, 0.50);
-        state.counters["p99_ms"] = percentile(latencies, 0.99);
-        state.counters["max_ms"] = percentile(latencies, 1.0);
+        state.counters["p50_ms"] = percentile(latencies.values, 0.50);
+        state.counters["p99_ms"] = percentile(latencies.values, 0.99);
+        state.counters["max_ms"] = percentile(latencies.values, 1.0);
     }
 }
-BENCHMARK(BM_AlertPathFromTheStandIn)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlertPathFromTheStandIn)
+    ->ArgName("home")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

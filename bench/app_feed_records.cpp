@@ -111,7 +111,7 @@ void BM_ActiveEewNow200Reports(benchmark::State& state) {
         store.record(report);
     }
     for (auto _ : state) {
-        benchmark::DoNotOptimize(store.activeEewNow({}).size());
+        benchmark::DoNotOptimize(store.activeEewNow(EewReportStore::Catalogue()).size());
     }
 }
 BENCHMARK(BM_ActiveEewNow200Reports)->Unit(benchmark::kMicrosecond);

@@ -10,10 +10,10 @@
 #include "core/asset_paths.h"
 #include "geo_names/gazetteer_data.h"
 #include "geo_names/geo_names_log.h"
-#include "io/json_text.h"
-#include "texts/localized_text.h"
 #include "geo_names/overseas_gazetteer.h"
+#include "io/json_text.h"
 #include "l10n/app_locale.h"
+#include "texts/localized_text.h"
 
 namespace varnek {
 
@@ -142,6 +142,16 @@ void EpicenterRegions::loadFromJson(const QByteArray& text) {
     for (const auto& region : regions) {
         byId.insert(region->id, region);
     }
+    std::vector<RegionPolygon> polygons;
+    std::vector<const GeoPolygon*> boxes;
+    for (std::size_t region = 0; region < regions.size(); ++region) {
+        for (const GeoPolygon& polygon : regions[region]->polygons) {
+            polygons.push_back({region, &polygon});
+            boxes.push_back(&polygon);
+        }
+    }
+    m_grid = PolygonGrid(boxes);
+    m_polygons = std::move(polygons);
     m_regions = std::move(regions);
     m_byId = std::move(byId);
 }
@@ -174,11 +184,10 @@ std::shared_ptr<const EpicenterRegion> EpicenterRegions::find(std::optional<doub
 std::shared_ptr<const EpicenterRegion> EpicenterRegions::firstContaining(
     double lat, const std::vector<double>& lons) const {
     for (const double lon : lons) {
-        for (const auto& region : m_regions) {
-            for (const GeoPolygon& polygon : region->polygons) {
-                if (polygon.contains(lon, lat)) {
-                    return region;
-                }
+        for (const int index : m_grid.candidates(lon, lat)) {
+            const RegionPolygon& candidate = m_polygons[std::size_t(index)];
+            if (candidate.polygon->contains(lon, lat)) {
+                return m_regions[candidate.region];
             }
         }
     }

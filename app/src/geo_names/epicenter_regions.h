@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geo_names/geo_polygon.h"
+#include "geo_names/polygon_grid.h"
 
 namespace varnek {
 
@@ -76,6 +77,13 @@ private:
     QString m_assetPath;
     OverseasGazetteer& m_gazetteer;
     std::vector<std::shared_ptr<const EpicenterRegion>> m_regions;
+    // Every polygon of every region in the order lookups try them, and their grid.
+    struct RegionPolygon {
+        std::size_t region;  // in m_regions
+        const GeoPolygon* polygon;
+    };
+    std::vector<RegionPolygon> m_polygons;
+    PolygonGrid m_grid;
     QHash<qint64, std::shared_ptr<const EpicenterRegion>> m_byId;
     std::optional<QFuture<void>> m_load;
     QHash<QString, QString> m_nameCache;

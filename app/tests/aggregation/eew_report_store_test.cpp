@@ -93,12 +93,80 @@ TEST(EewReportStore, ActiveWarningsPickOneReportPerEventNewestOriginFirst) {
     // the later candidate wins the tie.
     EarthquakeEvent listed = report("OLD", 1, kStart - 100 * kSecond);
     listed.hypoCenter = QStringLiteral("from the list");
-    const QList<EarthquakeEvent> active = store.activeEewNow({listed});
+    const QList<EarthquakeEvent> active = store.activeEewNow(QList<EarthquakeEvent>{listed});
     EXPECT_EQ(keysOf(active), (QStringList{"CANCEL_1", "NEW_3", "FLIP_2", "OLD_1"}));
     EXPECT_EQ(active.last().hypoCenter, QStringLiteral("from the list"));
 
     clock.advance(121 * kSecond);  // OLD passes its 220 s, NEW is at 131 s
-    EXPECT_EQ(keysOf(store.activeEewNow({})), (QStringList{"NEW_3"}));
+    EXPECT_EQ(keysOf(store.activeEewNow(QList<EarthquakeEvent>{})), (QStringList{"NEW_3"}));
+}
+
+// The catalogue's copies of an event compete with the stored report as if each came after it
+// in turn: the preferred report wins, of equal ones the later when both report times parse and
+// the earlier when neither does.
+TEST(EewReportStore, CatalogueCopiesCompeteWithTheStoredReportInTurn) {
+    const auto marked = [](EarthquakeEvent event, const char* marker) {
+        event.hypoCenter = QString::fromUtf8(marker);
+        return event;
+    };
+    const auto withoutTimes = [](EarthquakeEvent event) {
+        event.reportTime = QStringLiteral("unknown");
+        return event;
+    };
+    const auto cancelled = [](EarthquakeEvent event) {
+        event.cancelled = true;
+        return event;
+    };
+    const qint64 origin = kStart - 10 * kSecond;
+    const qint64 old = kStart - 400 * kSecond;  // past the cap
+    struct Case {
+        const char* name;
+        QList<EarthquakeEvent> stored;
+        QList<EarthquakeEvent> listed;
+        QStringList shown;  // key and marker
+    };
+    const Case cases[] = {
+        {"equal reports: the last copy",
+         {marked(report("X", 2, origin), "stored")},
+         {marked(report("X", 2, origin), "list 1"), marked(report("X", 2, origin), "list 2")},
+         {"X_2 list 2"}},
+        {"equal reports without times: the stored one",
+         {marked(withoutTimes(report("X", 2, origin)), "stored")},
+         {marked(withoutTimes(report("X", 2, origin)), "list 1")},
+         {"X_2 stored"}},
+        {"a later number in the list, then an equal copy",
+         {marked(report("X", 2, origin), "stored")},
+         {marked(report("X", 3, origin), "list 1"), marked(report("X", 1, origin), "list 2"),
+          marked(report("X", 3, origin), "list 3")},
+         {"X_3 list 3"}},
+        {"a listed cancellation beats every number",
+         {marked(report("X", 4, origin), "stored")},
+         {marked(cancelled(report("X", 1, origin)), "list 1"),
+          marked(report("X", 5, origin), "list 2")},
+         {"X_1 list 1"}},
+        {"the stored report stays when the list has only older ones",
+         {marked(report("X", 3, origin), "stored")},
+         {marked(report("X", 2, origin), "list 1")},
+         {"X_3 stored"}},
+        {"a listed event whose preferred copy is past its cap",
+         {},
+         {marked(report("Y", 1, origin), "list 1"), marked(report("Y", 2, old), "list 2"),
+          marked(report("Z", 1, origin), "list 3")},
+         {"Z_1 list 3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::VirtualClock clock(kStart);
+        EewReportStore store(clock);
+        for (const EarthquakeEvent& stored : c.stored) {
+            store.record(stored);
+        }
+        QStringList shown;
+        for (const EarthquakeEvent& event : store.activeEewNow(c.listed)) {
+            shown.append(EewReportStore::keyOf(event) + QLatin1Char(' ') + event.hypoCenter);
+        }
+        EXPECT_EQ(shown, c.shown);
+    }
 }
 
 TEST(EewReportStore, PruningForgetsOldReportsAndTheirTimes) {

@@ -18,13 +18,13 @@ constexpr char kHeartbeat[] = R"({"type":"heartbeat"})";
 TEST(CatalogRecords, ListsTakeTheirLabelFromTheTablesOrTheDirectory) {
     FeedWorld world;
     const CatalogServer server{world};
+    EXPECT_EQ(describe(server.decode({server.listRecord(server.list("usgs", false), false)})),
+              "usgs list USGS catalog events=1 | none");
     EXPECT_EQ(describe(server.decode({
-                  server.listRecord(server.list("usgs", false), false),
                   server.listRecord(server.list("wolfxEew", true), true),
                   server.listRecord(server.list("kmoniEew", true), true),
               })),
-              "usgs list USGS catalog events=1 | wolfxEew list JMA alert events=1 | "
-              "kmoniEew list JMA alert events=1 | none");
+              "wolfxEew list JMA alert events=1 | kmoniEew list JMA alert events=1 | none");
 
     const QByteArray directory = server.directoryRecord(
         server.directory({CatalogServer::entry("myQuakes", " My quakes ", "catalog"),

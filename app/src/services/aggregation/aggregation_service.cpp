@@ -119,7 +119,7 @@ QList<SourceProbe> AggregationService::probes() const {
 }
 
 QList<EarthquakeEvent> AggregationService::activeEewNow() const {
-    return m_store.activeEewNow(m_merged);
+    return m_store.activeEewNow(m_catalogue);
 }
 
 bool AggregationService::preferReport(const EarthquakeEvent& a, const EarthquakeEvent& b) {
@@ -308,6 +308,7 @@ void AggregationService::emitListFromCache() {
         merged.append(*event);
     }
     m_merged = std::move(merged);
+    m_catalogue = EewReportStore::Catalogue(m_merged);
     emitNow();
 }
 
@@ -319,7 +320,7 @@ void AggregationService::emitNow() {
     dropStaleSourceKeys();
     // A copy: the listener may dispose the service, which drops m_listener.
     const Listener listener = m_listener;
-    listener(m_merged, m_store.activeEewNow(m_merged));
+    listener(m_merged, m_store.activeEewNow(m_catalogue));
 }
 
 void AggregationService::loadGeoData() {

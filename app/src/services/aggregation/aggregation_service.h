@@ -171,6 +171,7 @@ private:
     std::unique_ptr<ClockTimer> m_emitTimer;
     QMap<QString, SourceProbe> m_probes;
     QList<EarthquakeEvent> m_merged;
+    EewReportStore::Catalogue m_catalogue;  // of m_merged
     std::optional<CatalogUpdate> m_rememberedJmaList;
 
     EewReportStore m_store;

@@ -21,7 +21,10 @@ bool EewLifetime::isActive(std::optional<qint64> cancelAt, const EarthquakeEvent
 }
 
 bool EewLifetime::beyondCap(const EarthquakeEvent& event, qint64 nowMs) {
-    const std::optional<qint64> origin = originOf(event);
+    return beyondCap(originOf(event), nowMs);
+}
+
+bool EewLifetime::beyondCap(std::optional<qint64> origin, qint64 nowMs) {
     return !origin || nowMs >= *origin + kCapMs;
 }
 

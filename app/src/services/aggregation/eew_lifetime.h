@@ -27,6 +27,10 @@ public:
     // time or its cap has passed. Cheaper than isActive, and never true for an
     // event isActive would show.
     static bool beyondCap(const EarthquakeEvent& event, qint64 nowMs);
+    // The same for an event's originOf.
+    static bool beyondCap(std::optional<qint64> origin, qint64 nowMs);
+    // What the lifetime counts from: the origin time, else the report time.
+    static std::optional<qint64> originOf(const EarthquakeEvent& event);
     // From when the warning is hidden; nothing for an event without any time.
     static std::optional<qint64> hideAt(std::optional<qint64> cancelAt,
                                         const EarthquakeEvent& event,
@@ -38,7 +42,6 @@ public:
     static bool hasFinalReport(const QString& source);
 
 private:
-    static std::optional<qint64> originOf(const EarthquakeEvent& event);
     static qint64 cap(qint64 a, qint64 b);
 };
 

@@ -22,6 +22,16 @@ std::optional<qint64> ageTimeOf(const EarthquakeEvent& report) {
     return origin ? origin : reported;
 }
 
+// Whether an event may be shown as a warning at all: never with an "EARLTEST"
+// id, otherwise when cancelled or with an estimated intensity.
+bool mayShow(const EarthquakeEvent& candidate) {
+    if (candidate.id.contains(QLatin1String("EARLTEST"))) {
+        return false;
+    }
+    // NaN is not above zero either.
+    return candidate.cancelled || candidate.maxEstimatedIntensity.value_or(0.0) > 0.0;
+}
+
 }  // namespace
 
 QString EewReportStore::keyOf(const EarthquakeEvent& event) {
@@ -109,42 +119,70 @@ void EewReportStore::pruneEew() {
     }
 }
 
-QList<EarthquakeEvent> EewReportStore::activeEewNow(const QList<EarthquakeEvent>& catalogue) const {
+EewReportStore::Catalogue::Catalogue(QList<EarthquakeEvent> events) : m_events(std::move(events)) {
+    for (const EarthquakeEvent& event : std::as_const(m_events)) {
+        if (!mayShow(event)) {
+            continue;
+        }
+        const auto found = m_indexById.constFind(event.id);
+        if (found == m_indexById.cend()) {
+            m_indexById.insert(event.id, qsizetype(m_best.size()));
+            m_best.push_back({&event, EewLifetime::originOf(event)});
+        } else if (Best& best = m_best[std::size_t(*found)];
+                   AggregationService::preferReport(event, *best.event)) {
+            best = {&event, EewLifetime::originOf(event)};
+        }
+    }
+}
+
+QList<EarthquakeEvent> EewReportStore::activeEewNow(const Catalogue& catalogue) const {
     const qint64 nowMs = m_clock.nowMs();
-    // By address: the catalogue holds thousands of events and most are only looked at.
+    // By address: the stored reports are copied only when shown.
     QStringList takenIds;
     QHash<QString, const EarthquakeEvent*> taken;
-    const auto consider = [&](const EarthquakeEvent& candidate) {
-        if (candidate.id.contains(QLatin1String("EARLTEST"))) {
-            return;
-        }
-        // NaN is not above zero either.
-        if (!candidate.cancelled && !(candidate.maxEstimatedIntensity.value_or(0.0) > 0.0)) {
-            return;
-        }
-        const auto found = taken.find(candidate.id);
-        if (found == taken.end()) {
-            takenIds.append(candidate.id);
-            taken.insert(candidate.id, &candidate);
-        } else if (AggregationService::preferReport(candidate, **found)) {
-            *found = &candidate;
-        }
-    };
     for (const QString& key : m_reports.order) {
-        consider(*m_reports.values.constFind(key));
+        const EarthquakeEvent& report = *m_reports.values.constFind(key);
+        if (!mayShow(report)) {
+            continue;
+        }
+        const auto found = taken.find(report.id);
+        if (found == taken.end()) {
+            takenIds.append(report.id);
+            taken.insert(report.id, &report);
+        } else if (AggregationService::preferReport(report, **found)) {
+            *found = &report;
+        }
     }
-    for (const EarthquakeEvent& event : catalogue) {
-        consider(event);
+    // The catalogue's preferred report of an event stands against the stored
+    // one as each of its reports would have, one after the other: preferReport
+    // keeps the best, and of equals always the later or always the earlier.
+    for (const QString& id : std::as_const(takenIds)) {
+        const auto listed = catalogue.m_indexById.constFind(id);
+        const EarthquakeEvent*& best = taken[id];
+        if (listed != catalogue.m_indexById.cend()) {
+            const EarthquakeEvent& candidate = *catalogue.m_best[std::size_t(*listed)].event;
+            if (AggregationService::preferReport(candidate, *best)) {
+                best = &candidate;
+            }
+        }
     }
     QList<EarthquakeEvent> active;
-    for (const QString& id : takenIds) {
-        const EarthquakeEvent& event = *taken.value(id);
-        if (EewLifetime::beyondCap(event, nowMs)) {
-            continue;  // most of the catalogue: spares building its keys
-        }
-        if (EewLifetime::isActive(cancelledAt(id), event, finalReportAt(id), nowMs,
+    const auto show = [&](const EarthquakeEvent& event) {
+        if (EewLifetime::isActive(cancelledAt(event.id), event, finalReportAt(event.id), nowMs,
                                   firstSeenAt(keyOf(event)))) {
             active.append(event);
+        }
+    };
+    for (const QString& id : std::as_const(takenIds)) {
+        const EarthquakeEvent& event = *taken.value(id);
+        if (!EewLifetime::beyondCap(event, nowMs)) {
+            show(event);
+        }
+    }
+    // Most of the catalogue is past its cap: spares building its keys.
+    for (const Catalogue::Best& best : catalogue.m_best) {
+        if (!EewLifetime::beyondCap(best.origin, nowMs) && !taken.contains(best.event->id)) {
+            show(*best.event);
         }
     }
     std::stable_sort(active.begin(), active.end(),

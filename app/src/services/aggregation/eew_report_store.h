@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -7,6 +8,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "models/earthquake_event.h"
 #include "services/aggregation/insertion_ordered_map.h"
@@ -25,6 +27,27 @@ public:
     struct Filing {
         bool store = true;
         std::optional<qint64> cancelAt{};
+    };
+
+    // The merged catalogue list as the active warnings read it: the preferred
+    // report of each event that may show, in the order of first appearance.
+    // Worked out once per list, so the emissions between lists (one per
+    // warning, one every 3 s) read thousands of events at no cost.
+    class Catalogue {
+    public:
+        Catalogue() = default;
+        explicit Catalogue(QList<EarthquakeEvent> events);
+
+    private:
+        friend class EewReportStore;
+        struct Best {
+            const EarthquakeEvent* event;  // into m_events
+            std::optional<qint64> origin;  // what its lifetime counts from
+        };
+
+        QList<EarthquakeEvent> m_events;  // held so the pointers stay valid
+        std::vector<Best> m_best;
+        QHash<QString, qsizetype> m_indexById;  // into m_best
     };
 
     explicit EewReportStore(Clock& clock) : m_clock(clock) {}
@@ -65,7 +88,10 @@ public:
     void pruneEew();
     // The warnings to show now, newest origin first: one report per event,
     // from the stored reports followed by the merged catalogue list.
-    QList<EarthquakeEvent> activeEewNow(const QList<EarthquakeEvent>& catalogue) const;
+    QList<EarthquakeEvent> activeEewNow(const Catalogue& catalogue) const;
+    QList<EarthquakeEvent> activeEewNow(const QList<EarthquakeEvent>& catalogue) const {
+        return activeEewNow(Catalogue(catalogue));
+    }
 
 private:
     Clock& m_clock;

@@ -44,13 +44,14 @@ struct CatalogSession {
 };
 
 CatalogWire::CatalogWire(QByteArrayView verifyingKey, Clock& clock)
-    : m_verifier(verifyingKey), m_clock(clock) {}
+    : m_verifier(std::make_shared<const Ed25519Verifier>(verifyingKey)), m_clock(clock) {}
 
 Json CatalogWire::verifyPeerTicket(QByteArrayView ticket) const {
     return verified(ticket, "varnek-peer+jwt");
 }
 
-Json CatalogWire::verified(QByteArrayView token, std::string_view expectedType) const {
+Json CatalogWire::verifiedBy(const Ed25519Verifier& verifier, QByteArrayView token,
+                             std::string_view expectedType) {
     const std::string_view text(token.data(), size_t(token.size()));
     const size_t firstDot = text.find('.');
     const size_t secondDot =
@@ -72,7 +73,7 @@ Json CatalogWire::verified(QByteArrayView token, std::string_view expectedType) 
     }
     const QByteArray signature = catalogBytes(signaturePart, Ed25519Verifier::kSignatureSize);
     // Over the parts exactly as they arrived: re-encoding could hide a change.
-    if (!m_verifier.verify(token.first(qsizetype(secondDot)), signature)) {
+    if (!verifier.verify(token.first(qsizetype(secondDot)), signature)) {
         failSignature();
     }
     return utf8_json::decodeObject(catalogBytes(payloadPart), "Catalog token payload");

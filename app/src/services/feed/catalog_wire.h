@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <exception>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -30,7 +32,8 @@ struct X25519KeyPair;
 // the source directory and the last list seen of each source survive them
 // and a replayed list stays a replay. Runs on the UI thread; the streams it
 // makes read one frame at a time, each only after the previous item was
-// delivered, and must end before the wire (and the key pair they were given)
+// delivered (the catalogue stream reads on while lists are checked on
+// workers), and must end before the wire (and the key pair they were given)
 // is destroyed.
 class CatalogWire {
 public:
@@ -42,7 +45,11 @@ public:
 
     // The catalogue stream's updates from one session: every source's signed
     // list, source states and the sources that left the directory. Stale and
-    // replayed lists are dropped; any other fault ends the stream.
+    // replayed lists are dropped; any other fault ends the stream. Catalogue
+    // lists are checked on workers while the stream is read on, so an
+    // early-warning list overtakes the catalogue lists still being checked;
+    // every other update keeps its place behind them, and so each source's
+    // updates keep their order.
     QCoro::AsyncGenerator<CatalogUpdate> decode(ByteBlocks body, CatalogChallenge challenge,
                                                 const X25519KeyPair& keyPair, QString keyAgreement);
 
@@ -83,17 +90,52 @@ private:
         QString label;
     };
 
+    // A signed list whose signature and claims hold, with what the stream's
+    // history (replays, older lists) decides on afterwards.
+    struct CheckedList {
+        QString source;
+        QString label;
+        bool alerts = false;
+        qint64 sourceAt = 0;
+        qint64 expiresAt = 0;
+        qint64 sequence = 0;
+        QString epoch;
+        bool stale = false;  // expired on arrival
+        QList<EarthquakeEvent> events;
+        // A malformed event fails the stream only when the list is not dropped.
+        std::exception_ptr eventFailure;
+    };
+    struct ListChecks;
+
     // An update to deliver for a record other than a directory, or nothing.
     std::optional<CatalogUpdate> readRecord(const nlohmann::json& record);
+    // Checks a list record (its "data" token) against the directory of its
+    // arrival; any thread.
+    static CheckedList checkList(const Ed25519Verifier& verifier, const nlohmann::json& record,
+                                 bool alerts, const QList<DirectoryEntry>& directory, qint64 nowMs);
+    // Checks a catalogue list record on a worker; its outcome joins lists.
+    void startListCheck(const std::shared_ptr<ListChecks>& lists, nlohmann::json record);
+    // The update of a checked list, in the order of the stream, or nothing for a
+    // stale, replayed or older one.
+    std::optional<CatalogUpdate> acceptList(CheckedList list);
+    // The updates for the sources that left the directory.
+    QList<CatalogUpdate> readDirectoryRecord(const nlohmann::json& record);
     static EarthquakeEvent event(const nlohmann::json& element, const QString& label, bool alerts);
     // Replaces the directory only when the claims and every entry pass.
     void readSourceDirectory(const nlohmann::json& claims);
-    const DirectoryEntry* directoryEntry(const QString& id) const;
+    static const DirectoryEntry* entryIn(const QList<DirectoryEntry>& directory, const QString& id);
+    const DirectoryEntry* directoryEntry(const QString& id) const {
+        return entryIn(m_directory, id);
+    }
     CatalogUpdate statusUpdate(const QString& source, const QString& status) const;
 
     // Checks a compact signed token of the expected type and answers its
-    // claims; the payload is read only once the signature holds.
-    nlohmann::json verified(QByteArrayView token, std::string_view expectedType) const;
+    // claims; the payload is read only once the signature holds. Any thread.
+    static nlohmann::json verifiedBy(const Ed25519Verifier& verifier, QByteArrayView token,
+                                     std::string_view expectedType);
+    nlohmann::json verified(QByteArrayView token, std::string_view expectedType) const {
+        return verifiedBy(*m_verifier, token, expectedType);
+    }
 
     // Checks the handshake frame in the order the server's binding is built
     // and derives the session's keys.
@@ -109,7 +151,8 @@ private:
                                                   const X25519KeyPair& keyPair,
                                                   QString keyAgreement);
 
-    Ed25519Verifier m_verifier;
+    // Shared with the workers, which may outlive the wire.
+    std::shared_ptr<const Ed25519Verifier> m_verifier;
     Clock& m_clock;
     QHash<QString, LastSeen> m_lastSeen;
     QList<DirectoryEntry> m_directory;  // in the server's order

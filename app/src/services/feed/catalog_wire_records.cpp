@@ -1,13 +1,21 @@
 // The catalogue stream's records: signed lists, source states and the
 // source directory.
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSet>
 
+#include <coroutine>
+#include <deque>
+#include <memory>
+#include <utility>
+
 #include "core/clock.h"
-#include "io/format_error.h"
 #include "core/iso_time.h"
+#include "io/format_error.h"
 #include "io/json_members.h"
+#include "io/worker_outcome.h"
+#include "net/read_ahead.h"
 #include "services/feed/catalog_claims.h"
 #include "services/feed/catalog_sources.h"
 #include "services/feed/catalog_wire.h"
@@ -24,6 +32,9 @@ constexpr qint64 kAlertsLifeMs = 120'000;
 constexpr qint64 kDirectoryLifeMs = 120'000;
 constexpr qsizetype kMaxDirectorySize = 128;
 constexpr qsizetype kMaxLabelUnits = 240;
+// Catalogue lists checked at once, each up to a whole frame; the stream reads
+// no further while this many wait.
+constexpr qsizetype kMaxListChecks = 8;
 
 [[noreturn]] void failList() {
     throw FormatError("Catalog snapshot");
@@ -65,33 +76,127 @@ bool isFeedSourceId(const QString& id) {
 
 }  // namespace
 
+// Catalogue lists being checked on workers, in the order their records came.
+// Shared with the workers' continuations, which find it gone once the stream
+// is dropped.
+struct CatalogWire::ListChecks {
+    std::deque<std::optional<worker::Outcome<CheckedList>>> checks;  // none while checking
+    qint64 firstIndex = 0;           // the number of checks handed out before the first held
+    std::coroutine_handle<> waiter;  // the stream, while it waits for a check or a record
+
+    bool frontDone() const { return !checks.empty() && checks.front().has_value(); }
+    worker::Outcome<CheckedList> takeFront() {
+        worker::Outcome<CheckedList> done = std::move(*checks.front());
+        checks.pop_front();
+        ++firstIndex;
+        return done;
+    }
+};
+
+namespace {
+
+// Suspends the stream until the coroutine left in the slot is taken out and resumed.
+struct WaitIn {
+    std::coroutine_handle<>& slot;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiter) noexcept { slot = waiter; }
+    void await_resume() const noexcept {}
+};
+
+}  // namespace
+
+void CatalogWire::startListCheck(const std::shared_ptr<ListChecks>& lists, Json record) {
+    const qint64 index = lists->firstIndex + qint64(lists->checks.size());
+    lists->checks.emplace_back();
+    QFuture<worker::Outcome<CheckedList>> checking =
+        worker::run([verifier = m_verifier, record = std::move(record), directory = m_directory,
+                     nowMs = m_clock.nowMs()] {
+            return checkList(*verifier, record, false, directory, nowMs);
+        });
+    checking.then(QCoreApplication::instance(), [held = std::weak_ptr<ListChecks>(lists),
+                                                 index](worker::Outcome<CheckedList> result) {
+        const std::shared_ptr<ListChecks> alive = held.lock();
+        if (!alive) {
+            return;
+        }
+        alive->checks[std::size_t(index - alive->firstIndex)] = std::move(result);
+        if (alive->waiter) {
+            std::exchange(alive->waiter, {}).resume();
+        }
+    });
+}
+
 QCoro::AsyncGenerator<CatalogUpdate> CatalogWire::decode(ByteBlocks body,
                                                          CatalogChallenge challenge,
                                                          const X25519KeyPair& keyPair,
                                                          QString keyAgreement) {
     auto stream = records(std::move(body), std::move(challenge), keyPair, std::move(keyAgreement));
-    for (auto record = co_await stream.begin(); record != stream.end(); co_await ++record) {
-        if (!isTypeText(*record, "sources")) {
-            if (std::optional<CatalogUpdate> update = readRecord(*record)) {
+    const auto lists = std::make_shared<ListChecks>();
+    ReadAhead<Json> ahead(stream, lists->waiter);
+    while (true) {
+        if (lists->frontDone()) {
+            if (std::optional<CatalogUpdate> update = acceptList(lists->takeFront().take())) {
                 co_yield *update;
             }
             continue;
         }
-        const QByteArray token = members::requireText(*record, "data").toUtf8();
-        const QList<DirectoryEntry> previous = m_directory;
-        readSourceDirectory(verified(token, "varnek-sources+jwt"));
-        for (const DirectoryEntry& entry : previous) {
-            if (directoryEntry(entry.id) != nullptr) {
+        if (ahead.hasItem()) {
+            const Json& record = ahead.peek();
+            if (isTypeText(record, "snapshot") &&
+                qsizetype(lists->checks.size()) < kMaxListChecks) {
+                startListCheck(lists, ahead.take());
                 continue;
             }
-            m_lastSeen.remove(entry.id);
-            CatalogUpdate gone{.source = entry.id,
-                               .status = QStringLiteral("disabled"),
-                               .label = entry.label,
-                               .isAlert = entry.isAlert};
-            co_yield gone;
+            // Heartbeats and early warnings never wait for catalogue lists: those
+            // sources are never the same.
+            if (isTypeText(record, "heartbeat") || isTypeText(record, "alerts") ||
+                lists->checks.empty()) {
+                const Json taken = ahead.take();
+                if (!isTypeText(taken, "sources")) {
+                    if (std::optional<CatalogUpdate> update = readRecord(taken)) {
+                        co_yield *update;
+                    }
+                    continue;
+                }
+                QList<CatalogUpdate> gone = readDirectoryRecord(taken);
+                for (CatalogUpdate& update : gone) {
+                    co_yield update;
+                }
+                continue;
+            }
+            // Any other record waits for the lists before it.
+        } else if (ahead.ended()) {
+            if (lists->checks.empty()) {
+                ahead.rethrowFailure();
+                co_return;
+            }
+        } else {
+            ahead.fetch();
+            if (ahead.hasItem() || ahead.ended()) {
+                continue;
+            }
         }
+        WaitIn wait{lists->waiter};
+        co_await wait;
     }
+}
+
+QList<CatalogUpdate> CatalogWire::readDirectoryRecord(const Json& record) {
+    const QByteArray token = members::requireText(record, "data").toUtf8();
+    const QList<DirectoryEntry> previous = m_directory;
+    readSourceDirectory(verified(token, "varnek-sources+jwt"));
+    QList<CatalogUpdate> gone;
+    for (const DirectoryEntry& entry : previous) {
+        if (directoryEntry(entry.id) != nullptr) {
+            continue;
+        }
+        m_lastSeen.remove(entry.id);
+        gone.append({.source = entry.id,
+                     .status = QStringLiteral("disabled"),
+                     .label = entry.label,
+                     .isAlert = entry.isAlert});
+    }
+    return gone;
 }
 
 std::optional<CatalogUpdate> CatalogWire::readRecord(const Json& record) {
@@ -113,51 +218,75 @@ std::optional<CatalogUpdate> CatalogWire::readRecord(const Json& record) {
     if (!alerts && !isTypeText(record, "snapshot")) {
         throw FormatError("Catalog record");
     }
+    return acceptList(checkList(*m_verifier, record, alerts, m_directory, m_clock.nowMs()));
+}
+
+CatalogWire::CheckedList CatalogWire::checkList(const Ed25519Verifier& verifier, const Json& record,
+                                                bool alerts, const QList<DirectoryEntry>& directory,
+                                                qint64 nowMs) {
     const QByteArray token = members::requireText(record, "data").toUtf8();
-    const Json claims = verified(token, alerts ? "varnek-alerts+jwt" : "varnek-feed+jwt");
-    const QString source = members::requireText(claims, "source");
+    const Json claims =
+        verifiedBy(verifier, token, alerts ? "varnek-alerts+jwt" : "varnek-feed+jwt");
+    CheckedList list;
+    list.source = members::requireText(claims, "source");
+    list.alerts = alerts;
 
     std::optional<QString> label =
-        catalog_sources::labelIn(alerts ? alertSourceLabels() : catalogSourceLabels(), source);
+        catalog_sources::labelIn(alerts ? alertSourceLabels() : catalogSourceLabels(), list.source);
     if (!label) {
-        const DirectoryEntry* entry = directoryEntry(source);
+        const DirectoryEntry* entry = entryIn(directory, list.source);
         if (entry != nullptr && entry->isAlert == alerts) {
             label = entry->label;
         }
     }
 
-    const qint64 sourceAt = members::requireInteger(claims, "sourceAt");
-    const qint64 expiresAt = members::requireInteger(claims, "expiresAt");
-    const qint64 sequence = members::requireInteger(claims, "sequence");
-    const QString epoch = members::requireText(claims, "epoch");
-    const qint64 nowMs = m_clock.nowMs();
+    list.sourceAt = members::requireInteger(claims, "sourceAt");
+    list.expiresAt = members::requireInteger(claims, "expiresAt");
+    list.sequence = members::requireInteger(claims, "sequence");
+    list.epoch = members::requireText(claims, "epoch");
     const qint64 life = alerts ? kAlertsLifeMs : kSnapshotLifeMs;
     if (!catalog_claims::textEquals(claims, "schema",
                                     alerts ? "varnek.alerts.v1" : "varnek.catalog.v1") ||
-        !label || sequence < 1 || epoch.isEmpty() || sourceAt < 0 ||
-        sourceAt > nowMs + kFutureSkewMs || expiresAt != sourceAt + life) {
+        !label || list.sequence < 1 || list.epoch.isEmpty() || list.sourceAt < 0 ||
+        list.sourceAt > nowMs + kFutureSkewMs || list.expiresAt != list.sourceAt + life) {
         failList();
     }
-    if (nowMs >= expiresAt) {
-        return std::nullopt;  // stale on arrival
+    list.label = *label;
+    list.stale = nowMs >= list.expiresAt;
+    if (list.stale) {
+        return list;
     }
-    const auto seen = m_lastSeen.constFind(source);
+    try {
+        const Json& elements = members::requireArray(claims, "events");
+        list.events.reserve(qsizetype(elements.size()));
+        for (const Json& element : elements) {
+            list.events.append(event(element, list.label, alerts));
+        }
+    } catch (...) {
+        list.eventFailure = std::current_exception();
+    }
+    return list;
+}
+
+std::optional<CatalogUpdate> CatalogWire::acceptList(CheckedList list) {
+    if (list.stale) {
+        return std::nullopt;
+    }
+    const auto seen = m_lastSeen.constFind(list.source);
     if (seen != m_lastSeen.constEnd() &&
-        (sourceAt < seen->sourceAt || (epoch == seen->epoch && sequence <= seen->sequence))) {
+        (list.sourceAt < seen->sourceAt ||
+         (list.epoch == seen->epoch && list.sequence <= seen->sequence))) {
         return std::nullopt;  // a replay, or older than what was shown
     }
-    QList<EarthquakeEvent> events;
-    const Json& elements = members::requireArray(claims, "events");
-    events.reserve(qsizetype(elements.size()));
-    for (const Json& element : elements) {
-        events.append(event(element, *label, alerts));
+    if (list.eventFailure) {
+        std::rethrow_exception(list.eventFailure);
     }
-    m_lastSeen.insert(source, {epoch, sequence, sourceAt});
-    return CatalogUpdate{.source = source,
-                         .events = std::move(events),
-                         .expiresAt = expiresAt,
-                         .label = label,
-                         .isAlert = alerts};
+    m_lastSeen.insert(list.source, {list.epoch, list.sequence, list.sourceAt});
+    return CatalogUpdate{.source = list.source,
+                         .events = std::move(list.events),
+                         .expiresAt = list.expiresAt,
+                         .label = list.label,
+                         .isAlert = list.alerts};
 }
 
 EarthquakeEvent CatalogWire::event(const Json& element, const QString& label, bool alerts) {
@@ -237,8 +366,9 @@ void CatalogWire::readSourceDirectory(const Json& claims) {
     m_directory = std::move(directory);
 }
 
-const CatalogWire::DirectoryEntry* CatalogWire::directoryEntry(const QString& id) const {
-    for (const DirectoryEntry& entry : m_directory) {
+const CatalogWire::DirectoryEntry* CatalogWire::entryIn(const QList<DirectoryEntry>& directory,
+                                                        const QString& id) {
+    for (const DirectoryEntry& entry : directory) {
         if (entry.id == id) {
             return &entry;
         }

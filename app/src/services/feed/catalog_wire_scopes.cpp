@@ -1,14 +1,13 @@
 // The streams of named scopes: signed resources, peer control and media.
 
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <exception>
+#include <memory>
 #include <string>
 
 #include <qcoro/qcorofuture.h>
 
 #include "core/clock.h"
 #include "io/format_error.h"
+#include "io/worker_outcome.h"
 #include "services/feed/catalog_claims.h"
 #include "services/feed/catalog_wire.h"
 #include "services/feed/feed_json.h"
@@ -46,32 +45,6 @@ constexpr qsizetype kMaxMediaBlock = 1 + 256 * kMediaPacket;
 
 bool isType(const Json& record, const char* type) {
     return catalog_claims::textEquals(record, "type", type);
-}
-
-// What a worker hands back: a JSON value, or what stopped it.
-struct WorkerResult {
-    Json value;
-    std::exception_ptr failure;
-
-    Json take() {
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
-        return std::move(value);
-    }
-};
-
-// Runs work on a worker thread. A plain function, not a coroutine: the work
-// (and the payload it holds) is never a coroutine parameter.
-template <typename Work>
-QFuture<WorkerResult> onWorker(Work work) {
-    return QtConcurrent::run([work = std::move(work)] {
-        try {
-            return WorkerResult{work(), nullptr};
-        } catch (...) {
-            return WorkerResult{nullptr, std::current_exception()};
-        }
-    });
 }
 
 }  // namespace
@@ -135,9 +108,11 @@ QCoro::AsyncGenerator<FeedResource> CatalogWire::decodeResources(ByteBlocks body
             // Started outside the co_await expression: this compiler destroys
             // a closure temporary of such an expression twice.
             const auto whole = std::make_shared<const QByteArray>(std::move(token));
-            const QFuture<WorkerResult> verifying =
-                onWorker([this, whole] { return verified(*whole, kResourceType); });
-            WorkerResult checked = co_await qCoro(verifying).waitForFinished();
+            const QFuture<worker::Outcome<Json>> verifying =
+                worker::run([verifier = m_verifier, whole] {
+                    return verifiedBy(*verifier, *whole, kResourceType);
+                });
+            worker::Outcome<Json> checked = co_await qCoro(verifying).waitForFinished();
             claims = checked.take();
         }
         token = QByteArray();
@@ -171,9 +146,9 @@ QCoro::AsyncGenerator<FeedResource> CatalogWire::decodeResources(ByteBlocks body
         const auto text =
             std::make_shared<const std::string>(std::move(data.get_ref<std::string&>()));
         const qint64 size = *bytes;
-        const QFuture<WorkerResult> expanding =
-            onWorker([text, size] { return feed_json::decodeFeedJson(*text, size); });
-        WorkerResult expansion = co_await qCoro(expanding).waitForFinished();
+        const QFuture<worker::Outcome<Json>> expanding =
+            worker::run([text, size] { return feed_json::decodeFeedJson(*text, size); });
+        worker::Outcome<Json> expansion = co_await qCoro(expanding).waitForFinished();
         Json expanded = expansion.take();
         if (m_clock.nowMs() >= *expiresAt) {
             throw FormatError("Expired compressed resource");

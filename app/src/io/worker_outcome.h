@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+// Work that would stall the UI loop, run on a worker: the input moves to the worker and a value
+// or the failure comes back.
+namespace varnek::worker {
+
+// What a worker hands back: a value, or what stopped it.
+template <typename T>
+struct Outcome {
+    std::optional<T> value;
+    std::exception_ptr failure;
+
+    // The value, or the failure rethrown.
+    T take() {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        return std::move(*value);
+    }
+};
+
+// Runs work on a worker thread. A plain function, not a coroutine: the work (and the payload
+// it holds) is never a coroutine parameter.
+template <typename Work>
+QFuture<Outcome<std::invoke_result_t<const Work&>>> run(Work work) {
+    using Value = std::invoke_result_t<const Work&>;
+    return QtConcurrent::run([work = std::move(work)]() -> Outcome<Value> {
+        try {
+            return {work(), nullptr};
+        } catch (...) {
+            return {std::nullopt, std::current_exception()};
+        }
+    });
+}
+
+}  // namespace varnek::worker
