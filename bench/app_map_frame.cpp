@@ -138,14 +138,19 @@ struct FullScene {
         view->resize(kViewSize);
         view->setAttribute(Qt::WA_DontShowOnScreen);
         view->show();
+        waitUntilSettled();
+        // The layers of the scene's camera are built on a worker too.
+        scope->read(viewportProvider).setState(*scenario.camera);
+        waitUntilSettled();
+    }
+    ~FullScene() { view.reset(); }
+
+    void waitUntilSettled() {
         QDeadlineTimer deadline(60'000);
         while (!view->isSettled() && !deadline.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }
-        scope->read(viewportProvider).setState(*scenario.camera);
-        QCoreApplication::processEvents();
     }
-    ~FullScene() { view.reset(); }
 
     // One frame: the clock moves 16 ms on, the frame's timers and events run,
     // and the map widget paints itself into the offscreen window's backing

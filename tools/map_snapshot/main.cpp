@@ -15,10 +15,10 @@
 #include "map/map_view.h"
 #include "map_scenario.h"
 #include "snapshot_clock.h"
-#include "tile_scenarios.h"
 #include "state/clock_provider.h"
 #include "state/provider_scope.h"
 #include "state/view_providers.h"
+#include "tile_scenarios.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -217,6 +217,8 @@ int run(const Options& options) {
     }
     if (scenario.camera) {
         scope->read(viewportProvider).setState(*scenario.camera);
+        // Land and labels for that camera are built on a worker.
+        waitFor([&view] { return view.isSettled(); }, kSettleTimeoutMs);
     }
     QCoreApplication::processEvents();
     bool ok = true;

@@ -17,6 +17,19 @@ constexpr int kHighestBucket = 10;
 constexpr double kFaultHitbox = 10.0;
 constexpr double kFaultCullingMargin = 10.0;
 
+MapLayerList baseLayers(QList<MapPolygon> land, QList<MapPolyline> faults,
+                        const StaticBaseLayers::FaultHitHandler& onFaultHit) {
+    MapLayerList layers{std::make_shared<PolygonLayer>(std::move(land))};
+    if (!faults.isEmpty()) {
+        layers.append(std::make_shared<PolylineLayer>(
+            std::move(faults), PolylineLayerOptions{.caching = MapLayerCaching::Cached,
+                                                    .minimumHitbox = kFaultHitbox,
+                                                    .cullingMargin = kFaultCullingMargin,
+                                                    .onHit = onFaultHit}));
+    }
+    return layers;
+}
+
 }  // namespace
 
 StaticBaseLayers::StaticBaseLayers(const MapLayerContext& context, StaticLayers& source,
@@ -24,7 +37,11 @@ StaticBaseLayers::StaticBaseLayers(const MapLayerContext& context, StaticLayers&
     : MapLayerView(context, MapSlot::StaticBase),
       m_source(source),
       m_showFault(showFault),
-      m_onFaultHit(std::move(onFaultHit)) {
+      m_onFaultHit(std::move(onFaultHit)),
+      m_build(context.scene.layerBuilds(), [this](MapLayerList layers) {
+          publish(std::move(layers));
+          Q_EMIT readyChanged();
+      }) {
     connect(&m_source, &StaticLayers::changed, this, [this] {
         rebuild();
         Q_EMIT readyChanged();
@@ -40,7 +57,7 @@ int StaticBaseLayers::bucketFor(double zoom) {
 }
 
 bool StaticBaseLayers::isReady() const {
-    return m_source.loaded();
+    return m_source.loaded() && !m_build.isBusy();
 }
 
 void StaticBaseLayers::setShowFault(bool showFault) {
@@ -70,18 +87,10 @@ void StaticBaseLayers::rebuild() {
     m_bucket = bucket;
     m_land = land;
     m_built = true;
-    MapLayerList layers{std::make_shared<PolygonLayer>(std::move(land))};
-    if (m_showFault) {
-        QList<MapPolyline> faults = m_source.faultsForZoom(bucket);
-        if (!faults.isEmpty()) {
-            layers.append(std::make_shared<PolylineLayer>(
-                std::move(faults), PolylineLayerOptions{.caching = MapLayerCaching::Cached,
-                                                        .minimumHitbox = kFaultHitbox,
-                                                        .cullingMargin = kFaultCullingMargin,
-                                                        .onHit = m_onFaultHit}));
-        }
-    }
-    publish(std::move(layers));
+    QList<MapPolyline> faults = m_showFault ? m_source.faultsForZoom(bucket) : QList<MapPolyline>{};
+    m_build.request([land = std::move(land), faults = std::move(faults), onHit = m_onFaultHit] {
+        return baseLayers(land, faults, onHit);
+    });
 }
 
 }  // namespace varnek

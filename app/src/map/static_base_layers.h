@@ -2,6 +2,7 @@
 
 #include "map/kit/map_polygon.h"
 #include "map/kit/polyline_layer.h"
+#include "map/latest_build.h"
 #include "map/map_layer_view.h"
 
 #include <functional>
@@ -14,7 +15,9 @@ class StaticLayers;
 // Land and fault lines under everything else, built from the shipped geodata
 // simplified for the camera's zoom bucket. Both layers are cached: they are
 // rasterised into tiles once per zoom and only rebuilt when the bucket, the
-// bucket's land list or the fault switch changes.
+// bucket's land list or the fault switch changes. A rebuild projects every
+// point, so it runs on the scene's layer worker; the layers of the bucket
+// before are drawn until it is done.
 class StaticBaseLayers final : public MapLayerView {
     Q_OBJECT
 public:
@@ -27,6 +30,7 @@ public:
     static int bucketFor(double zoom);
 
     void setShowFault(bool showFault);
+    // False while the geodata loads or the layers of the bucket are built.
     bool isReady() const override;
 
 private:
@@ -39,6 +43,7 @@ private:
     std::optional<int> m_bucket;
     QList<MapPolygon> m_land;
     bool m_built = false;
+    LatestBuild<MapLayerList> m_build;
 };
 
 }  // namespace varnek

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "core/asset_paths.h"
@@ -15,6 +16,8 @@
 #include "map/layers/cities/city_label_painter.h"
 #include "map/layers/cities/city_layers.h"
 #include "map/layers/cities/city_rect_grid.h"
+#include "support/busy_global_pool.h"
+#include "support/eventually.h"
 
 namespace varnek::city_layers_test {
 namespace {
@@ -271,6 +274,10 @@ protected:
     }
     void fail() { catalog->setState(AsyncValue<CityCatalog>{.error = QStringLiteral("bad")}); }
     const MapLayerList& shown() const { return scene.layers(MapSlot::Cities); }
+    // Waits for the placement under way.
+    static ::testing::AssertionResult placed(const CityLayers& view) {
+        return testing::eventually([&view] { return view.isReady(); });
+    }
 
     CityCatalogNotifier* catalog;  // owned by the scope
 };
@@ -282,7 +289,7 @@ TEST_F(CityLayersView, DrawsOnceTheCatalogueIsThereAndWhileTheSettingIsOn) {
     EXPECT_TRUE(shown().isEmpty());
 
     load(R"({"cities": [["Tokyo", 35.68, 139.77, 0, 0]]})");
-    EXPECT_TRUE(view.isReady());
+    ASSERT_TRUE(placed(view));
     EXPECT_EQ(ready.size(), 1);
     ASSERT_EQ(shown().size(), 1);
     const QPointF tokyo = controller.camera().latLngToScreen({35.68, 139.77});
@@ -291,6 +298,7 @@ TEST_F(CityLayersView, DrawsOnceTheCatalogueIsThereAndWhileTheSettingIsOn) {
     changeSettings([](Settings& s) { s.showCityLabels = false; });
     EXPECT_TRUE(shown().isEmpty());
     changeSettings([](Settings& s) { s.showCityLabels = true; });
+    ASSERT_TRUE(placed(view));
     EXPECT_EQ(shown().size(), 1);
 
     fail();
@@ -301,13 +309,16 @@ TEST_F(CityLayersView, DrawsOnceTheCatalogueIsThereAndWhileTheSettingIsOn) {
 TEST_F(CityLayersView, PlacesAgainOnlyWhenTheCameraMoves) {
     load(R"({"cities": [["Tokyo", 35.68, 139.77, 0, 0], ["Osaka", 34.69, 135.5, 1, 0]]})");
     CityLayers view(context());
+    ASSERT_TRUE(placed(view));
     ASSERT_EQ(shown().size(), 1);
     const std::shared_ptr<MapLayer> first = shown().first();
 
     changeSettings([](Settings& s) { s.autoZoom = !s.autoZoom; });
+    EXPECT_TRUE(view.isReady());
     EXPECT_EQ(shown().first(), first);
 
     controller.move({35, 138}, 6);
+    ASSERT_TRUE(placed(view));
     ASSERT_EQ(shown().size(), 1);
     EXPECT_NE(shown().first(), first);
     const QPointF osaka = controller.camera().latLngToScreen({34.69, 135.5});
@@ -315,6 +326,7 @@ TEST_F(CityLayersView, PlacesAgainOnlyWhenTheCameraMoves) {
 
     // Zoomed out below 4, Osaka's tier is no longer shown.
     controller.move({35, 138}, 3.9);
+    ASSERT_TRUE(placed(view));
     const QImage zoomedOut = render();
     EXPECT_GT(pixelAt(zoomedOut, controller.camera().latLngToScreen({35.68, 139.77})).red(), 180);
     EXPECT_LT(pixelAt(zoomedOut, controller.camera().latLngToScreen({34.69, 135.5})).red(), 60);
@@ -324,6 +336,7 @@ TEST_F(CityLayersView, LabelsTheWorldCopyAcrossTheAntimeridian) {
     load(R"({"cities": [["Suva", -18.14, 178.44, 0, 0], ["Apia", -13.83, -171.77, 0, 0]]})");
     controller.move({-16, 180}, 5);
     CityLayers view(context());
+    ASSERT_TRUE(placed(view));
     const QImage image = render();
     EXPECT_GT(pixelAt(image, controller.camera().latLngToScreen({-18.14, 178.44})).red(), 180);
     // Apia lies in the copy east of the antimeridian, at 188.23 deg of this camera.
@@ -331,6 +344,56 @@ TEST_F(CityLayersView, LabelsTheWorldCopyAcrossTheAntimeridian) {
     ASSERT_GT(apia.x(), 0);
     ASSERT_LT(apia.x(), 1920);
     EXPECT_GT(pixelAt(image, apia).red(), 180);
+}
+
+TEST_F(CityLayersView, UntilTheNewPlacementArrivesTheShownLabelsMoveWithTheMap) {
+    load(R"({"cities": [["Tokyo", 35.68, 139.77, 0, 0]]})");
+    CityLayers view(context());
+    ASSERT_TRUE(placed(view));
+    const std::shared_ptr<MapLayer> first = shown().first();
+    const QPointF before = controller.camera().latLngToScreen({35.68, 139.77});
+
+    testing::BusyGlobalPool busyWorker(scene.layerBuilds());
+    controller.move({34, 137}, 6.5);  // panned and zoomed in
+    EXPECT_FALSE(view.isReady());
+    EXPECT_EQ(shown().first(), first);
+    const QPointF after = controller.camera().latLngToScreen({35.68, 139.77});
+    ASSERT_GT(std::hypot(after.x() - before.x(), after.y() - before.y()), 50.0);
+    const QImage moved = render();
+    EXPECT_GT(pixelAt(moved, after).red(), 180);
+    EXPECT_LT(pixelAt(moved, before).red(), 60);
+
+    busyWorker.release();
+    ASSERT_TRUE(placed(view));
+    EXPECT_NE(shown().first(), first);
+    EXPECT_GT(pixelAt(render(), after).red(), 180);
+}
+
+TEST_F(CityLayersView, APlacementUnderWayIsDroppedWhenTheLabelsGoOrTheViewCloses) {
+    load(R"({"cities": [["Tokyo", 35.68, 139.77, 0, 0]]})");
+    const std::function<void(std::unique_ptr<CityLayers>&)> ends[] = {
+        [this](std::unique_ptr<CityLayers>&) {
+            changeSettings([](Settings& s) { s.showCityLabels = false; });
+        },
+        [](std::unique_ptr<CityLayers>& view) { view.reset(); },
+    };
+    for (const auto& end : ends) {
+        changeSettings([](Settings& s) { s.showCityLabels = true; });
+        auto view = std::make_unique<CityLayers>(context());
+        ASSERT_TRUE(placed(*view));
+        {
+            testing::BusyGlobalPool busyWorker(scene.layerBuilds());
+            controller.move({34, 137}, 6.5);
+            end(view);
+            EXPECT_TRUE(shown().isEmpty());
+        }
+        scene.layerBuilds().waitForDone();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shown().isEmpty());
+        if (view) {
+            EXPECT_TRUE(view->isReady());
+        }
+    }
 }
 
 }  // namespace

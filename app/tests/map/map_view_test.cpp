@@ -30,6 +30,8 @@
 #include "state/sources/cloud_providers.h"
 #include "state/sources/earthquake_provider.h"
 #include "state/view_providers.h"
+#include "support/busy_global_pool.h"
+#include "support/eventually.h"
 #include "support/fake_cloud_account.h"
 #include "support/scope_clock.h"
 #include "support/virtual_clock.h"
@@ -175,7 +177,7 @@ TEST_F(MapViewTest, BaseLayerWaitsForTheGeodataAndIsReusedWithinABucket) {
     EXPECT_TRUE(base.isEmpty());
     EXPECT_FALSE(view->isSettled());
     loadGeodata();
-    EXPECT_TRUE(view->isSettled());
+    ASSERT_TRUE(testing::eventually([this] { return view->isSettled(); }));
     ASSERT_EQ(base.size(), 2);  // land, then the fault line
     EXPECT_NE(dynamic_cast<PolygonLayer*>(base[0].get()), nullptr);
     EXPECT_NE(dynamic_cast<PolylineLayer*>(base[1].get()), nullptr);
@@ -185,18 +187,27 @@ TEST_F(MapViewTest, BaseLayerWaitsForTheGeodataAndIsReusedWithinABucket) {
     const auto land = base[0];
     controller().move({36.0, 139.0}, 6.4);  // same bucket: the same layers
     EXPECT_EQ(base[0], land);
-    controller().move({36.0, 139.0}, 6.6);  // bucket 7: new ones
+    EXPECT_TRUE(view->isSettled());
+    {
+        // Bucket 7's layers are built on the worker; bucket 6's are drawn meanwhile.
+        testing::BusyGlobalPool busyWorker(view->scene().layerBuilds());
+        controller().move({36.0, 139.0}, 6.6);
+        EXPECT_EQ(base[0], land);
+        EXPECT_FALSE(view->isSettled());
+    }
+    ASSERT_TRUE(testing::eventually([this] { return view->isSettled(); }));
     EXPECT_NE(base[0], land);
 
     updateSettings([](Settings& s) { s.showFault = false; });
-    EXPECT_EQ(base.size(), 1);
+    EXPECT_TRUE(testing::eventuallyEquals([&base] { return base.size(); }, 1));
     updateSettings([](Settings& s) { s.showFault = true; });
-    EXPECT_EQ(base.size(), 2);
+    EXPECT_TRUE(testing::eventuallyEquals([&base] { return base.size(); }, 2));
 }
 
 TEST_F(MapViewTest, FaultTapShowsItsNameAboveThePointAndTheNextTapClosesIt) {
     open();
     loadGeodata();
+    ASSERT_TRUE(testing::eventually([this] { return view->isSettled(); }));
     const QPointF onFault = screenOf({35.75, 137.5});
     tap(onFault + QPointF(0, 4));
     const MapPopup* popup = view->openPopup();

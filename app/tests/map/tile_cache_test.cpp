@@ -168,6 +168,41 @@ TEST_F(TileCacheTest, EveryPixelOfAFrameIsPaintedWithOrWithoutTiles) {
     EXPECT_EQ(paintOverStale(small), 0) << "only live layers";
 }
 
+// A view keeps the tiles of two views of its size: as many tiles at pixel
+// ratio 2 as at ratio 1, each of four times the bytes.
+TEST(MapTileCacheBudget, KeepsTwoViewsOfTilesWhateverThePixelRatio) {
+    struct Kept {
+        qint64 tiles;
+        int made;
+        bool lastViewKept;
+    };
+    const auto panAcross = [](double ratio) {
+        MapScene scene;
+        scene.setLayers(MapSlot::StaticBase,
+                        {std::make_shared<PolygonLayer>(QList<MapPolygon>{
+                            {{{-60, -170}, {-60, 170}, {70, 170}, {70, -170}}, {}, Qt::gray}})});
+        const MapCamera start({0, 0}, 6, QSizeF(768, 512));
+        const auto view = [&start](int i) {
+            return start.withCenterZoom(
+                start.unproject(start.project(start.center()) + QPointF(768.0 * i, 0)), 6);
+        };
+        for (int i = 0; i < 6; ++i) {
+            renderToImage(scene, view(i), ratio);
+        }
+        const int made = scene.tileCache().rasterisedCount();
+        renderToImage(scene, view(4), ratio);
+        const qint64 edge = std::lround(256 * ratio) + 1;
+        return Kept{scene.tileCache().bytes() / (edge * edge * 4), made,
+                    scene.tileCache().rasterisedCount() == made};
+    };
+    const Kept one = panAcross(1.0);
+    const Kept two = panAcross(2.0);
+    EXPECT_TRUE(one.lastViewKept);
+    EXPECT_TRUE(two.lastViewKept);
+    EXPECT_EQ(two.tiles, one.tiles);
+    EXPECT_LT(one.tiles, one.made);
+}
+
 TEST(MapTileCache, EvictsTheLeastRecentlyUsedOverItsByteBudget) {
     const auto tile = [] {
         MapTile t;

@@ -7,18 +7,17 @@
 
 namespace varnek::testing {
 
-// Keeps every thread of the global pool busy until released (at the latest when destroyed), so
-// work queued meanwhile is certainly still waiting: a test of what happens while a worker runs
-// never depends on how fast the worker is.
+// Keeps every thread of a pool (the global one unless told) busy until released (at the latest
+// when destroyed), so work queued meanwhile is certainly still waiting: a test of what happens
+// while a worker runs never depends on how fast the worker is.
 class BusyGlobalPool {
 public:
-    BusyGlobalPool()
-        : m_threads(QThreadPool::globalInstance()->maxThreadCount()),
-          m_gate(std::make_shared<Gate>()) {
+    explicit BusyGlobalPool(QThreadPool& pool = *QThreadPool::globalInstance())
+        : m_threads(pool.maxThreadCount()), m_gate(std::make_shared<Gate>()) {
         for (int i = 0; i < m_threads; ++i) {
             // Each worker keeps the gate alive: one woken by release() may still be inside the
             // semaphore when this object is gone and another one is built at the same address.
-            QThreadPool::globalInstance()->start([gate = m_gate] {
+            pool.start([gate = m_gate] {
                 gate->started.release();
                 gate->open.acquire();
             });

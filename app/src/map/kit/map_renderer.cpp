@@ -3,6 +3,7 @@
 #include "map/kit/map_camera.h"
 #include "map/kit/map_crs.h"
 #include "map/kit/world_wrap.h"
+#include "platform/mapped_image.h"
 
 #include <QPainter>
 #include <QSet>
@@ -37,8 +38,12 @@ MapTile rasteriseTile(const MapLayerList& layers, const MapTileGrid& grid, doubl
     tile.size = grid.tileSize(x, y);
     const QSize devicePixels(grid.deviceEdge(x + 1) - grid.deviceEdge(x) + 1,
                              grid.deviceEdge(y + 1) - grid.deviceEdge(y) + 1);
-    // The format of the frames it is copied into, so a copy needs no conversion.
-    tile.image = QImage(devicePixels, QImage::Format_ARGB32_Premultiplied);
+    // A tile on an opaque background is kept without alpha: copied into a
+    // frame with or without alpha it is then a plain copy of rows, while a
+    // tile with alpha copied into a frame without takes the per-pixel path.
+    const bool opaque = background && background->alpha() == 255;
+    tile.image = mapped_image::create(
+        devicePixels, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     tile.image.fill(background.value_or(Qt::transparent));
     const QPointF centreWorld =
         tile.worldOrigin + QPointF(tile.size.width(), tile.size.height()) / 2;
@@ -51,6 +56,22 @@ MapTile rasteriseTile(const MapLayerList& layers, const MapTileGrid& grid, doubl
         paintWorldCopies(painter, *layer, copies);
     }
     return tile;
+}
+
+// The tile cache keeps, per run of cached layers, the tiles that cover the
+// view and as many again: room to pan back a little, and for one zoom's tiles
+// while the next one's are made. In bytes it follows the view's size and pixel
+// ratio, so a screen of ratio 2 keeps as much of the map as one of ratio 1.
+qint64 tileBudgetFor(const MapCamera& camera, size_t runs) {
+    constexpr double kViewsKept = 2.0;
+    const MapTileGrid grid(camera.zoom(), camera.pixelRatio());
+    const double width = grid.tileWidth();
+    const double columns = std::ceil(camera.size().width() / width) + 1.0;
+    const double rows = std::ceil(camera.size().height() / width) + 1.0;
+    const double edge = std::ceil(width * camera.pixelRatio()) + 1.0;
+    const double bytes = kViewsKept * static_cast<double>(std::max<size_t>(runs, 1)) * columns *
+                         rows * edge * edge * 4.0;
+    return static_cast<qint64>(bytes);
 }
 
 quint64 drawingKey(const MapLayerList& run, std::optional<QColor> background) {
@@ -121,6 +142,7 @@ void MapRenderer::paint(QPainter& painter, const MapCamera& camera, Mode mode, b
         nothingBelow = false;
     }
     m_shown.resize(runIndex);
+    m_scene.tileCache().setByteBudget(tileBudgetFor(camera, runIndex));
     if (mode == Mode::Async) {
         m_scene.tileCache().keepOnlyRequests(wanted);
     }

@@ -8,6 +8,8 @@
 namespace varnek {
 
 MapScene::MapScene(QObject* parent) : QObject(parent) {
+    m_layerBuilds.setMaxThreadCount(1);
+    m_layerBuilds.setExpiryTimeout(-1);
     connect(&m_tileCache, &MapTileCache::tileReady, this, &MapScene::repaintRequested);
 }
 

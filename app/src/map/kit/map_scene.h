@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QThreadPool>
 
 #include <array>
 #include <memory>
@@ -42,6 +43,9 @@ public:
     MapTileCache& tileCache() { return m_tileCache; }
     // Decoded images of the tile layers, in the map's memory next to its raster tiles.
     TileImageCache& tileImages() { return m_tileImages; }
+    // The worker that layer views build new layers on, one build at a time,
+    // yielding to the UI thread; its thread stays, and so do its caches.
+    QThreadPool& layerBuilds() { return m_layerBuilds; }
 
     // For layers whose look changed without a new layer (a live drawing).
     void requestRepaint();
@@ -55,6 +59,7 @@ private:
     QColor m_background = Qt::black;
     MapTileCache m_tileCache;
     TileImageCache m_tileImages;
+    QThreadPool m_layerBuilds;
 };
 
 }  // namespace varnek

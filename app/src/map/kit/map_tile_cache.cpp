@@ -49,6 +49,11 @@ void MapTileCache::insert(const MapTileKey& key, MapTile tile) {
     evictOverBudget();
 }
 
+void MapTileCache::setByteBudget(qint64 byteBudget) {
+    m_byteBudget = byteBudget;
+    evictOverBudget();
+}
+
 void MapTileCache::evictOverBudget() {
     // The newest tile stays even when it alone exceeds the budget: it is on screen.
     int evicted = 0;

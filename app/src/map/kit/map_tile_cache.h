@@ -40,6 +40,8 @@ public:
     int pendingCount() const { return static_cast<int>(m_pending.size()); }
     qint64 bytes() const { return m_bytes; }
     qint64 byteBudget() const { return m_byteBudget; }
+    // Drops the least recently used tiles past the new budget.
+    void setByteBudget(qint64 byteBudget);
     // Tiles rasterised so far, on workers and on the calling thread.
     int rasterisedCount() const { return m_rasterised->load(); }
 

@@ -17,7 +17,7 @@ const double kCityShadowSigma = shadow_blur::sigmaForRadius(2.6);
 constexpr double kCityShadowOffset = 0.9;
 
 QHash<QString, QImage>& cityLabelImages() {
-    static QHash<QString, QImage> images;
+    thread_local QHash<QString, QImage> images;
     return images;
 }
 

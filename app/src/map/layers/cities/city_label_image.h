@@ -6,9 +6,10 @@
 
 namespace varnek {
 
-// The raster images of city labels, process-wide: each name is laid out and
-// its shadows blurred once per tier and pixel ratio, so that a frame only
-// copies images. UI thread only.
+// The raster images of city labels: each name is laid out and its shadows
+// blurred once per tier and pixel ratio, so that a frame only copies images.
+// Each thread keeps images of its own, so a worker that places labels shares
+// nothing with the UI thread.
 class CityLabelImageCache {
 public:
     static constexpr qsizetype kMaxImages = 4096;

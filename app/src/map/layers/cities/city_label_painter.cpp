@@ -19,7 +19,7 @@ CityLabelPainter::CityLabelPainter(QList<CityLabel> labels, double pixelRatio)
     }
 }
 
-void CityLabelPainter::paint(QPainter& painter) const {
+void CityLabelPainter::paint(QPainter& painter, double scale, QPointF shift) const {
     const double ratio = CityLabelImageCache::usableRatio(m_pixelRatio);
     const double padding = CityLabelImageCache::kPaddingPx;
     QColor dot(Qt::white);
@@ -28,10 +28,13 @@ void CityLabelPainter::paint(QPainter& painter) const {
     painter.setPen(Qt::NoPen);
     painter.setBrush(dot);
     for (const Ink& ink : m_inks) {
+        const QPointF point = ink.point * scale + shift;
         painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.drawEllipse(ink.point, ink.dotRadius, ink.dotRadius);
+        painter.drawEllipse(point, ink.dotRadius, ink.dotRadius);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        const QRectF target(ink.textOrigin - QPointF(padding, padding),
+        // Unmoved, the text keeps its own origin to the last bit.
+        const QPointF textOrigin = ink.textOrigin + (point - ink.point);
+        const QRectF target(textOrigin - QPointF(padding, padding),
                             QSizeF(ink.image.width() / ratio, ink.image.height() / ratio));
         painter.drawImage(target, ink.image);
     }

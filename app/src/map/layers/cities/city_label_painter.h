@@ -30,7 +30,9 @@ public:
 
     CityLabelPainter(QList<CityLabel> labels, double pixelRatio);
 
-    void paint(QPainter& painter) const;
+    // With a scale and a shift, each label sits at its point · scale + shift:
+    // labels placed under an earlier camera, moved with the map.
+    void paint(QPainter& painter, double scale = 1.0, QPointF shift = {}) const;
     // Unless both have the same ratio and the same labels.
     bool shouldRepaint(const CityLabelPainter& previous) const;
 

@@ -71,6 +71,12 @@ struct CityLayers::CopyLabels {
     CityLabelPainter painter;
 };
 
+// The labels of every visible world copy, placed from one catalogue.
+struct CityLayers::Placement {
+    std::shared_ptr<const AsyncValue<CityCatalog>> catalog;
+    QList<CopyLabels> copies;
+};
+
 namespace {
 
 constexpr double kCityTierOneZoom = 4.0;
@@ -88,16 +94,31 @@ bool sameCityView(const MapCamera& a, const MapCamera& b) {
     return a.center() == b.center() && a.zoom() == b.zoom() && a.size() == b.size();
 }
 
+// Whether labels placed under one camera can be moved to the other: a view of
+// the same size on the same world copy.
+bool sameWorldCopy(const MapCamera& placed, const MapCamera& camera) {
+    return placed.size() == camera.size() &&
+           std::abs(placed.center().longitude - camera.center().longitude) < 180.0;
+}
+
 }  // namespace
 
-CityLayers::CityLayers(const MapLayerContext& context) : MapLayerView(context, MapSlot::Cities) {
+CityLayers::CityLayers(const MapLayerContext& context)
+    : MapLayerView(context, MapSlot::Cities),
+      m_build(context.scene.layerBuilds(), [this](std::shared_ptr<const Placement> placement) {
+          show(std::move(placement));
+          Q_EMIT readyChanged();
+      }) {
     ProviderScope& scope = context.scope;
     scope.listenSelect(
         settingsProvider, this, [](const Settings& settings) { return settings.showCityLabels; },
         [this](bool) { rebuild(); });
     scope.listen(cityCatalogProvider, this, [this](const auto&) {
         rebuild();
-        Q_EMIT readyChanged();
+        // Otherwise the placement under way says so when it lands.
+        if (isReady()) {
+            Q_EMIT readyChanged();
+        }
     });
     connect(&context.controller, &MapController::cameraChanged, this, [this] { rebuild(); });
     rebuild();
@@ -113,14 +134,15 @@ int CityLayers::highestTierFor(double zoom) {
 }
 
 const TextStyle& CityLayers::styleFor(int tier) {
-    static const TextStyle tierZero = cityTextStyle(12, QFont::DemiBold);
-    static const TextStyle other = cityTextStyle(11, QFont::Normal);
+    // A font's lazily filled engine data is not safe to share across threads.
+    thread_local const TextStyle tierZero = cityTextStyle(12, QFont::DemiBold);
+    thread_local const TextStyle other = cityTextStyle(11, QFont::Normal);
     return tier == 0 ? tierZero : other;
 }
 
 QSizeF CityLayers::measureText(const QString& name, int tier) {
     // One table per style, keyed by the name itself: a lookup builds no string.
-    static QHash<QString, QSizeF> sizes[2];
+    thread_local QHash<QString, QSizeF> sizes[2];
     QHash<QString, QSizeF>& measured = sizes[tier == 0 ? 0 : 1];
     if (const auto found = measured.constFind(name); found != measured.constEnd()) {
         return *found;
@@ -169,57 +191,73 @@ QList<CityLabel> CityLayers::buildLabels(const MapCamera& camera, const CityCata
 }
 
 bool CityLayers::isReady() const {
-    return !context().scope.watch(cityCatalogProvider)->isLoading();
+    return !context().scope.watch(cityCatalogProvider)->isLoading() && !m_build.isBusy();
 }
 
 void CityLayers::rebuild() {
     ProviderScope& scope = context().scope;
     const std::shared_ptr<const AsyncValue<CityCatalog>> catalog = scope.watch(cityCatalogProvider);
-    auto copies = std::make_shared<QList<CopyLabels>>();
-    bool anyLabel = false;
-    if (scope.watch(settingsProvider)->showCityLabels && catalog->value &&
-        !catalog->value->isEmpty()) {
-        const MapCamera& camera = context().controller.camera();
+    if (!scope.watch(settingsProvider)->showCityLabels || !catalog->value ||
+        catalog->value->isEmpty()) {
+        m_build.cancel();
+        show(std::make_shared<const Placement>(Placement{catalog, {}}));
+        return;
+    }
+    m_build.request([camera = context().controller.camera(), catalog] {
+        auto placement = std::make_shared<Placement>(Placement{catalog, {}});
+        bool anyLabel = false;
         const int highestTier = highestTierFor(camera.zoom());
         for (int k : world_wrap::worldCopyShifts(camera)) {
             const MapCamera copy = world_wrap::cameraForWorldCopy(camera, k);
             QList<CityLabel> labels = buildLabels(copy, *catalog->value, highestTier);
             anyLabel = anyLabel || !labels.isEmpty();
-            copies->append({copy, CityLabelPainter(std::move(labels), camera.pixelRatio())});
+            placement->copies.append(
+                {copy, CityLabelPainter(std::move(labels), camera.pixelRatio())});
         }
-    }
-    if (!anyLabel) {
-        copies->clear();
-    }
-    if (m_shown && copies->size() == m_shown->size() &&
-        std::equal(copies->begin(), copies->end(), m_shown->begin(),
+        if (!anyLabel) {
+            placement->copies.clear();
+        }
+        return std::shared_ptr<const Placement>(std::move(placement));
+    });
+}
+
+void CityLayers::show(std::shared_ptr<const Placement> placement) {
+    const QList<CopyLabels>& copies = placement->copies;
+    if (m_shown && copies.size() == m_shown->copies.size() &&
+        std::equal(copies.begin(), copies.end(), m_shown->copies.begin(),
                    [](const CopyLabels& next, const CopyLabels& shown) {
                        return sameCityView(next.camera, shown.camera) &&
                               !next.painter.shouldRepaint(shown.painter);
                    })) {
         return;
     }
-    m_shown = copies;
-    if (copies->isEmpty()) {
+    m_shown = placement;
+    if (copies.isEmpty()) {
         publish({});
         return;
     }
-    publish({std::make_shared<PainterLayer>(
-        [copies, catalog](QPainter& painter, const MapCamera& camera) {
-            for (const CopyLabels& copy : *copies) {
-                if (!sameCityView(copy.camera, camera)) {
+    publish(
+        {std::make_shared<PainterLayer>([placement](QPainter& painter, const MapCamera& camera) {
+            for (const CopyLabels& copy : placement->copies) {
+                if (!sameWorldCopy(copy.camera, camera)) {
                     continue;
                 }
+                // Placed under this camera, or under an earlier one while the
+                // placement for this one is made: then moved and scaled with the map.
+                const double scale = std::exp2(camera.zoom() - copy.camera.zoom());
+                const QPointF shift = copy.camera.pixelOrigin() * scale - camera.pixelOrigin();
                 if (copy.painter.pixelRatio() == camera.pixelRatio()) {
-                    copy.painter.paint(painter);
+                    copy.painter.paint(painter, scale, shift);
                 } else {
-                    CityLabelPainter(copy.painter.labels(), camera.pixelRatio()).paint(painter);
+                    CityLabelPainter(copy.painter.labels(), camera.pixelRatio())
+                        .paint(painter, scale, shift);
                 }
                 return;
             }
             // A camera the view placed no labels for, such as a picture of the
             // map at another size.
-            CityLabelPainter(buildLabels(camera, *catalog->value, highestTierFor(camera.zoom())),
+            const CityCatalog& catalog = *placement->catalog->value;
+            CityLabelPainter(buildLabels(camera, catalog, highestTierFor(camera.zoom())),
                              camera.pixelRatio())
                 .paint(painter);
         })});

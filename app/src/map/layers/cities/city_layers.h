@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "map/kit/map_camera.h"
+#include "map/latest_build.h"
 #include "map/layers/cities/city_catalog.h"
 #include "map/layers/cities/city_label_painter.h"
 #include "map/map_layer_view.h"
@@ -35,7 +36,9 @@ std::optional<CityEntry> nearestCity(const CityCatalog& catalog, const LatLng& p
 // City names over the map: the more important cities at lower zooms, more of
 // them as the user zooms in, never two labels over each other. Placement is
 // made when the camera, the catalogue or the setting changes, once per
-// visible world copy; frames only copy the prepared label images.
+// visible world copy, on the scene's layer worker; frames only copy the
+// prepared label images. Until a placement is done the one before is drawn,
+// each label moved with the map to where its city now is.
 class CityLayers final : public MapLayerView {
     Q_OBJECT
 public:
@@ -54,7 +57,7 @@ public:
     // font, white and slightly transparent.
     static const TextStyle& styleFor(int tier);
     // The one-line size of the name in the tier's style; measured once per
-    // name and tier for the whole process.
+    // name and tier by each thread that asks.
     static QSizeF measureText(const QString& name, int tier);
     // The labels of the catalogue under the camera (a world copy's camera:
     // its visible bounds are that copy's), walked in tier order up to
@@ -62,15 +65,18 @@ public:
     static QList<CityLabel> buildLabels(const MapCamera& camera, const CityCatalog& catalog,
                                         int highestTier);
 
-    // False while the catalogue loads.
+    // False while the catalogue loads or labels are placed.
     bool isReady() const override;
 
 private:
     struct CopyLabels;
+    struct Placement;
 
     void rebuild();
+    void show(std::shared_ptr<const Placement> placement);
 
-    std::shared_ptr<const QList<CopyLabels>> m_shown;
+    std::shared_ptr<const Placement> m_shown;
+    LatestBuild<std::shared_ptr<const Placement>> m_build;
 };
 
 }  // namespace varnek
