@@ -6,6 +6,11 @@
 function(varnek_add_gtest target)
   cmake_parse_arguments(ARG "" "SHARDS" "ENVIRONMENT" ${ARGN})
   varnek_unity_build(${target})
+  # The moc's collection unit of a test program is empty (tests include their own
+  # .moc files), yet it would map the shared header image, which costs seconds.
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+    TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()

@@ -33,8 +33,17 @@ def run(*command: str) -> str:
 
 
 def needed_libraries(binary: pathlib.Path) -> list[str]:
+    """What the binary needs, through the program's own libraries beside it (a test
+    build links the app as one) down to the libraries of others."""
     names = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", run("readelf", "-d", str(binary)))
-    return [name for name in names if not SKIPPED.match(name) and "varnek" not in name]
+    needed: list[str] = []
+    for name in names:
+        if "varnek" in name:
+            if (binary.parent / name).is_file():
+                needed.extend(needed_libraries(binary.parent / name))
+        elif not SKIPPED.match(name):
+            needed.append(name)
+    return needed
 
 
 def library_paths() -> dict[str, str]:
@@ -46,19 +55,37 @@ def library_paths() -> dict[str, str]:
     return paths
 
 
-def owning_package(path: str) -> str:
+def path_spellings(path: str) -> list[str]:
+    """The names dpkg may have recorded for a library: as found, resolved, with and without /usr."""
     resolved = pathlib.Path(path).resolve()
-    candidates = {str(resolved), path}
-    for candidate in list(candidates):
-        if candidate.startswith("/usr/lib/"):
-            candidates.add(candidate[len("/usr"):])
-        elif candidate.startswith("/lib/"):
-            candidates.add("/usr" + candidate)
-    for candidate in sorted(candidates):
-        result = subprocess.run(["dpkg", "-S", candidate], capture_output=True, text=True)
-        if result.returncode == 0:
-            return result.stdout.split(":")[0].strip()
-    sys.exit(f"no Debian package owns {path}")
+    spellings = {str(resolved), path}
+    for spelling in list(spellings):
+        if spelling.startswith("/usr/lib/"):
+            spellings.add(spelling[len("/usr"):])
+        elif spelling.startswith("/lib/"):
+            spellings.add("/usr" + spelling)
+    return sorted(spellings)
+
+
+def owning_packages(paths: list[str]) -> dict[str, str]:
+    """The package owning each path. One dpkg query for all of them: each query reads
+    the whole package database, which takes about a second."""
+    spellings = {path: path_spellings(path) for path in paths}
+    queried = sorted({spelling for names in spellings.values() for spelling in names})
+    # dpkg exits non-zero when any spelling is unowned; the owned ones are still listed.
+    result = subprocess.run(["dpkg", "-S", *queried], capture_output=True, text=True)
+    owners: dict[str, str] = {}
+    for line in result.stdout.splitlines():
+        if ": " in line and not line.startswith("diversion "):
+            packages, owned = line.rsplit(": ", 1)
+            owners.setdefault(owned, packages.split(":")[0].split(",")[0].strip())
+    found: dict[str, str] = {}
+    for path, names in spellings.items():
+        owner = next((owners[name] for name in names if name in owners), None)
+        if owner is None:
+            sys.exit(f"no Debian package owns {path}")
+        found[path] = owner
+    return found
 
 
 def package_facts(package: str) -> tuple[str, str]:
@@ -68,12 +95,16 @@ def package_facts(package: str) -> tuple[str, str]:
 
 def collect(bin_dir: pathlib.Path) -> list[dict]:
     paths = library_paths()
-    libraries: dict[str, set[str]] = {}
+    needed: set[str] = set()
     for name in BINARIES:
         for library in needed_libraries(bin_dir / name):
             if library not in paths:
                 sys.exit(f"{library} (needed by {name}) is not on the loader path")
-            libraries.setdefault(owning_package(paths[library]), set()).add(library)
+            needed.add(library)
+    owners = owning_packages([paths[library] for library in needed])
+    libraries: dict[str, set[str]] = {}
+    for library in sorted(needed):
+        libraries.setdefault(owners[paths[library]], set()).add(library)
     for package in HEADER_ONLY_PACKAGES:
         libraries.setdefault(package, set())
 
