@@ -33,16 +33,15 @@
 #include "services/catalog_feed.h"
 #include "services/dmdata/dmdata_arbiter.h"
 #include "services/feed/catalog_sources.h"
-#include "services/unavailable/unavailable_dmdata_gateway.h"
 #include "services/window_service.h"
 #include "state/audio_service_provider.h"
 #include "state/plugin_runtime_provider.h"
 #include "state/sources/cloud_providers.h"
-#include "state/sources/dmdata_controller.h"
 #include "state/sources/earthquake_provider.h"
 #include "support/fake_cloud_account.h"
 #include "support/fake_secure_store.h"
 #include "support/home_fakes.h"
+#include "support/no_dmdata.h"
 #include "support/recording_sound_output.h"
 #include "support/standin_feed_session.h"
 #include "support/standin_server.h"
@@ -316,12 +315,7 @@ struct StandinHome {
         scope.overrideWith(cloudAccountProvider, [&session](ProviderScope&) {
             return std::make_unique<StandinAccount>(session);
         });
-        scope.overrideWith(dmdataControllerProvider, [](ProviderScope&) {
-            return std::make_unique<DmdataController>(
-                [](DmdataGateway::FeedCallback, DmdataGateway::StatusCallback onStatus) {
-                    return std::make_unique<UnavailableDmdataGateway>(std::move(onStatus));
-                });
-        });
+        varnek::testing::useNoDmdata(scope);
         scope.overrideWith(pluginRuntimeProvider, [this](ProviderScope&) {
             return std::make_unique<Instance<PluginRuntime>>(
                 std::make_shared<varnek::testing::RecordingPluginRuntime>(home.log));

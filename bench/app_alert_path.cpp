@@ -36,17 +36,16 @@
 #include "services/feed/catalog_encoding.h"
 #include "services/feed/catalog_wire.h"
 #include "services/feed/x25519_key_pair.h"
-#include "services/unavailable/unavailable_dmdata_gateway.h"
 #include "services/window_service.h"
 #include "state/audio_service_provider.h"
 #include "state/plugin_runtime_provider.h"
 #include "state/sources/cloud_providers.h"
-#include "state/sources/dmdata_controller.h"
 #include "state/sources/earthquake_provider.h"
 #include "support/fake_catalog_feed.h"
 #include "support/fake_cloud_account.h"
 #include "support/fake_secure_store.h"
 #include "support/home_fakes.h"
+#include "support/no_dmdata.h"
 #include "support/recording_sound_output.h"
 #include "support/scope_clock.h"
 #include "support/test_sounds.h"
@@ -376,12 +375,7 @@ struct RunningHome {
         scope.overrideWith(cloudAccountProvider, [&wire, &pipe, &keys](ProviderScope&) {
             return std::make_unique<SealedAccount>(wire, pipe, keys);
         });
-        scope.overrideWith(dmdataControllerProvider, [](ProviderScope&) {
-            return std::make_unique<DmdataController>(
-                [](DmdataGateway::FeedCallback, DmdataGateway::StatusCallback onStatus) {
-                    return std::make_unique<UnavailableDmdataGateway>(std::move(onStatus));
-                });
-        });
+        varnek::testing::useNoDmdata(scope);
         scope.overrideWith(pluginRuntimeProvider, [this](ProviderScope&) {
             return std::make_unique<Instance<PluginRuntime>>(
                 std::make_shared<testing::RecordingPluginRuntime>(home.log));

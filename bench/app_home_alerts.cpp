@@ -27,6 +27,7 @@
 #include "support/fake_cloud_account.h"
 #include "support/fake_secure_store.h"
 #include "support/home_fakes.h"
+#include "support/no_dmdata.h"
 #include "support/recording_sound_output.h"
 #include "support/sample_eew.h"
 #include "support/scope_clock.h"
@@ -56,12 +57,7 @@ struct RunningHome {
         testing::useClock(scope, clock);
         scope.overrideWith(cloudAccountProvider,
                            [](ProviderScope&) { return std::make_unique<testing::FakeAccount>(); });
-        scope.overrideWith(dmdataControllerProvider, [](ProviderScope&) {
-            return std::make_unique<DmdataController>(
-                [](DmdataGateway::FeedCallback, DmdataGateway::StatusCallback onStatus) {
-                    return std::make_unique<UnavailableDmdataGateway>(std::move(onStatus));
-                });
-        });
+        varnek::testing::useNoDmdata(scope);
         scope.overrideWith(pluginRuntimeProvider, [this](ProviderScope&) {
             return std::make_unique<Instance<PluginRuntime>>(
                 std::make_shared<testing::RecordingPluginRuntime>(home.log));

@@ -18,14 +18,13 @@
 #include "platform/memory_secure_store.h"
 #include "services/home_widget_sync.h"
 #include "services/service_endpoints.h"
-#include "services/unavailable/unavailable_dmdata_gateway.h"
 #include "state/cloud_api_provider.h"
 #include "state/settings_provider.h"
 #include "state/sources/cloud_providers.h"
-#include "state/sources/dmdata_controller.h"
 #include "support/eventually.h"
 #include "support/fake_cloud_account.h"
 #include "support/interface_language.h"
+#include "support/no_dmdata.h"
 #include "support/scope_clock.h"
 #include "support/virtual_clock.h"
 #include "ui/cloud_gate.h"
@@ -98,12 +97,7 @@ protected:
             account->signIn(QStringLiteral("tester"));
             return account;
         });
-        scope->overrideWith(dmdataControllerProvider, [](ProviderScope&) {
-            return std::make_unique<DmdataController>(
-                [](DmdataGateway::FeedCallback, DmdataGateway::StatusCallback onStatus) {
-                    return std::make_unique<UnavailableDmdataGateway>(std::move(onStatus));
-                });
-        });
+        testing::useNoDmdata(*scope);
         OpenApp app(new VarnekApp(
             std::move(scope),
             SettingsService(dataDir.path(), std::make_shared<MemorySecureStore>()), stats));

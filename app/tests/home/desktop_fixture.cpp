@@ -7,14 +7,13 @@
 
 #include "platform/sound_output.h"
 #include "services/audio_service.h"
-#include "services/unavailable/unavailable_dmdata_gateway.h"
 #include "state/audio_service_provider.h"
 #include "state/plugin_runtime_provider.h"
 #include "state/sources/cloud_providers.h"
-#include "state/sources/dmdata_controller.h"
 #include "state/sources/earthquake_provider.h"
 #include "state/view_providers.h"
 #include "support/fake_cloud_account.h"
+#include "support/no_dmdata.h"
 #include "support/scope_clock.h"
 #include "support/task_wait.h"
 #include "ui/home/home_screen_state.h"
@@ -40,12 +39,7 @@ DesktopFixture::DesktopFixture() {
     useClock(scope, clock);
     scope.overrideWith(cloudAccountProvider,
                        [](ProviderScope&) { return std::make_unique<FakeAccount>(); });
-    scope.overrideWith(dmdataControllerProvider, [](ProviderScope&) {
-        return std::make_unique<DmdataController>(
-            [](DmdataGateway::FeedCallback, DmdataGateway::StatusCallback onStatus) {
-                return std::make_unique<UnavailableDmdataGateway>(std::move(onStatus));
-            });
-    });
+    useNoDmdata(scope);
     scope.overrideWith(pluginRuntimeProvider, [this](ProviderScope&) {
         return std::make_unique<Instance<PluginRuntime>>(
             std::make_shared<RecordingPluginRuntime>(fakes.log));

@@ -3,17 +3,16 @@
 #include <QTemporaryDir>
 
 #include "services/aggregation/aggregation_service.h"
-#include "services/unavailable/unavailable_dmdata_gateway.h"
 #include "services/window_service.h"
 #include "state/audio_service_provider.h"
 #include "state/plugin_runtime_provider.h"
 #include "state/sources/cloud_providers.h"
-#include "state/sources/dmdata_controller.h"
 #include "state/sources/earthquake_provider.h"
 #include "state/training_provider.h"
 #include "support/fake_cloud_account.h"
 #include "support/fake_secure_store.h"
 #include "support/home_fakes.h"
+#include "support/no_dmdata.h"
 #include "support/scope_clock.h"
 #include "support/virtual_clock.h"
 #include "ui/home/home_screen_state.h"
@@ -29,12 +28,7 @@ protected:
         testing::useClock(scope, clock);
         scope.overrideWith(cloudAccountProvider,
                            [](ProviderScope&) { return std::make_unique<testing::FakeAccount>(); });
-        scope.overrideWith(dmdataControllerProvider, [](ProviderScope&) {
-            return std::make_unique<DmdataController>(
-                [](DmdataGateway::FeedCallback, DmdataGateway::StatusCallback onStatus) {
-                    return std::make_unique<UnavailableDmdataGateway>(std::move(onStatus));
-                });
-        });
+        testing::useNoDmdata(scope);
         scope.overrideWith(pluginRuntimeProvider, [this](ProviderScope&) {
             return std::make_unique<Instance<PluginRuntime>>(
                 std::make_shared<testing::RecordingPluginRuntime>(fakes.log));

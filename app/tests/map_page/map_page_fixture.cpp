@@ -7,13 +7,12 @@
 
 #include "map/layers/cities/city_catalog_provider.h"
 #include "models/station.h"
-#include "services/unavailable/unavailable_dmdata_gateway.h"
 #include "state/plugin_runtime_provider.h"
 #include "state/settings_provider.h"
 #include "state/sources/cloud_providers.h"
-#include "state/sources/dmdata_controller.h"
 #include "state/sources/earthquake_provider.h"
 #include "support/fake_cloud_account.h"
+#include "support/no_dmdata.h"
 #include "support/scope_clock.h"
 #include "ui/home/home_screen_state.h"
 #include "ui/map_page/map_page.h"
@@ -24,12 +23,7 @@ MapPageTest::MapPageTest() {
     useClock(scope, clock);
     scope.overrideWith(cloudAccountProvider,
                        [](ProviderScope&) { return std::make_unique<FakeAccount>(); });
-    scope.overrideWith(dmdataControllerProvider, [](ProviderScope&) {
-        return std::make_unique<DmdataController>(
-            [](DmdataGateway::FeedCallback, DmdataGateway::StatusCallback onStatus) {
-                return std::make_unique<UnavailableDmdataGateway>(std::move(onStatus));
-            });
-    });
+    useNoDmdata(scope);
     scope.overrideWith(pluginRuntimeProvider, [this](ProviderScope&) {
         return std::make_unique<Instance<PluginRuntime>>(
             std::make_shared<RecordingPluginRuntime>(fakes.log));

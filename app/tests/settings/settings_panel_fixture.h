@@ -22,13 +22,12 @@
 #include "config/settings_service.h"
 #include "l10n/app_locale.h"
 #include "l10n/app_localizations_delegate.h"
-#include "services/unavailable/unavailable_dmdata_gateway.h"
 #include "state/provider_scope.h"
-#include "state/sources/dmdata_controller.h"
 #include "state/sources/cloud_providers.h"
 #include "support/fake_cloud_account.h"
 #include "support/fake_secure_store.h"
 #include "support/interface_language.h"
+#include "support/no_dmdata.h"
 #include "support/qt_printers.h"
 #include "support/scope_clock.h"
 #include "support/virtual_clock.h"
@@ -60,12 +59,7 @@ protected:
         useClock(scope, clock);
         scope.overrideWith(cloudAccountProvider,
                            [](ProviderScope&) { return std::make_unique<FakeAccount>(); });
-        scope.overrideWith(dmdataControllerProvider, [](ProviderScope&) {
-            return std::make_unique<DmdataController>(
-                [](DmdataGateway::FeedCallback, DmdataGateway::StatusCallback onStatus) {
-                    return std::make_unique<UnavailableDmdataGateway>(std::move(onStatus));
-                });
-        });
+        useNoDmdata(scope);
     }
     ~SettingsPanelFixture() override { stack.reset(); }
 
