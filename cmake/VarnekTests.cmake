@@ -6,6 +6,7 @@
 function(varnek_add_gtest target)
   cmake_parse_arguments(ARG "" "SHARDS" "ENVIRONMENT" ${ARGN})
   varnek_unity_build(${target})
+  varnek_test_code(${target})
   # The moc's collection unit of a test program is empty (tests include their own
   # .moc files), yet it would map the shared header image, which costs seconds.
   get_target_property(binary_dir ${target} BINARY_DIR)
@@ -27,4 +28,12 @@ function(varnek_add_gtest target)
       set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
     endif()
   endforeach()
+endfunction()
+
+# The tests' own code (cases, fixtures, fakes, test servers) compiles without
+# optimisation: code generation is most of a test unit's compile time, while
+# what the tests exercise (core, app, tools) keeps the build type's -O1. The
+# sanitizers instrument both alike.
+function(varnek_test_code target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
 endfunction()
