@@ -34,6 +34,8 @@ namespace {
 
 using namespace varnek;
 
+constexpr int kFrames = 600;
+
 QApplication& application() {
     static int argc = 1;
     static char name[] = "bench_app_wave_rings";
@@ -97,7 +99,8 @@ void BM_LiveRingFrame(benchmark::State& state) {
     loadTravelTable();
     const double zoom = static_cast<double>(state.range(0));
     testing::VirtualClock clock;
-    const qint64 now = clock.nowMs();
+    // The ages below are those at the middle of the run.
+    const qint64 now = clock.nowMs() + kFrames * kMapFrameMs / 2;
     ProviderScope scope;
     scope.read(settingsProvider).update([](const Settings& current) {
         Settings next = current;
@@ -173,6 +176,6 @@ void BM_LiveRingFrame(benchmark::State& state) {
     state.counters["p50_process_cpu_ms"] = percentile(processMs, 0.5);
     state.counters["p95_process_cpu_ms"] = percentile(processMs, 0.95);
 }
-BENCHMARK(BM_LiveRingFrame)->Arg(6)->Arg(8)->Iterations(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveRingFrame)->Arg(6)->Arg(8)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 
 }  // namespace
