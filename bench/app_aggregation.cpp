@@ -2,13 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFuture>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 
 #include <nlohmann/json.hpp>
@@ -21,32 +19,21 @@
 #include <memory>
 #include <optional>
 
-#include "config/settings_service.h"
 #include "core/clock.h"
 #include "core/iso_time.h"
 #include "geo_names/epicenter_regions.h"
 #include "geo_names/overseas_gazetteer.h"
-#include "platform/method_channel.h"
 #include "services/aggregation/aggregation_service.h"
 #include "services/aggregation/joho_dedup.h"
-#include "services/audio_service.h"
 #include "services/catalog_feed.h"
 #include "services/dmdata/dmdata_arbiter.h"
 #include "services/feed/catalog_sources.h"
-#include "services/window_service.h"
-#include "state/audio_service_provider.h"
-#include "state/plugin_runtime_provider.h"
-#include "state/sources/cloud_providers.h"
 #include "state/sources/earthquake_provider.h"
+#include "support/bench_home.h"
 #include "support/fake_cloud_account.h"
-#include "support/fake_secure_store.h"
-#include "support/home_fakes.h"
-#include "support/no_dmdata.h"
 #include "support/recording_sound_output.h"
 #include "support/standin_feed_session.h"
 #include "support/standin_server.h"
-#include "support/test_sounds.h"
-#include "ui/home/home_screen_state.h"
 
 namespace {
 
@@ -303,54 +290,6 @@ private:
     varnek::testing::StandinFeedSession& m_session;
 };
 
-// The home screen's controller on the system clock, with the real aggregation, window service
-// and sound player (a recording output) over the tests' fakes of the other services. Its
-// earthquake state is what every view of the program reads.
-struct StandinHome {
-    explicit StandinHome(varnek::testing::StandinFeedSession& session) {
-        if (!varnek::testing::writeShippedSounds(
-                QDir(dir.path()).filePath(QStringLiteral("shipped")))) {
-            std::abort();
-        }
-        scope.overrideWith(cloudAccountProvider, [&session](ProviderScope&) {
-            return std::make_unique<StandinAccount>(session);
-        });
-        varnek::testing::useNoDmdata(scope);
-        scope.overrideWith(pluginRuntimeProvider, [this](ProviderScope&) {
-            return std::make_unique<Instance<PluginRuntime>>(
-                std::make_shared<varnek::testing::RecordingPluginRuntime>(home.log));
-        });
-        scope.overrideWith(audioServiceProvider, [this](ProviderScope&) {
-            const QDir root(dir.path());
-            return std::make_unique<Instance<AudioService>>(std::make_shared<AudioService>(
-                Clock::system(), std::make_unique<varnek::testing::RecordingSoundOutput>(),
-                SoundFolders{root.filePath(QStringLiteral("shipped")),
-                             root.filePath(QStringLiteral("replacements")),
-                             root.filePath(QStringLiteral("cache"))}));
-        });
-        Settings settings;
-        settings.setupDone = true;
-        auto saved = SettingsService(dir.path(), store).save(settings);
-        if (!QTest::qWaitFor([&saved] { return saved.isReady(); }, 10'000)) {
-            std::abort();
-        }
-        state = std::make_unique<HomeScreenState>(scope, home.services());
-        if (!QTest::qWaitFor([this] { return state->ready(); }, 30'000)) {
-            std::abort();
-        }
-    }
-    ~StandinHome() { state->dispose(); }
-
-    QTemporaryDir dir;
-    MethodChannelRegistry channels;
-    WindowService window{Clock::system(), channels};
-    std::shared_ptr<varnek::testing::FakeSecureStore> store =
-        std::make_shared<varnek::testing::FakeSecureStore>();
-    varnek::testing::RecordingHome home{dir.path(), store, window};
-    ProviderScope scope;
-    std::unique_ptr<HomeScreenState> state;
-};
-
 // From the stand-in's send of an alert report to the place that shows it, through TLS,
 // HTTP/2, the sealed session, the signature check and the aggregation, while the catalogue
 // keeps streaming; state.range(0): 0 the aggregation's listener, 1 the home screen's earthquake
@@ -377,7 +316,10 @@ void BM_AlertPathFromTheStandIn(benchmark::State& state) {
         AlertLatencies latencies;
         const auto allShown = [&latencies] { return latencies.seen.size() == kReports; };
         if (throughHome) {
-            StandinHome home(session);
+            // The home screen's controller: its earthquake state is what every view reads.
+            bench::BenchHome home(
+                clock, [&session] { return std::make_unique<StandinAccount>(session); },
+                [] { return std::make_unique<varnek::testing::RecordingSoundOutput>(); });
             QObject context;
             home.scope.listen(earthquakeProvider, &context,
                               [&latencies](const std::shared_ptr<const EarthquakeSnapshot>& next) {

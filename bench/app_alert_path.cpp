@@ -7,13 +7,10 @@
 
 #include <QApplication>
 #include <QAudioDevice>
-#include <QDir>
 #include <QEvent>
 #include <QLoggingCategory>
 #include <QMediaDevices>
 #include <QProcess>
-#include <QTemporaryDir>
-#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -21,37 +18,24 @@
 
 #include <algorithm>
 #include <coroutine>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "config/settings_service.h"
 #include "core/clock.h"
-#include "platform/method_channel.h"
 #include "platform/qt_sound_output.h"
-#include "services/audio_service.h"
 #include "services/cloud_account.h"
 #include "services/feed/catalog_encoding.h"
 #include "services/feed/catalog_wire.h"
 #include "services/feed/x25519_key_pair.h"
-#include "services/window_service.h"
-#include "state/audio_service_provider.h"
-#include "state/plugin_runtime_provider.h"
-#include "state/sources/cloud_providers.h"
 #include "state/sources/earthquake_provider.h"
+#include "support/bench_home.h"
 #include "support/fake_catalog_feed.h"
 #include "support/fake_cloud_account.h"
-#include "support/fake_secure_store.h"
-#include "support/home_fakes.h"
-#include "support/no_dmdata.h"
 #include "support/recording_sound_output.h"
-#include "support/scope_clock.h"
-#include "support/test_sounds.h"
 #include "support/virtual_clock.h"
 #include "ui/eew/eew_panel.h"
-#include "ui/home/home_screen_state.h"
 
 namespace {
 
@@ -361,67 +345,31 @@ private:
     std::optional<qint64> m_shownAtUs;
 };
 
-// The home screen's controller with the real aggregation, sound player, window service and
-// speech service; the sound output is the platform's (a sound server must run) or a
-// recording one that starts at once.
+// The home screen's controller with the sealed feed and the early-warning panel; the sound
+// output is the platform's (a sound server must run) or a recording one that starts at once.
 struct RunningHome {
     RunningHome(bool platformOutput, testing::VirtualClock& virtualClock, CatalogWire& wire,
                 BlockPipe& pipe, const ClientKeys& keys)
-        : clock(virtualClock) {
-        if (!testing::writeShippedSounds(QDir(dir.path()).filePath(QStringLiteral("shipped")))) {
-            std::abort();
-        }
-        testing::useClock(scope, clock);
-        scope.overrideWith(cloudAccountProvider, [&wire, &pipe, &keys](ProviderScope&) {
-            return std::make_unique<SealedAccount>(wire, pipe, keys);
-        });
-        varnek::testing::useNoDmdata(scope);
-        scope.overrideWith(pluginRuntimeProvider, [this](ProviderScope&) {
-            return std::make_unique<Instance<PluginRuntime>>(
-                std::make_shared<testing::RecordingPluginRuntime>(home.log));
-        });
-        scope.overrideWith(audioServiceProvider, [this, platformOutput](ProviderScope&) {
-            std::unique_ptr<SoundOutput> made;
-            if (platformOutput) {
-                made = std::make_unique<QtSoundOutput>();
-            } else {
-                made = std::make_unique<testing::RecordingSoundOutput>();
-            }
-            output = made.get();
-            const QDir root(dir.path());
-            return std::make_unique<Instance<AudioService>>(std::make_shared<AudioService>(
-                clock, std::move(made),
-                SoundFolders{root.filePath(QStringLiteral("shipped")),
-                             root.filePath(QStringLiteral("replacements")),
-                             root.filePath(QStringLiteral("cache"))}));
-        });
-        Settings settings;
-        settings.setupDone = true;
-        auto saved = SettingsService(dir.path(), store).save(settings);
-        if (!QTest::qWaitFor([&saved] { return saved.isReady(); }, 10'000)) {
-            std::abort();
-        }
-        state = std::make_unique<HomeScreenState>(scope, home.services());
-        if (!QTest::qWaitFor([this] { return state->ready(); }, 30'000)) {
-            std::abort();
-        }
-        panel = std::make_unique<PanelWindow>(scope, clock);
-    }
-    ~RunningHome() {
-        panel.reset();
-        state->dispose();
-    }
+        : clock(virtualClock),
+          bench(
+              clock,
+              [&wire, &pipe, &keys] { return std::make_unique<SealedAccount>(wire, pipe, keys); },
+              [this, platformOutput]() -> std::unique_ptr<SoundOutput> {
+                  std::unique_ptr<SoundOutput> made;
+                  if (platformOutput) {
+                      made = std::make_unique<QtSoundOutput>();
+                  } else {
+                      made = std::make_unique<testing::RecordingSoundOutput>();
+                  }
+                  output = made.get();
+                  return made;
+              }),
+          panel(std::make_unique<PanelWindow>(bench.scope, clock)) {}
 
     testing::VirtualClock& clock;
-    QTemporaryDir dir;
-    MethodChannelRegistry channels;
-    WindowService window{clock, channels};
-    std::shared_ptr<testing::FakeSecureStore> store = std::make_shared<testing::FakeSecureStore>();
-    testing::RecordingHome home{dir.path(), store, window};
-    ProviderScope scope;
     SoundOutput* output = nullptr;
-    std::unique_ptr<HomeScreenState> state;
-    std::unique_ptr<PanelWindow> panel;
+    bench::BenchHome bench;
+    std::unique_ptr<PanelWindow> panel;  // goes before the controller it watches
 };
 
 double percentile(std::vector<double> values, double fraction) {

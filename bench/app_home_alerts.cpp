@@ -5,33 +5,17 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
-#include <QTest>
 
-#include <cstdlib>
 #include <memory>
 
-#include "config/settings_service.h"
 #include "core/iso_time.h"
-#include "platform/method_channel.h"
 #include "services/aggregation/aggregation_service.h"
-#include "services/audio_service.h"
 #include "services/station_feed.h"
-#include "services/unavailable/unavailable_dmdata_gateway.h"
-#include "services/window_service.h"
-#include "state/audio_service_provider.h"
-#include "state/plugin_runtime_provider.h"
-#include "state/sources/cloud_providers.h"
 #include "state/sources/dmdata_controller.h"
+#include "support/bench_home.h"
 #include "support/fake_cloud_account.h"
-#include "support/fake_secure_store.h"
-#include "support/home_fakes.h"
-#include "support/no_dmdata.h"
 #include "support/recording_sound_output.h"
 #include "support/sample_eew.h"
-#include "support/scope_clock.h"
-#include "support/test_sounds.h"
 #include "support/virtual_clock.h"
 #include "ui/home/home_screen_state.h"
 
@@ -47,42 +31,14 @@ QCoreApplication& application() {
     return app;
 }
 
-// A running controller with the real aggregation, sound player (recording output), window
-// service and speech service, over recording fakes of the station services.
+// A running controller on a virtual clock with a recording sound output, signed in to an
+// account whose feeds say nothing.
 struct RunningHome {
     RunningHome() {
-        if (!testing::writeShippedSounds(QDir(dir.path()).filePath(QStringLiteral("shipped")))) {
-            std::abort();
-        }
-        testing::useClock(scope, clock);
-        scope.overrideWith(cloudAccountProvider,
-                           [](ProviderScope&) { return std::make_unique<testing::FakeAccount>(); });
-        varnek::testing::useNoDmdata(scope);
-        scope.overrideWith(pluginRuntimeProvider, [this](ProviderScope&) {
-            return std::make_unique<Instance<PluginRuntime>>(
-                std::make_shared<testing::RecordingPluginRuntime>(home.log));
-        });
-        scope.overrideWith(audioServiceProvider, [this](ProviderScope&) {
-            auto recording = std::make_unique<testing::RecordingSoundOutput>();
-            output = recording.get();
-            const QDir root(dir.path());
-            return std::make_unique<Instance<AudioService>>(std::make_shared<AudioService>(
-                clock, std::move(recording),
-                SoundFolders{root.filePath(QStringLiteral("shipped")),
-                             root.filePath(QStringLiteral("replacements")),
-                             root.filePath(QStringLiteral("cache"))}));
-        });
-        Settings settings;
-        settings.setupDone = true;
-        auto saved = SettingsService(dir.path(), store).save(settings);
-        QTest::qWaitFor([&saved] { return saved.isReady(); });
-        state = std::make_unique<HomeScreenState>(scope, home.services());
-        QTest::qWaitFor([this] { return state->ready(); });
-        DmdataArbiter& arbiter = scope.read(dmdataControllerProvider).arbiter();
+        DmdataArbiter& arbiter = bench.scope.read(dmdataControllerProvider).arbiter();
         arbiter.enabled = true;
         arbiter.bound = true;
     }
-    ~RunningHome() { state->dispose(); }
 
     EarthquakeEvent warning(int number) const {
         return testing::SampleEew(QStringLiteral("bench-%1").arg(number),
@@ -91,16 +47,16 @@ struct RunningHome {
             .magnitude(6.9)
             .shindo(QStringLiteral("6-"), 5.6);
     }
+    HomeScreenState& state() const { return *bench.state; }
 
-    QTemporaryDir dir;
     testing::VirtualClock clock;
-    MethodChannelRegistry channels;
-    WindowService window{clock, channels};
-    std::shared_ptr<testing::FakeSecureStore> store = std::make_shared<testing::FakeSecureStore>();
-    testing::RecordingHome home{dir.path(), store, window};
-    ProviderScope scope;
     testing::RecordingSoundOutput* output = nullptr;
-    std::unique_ptr<HomeScreenState> state;
+    bench::BenchHome bench{clock, [] { return std::make_unique<testing::FakeAccount>(); },
+                           [this] {
+                               auto recording = std::make_unique<testing::RecordingSoundOutput>();
+                               output = recording.get();
+                               return recording;
+                           }};
 };
 
 // From the aggregation's emission of a new warning to the output's "started". warm: the player
@@ -111,7 +67,7 @@ void BM_EmissionToSoundStarted(benchmark::State& state) {
     auto home = std::make_unique<RunningHome>();
     int number = 0;
     if (warm) {
-        home->state->aggregation()->ingestDmdataEew(home->warning(++number));
+        home->state().aggregation()->ingestDmdataEew(home->warning(++number));
     }
     for (auto _ : state) {
         state.PauseTiming();
@@ -125,7 +81,7 @@ void BM_EmissionToSoundStarted(benchmark::State& state) {
         const std::size_t before = home->output->starts.size();
         const EarthquakeEvent next = home->warning(++number);
         state.ResumeTiming();
-        home->state->aggregation()->ingestDmdataEew(next);
+        home->state().aggregation()->ingestDmdataEew(next);
         if (home->output->starts.size() != before + 1) {
             state.SkipWithError("the sound did not start");
             return;
@@ -154,8 +110,8 @@ void BM_StationCommit(benchmark::State& state) {
         station.pga = 0.5;
         frame.stations.append(station);
     }
-    home.home.stationFeed->frames.insert(QStringLiteral("knet"), frame);
-    home.state->applySavedSettings();
+    home.bench.home.stationFeed->frames.insert(QStringLiteral("knet"), frame);
+    home.state().applySavedSettings();
     for (auto _ : state) {
         // The station timer's turn; every other second the 2-s status refresh runs as well.
         home.clock.advance(HomeScreenState::kStationCommitMs);

@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include "core/clock.h"
 #include "core/iso_time.h"
 #include "core/travel_time.h"
+#include "map/kit/frame_interval.h"
 #include "map/kit/map_camera.h"
 #include "map/kit/map_controller.h"
 #include "map/kit/map_scene.h"
@@ -26,10 +28,13 @@
 #include "state/settings_provider.h"
 #include "state/sources/earthquake_provider.h"
 #include "state/sources/hypo_provider.h"
+#include "support/virtual_clock.h"
 
 namespace {
 
 using namespace varnek;
+
+constexpr int kFrames = 600;
 
 QApplication& application() {
     static int argc = 1;
@@ -84,14 +89,18 @@ double cpuMs(clockid_t clock) {
 }
 
 // Five warnings of different ages over Japan and a hypocentre with two
-// siblings; per frame only the live layers of the quake and hypocentre slots
-// are painted, once per visible world copy, as the renderer does.
+// siblings, one 60 Hz frame per iteration on a virtual clock. As the map view
+// does, a frame is painted only when the moving layers' key changed since the
+// last painted one, and then only the live layers of the quake and hypocentre
+// slots, once per visible world copy. The times are those of painted frames;
+// painted_share says how many of the frames painted.
 void BM_LiveRingFrame(benchmark::State& state) {
     application();
     loadTravelTable();
     const double zoom = static_cast<double>(state.range(0));
-    Clock& clock = Clock::system();
-    const qint64 now = clock.nowMs();
+    testing::VirtualClock clock;
+    // The ages below are those at the middle of the run.
+    const qint64 now = clock.nowMs() + kFrames * kMapFrameMs / 2;
     ProviderScope scope;
     scope.read(settingsProvider).update([](const Settings& current) {
         Settings next = current;
@@ -124,9 +133,20 @@ void BM_LiveRingFrame(benchmark::State& state) {
     // Wall time holds the waits for a core on a shared machine; the frame's
     // thread time leaves out fills the raster engine hands to other threads,
     // which the process time counts.
-    std::vector<double> frameMs, threadMs, processMs;
+    std::vector<double> frameMs, threadMs, processMs, keyUs;
+    std::optional<quint64> paintedKey;
     for (auto _ : state) {
-        QCoreApplication::processEvents();  // the frame ticks move the rings' clocks
+        clock.advance(kMapFrameMs);  // the frame ticks move the rings' clocks
+        QCoreApplication::processEvents();
+        const auto keyStart = std::chrono::steady_clock::now();
+        const std::optional<quint64> key = scene.liveFrameKey(camera);
+        keyUs.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - keyStart)
+                .count());
+        if (key && key == paintedKey) {
+            continue;
+        }
+        paintedKey = key;
         const double threadStart = cpuMs(CLOCK_THREAD_CPUTIME_ID);
         const double processStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
         const auto start = std::chrono::steady_clock::now();
@@ -145,6 +165,9 @@ void BM_LiveRingFrame(benchmark::State& state) {
         threadMs.push_back(cpuMs(CLOCK_THREAD_CPUTIME_ID) - threadStart);
         processMs.push_back(cpuMs(CLOCK_PROCESS_CPUTIME_ID) - processStart);
     }
+    state.counters["painted_share"] =
+        static_cast<double>(frameMs.size()) / static_cast<double>(keyUs.size());
+    state.counters["p50_key_us"] = percentile(keyUs, 0.5);
     state.counters["p50_ms"] = percentile(frameMs, 0.5);
     state.counters["p95_ms"] = percentile(frameMs, 0.95);
     state.counters["max_ms"] = *std::max_element(frameMs.begin(), frameMs.end());
@@ -153,6 +176,6 @@ void BM_LiveRingFrame(benchmark::State& state) {
     state.counters["p50_process_cpu_ms"] = percentile(processMs, 0.5);
     state.counters["p95_process_cpu_ms"] = percentile(processMs, 0.95);
 }
-BENCHMARK(BM_LiveRingFrame)->Arg(6)->Arg(8)->Iterations(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveRingFrame)->Arg(6)->Arg(8)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -148,18 +148,30 @@ std::optional<double> JmaTravelTable::radiusKm(bool sWave, double depthKm,
     if (!toEdge || elapsedSeconds > *toEdge) {
         return std::nullopt;
     }
-    double lo = 0;
-    double hi = maxDistKm();
-    for (int step = 0; step < 40; ++step) {
-        const double mid = (lo + hi) / 2;
-        const std::optional<double> t = time(sWave, depthKm, mid);
-        if (t && elapsedSeconds <= *t) {
-            hi = mid;
+    // At one depth the bilinear time runs in straight lines between the columns: the front
+    // lies on the first segment that reaches the elapsed time, found by halving the columns and
+    // then solved exactly. The map asks this for every ring on every frame.
+    const Bracket d = bracket(m_depths, depthKm);
+    const auto timeAt = [&](std::size_t column) {
+        const double shallow = cell(sWave, d.lower, column);
+        return shallow + (cell(sWave, d.upper, column) - shallow) * d.fraction;
+    };
+    std::size_t before = 0;
+    std::size_t reached = m_distances.size() - 1;
+    if (elapsedSeconds <= timeAt(before)) {
+        return 0.0;
+    }
+    while (reached - before > 1) {
+        const std::size_t mid = (before + reached) / 2;
+        if (elapsedSeconds <= timeAt(mid)) {
+            reached = mid;
         } else {
-            lo = mid;
+            before = mid;
         }
     }
-    return (lo + hi) / 2;
+    const double t0 = timeAt(before);
+    const double share = (elapsedSeconds - t0) / (timeAt(reached) - t0);
+    return m_distances[before] + (m_distances[reached] - m_distances[before]) * share;
 }
 
 }  // namespace varnek

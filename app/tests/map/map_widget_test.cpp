@@ -233,5 +233,34 @@ TEST_F(MapWidgetTest, WhileFramesRunAChangeWaitsForTheNextFrame) {
     EXPECT_EQ(paints, 2);
 }
 
+TEST_F(MapWidgetTest, FramesRepaintOnlyWhenTheMovingLayersKeyChanged) {
+    int paints = 0;
+    quint64 drawing = 1;
+    scene.setLayers(
+        MapSlot::Quake,
+        {std::make_shared<PainterLayer>(
+            [&](QPainter&, const MapCamera&) { ++paints; },
+            PainterLayerOptions{.animating = [] { return true; },
+                                .frameKey = [&](const MapCamera&) { return drawing; }})});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(paints, 1);
+    const auto paintsAfterFrames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            clock.advance(16);
+            QCoreApplication::processEvents();
+        }
+        return paints;
+    };
+    EXPECT_EQ(paintsAfterFrames(10), 1);
+    drawing = 2;
+    EXPECT_EQ(paintsAfterFrames(1), 2);
+    EXPECT_EQ(paintsAfterFrames(10), 2);
+    // A camera move repaints whatever the key says.
+    controller.move({38.0, 139.0}, 6);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints, 3);
+    EXPECT_TRUE(map.isFrameClockRunning());
+}
+
 }  // namespace
 }  // namespace varnek

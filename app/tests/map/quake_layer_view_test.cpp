@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "live_layers_fixture.h"
 #include "map/kit/frame_interval.h"
@@ -158,6 +159,36 @@ TEST_F(QuakeLayerView, TickerRunsWhileRingsExistAndItsClockCatchesUp) {
 
     setActive({});
     EXPECT_FALSE(layers.isTicking());
+}
+
+// A frame whose rings would keep their pixels is not painted: the moving
+// layers' key changes with each quarter pixel a front moves, not every frame.
+TEST_F(QuakeLayerView, TheRingsKeyChangesAsTheFrontsCrossQuarterPixels) {
+    changeSettings([](Settings& s) { s.autoZoom = false; });
+    setActive({a});
+    QuakeLayers layers(context());
+    const MapCamera camera = controller.camera();
+    const WaveRingBrush brush(camera);
+    const QPointF centre = camera.latLngToScreen({38.0, 142.0});
+    const auto pFront = [&] {
+        return brush
+            .radiiPx(centre, 38, 142, quake_layers::waveRadiusMeters(a, clock.nowMs(), false))
+            .horizontal;
+    };
+    const double start = pFront();
+    std::optional<quint64> last = scene.liveFrameKey(camera);
+    ASSERT_TRUE(last.has_value());
+    constexpr int kFrames = 60;
+    int changes = 0;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        clock.advance(kMapFrameMs);
+        const std::optional<quint64> key = scene.liveFrameKey(camera);
+        changes += key != last ? 1 : 0;
+        last = key;
+    }
+    const int quartersCrossed = static_cast<int>((pFront() - start) * 4);
+    EXPECT_GE(changes, quartersCrossed - 1);
+    EXPECT_LT(changes, kFrames);
 }
 
 // Fits show up as camera flights; a flight takes 650 ms.

@@ -230,5 +230,44 @@ TEST(WaveRingBrush, RingsMoreThan64PxOffTheCanvasAreSkipped) {
     }
 }
 
+// Both fronts grow by `grow` px; the radii snap to a quarter pixel, so a frame
+// whose key stays the same has nothing new to draw.
+TEST(WaveRingBrush, EqualKeysDrawEqualPixelsAndAQuarterPixelChangesTheKey) {
+    const QSize canvas(400, 400);
+    const MapCamera camera({0, 0}, 6, QSizeF(canvas));
+    const WaveRingBrush brush(camera);
+    const double pxPerMeter = camera.worldWidth() / 360.0 / 111320.0;
+    const struct {
+        const char* name;
+        QPointF centre;
+        double grow;
+        bool sameKey;
+    } cases[] = {
+        {"a tenth of a pixel", {200, 200}, 0.1, true},
+        {"a fifth of a pixel", {200, 200}, 0.2, false},
+        {"off the canvas", {-1000, 200}, 5.0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LatLng at = camera.screenToLatLng(c.centre);
+        const auto draw = [&](double grow, bool dashed) {
+            QImage image(canvas, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::black);
+            QPainter painter(&image);
+            brush.drawRings(painter, QSizeF(canvas), at.latitude, at.longitude,
+                            (120 + grow) / pxPerMeter, (80 + grow) / pxPerMeter, dashed);
+            return image;
+        };
+        const auto key = [&](double grow) {
+            return brush.ringsKey(QSizeF(canvas), at.latitude, at.longitude,
+                                  (120 + grow) / pxPerMeter, (80 + grow) / pxPerMeter);
+        };
+        EXPECT_EQ(key(0) == key(c.grow), c.sameKey);
+        for (const bool dashed : {false, true}) {
+            EXPECT_EQ(draw(0, dashed) == draw(c.grow, dashed), c.sameKey) << "dashed " << dashed;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace varnek::wave_ring_brush_test

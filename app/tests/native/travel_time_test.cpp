@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "core/asset_paths.h"
 #include "core/jma_travel_table.h"
@@ -77,8 +78,14 @@ TEST(JmaTravelTable, RadiusInvertsTheTable) {
     const JmaTravelTable& table = shippedTable();
     EXPECT_EQ(table.radiusKm(false, 10, 0), 0.0);
     EXPECT_EQ(table.radiusKm(false, 10, -3), 0.0);
-    const double km = *table.radiusKm(true, 10, 30);
-    EXPECT_NEAR(*table.time(true, 10, km), 30, 1e-6);
+    // On a depth row and between rows, where the time is interpolated across depths too.
+    for (const auto& [sWave, depthKm, seconds] :
+         {std::tuple{true, 10.0, 30.0}, std::tuple{false, 23.5, 75.0},
+          std::tuple{true, 433.0, 200.0}}) {
+        SCOPED_TRACE(depthKm);
+        const double km = *table.radiusKm(sWave, depthKm, seconds);
+        EXPECT_NEAR(*table.time(sWave, depthKm, km), seconds, 1e-6);
+    }
     EXPECT_FALSE(table.radiusKm(false, 10, 252));  // past the last column (251.336 s)
 }
 

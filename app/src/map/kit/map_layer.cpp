@@ -35,4 +35,8 @@ bool MapLayer::isAnimating() const {
     return false;
 }
 
+std::optional<quint64> MapLayer::frameKey(const MapCamera&) const {
+    return std::nullopt;
+}
+
 }  // namespace varnek

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
+
 class QPainter;
 
 namespace varnek {
@@ -45,6 +47,10 @@ public:
     virtual QStringList accessibleLabels() const;
     // A live layer that moves asks for frames while this is true.
     virtual bool isAnimating() const;
+    // What a moving layer's drawing under the camera depends on at this instant: equal keys
+    // promise equal pixels, so a frame that would change none of them is not painted. None
+    // (the default) when the drawing may change with every frame.
+    virtual std::optional<quint64> frameKey(const MapCamera& camera) const;
 
     MapLayerCaching caching() const { return m_caching; }
     // Unique across all layers of the process, so a list of versions names a drawing.

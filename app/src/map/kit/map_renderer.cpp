@@ -1,5 +1,6 @@
 #include "map/kit/map_renderer.h"
 
+#include "map/kit/key_mix.h"
 #include "map/kit/map_camera.h"
 #include "map/kit/map_crs.h"
 #include "map/kit/world_wrap.h"
@@ -77,9 +78,7 @@ qint64 tileBudgetFor(const MapCamera& camera, size_t runs) {
 quint64 drawingKey(const MapLayerList& run, std::optional<QColor> background) {
     quint64 key = background ? background->rgba() + 1 : 0;
     for (const auto& layer : run) {
-        // A 64-bit mix, so two runs of different versions do not meet by chance.
-        key = (key ^ layer->contentVersion()) * 0x9E3779B97F4A7C15ull;
-        key ^= key >> 29;
+        key = mixKey(key, layer->contentVersion());
     }
     return key;
 }

@@ -1,5 +1,6 @@
 #include "map/kit/map_scene.h"
 
+#include "map/kit/key_mix.h"
 #include "map/kit/map_camera.h"
 #include "map/kit/world_wrap.h"
 
@@ -40,6 +41,28 @@ bool MapScene::isAnimating() const {
     return std::ranges::any_of(m_slots, [](const MapLayerList& slot) {
         return std::ranges::any_of(slot, [](const auto& layer) { return layer->isAnimating(); });
     });
+}
+
+std::optional<quint64> MapScene::liveFrameKey(const MapCamera& camera) const {
+    const QList<int> shifts = world_wrap::worldCopyShifts(camera);
+    quint64 key = 0;
+    for (const MapLayerList& slot : m_slots) {
+        for (const auto& layer : slot) {
+            if (!layer->isAnimating()) {
+                continue;
+            }
+            key = mixKey(key, layer->contentVersion());
+            for (int k : shifts) {
+                const std::optional<quint64> drawing =
+                    layer->frameKey(world_wrap::cameraForWorldCopy(camera, k));
+                if (!drawing) {
+                    return std::nullopt;
+                }
+                key = mixKey(key, *drawing);
+            }
+        }
+    }
+    return key;
 }
 
 bool MapScene::dispatchPointer(MapPointerEvent::Type type, const QPointF& screen,

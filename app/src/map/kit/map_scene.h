@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace varnek {
 
@@ -33,6 +34,9 @@ public:
     void setBackground(const QColor& color);
 
     bool isAnimating() const;
+    // The key of what the moving layers draw under the camera in every visible world copy;
+    // none when one of them cannot tell (see MapLayer::frameKey).
+    std::optional<quint64> liveFrameKey(const MapCamera& camera) const;
     // Offers the pointer to the layers top-down, in every visible world copy
     // (the eastmost on top); true when a layer kept it.
     bool dispatchPointer(MapPointerEvent::Type type, const QPointF& screen,

@@ -155,7 +155,12 @@ void MapWidget::onFrame() {
         m_flingVelocity *= std::exp(-kFlingFriction * seconds);
         m_flinging = length(m_flingVelocity) >= kFlingStopSpeed;
     }
-    update();
+    // The camera's moves above repaint through the controller; the live layers only when their
+    // drawing changed, so a slow ring that keeps its pixels costs no frame.
+    const std::optional<quint64> key = m_scene.liveFrameKey(m_controller.camera());
+    if (!key || key != m_paintedFrameKey) {
+        update();
+    }
     updateFrameClock();
 }
 
@@ -474,6 +479,7 @@ bool MapWidget::event(QEvent* event) {
 void MapWidget::paintEvent(QPaintEvent*) {
     // A move to a screen of another ratio arrives without a resize.
     m_controller.setViewSize(QSizeF(size()), devicePixelRatioF());
+    m_paintedFrameKey = m_scene.liveFrameKey(m_controller.camera());
     QPainter painter(this);
     m_renderer.paint(painter, m_controller.camera(), MapRenderer::Mode::Async,
                      !m_settleTimer->isActive());

@@ -117,6 +117,9 @@ private:
     std::unique_ptr<ClockTimer> m_frameTimer;
     std::unique_ptr<ClockTimer> m_settleTimer;
     qint64 m_lastFrameMs = 0;
+    // The moving layers' key when the map was last painted; a frame with the same key has
+    // nothing new to show.
+    std::optional<quint64> m_paintedFrameKey;
 
     std::optional<Ease> m_ease;
     QPointF m_flingVelocity{};  // logical pixels per second

@@ -13,4 +13,11 @@ void PainterLayer::paint(QPainter& painter, const MapCamera& camera) const {
     painter.restore();
 }
 
+std::optional<quint64> PainterLayer::frameKey(const MapCamera& camera) const {
+    if (!m_options.frameKey) {
+        return std::nullopt;
+    }
+    return m_options.frameKey(camera);
+}
+
 }  // namespace varnek

@@ -10,6 +10,8 @@ struct PainterLayerOptions {
     MapLayerCaching caching = MapLayerCaching::Live;
     // True while the drawing moves; the map then paints frames.
     std::function<bool()> animating{};
+    // The drawing's key under the camera (see MapLayer::frameKey); unset when every frame differs.
+    std::function<quint64(const MapCamera&)> frameKey{};
     QStringList labels{};
 };
 
@@ -23,6 +25,7 @@ public:
     void paint(QPainter& painter, const MapCamera& camera) const override;
     QStringList accessibleLabels() const override { return m_options.labels; }
     bool isAnimating() const override { return m_options.animating && m_options.animating(); }
+    std::optional<quint64> frameKey(const MapCamera& camera) const override;
 
 private:
     PaintFunction m_paint;

@@ -198,7 +198,13 @@ void HypoLayers::rebuild() {
                                                                 const MapCamera& camera) {
                      HypoWavePainter(camera, *estimates, *clockMs).paint(painter, camera.size());
                  },
-                 PainterLayerOptions{.animating = [] { return true; }}),
+                 PainterLayerOptions{
+                     .animating = [] { return true; },
+                     .frameKey =
+                         [estimates = m_estimates, clockMs = m_clockMs](const MapCamera& camera) {
+                             return HypoWavePainter(camera, *estimates, *clockMs)
+                                 .frameKey(camera.size());
+                         }}),
              crossLayerOf(*m_estimates)});
 }
 

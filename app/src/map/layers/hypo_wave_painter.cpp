@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "map/kit/key_mix.h"
 #include "services/hypo/hypo_estimate.h"
 
 namespace varnek {
@@ -44,6 +45,16 @@ void HypoWavePainter::paint(QPainter& painter, const QSizeF& size) const {
                           estimate->waveRadiusMetersAt(m_nowMs, false),
                           estimate->waveRadiusMetersAt(m_nowMs, true), true);
     }
+}
+
+quint64 HypoWavePainter::frameKey(const QSizeF& size) const {
+    quint64 key = 0;
+    for (const HypoEstimate& estimate : m_estimates) {
+        key = mixKey(key, m_brush.ringsKey(size, estimate.lat, estimate.lon,
+                                           estimate.waveRadiusMetersAt(m_nowMs, false),
+                                           estimate.waveRadiusMetersAt(m_nowMs, true)));
+    }
+    return key;
 }
 
 void HypoWavePainter::paintCross(QPainter& painter, const QRectF& box) {

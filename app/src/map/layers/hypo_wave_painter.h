@@ -20,6 +20,8 @@ public:
     HypoWavePainter(const MapCamera& camera, const QList<HypoEstimate>& estimates, qint64 nowMs);
 
     void paint(QPainter& painter, const QSizeF& size) const;
+    // What paint draws on a canvas of size, as a key: equal keys paint equal pixels.
+    quint64 frameKey(const QSizeF& size) const;
 
     // The red cross with a white outline and centre dot that marks an estimated
     // epicentre, filling the box.

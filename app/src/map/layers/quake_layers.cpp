@@ -337,7 +337,12 @@ void QuakeLayers::rebuild() {
         [events = m_ringEvents, clockMs = m_clockMs](QPainter& painter, const MapCamera& camera) {
             QuakeWavePainter(camera, *events, *clockMs).paint(painter, camera.size());
         },
-        PainterLayerOptions{.animating = [moving] { return moving; }})};
+        PainterLayerOptions{
+            .animating = [moving] { return moving; },
+            .frameKey =
+                [events = m_ringEvents, clockMs = m_clockMs](const MapCamera& camera) {
+                    return QuakeWavePainter(camera, *events, *clockMs).frameKey(camera.size());
+                }})};
     if (!markerEvents.isEmpty()) {
         layers.append(markerLayerOf(markerEvents));
     }

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "map/kit/key_mix.h"
 #include "map/layers/quake_layers.h"
 #include "models/earthquake_event.h"
 
@@ -42,6 +43,20 @@ void QuakeWavePainter::paint(QPainter& painter, const QSizeF& size) const {
                           quake_layers::waveRadiusMeters(*event, m_nowMs, false),
                           quake_layers::waveRadiusMeters(*event, m_nowMs, true));
     }
+}
+
+quint64 QuakeWavePainter::frameKey(const QSizeF& size) const {
+    quint64 key = 0;
+    for (const EarthquakeEvent& event : m_events) {
+        if (event.isPlum()) {
+            continue;  // its circle stands still
+        }
+        const double pMeters = quake_layers::waveRadiusMeters(event, m_nowMs, false);
+        const double sMeters = quake_layers::waveRadiusMeters(event, m_nowMs, true);
+        key =
+            mixKey(key, m_brush.ringsKey(size, event.latitude, event.longitude, pMeters, sMeters));
+    }
+    return key;
 }
 
 }  // namespace varnek

@@ -23,6 +23,8 @@ public:
                      qint64 nowMs);
 
     void paint(QPainter& painter, const QSizeF& size) const;
+    // What paint draws on a canvas of size, as a key: equal keys paint equal pixels.
+    quint64 frameKey(const QSizeF& size) const;
 
 private:
     const MapCamera& m_camera;

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
+#include "map/kit/key_mix.h"
 #include "map/layers/ring_outline.h"
 #include "map/layers/ring_shading.h"
 
@@ -50,6 +52,7 @@ constexpr int kMaxRowsPerFill = 80;
 // A gradient holds 1024 colours from its inner to its outer circle: a band
 // wider than this gets its own fill, so the strokes' edges stay sharp.
 constexpr double kMaxSharedShadePx = 256.0;
+constexpr double kRadiusStepsPerDevicePx = 4.0;
 
 constexpr RingFront kSFront{WaveRingBrush::kSRingColor,
                             {{{0.10, 15.6}, {0.28, 7.28}, {1.0, 2.6}}},
@@ -163,9 +166,8 @@ void drawFront(QPainter& painter, const QSizeF& size, const QPointF& centre,
         const QRectF oval(centre.x() - radius, centre.y() - radii.vertical, 2 * radius,
                           2 * radii.vertical);
         const QList<QPainterPath> batches =
-            dashes ? ring_outline::visibleSectors(inner, outer,
-                                                  dashSpans(oval, front.dash, squash), view,
-                                                  rowHeight, kMaxRowsPerFill)
+            dashes ? ring_outline::visibleSectors(inner, outer, dashSpans(oval, front.dash, squash),
+                                                  view, rowHeight, kMaxRowsPerFill)
                    : ring_outline::visibleAnnulusBatches(inner, outer, view, rowHeight,
                                                          kMaxRowsPerFill);
         for (const QPainterPath& batch : batches) {
@@ -209,22 +211,52 @@ WaveRingBrush::Radii WaveRingBrush::radiiPx(const QPointF& centre, double latitu
     return radiiFor(pxPerDegree(centre, latitude, longitude), latitude, meters);
 }
 
-void WaveRingBrush::drawRings(QPainter& painter, const QSizeF& size, double latitude,
-                              double longitude, double pMeters, double sMeters, bool dashed) const {
+WaveRingBrush::Radii WaveRingBrush::snapped(const Radii& radii) const {
+    const double steps = kRadiusStepsPerDevicePx * m_camera.pixelRatio();
+    return {std::round(radii.horizontal * steps) / steps,
+            std::round(radii.vertical * steps) / steps};
+}
+
+std::optional<WaveRingBrush::Placement> WaveRingBrush::place(const QSizeF& size, double latitude,
+                                                             double longitude, double pMeters,
+                                                             double sMeters) const {
     const QPointF centre = m_camera.latLngToScreen({latitude, longitude});
     const QPointF scale = pxPerDegree(centre, latitude, longitude);
-    const Radii s = radiiFor(scale, latitude, sMeters);
-    const Radii p = radiiFor(scale, latitude, pMeters);
+    const Radii s = snapped(radiiFor(scale, latitude, sMeters));
+    const Radii p = snapped(radiiFor(scale, latitude, pMeters));
     const double horizontal = extent(s.horizontal, p.horizontal);
     const double vertical = extent(s.vertical, p.vertical);
     if (centre.x() + horizontal < -kCullMarginPx ||
         centre.x() - horizontal > size.width() + kCullMarginPx ||
         centre.y() + vertical < -kCullMarginPx ||
         centre.y() - vertical > size.height() + kCullMarginPx) {
+        return std::nullopt;
+    }
+    return Placement{centre, p, s};
+}
+
+void WaveRingBrush::drawRings(QPainter& painter, const QSizeF& size, double latitude,
+                              double longitude, double pMeters, double sMeters, bool dashed) const {
+    const std::optional<Placement> rings = place(size, latitude, longitude, pMeters, sMeters);
+    if (!rings) {
         return;
     }
-    drawFront(painter, size, centre, s, kSFront, dashed);
-    drawFront(painter, size, centre, p, kPFront, dashed);
+    drawFront(painter, size, rings->centre, rings->s, kSFront, dashed);
+    drawFront(painter, size, rings->centre, rings->p, kPFront, dashed);
+}
+
+quint64 WaveRingBrush::ringsKey(const QSizeF& size, double latitude, double longitude,
+                                double pMeters, double sMeters) const {
+    const std::optional<Placement> rings = place(size, latitude, longitude, pMeters, sMeters);
+    if (!rings) {
+        return 0;
+    }
+    quint64 key = 1;
+    for (const double value : {rings->centre.x(), rings->centre.y(), rings->p.horizontal,
+                               rings->p.vertical, rings->s.horizontal, rings->s.vertical}) {
+        key = mixKey(key, std::bit_cast<quint64>(value));
+    }
+    return key;
 }
 
 QPainterPath WaveRingBrush::dashedOvalPath(const QRectF& rect, double dash) {

@@ -5,6 +5,9 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
+#include <QtGlobal>
+
+#include <optional>
 
 #include "map/kit/map_camera.h"
 
@@ -38,9 +41,14 @@ public:
 
     explicit WaveRingBrush(const MapCamera& camera);
 
-    // Draws nothing when both rings lie wholly off the canvas.
+    // Draws nothing when both rings lie wholly off the canvas. The radii are snapped to a
+    // quarter device pixel: fine enough that a front grows without visible steps, coarse
+    // enough that a slow one keeps its pixels for several frames.
     void drawRings(QPainter& painter, const QSizeF& size, double latitude, double longitude,
                    double pMeters, double sMeters, bool dashed = false) const;
+    // What drawRings draws with these arguments, as a key: equal keys draw equal pixels.
+    quint64 ringsKey(const QSizeF& size, double latitude, double longitude, double pMeters,
+                     double sMeters) const;
 
     // The ring radii in px of a front of `meters` around the projected centre:
     // an ellipse on a Web Mercator map.
@@ -51,6 +59,15 @@ public:
     static QPainterPath dashedOvalPath(const QRectF& rect, double dash);
 
 private:
+    struct Placement {
+        QPointF centre;
+        Radii p;
+        Radii s;
+    };
+    // Where drawRings puts the fronts; none when it draws nothing.
+    std::optional<Placement> place(const QSizeF& size, double latitude, double longitude,
+                                   double pMeters, double sMeters) const;
+    Radii snapped(const Radii& radii) const;
     // px per degree of longitude and of latitude at the centre.
     QPointF pxPerDegree(const QPointF& centre, double latitude, double longitude) const;
     static Radii radiiFor(const QPointF& pxPerDegree, double latitude, double meters);

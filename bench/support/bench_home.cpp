@@ -1,0 +1,64 @@
+#include "support/bench_home.h"
+
+#include <QDir>
+#include <QTest>
+
+#include <cstdlib>
+
+#include "config/settings_service.h"
+#include "platform/sound_output.h"
+#include "services/audio_service.h"
+#include "state/audio_service_provider.h"
+#include "state/plugin_runtime_provider.h"
+#include "state/sources/cloud_providers.h"
+#include "support/no_dmdata.h"
+#include "support/scope_clock.h"
+#include "support/test_sounds.h"
+
+namespace varnek::bench {
+namespace {
+
+constexpr int kSaveWaitMs = 10'000;
+constexpr int kReadyWaitMs = 30'000;
+
+}  // namespace
+
+BenchHome::BenchHome(Clock& clock, AccountFactory account, OutputFactory output)
+    : window(clock, channels) {
+    const QDir root(dir.path());
+    if (!testing::writeShippedSounds(root.filePath(QStringLiteral("shipped")))) {
+        std::abort();
+    }
+    testing::useClock(scope, clock);
+    scope.overrideWith(cloudAccountProvider,
+                       [account = std::move(account)](ProviderScope&) { return account(); });
+    testing::useNoDmdata(scope);
+    scope.overrideWith(pluginRuntimeProvider, [this](ProviderScope&) {
+        return std::make_unique<Instance<PluginRuntime>>(
+            std::make_shared<testing::RecordingPluginRuntime>(home.log));
+    });
+    scope.overrideWith(
+        audioServiceProvider, [&clock, root, output = std::move(output)](ProviderScope&) {
+            return std::make_unique<Instance<AudioService>>(std::make_shared<AudioService>(
+                clock, output(),
+                SoundFolders{root.filePath(QStringLiteral("shipped")),
+                             root.filePath(QStringLiteral("replacements")),
+                             root.filePath(QStringLiteral("cache"))}));
+        });
+    Settings settings;
+    settings.setupDone = true;
+    auto saved = SettingsService(dir.path(), store).save(settings);
+    if (!QTest::qWaitFor([&saved] { return saved.isReady(); }, kSaveWaitMs)) {
+        std::abort();
+    }
+    state = std::make_unique<HomeScreenState>(scope, home.services());
+    if (!QTest::qWaitFor([this] { return state->ready(); }, kReadyWaitMs)) {
+        std::abort();
+    }
+}
+
+BenchHome::~BenchHome() {
+    state->dispose();
+}
+
+}  // namespace varnek::bench

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+#include "platform/method_channel.h"
+#include "services/window_service.h"
+#include "state/provider_scope.h"
+#include "support/fake_secure_store.h"
+#include "support/home_fakes.h"
+#include "ui/home/home_screen_state.h"
+
+namespace varnek {
+
+class Clock;
+class CloudAccount;
+class SoundOutput;
+
+namespace bench {
+
+// The home screen's controller as the benchmarks run it: the real aggregation, window service,
+// speech service and sound player over the tests' recording fakes of the station services,
+// with the shipped sounds in a temporary folder and a finished set-up saved there. The
+// constructor returns once the controller is ready and aborts the benchmark when it never is.
+class BenchHome {
+public:
+    using AccountFactory = std::function<std::unique_ptr<CloudAccount>()>;
+    using OutputFactory = std::function<std::unique_ptr<SoundOutput>()>;
+
+    // Every provider takes its time from clock, which outlives the home; the factories make the
+    // signed-in account and the sound player's output.
+    BenchHome(Clock& clock, AccountFactory account, OutputFactory output);
+    ~BenchHome();
+    BenchHome(const BenchHome&) = delete;
+    BenchHome& operator=(const BenchHome&) = delete;
+
+    QTemporaryDir dir;
+    MethodChannelRegistry channels;
+    WindowService window;
+    std::shared_ptr<testing::FakeSecureStore> store = std::make_shared<testing::FakeSecureStore>();
+    testing::RecordingHome home{dir.path(), store, window};
+    ProviderScope scope;
+    std::unique_ptr<HomeScreenState> state;
+};
+
+}  // namespace bench
+}  // namespace varnek
