@@ -220,11 +220,13 @@ TEST(StationBadgeSprites, ResampleOncePerLookScaleAndRatio) {
     const StationBadge badge{{35, 139}, &tone, StationBadgeShape::circle};
     const StationBadgeLook look = StationLayers::badgeLook(1);
     StationBadgeSprites sprites;
-    const QImage first = sprites.spriteFor(badge, look, 0.8, 2);
+    sprites.use(look, 0.8, 2);
+    const QImage first = sprites.spriteFor(badge);
     EXPECT_EQ(first.width(),
               std::lround((tone.badgeSize + 2 * StationBadgeImageCache::kMarginPx) * 0.8 * 2));
     // The painters of a pan ask again at the same scale: the same raster.
-    EXPECT_EQ(sprites.spriteFor(badge, look, 0.8, 2).cacheKey(), first.cacheKey());
+    sprites.use(look, 0.8, 2);
+    EXPECT_EQ(sprites.spriteFor(badge).cacheKey(), first.cacheKey());
 
     StationBadgeLook scaled = look;
     scaled.textScale = 1.2;
@@ -238,8 +240,8 @@ TEST(StationBadgeSprites, ResampleOncePerLookScaleAndRatio) {
     for (const Change& change : {Change{"scale", look, 0.9, 2}, Change{"ratio", look, 0.9, 1},
                                  Change{"look", scaled, 0.9, 1}}) {
         SCOPED_TRACE(change.what);
-        const qint64 made =
-            sprites.spriteFor(badge, change.look, change.scale, change.ratio).cacheKey();
+        sprites.use(change.look, change.scale, change.ratio);
+        const qint64 made = sprites.spriteFor(badge).cacheKey();
         EXPECT_NE(made, previous);
         previous = made;
     }

@@ -28,10 +28,11 @@ public:
     // The place of a badge's tone and shape in tables of 2 x kToneCount entries.
     static size_t toneSlot(const StationBadge& badge);
 
-    // The badge's raster at its drawn size in device pixels; a new look, scale
-    // or ratio starts the table over.
-    const QImage& spriteFor(const StationBadge& badge, const StationBadgeLook& look, double scale,
-                            double ratio);
+    // Sets the look, symbol scale and device ratio the next sprites are for;
+    // another than the last starts the table over.
+    void use(const StationBadgeLook& look, double scale, double ratio);
+    // The badge's raster at its drawn size in device pixels, under the last use().
+    const QImage& spriteFor(const StationBadge& badge);
 
 private:
     std::array<QImage, 2 * kToneCount> m_sprites{};
