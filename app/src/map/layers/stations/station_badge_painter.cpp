@@ -17,6 +17,21 @@ constexpr double kBadgeZoomZeroWidth = 256.0;
 
 static_assert(StationBadgeSprites::kToneCount == jma_palette::kJmaTones.size());
 
+// The smallest rectangle that holds every pixel of the image that is not
+// fully transparent; premultiplied, such a pixel is zero.
+QRect opaqueBounds(const QImage& image) {
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (row[x] != 0) {
+                bounds |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return bounds;
+}
+
 bool sameBadgeCamera(const MapCamera& a, const MapCamera& b) {
     return a.center() == b.center() && a.zoom() == b.zoom() && a.size() == b.size() &&
            a.pixelRatio() == b.pixelRatio();
@@ -30,25 +45,30 @@ size_t StationBadgeSprites::toneSlot(const StationBadge& badge) {
 
 void StationBadgeSprites::use(const StationBadgeLook& look, double scale, double ratio) {
     if (scale != m_scale || ratio != m_ratio || look != m_look) {
-        m_sprites.fill(QImage());
+        m_sprites.fill(Sprite());
         m_look = look;
         m_scale = scale;
         m_ratio = ratio;
     }
 }
 
-const QImage& StationBadgeSprites::spriteFor(const StationBadge& badge) {
-    QImage& sprite = m_sprites[toneSlot(badge)];
-    if (sprite.isNull()) {
+const StationBadgeSprites::Sprite& StationBadgeSprites::spriteFor(const StationBadge& badge) {
+    Sprite& sprite = m_sprites[toneSlot(badge)];
+    if (sprite.edge == 0) {
         StationBadgeLook rasterLook = m_look;
         rasterLook.pixelRatio = m_ratio;
         const QImage raster =
             StationBadgeImageCache::imageFor(rasterLook, badge.shape, *badge.tone);
         const double side =
             (badge.tone->badgeSize + 2 * StationBadgeImageCache::kMarginPx) * m_scale;
-        const int edge = std::max(1, static_cast<int>(std::lround(side * m_ratio)));
-        sprite = raster.scaled(edge, edge, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        sprite.setDevicePixelRatio(1.0);
+        sprite.edge = std::max(1, static_cast<int>(std::lround(side * m_ratio)));
+        QImage whole = raster.scaled(sprite.edge, sprite.edge, Qt::IgnoreAspectRatio,
+                                     Qt::SmoothTransformation)
+                           .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QRect drawn = opaqueBounds(whole);
+        sprite.offset = drawn.topLeft();
+        sprite.image = whole.copy(drawn);
+        sprite.image.setDevicePixelRatio(1.0);
     }
     return sprite;
 }
@@ -83,11 +103,12 @@ void StationBadgePainter::paint(QPainter& painter, const MapCamera& camera) cons
               at.y() >= -kCullMarginPx && at.y() < height + kCullMarginPx)) {
             continue;
         }
-        const QImage& image = m_sprites->spriteFor((*m_badges)[i]);
-        const QPointF device = at * ratio;
-        painter.drawImage(QPoint(static_cast<int>(std::lround(device.x() - image.width() / 2.0)),
-                                 static_cast<int>(std::lround(device.y() - image.height() / 2.0))),
-                          image);
+        const StationBadgeSprites::Sprite& sprite = m_sprites->spriteFor((*m_badges)[i]);
+        const QPointF corner = at * ratio - QPointF(sprite.edge / 2.0, sprite.edge / 2.0);
+        painter.drawImage(QPoint(static_cast<int>(std::lround(corner.x())),
+                                 static_cast<int>(std::lround(corner.y()))) +
+                              sprite.offset,
+                          sprite.image);
     }
 }
 
