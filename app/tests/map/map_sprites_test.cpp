@@ -55,23 +55,28 @@ TEST(DotSprites, LayersThatShareTheSpritesDrawEachLookOnceAndStartOverPastTheLim
     const MapCamera camera({0, 0}, 4, QSizeF(200, 200));
     QImage image = canvas(QSize(200, 200), 2.0);
     QPainter painter(&image);
-    // A view that makes a new layer at every camera change.
-    for (int frame = 0; frame < 3; ++frame) {
-        CircleLayer({{{0, 0}, 4, Qt::red}, {{1, 1}, 4, Qt::red}, {{2, 2}, 5, Qt::blue}},
-                    MapLayerCaching::Live, sprites)
-            .paint(painter, camera);
+    // Hundreds of colours, as a layer of stations by hue may have.
+    QList<MapCircle> circles;
+    for (int hue = 0; hue < 360; ++hue) {
+        circles.append({{hue / 60.0, hue / 60.0}, 4, QColor::fromHsv(hue, 200, 230)});
     }
-    EXPECT_EQ(sprites->cachedCount(), 2);
-    const QImage kept = sprites->spriteFor({4, Qt::red, Qt::transparent, 0.0}, 2.0);
-    EXPECT_EQ(sprites->spriteFor({4, Qt::red, Qt::transparent, 0.0}, 2.0).cacheKey(),
-              kept.cacheKey());
+    const DotLook first{4, circles.first().color, Qt::transparent, 0.0};
+    // A view that makes a new layer at every camera change.
+    qint64 firstKey = 0;
+    for (int frame = 0; frame < 3; ++frame) {
+        CircleLayer(circles, MapLayerCaching::Live, sprites).paint(painter, camera);
+        if (frame == 0) {
+            firstKey = sprites->spriteFor(first, 2.0).cacheKey();
+        }
+    }
+    EXPECT_EQ(sprites->cachedCount(), 360);
+    EXPECT_EQ(sprites->spriteFor(first, 2.0).cacheKey(), firstKey);
     // Zooming makes a new radius every frame: the table does not grow without end.
     for (int look = 0; look < DotSprites::kMaxSprites; ++look) {
-        sprites->spriteFor({1.0 + look / 100.0, Qt::red, Qt::transparent, 0.0}, 2.0);
+        sprites->spriteFor({1.0 + look / 10000.0, Qt::red, Qt::transparent, 0.0}, 2.0);
     }
     EXPECT_LE(sprites->cachedCount(), DotSprites::kMaxSprites);
-    EXPECT_NE(sprites->spriteFor({4, Qt::red, Qt::transparent, 0.0}, 2.0).cacheKey(),
-              kept.cacheKey());
+    EXPECT_NE(sprites->spriteFor(first, 2.0).cacheKey(), firstKey);
 }
 
 TEST(CityLabelPainting, TheTextLandsWhereAScaledCopyAtItsLogicalPlacePutsIt) {

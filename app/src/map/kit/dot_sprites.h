@@ -28,8 +28,9 @@ struct DotLook {
 class DotSprites {
 public:
     // Looks kept before the table starts over: zooming changes the radius of
-    // every look each frame.
-    static constexpr qsizetype kMaxSprites = 256;
+    // every look each frame, while one frame of a layer may draw hundreds of
+    // colours, which must all fit or every frame draws them again.
+    static constexpr qsizetype kMaxSprites = 4096;
 
     // The look's image in device pixels at the ratio, the dot's centre on the
     // centre of its middle pixel; the copy shares the cached pixels.
