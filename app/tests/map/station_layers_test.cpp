@@ -220,11 +220,13 @@ TEST(StationBadgeSprites, ResampleOncePerLookScaleAndRatio) {
     const StationBadge badge{{35, 139}, &tone, StationBadgeShape::circle};
     const StationBadgeLook look = StationLayers::badgeLook(1);
     StationBadgeSprites sprites;
-    const QImage first = sprites.spriteFor(badge, look, 0.8, 2);
-    EXPECT_EQ(first.width(),
+    sprites.use(look, 0.8, 2);
+    const QImage first = sprites.spriteFor(badge).image;
+    EXPECT_EQ(sprites.spriteFor(badge).edge,
               std::lround((tone.badgeSize + 2 * StationBadgeImageCache::kMarginPx) * 0.8 * 2));
     // The painters of a pan ask again at the same scale: the same raster.
-    EXPECT_EQ(sprites.spriteFor(badge, look, 0.8, 2).cacheKey(), first.cacheKey());
+    sprites.use(look, 0.8, 2);
+    EXPECT_EQ(sprites.spriteFor(badge).image.cacheKey(), first.cacheKey());
 
     StationBadgeLook scaled = look;
     scaled.textScale = 1.2;
@@ -238,10 +240,58 @@ TEST(StationBadgeSprites, ResampleOncePerLookScaleAndRatio) {
     for (const Change& change : {Change{"scale", look, 0.9, 2}, Change{"ratio", look, 0.9, 1},
                                  Change{"look", scaled, 0.9, 1}}) {
         SCOPED_TRACE(change.what);
-        const qint64 made =
-            sprites.spriteFor(badge, change.look, change.scale, change.ratio).cacheKey();
+        sprites.use(change.look, change.scale, change.ratio);
+        const qint64 made = sprites.spriteFor(badge).image.cacheKey();
         EXPECT_NE(made, previous);
         previous = made;
+    }
+}
+
+// The sprite keeps only what the shadow reaches: a badge gives the pixels of
+// its whole resampled raster, for each shape, at both ratios.
+TEST(StationBadgeSprites, CutToTheirShadowGiveThePixelsOfTheWholeRaster) {
+    const JmaColorTone& tone = jma_palette::kJmaTones[6];
+    const MapCamera camera({35, 139}, 7.3, QSizeF(120, 90));
+    const double scale = MapStyle::stationScaleForZoom(camera.zoom());
+    for (const StationBadgeShape shape : {StationBadgeShape::circle, StationBadgeShape::square}) {
+        for (const double ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(::testing::Message() << int(shape) << " at ratio " << ratio);
+            const StationBadge badge{camera.unproject(camera.pixelOrigin() + QPointF(60.3, 44.8)),
+                                     &tone, shape};
+            StationBadgeSprites sprites;
+            sprites.use(StationLayers::badgeLook(1), scale, ratio);
+            const StationBadgeSprites::Sprite& sprite = sprites.spriteFor(badge);
+            EXPECT_LT(sprite.image.width(), sprite.edge);
+            EXPECT_LT(sprite.image.height(), sprite.edge);
+
+            QImage painted(QSize(120, 90) * ratio, QImage::Format_ARGB32_Premultiplied);
+            painted.setDevicePixelRatio(ratio);
+            painted.fill(QColor(30, 60, 90));
+            QImage expected = painted;
+            {
+                QPainter painter(&painted);
+                StationBadgePainter(std::make_shared<const QList<StationBadge>>(QList{badge}),
+                                    StationLayers::badgeLook(1), camera)
+                    .paint(painter, camera);
+            }
+            StationBadgeLook rasterLook = StationLayers::badgeLook(ratio);
+            const QImage whole =
+                StationBadgeImageCache::imageFor(rasterLook, shape, tone)
+                    .scaled(sprite.edge, sprite.edge, Qt::IgnoreAspectRatio,
+                            Qt::SmoothTransformation);
+            {
+                QPainter painter(&expected);
+                painter.scale(1.0 / ratio, 1.0 / ratio);
+                const QPointF corner = camera.latLngToScreen(badge.position) * ratio -
+                                       QPointF(sprite.edge / 2.0, sprite.edge / 2.0);
+                QImage raster = whole;
+                raster.setDevicePixelRatio(1.0);
+                painter.drawImage(QPoint(static_cast<int>(std::lround(corner.x())),
+                                         static_cast<int>(std::lround(corner.y()))),
+                                  raster);
+            }
+            EXPECT_EQ(painted, expected);
+        }
     }
 }
 

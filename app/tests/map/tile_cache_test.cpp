@@ -126,17 +126,21 @@ TEST_F(TileCacheTest, ACachedRunAboveALiveLayerLetsItShowThrough) {
 // A frame over whole tiles fills no background; wherever they leave a gap,
 // or no cached layer is at the bottom, the background must cover what the
 // image held before.
-TEST_F(TileCacheTest, EveryPixelOfAFrameIsPaintedWithOrWithoutTiles) {
-    const QColor stale(Qt::magenta);
-    const auto staleLeft = [&](const QImage& image) {
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                count += image.pixelColor(x, y) == stale ? 1 : 0;
-            }
+const QColor kStale(Qt::magenta);
+
+// The pixels a frame left as the image held them before.
+int staleLeft(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += image.pixelColor(x, y) == kStale ? 1 : 0;
         }
-        return count;
-    };
+    }
+    return count;
+}
+
+TEST_F(TileCacheTest, EveryPixelOfAFrameIsPaintedWithOrWithoutTiles) {
+    const QColor stale = kStale;
     Frames frames(scene);
     const auto paintOverStale = [&](const MapCamera& camera) {
         frames.image.fill(stale);
@@ -166,6 +170,31 @@ TEST_F(TileCacheTest, EveryPixelOfAFrameIsPaintedWithOrWithoutTiles) {
     scene.setLayers(MapSlot::Stations,
                     {std::make_shared<CircleLayer>(QList<MapCircle>{{{0, 0}, 5, Qt::red}})});
     EXPECT_EQ(paintOverStale(small), 0) << "only live layers";
+}
+
+// While the zoom moves, the old tiles stand in, scaled, and the background is
+// filled only where they leave the view open: zooming in they cover it all,
+// zooming out they leave a border; no pixel may keep what it held before.
+TEST_F(TileCacheTest, StandInTilesAndTheBackgroundLeaveNoPixelUnpainted) {
+    for (const double ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        Frames frames(scene);
+        frames.image = QImage(QSize(768, 512) * ratio, QImage::Format_RGB32);
+        frames.image.setDevicePixelRatio(ratio);
+        const MapCamera whole = alignedCamera().withSize(QSizeF(768, 512), ratio);
+        frames.paint(whole);
+        waitForWorkers();
+        frames.paint(whole);
+        for (const double zoom : {4.45, 3.7}) {
+            SCOPED_TRACE(zoom);
+            frames.image.fill(kStale);
+            const MapFrameStats& stats =
+                frames.paint(whole.withCenterZoom(whole.center(), zoom), false);
+            EXPECT_GT(stats.scaledTiles, 0);
+            EXPECT_EQ(stats.exactTiles, 0);
+            EXPECT_EQ(staleLeft(frames.image), 0);
+        }
+    }
 }
 
 // A view keeps the tiles of two views of its size: as many tiles at pixel

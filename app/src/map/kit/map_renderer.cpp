@@ -1,5 +1,6 @@
 #include "map/kit/map_renderer.h"
 
+#include "map/kit/device_pixels.h"
 #include "map/kit/key_mix.h"
 #include "map/kit/map_camera.h"
 #include "map/kit/map_crs.h"
@@ -7,6 +8,7 @@
 #include "platform/mapped_image.h"
 
 #include <QPainter>
+#include <QRegion>
 #include <QSet>
 
 #include <algorithm>
@@ -83,25 +85,32 @@ quint64 drawingKey(const MapLayerList& run, std::optional<QColor> background) {
     return key;
 }
 
-// Draws the tile, scaled, wherever a copy of it falls into the view; returns
-// whether any did. Always blended: the raster engine scales a blended image on
-// its direct path, while a scaled copy in Source mode takes the per-span path,
-// several times slower. An opaque tile blends to the same pixels.
-bool drawAnywhere(QPainter& painter, const MapTile& tile, const MapCamera& camera) {
+// Where the tile, scaled, falls into the view: a rectangle for each world
+// copy of it that does.
+QList<QRectF> placesOf(const MapTile& tile, const MapCamera& camera) {
     const double factor = std::exp2(camera.zoom() - tile.zoom);
     const double worldWidth = camera.worldWidth();
     const QPointF origin = camera.pixelOrigin();
     const QRectF base(tile.worldOrigin * factor - origin, tile.size * factor);
     const double viewWidth = camera.size().width();
+    QList<QRectF> places;
     if (base.bottom() < 0.0 || base.top() > camera.size().height()) {
-        return false;
+        return places;
     }
     const int firstCopy = static_cast<int>(std::ceil(-base.right() / worldWidth));
     const int lastCopy = static_cast<int>(std::floor((viewWidth - base.left()) / worldWidth));
     for (int j = firstCopy; j <= lastCopy; ++j) {
-        painter.drawImage(base.translated(j * worldWidth, 0.0), tile.image);
+        places.append(base.translated(j * worldWidth, 0.0));
     }
-    return firstCopy <= lastCopy;
+    return places;
+}
+
+// The device pixels wholly inside a rectangle of device coordinates.
+QRect innerPixels(const QRectF& device) {
+    return QRect(QPoint(static_cast<int>(std::ceil(device.left())),
+                        static_cast<int>(std::ceil(device.top()))),
+                 QPoint(static_cast<int>(std::floor(device.right())) - 1,
+                        static_cast<int>(std::floor(device.bottom())) - 1));
 }
 
 }  // namespace
@@ -199,25 +208,61 @@ void MapRenderer::paintCachedRun(QPainter& painter, const MapCamera& camera,
         }
     }
 
-    // Above and below the world, or where tiles are still missing, the
-    // background shows.
-    if (opaque && !(complete && topRow >= 0 && bottomRow < count)) {
-        painter.fillRect(QRectF(QPointF(0.0, 0.0), camera.size()), m_scene.background());
-    }
+    // Stand-ins: what was on screen, scaled and moved to this camera. Always
+    // blended: the raster engine scales a blended image on its direct path,
+    // while a scaled copy in Source mode takes the per-span path, several
+    // times slower. An opaque tile blends to the same pixels.
+    struct StandIn {
+        const ShownTile* shown;
+        QList<QRectF> places;
+    };
     std::vector<ShownTile>& shown = m_shown[runIndex];
-    std::vector<ShownTile> next;
+    std::vector<StandIn> standIns;
     if (!complete) {
-        // Stand-ins: what was on screen, scaled and moved to this camera.
         QSet<const MapTile*> current;
         for (const Placed& placed : exact) {
             current.insert(placed.tile.get());
         }
         for (const ShownTile& old : shown) {
-            if (!current.contains(old.tile.get()) && drawAnywhere(painter, *old.tile, camera)) {
-                ++m_stats.scaledTiles;
-                next.push_back(old);
+            if (!current.contains(old.tile.get())) {
+                if (QList<QRectF> places = placesOf(*old.tile, camera); !places.isEmpty()) {
+                    standIns.push_back({&old, std::move(places)});
+                }
             }
         }
+    }
+    const auto exactTopLeft = [&](const Placed& placed) {
+        const QPointF at = (placed.tile->worldOrigin + QPointF(placed.shift, 0.0) - origin) * ratio;
+        return QPoint(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
+    };
+    // Above and below the world, or where tiles are still missing, the
+    // background shows: filled only where no tile will cover it, since at
+    // pixel ratio 2 a frame's fill costs as much as its copy of the tiles.
+    if (opaque && !(complete && topRow >= 0 && bottomRow < count)) {
+        QRegion open(QRectF(QPointF(0.0, 0.0), camera.size() * ratio).toAlignedRect());
+        for (const Placed& placed : exact) {
+            open -= QRect(exactTopLeft(placed), placed.tile->image.size());
+        }
+        for (const StandIn& standIn : standIns) {
+            if (standIn.shown->tile->image.hasAlphaChannel()) {
+                continue;
+            }
+            for (const QRectF& place : standIn.places) {
+                open -= innerPixels(QRectF(place.topLeft() * ratio, place.size() * ratio));
+            }
+        }
+        const DevicePixels devicePixels(painter);
+        for (const QRect& gap : open) {
+            painter.fillRect(gap, m_scene.background());
+        }
+    }
+    std::vector<ShownTile> next;
+    for (const StandIn& standIn : standIns) {
+        for (const QRectF& place : standIn.places) {
+            painter.drawImage(place, standIn.shown->tile->image);
+        }
+        ++m_stats.scaledTiles;
+        next.push_back(*standIn.shown);
     }
     // Exact tiles are copied pixel for pixel, in device pixels, on the blitting path.
     painter.save();
@@ -225,10 +270,7 @@ void MapRenderer::paintCachedRun(QPainter& painter, const MapCamera& camera,
     painter.setCompositionMode(opaque ? QPainter::CompositionMode_Source
                                       : QPainter::CompositionMode_SourceOver);
     for (const Placed& placed : exact) {
-        const QPointF at = (placed.tile->worldOrigin + QPointF(placed.shift, 0.0) - origin) * ratio;
-        painter.drawImage(
-            QPoint(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y()))),
-            placed.tile->image);
+        painter.drawImage(exactTopLeft(placed), placed.tile->image);
         ++m_stats.exactTiles;
         next.push_back({placed.tile});
     }

@@ -1,5 +1,8 @@
 #include "map/kit/polygon_layer.h"
 
+#include "map/kit/map_camera.h"
+#include "map/kit/ring_border.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -47,14 +50,22 @@ void PolygonLayer::paint(QPainter& painter, const MapCamera& camera) const {
         if (border <= 0.0) {
             continue;
         }
-        const QPen pen(style.borderColor, border, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        if (style.disableHolesBorder || shape.holes.empty()) {
-            painter.setPen(pen);
-            painter.setBrush(Qt::NoBrush);
-            painter.drawPolygon(shape.outer.toScreen(camera));
-        } else {
-            painter.strokePath(path, pen);
+        // Only the border near the view is stroked: a tile of a continent
+        // strokes its own stretch of coast, not the whole continent's.
+        const QRectF reach = QRectF(QPointF(0.0, 0.0), camera.size())
+                                 .adjusted(-border - 1.0, -border - 1.0, border + 1.0, border + 1.0);
+        QPainterPath outline;
+        ring_border::addPartsWithin(outline, shape.outer.toScreen(camera), reach);
+        if (!style.disableHolesBorder) {
+            for (const ProjectedRing& hole : shape.holes) {
+                if (hole.size() >= 3) {
+                    ring_border::addPartsWithin(outline, hole.toScreen(camera), reach);
+                }
+            }
         }
+        painter.strokePath(outline,
+                           QPen(style.borderColor, border, Qt::SolidLine, Qt::RoundCap,
+                                Qt::RoundJoin));
     }
 }
 

@@ -2,43 +2,58 @@
 
 #include <QPainter>
 
+#include <cmath>
+
+#include "map/kit/device_pixels.h"
+#include "map/kit/dot_sprites.h"
 #include "map/layers/cities/city_label_image.h"
 
 namespace varnek {
+namespace {
+
+// The dots of every city label painter: two looks per pixel ratio.
+DotSprites& cityDots() {
+    static DotSprites sprites;
+    return sprites;
+}
+
+QImage dotFor(int tier, double ratio) {
+    QColor white(Qt::white);
+    white.setAlphaF(CityLabelPainter::kDotAlpha);
+    const double radius =
+        tier == 0 ? CityLabelPainter::kTierZeroDotRadius : CityLabelPainter::kDotRadius;
+    return cityDots().spriteFor({radius, white, Qt::transparent, 0.0}, ratio);
+}
+
+}  // namespace
 
 CityLabelPainter::CityLabelPainter(QList<CityLabel> labels, double pixelRatio)
     : m_labels(std::move(labels)), m_pixelRatio(pixelRatio) {
     const double ratio = CityLabelImageCache::usableRatio(pixelRatio);
-    const double padding = CityLabelImageCache::kPaddingPx;
     m_inks.reserve(m_labels.size());
     for (const CityLabel& label : m_labels) {
         QImage image = CityLabelImageCache::imageFor(label.name, label.tier, ratio);
-        const double textHeight = image.height() / ratio - 2 * padding;
-        m_inks.append({label.point, label.tier == 0 ? kTierZeroDotRadius : kDotRadius,
-                       std::move(image), label.point + QPointF(kTextGap, -textHeight / 2.0)});
+        const double textHeight = image.height() / ratio - 2 * CityLabelImageCache::kPaddingPx;
+        m_inks.append({label.point, dotFor(label.tier, ratio), std::move(image),
+                       label.point + QPointF(kTextGap, -textHeight / 2.0)});
     }
 }
 
 void CityLabelPainter::paint(QPainter& painter, double scale, QPointF shift) const {
     const double ratio = CityLabelImageCache::usableRatio(m_pixelRatio);
     const double padding = CityLabelImageCache::kPaddingPx;
-    QColor dot(Qt::white);
-    dot.setAlphaF(kDotAlpha);
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(dot);
+    const DevicePixels devicePixels(painter);
     for (const Ink& ink : m_inks) {
         const QPointF point = ink.point * scale + shift;
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.drawEllipse(point, ink.dotRadius, ink.dotRadius);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        DotSprites::draw(painter, ink.dot, point * ratio);
         // Unmoved, the text keeps its own origin to the last bit.
         const QPointF textOrigin = ink.textOrigin + (point - ink.point);
-        const QRectF target(textOrigin - QPointF(padding, padding),
-                            QSizeF(ink.image.width() / ratio, ink.image.height() / ratio));
-        painter.drawImage(target, ink.image);
+        // At the nearest device pixel, halves rounded up.
+        const QPointF device = (textOrigin - QPointF(padding, padding)) * ratio;
+        painter.drawImage(QPoint(static_cast<int>(std::floor(device.x() + 0.5)),
+                                 static_cast<int>(std::floor(device.y() + 0.5))),
+                          ink.image);
     }
-    painter.restore();
 }
 
 bool CityLabelPainter::shouldRepaint(const CityLabelPainter& previous) const {

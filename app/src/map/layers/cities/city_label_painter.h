@@ -19,8 +19,8 @@ struct CityLabel {
 };
 
 // Draws placed labels: a white dot at each city and the label's image beside
-// it, in placement order. The images are fetched when it is made; painting
-// only fills dots and copies images.
+// it, in placement order. The images of labels and dots are fetched when it
+// is made, at its pixel ratio; painting only copies them, in device pixels.
 class CityLabelPainter {
 public:
     static constexpr double kTierZeroDotRadius = 2.3;
@@ -42,7 +42,7 @@ public:
 private:
     struct Ink {
         QPointF point;
-        double dotRadius;
+        QImage dot;
         QImage image;
         QPointF textOrigin;
     };

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "hazard/jma_palette.h"
+#include "map/kit/device_pixels.h"
 #include "map/kit/map_crs.h"
 #include "map/map_style.h"
 
@@ -15,6 +16,21 @@ namespace {
 constexpr double kBadgeZoomZeroWidth = 256.0;
 
 static_assert(StationBadgeSprites::kToneCount == jma_palette::kJmaTones.size());
+
+// The smallest rectangle that holds every pixel of the image that is not
+// fully transparent; premultiplied, such a pixel is zero.
+QRect opaqueBounds(const QImage& image) {
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (row[x] != 0) {
+                bounds |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return bounds;
+}
 
 bool sameBadgeCamera(const MapCamera& a, const MapCamera& b) {
     return a.center() == b.center() && a.zoom() == b.zoom() && a.size() == b.size() &&
@@ -27,24 +43,32 @@ size_t StationBadgeSprites::toneSlot(const StationBadge& badge) {
     return size_t(2 * badge.tone->rank) + (badge.shape == StationBadgeShape::square ? 1 : 0);
 }
 
-const QImage& StationBadgeSprites::spriteFor(const StationBadge& badge,
-                                             const StationBadgeLook& look, double scale,
-                                             double ratio) {
+void StationBadgeSprites::use(const StationBadgeLook& look, double scale, double ratio) {
     if (scale != m_scale || ratio != m_ratio || look != m_look) {
-        m_sprites.fill(QImage());
+        m_sprites.fill(Sprite());
         m_look = look;
         m_scale = scale;
         m_ratio = ratio;
     }
-    QImage& sprite = m_sprites[toneSlot(badge)];
-    if (sprite.isNull()) {
-        StationBadgeLook rasterLook = look;
-        rasterLook.pixelRatio = ratio;
-        const QImage raster = StationBadgeImageCache::imageFor(rasterLook, badge.shape, *badge.tone);
-        const double side = (badge.tone->badgeSize + 2 * StationBadgeImageCache::kMarginPx) * scale;
-        const int edge = std::max(1, static_cast<int>(std::lround(side * ratio)));
-        sprite = raster.scaled(edge, edge, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        sprite.setDevicePixelRatio(1.0);
+}
+
+const StationBadgeSprites::Sprite& StationBadgeSprites::spriteFor(const StationBadge& badge) {
+    Sprite& sprite = m_sprites[toneSlot(badge)];
+    if (sprite.edge == 0) {
+        StationBadgeLook rasterLook = m_look;
+        rasterLook.pixelRatio = m_ratio;
+        const QImage raster =
+            StationBadgeImageCache::imageFor(rasterLook, badge.shape, *badge.tone);
+        const double side =
+            (badge.tone->badgeSize + 2 * StationBadgeImageCache::kMarginPx) * m_scale;
+        sprite.edge = std::max(1, static_cast<int>(std::lround(side * m_ratio)));
+        QImage whole = raster.scaled(sprite.edge, sprite.edge, Qt::IgnoreAspectRatio,
+                                     Qt::SmoothTransformation)
+                           .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QRect drawn = opaqueBounds(whole);
+        sprite.offset = drawn.topLeft();
+        sprite.image = whole.copy(drawn);
+        sprite.image.setDevicePixelRatio(1.0);
     }
     return sprite;
 }
@@ -69,24 +93,23 @@ void StationBadgePainter::paint(QPainter& painter, const MapCamera& camera) cons
     const QPointF origin = camera.pixelOrigin();
     const double width = camera.size().width();
     const double height = camera.size().height();
-    // The painter's device pixels per logical pixel, whatever drew it there.
-    const double ratio = std::max(1.0, painter.deviceTransform().m11());
-    painter.save();
-    // Device pixels: each badge is a copy of its sprite at a whole pixel.
-    painter.scale(1.0 / ratio, 1.0 / ratio);
+    // Each badge is a copy of its sprite at a whole device pixel.
+    const DevicePixels devicePixels(painter);
+    const double ratio = devicePixels.ratio();
+    m_sprites->use(m_look, scale, ratio);
     for (qsizetype i = 0; i < m_badges->size(); ++i) {
         const QPointF at = m_zoomZero[size_t(i)] * factor - origin;
         if (!(at.x() >= -kCullMarginPx && at.x() < width + kCullMarginPx &&
               at.y() >= -kCullMarginPx && at.y() < height + kCullMarginPx)) {
             continue;
         }
-        const QImage& image = m_sprites->spriteFor((*m_badges)[i], m_look, scale, ratio);
-        const QPointF device = at * ratio;
-        painter.drawImage(QPoint(static_cast<int>(std::lround(device.x() - image.width() / 2.0)),
-                                 static_cast<int>(std::lround(device.y() - image.height() / 2.0))),
-                          image);
+        const StationBadgeSprites::Sprite& sprite = m_sprites->spriteFor((*m_badges)[i]);
+        const QPointF corner = at * ratio - QPointF(sprite.edge / 2.0, sprite.edge / 2.0);
+        painter.drawImage(QPoint(static_cast<int>(std::lround(corner.x())),
+                                 static_cast<int>(std::lround(corner.y()))) +
+                              sprite.offset,
+                          sprite.image);
     }
-    painter.restore();
 }
 
 bool StationBadgePainter::shouldRepaint(const StationBadgePainter& previous) const {

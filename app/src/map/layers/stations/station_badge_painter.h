@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QPoint>
 #include <QPointF>
 
 #include <array>
@@ -25,16 +26,26 @@ class StationBadgeSprites {
 public:
     static constexpr size_t kToneCount = 10;
 
+    // A badge's raster at its drawn size, cut to the pixels that are not
+    // fully transparent: much of the square around the plate is room for a
+    // shadow that fades out before it, and a copy blends every pixel it holds.
+    struct Sprite {
+        QImage image;
+        QPoint offset;  // of the image within the whole raster, in device pixels
+        int edge = 0;   // of the whole raster, in device pixels
+    };
+
     // The place of a badge's tone and shape in tables of 2 x kToneCount entries.
     static size_t toneSlot(const StationBadge& badge);
 
-    // The badge's raster at its drawn size in device pixels; a new look, scale
-    // or ratio starts the table over.
-    const QImage& spriteFor(const StationBadge& badge, const StationBadgeLook& look, double scale,
-                            double ratio);
+    // Sets the look, symbol scale and device ratio the next sprites are for;
+    // another than the last starts the table over.
+    void use(const StationBadgeLook& look, double scale, double ratio);
+    // The badge's raster at its drawn size in device pixels, under the last use().
+    const Sprite& spriteFor(const StationBadge& badge);
 
 private:
-    std::array<QImage, 2 * kToneCount> m_sprites{};
+    std::array<Sprite, 2 * kToneCount> m_sprites{};
     StationBadgeLook m_look{};
     double m_scale = 0.0;
     double m_ratio = 0.0;

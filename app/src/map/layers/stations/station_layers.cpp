@@ -82,6 +82,7 @@ QList<StationBadge> badgesFor(const QList<Station>& stations) {
 
 StationLayers::StationLayers(const MapLayerContext& context)
     : MapLayerView(context, MapSlot::Stations),
+      m_dotSprites(std::make_shared<DotSprites>()),
       m_badgeSprites(std::make_shared<StationBadgeSprites>()) {
     ProviderScope& scope = context.scope;
     scope.listenSelect(
@@ -123,7 +124,9 @@ std::shared_ptr<CircleLayer> StationLayers::dotsFor(const std::vector<qsizetype>
                         0.0,
                         m_hitValues[index]});
     }
-    return circles.isEmpty() ? nullptr : std::make_shared<CircleLayer>(std::move(circles));
+    return circles.isEmpty() ? nullptr
+                             : std::make_shared<CircleLayer>(std::move(circles),
+                                                             MapLayerCaching::Live, m_dotSprites);
 }
 
 void StationLayers::rebuild() {

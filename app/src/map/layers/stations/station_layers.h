@@ -17,6 +17,7 @@
 namespace varnek {
 
 class CircleLayer;
+class DotSprites;
 class MapCamera;
 class StationBadgeLayer;
 class StationBadgeSprites;
@@ -76,7 +77,8 @@ private:
     std::shared_ptr<CircleLayer> m_dots;
     std::shared_ptr<const QList<StationBadge>> m_badgeList;
     std::shared_ptr<StationBadgeLayer> m_badges;
-    // Shared by the badge layers this view makes, one per camera change.
+    // Shared by the dot and badge layers this view makes, one per camera change.
+    std::shared_ptr<DotSprites> m_dotSprites;
     std::shared_ptr<StationBadgeSprites> m_badgeSprites;
     bool m_published = false;
 };
