@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -18,6 +19,8 @@
 namespace varnek::jshis_ground_cache_file {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcJshisCache, "varnek.products.jshis")
 
 // Runs on a worker thread.
 std::optional<QString> replaceCacheFile(const QString& path, const QByteArray& content) {
@@ -52,9 +55,18 @@ QList<std::pair<QString, GroundInfo>> read(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         return entries;
     }
+    // Read one byte past the cap, so that a larger file is told apart without holding it.
+    const QByteArray bytes = file.read(kMaxFileBytes + 1);
+    if (bytes.size() > kMaxFileBytes) {
+        qCWarning(lcJshisCache).noquote()
+            << QStringLiteral("J-SHIS cache read failed: %1 is larger than %2 bytes")
+                   .arg(path)
+                   .arg(kMaxFileBytes);
+        return entries;
+    }
     try {
         // Ordered, so that entries keep the order in which they were first looked up.
-        const std::string content = file.readAll().toStdString();
+        const std::string content = bytes.toStdString();
         if (!json_depth::within(content)) {
             return entries;
         }
