@@ -4,6 +4,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 namespace varnek::dmdata_callback_request {
 
 namespace {
@@ -29,6 +31,14 @@ QString valueOf(const QUrlQuery& query, const QString& name) {
     return query.queryItemValue(name, QUrl::FullyDecoded);
 }
 
+// OAuth 2 codes are visible ASCII and spaces; anything else is no code the service issued, and
+// would not reach the token endpoint unchanged.
+bool isCodeText(const QString& code) {
+    return !code.isEmpty() && std::all_of(code.cbegin(), code.cend(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() <= 0x7e;
+    });
+}
+
 }  // namespace
 
 std::optional<QByteArray> targetOf(const QByteArray& received) {
@@ -47,7 +57,7 @@ Verdict judge(const QByteArray& target, const QString& expectedState) {
                                   valueOf(query, QStringLiteral("error_description"))};
     }
     const QString code = valueOf(query, QStringLiteral("code"));
-    if (valueOf(query, QStringLiteral("state")) == expectedState && !code.isEmpty()) {
+    if (valueOf(query, QStringLiteral("state")) == expectedState && isCodeText(code)) {
         return {code, kCallbackSucceeded};
     }
     return {std::nullopt, kCallbackMismatch};

@@ -25,7 +25,8 @@ std::optional<QByteArray> targetOf(const QByteArray& received);
 
 // Judges the query of a request target ("+" stands for a space, as in a form): the service's
 // "error" and "error_description" as a refusal, else the "code" when "state" is the
-// expected one, else a refusal for the mismatch. Never fails.
+// expected one and the code is visible ASCII or spaces, else a refusal for the mismatch.
+// Never fails.
 Verdict judge(const QByteArray& target, const QString& expectedState);
 
 // The page the browser is shown: the outcome as a heading, HTML-escaped.
