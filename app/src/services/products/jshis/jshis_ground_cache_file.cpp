@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <exception>
 
 #include <qcoro/qcorofuture.h>
@@ -55,8 +56,9 @@ QList<std::pair<QString, GroundInfo>> read(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         return entries;
     }
-    // Read one byte past the cap, so that a larger file is told apart without holding it.
-    const QByteArray bytes = file.read(kMaxFileBytes + 1);
+    // Sized by the file, and one byte past the cap at most: a larger file (or one that grows
+    // while read) is told apart without holding it, and a small one costs no large buffer.
+    const QByteArray bytes = file.read(std::min(file.size(), kMaxFileBytes) + 1);
     if (bytes.size() > kMaxFileBytes) {
         qCWarning(lcJshisCache).noquote()
             << QStringLiteral("J-SHIS cache read failed: %1 is larger than %2 bytes")
