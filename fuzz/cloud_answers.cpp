@@ -21,6 +21,7 @@
 #include "services/cloud_answer.h"
 #include "services/cloud_error.h"
 #include "services/cloud_policy.h"
+#include "services/community/cloud_achievement_progress.h"
 #include "services/service_endpoints.h"
 
 namespace {
@@ -121,9 +122,35 @@ void readPreferences(const nlohmann::json& value) {
     });
 }
 
+nlohmann::json written(const CloudAchievementProgress& progress) {
+    nlohmann::json answer = {{"streak", progress.streak},
+                             {"bestStreak", progress.bestStreak},
+                             {"medals", nlohmann::json::array()},
+                             {"manualMedals", nlohmann::json::array()}};
+    for (const StreakMedal& medal : progress.medals) {
+        answer["medals"].push_back({{"id", medal.id.toStdString()}, {"days", medal.days}});
+    }
+    for (const ManualMedal& medal : progress.manualMedals) {
+        answer["manualMedals"].push_back(
+            {{"id", medal.id.toStdString()},
+             {"awardedAt", medal.awardedAt ? nlohmann::json(*medal.awardedAt) : nullptr}});
+    }
+    return answer;
+}
+
+void readAchievements(const nlohmann::json& value) {
+    std::optional<CloudAchievementProgress> progress;
+    refusingWithTypeError(value, [&progress](const nlohmann::json& answer) {
+        progress = CloudAchievementProgress::fromJson(answer);
+    });
+    // Outside the refusal: a progress written back must read without any error.
+    promise(!progress || CloudAchievementProgress::fromJson(written(*progress)) == *progress,
+            "an activity answer written back reads the same");
+}
+
 using ObjectReader = void (*)(const nlohmann::json&);
-constexpr std::array<ObjectReader, 3> kObjectReaders = {&readPolicy, &readProfile,
-                                                        &readPreferences};
+constexpr std::array<ObjectReader, 4> kObjectReaders = {&readPolicy, &readProfile,
+                                                        &readPreferences, &readAchievements};
 constexpr size_t kReaders = 1 + kObjectReaders.size();
 
 }  // namespace

@@ -300,7 +300,8 @@ def tile_cache_seeds():
 
 def cloud_seeds():
     # The stand-in's answers and client configuration, each behind the byte of its reader:
-    # 0 a whole answer (status, Retry-After line, body), 1 policy, 2 profile, 3 settings.
+    # 0 a whole answer (status, Retry-After line, body), 1 policy, 2 profile, 3 settings,
+    # 4 an activity report's progress.
     def answer(status, body, retry=None):
         line = b"" if retry is None else retry.encode() + b"\n"
         return b"\0" + (status - 100).to_bytes(2, "big") + line + body.encode()
@@ -322,7 +323,11 @@ def cloud_seeds():
                  b'"bio":"","accent":"#78dfca","avatar":"","twoStep":false}',
         b"\2" + b'{"username":null}',
         b"\3" + b'{"appLanguage":"ja","themeSeed":4283215696,"soundEnabled":false,'
-                 b'"ttsRate":0.5,"soundPga1":120.9,"soundPga2":1e300,"basemap":"satellite"}'])
+                 b'"ttsRate":0.5,"soundPga1":120.9,"soundPga2":1e300,"basemap":"satellite"}',
+        b"\4" + b'{"refreshAfterMs":240000,"streak":1,"bestStreak":3,"medals":[{"id":"first_signal",'
+                 b'"days":1},{"id":"signal_tracker","days":3}],"manualMedals":[{"id":"pioneer",'
+                 b'"awardedAt":1700000000000},{"id":"feedback_pioneer","awardedAt":null}]}',
+        b"\4" + b'{"streak":1,"bestStreak":1,"medals":[{"id":"a","days":1.5}],"manualMedals":[]}'])
 
 
 def clock_seeds():
@@ -388,6 +393,64 @@ def obs_seeds():
         '{"op":5,"d":{"eventType":"X","eventData":{"a":' + nested(257) + "}}}"])
 
 
+def tile_header_seeds():
+    # Answers of tile servers, behind the byte that says whether the tile is a street tile.
+    write("tiles_answer_headers", [
+        b"\1cache-control:max-age=600\nage:100", b"\0cache-control:max-age=600, No-Cache",
+        b"\1cache-control:public, MAX-AGE=100000000", b"\0cache-control:s-maxage=60",
+        b"\1cache-control:max-age=99999999999999999999999\nage:-5",
+        b"\0expires:Tue, 07 Jan 2025 02:50:08 GMT\netag:\"v1\"",
+        b"\1expires:Sunday, 06-Nov-94 08:49:37 GMT\ncache-control:private",
+        b"\0cache-control:no-store\n\x89PNG\r\n\x1a\n\0\0\0\rIHDR"])
+
+
+def oauth_callback_seeds():
+    # Redirects as the browser sends them to the loopback server, and requests it refuses.
+    state = "Qk3x_state-9"
+    write("dmdata_oauth_callback", [
+        f"GET /callback?code=ACd.abc%2Bdef&state={state} HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+        f"GET /callback?state={state}&code=a+b#frag HTTP/1.1\r\n\r\n",
+        "GET /callback?error=access_denied&error_description=%3Cb%3Eno%3C/b%3E HTTP/1.1\r\n\r\n",
+        "GET /callback?code=x&state=other HTTP/1.1\r\n\r\n",
+        "GET /callback?code=x HTTP/1.1\r\nHost: 127.0.0.1\r\n",
+        "\r\n\r\n"])
+
+
+def rtc_seeds():
+    # ICE servers of offers (byte 0) and first channel messages (bytes 1 and 2).
+    stun = {"urls": ["stun:stun.example.net:3478", "stun:10.0.0.1:19302"]}
+    turn = {"urls": ["turn:relay.example:3478?transport=udp",
+                     "turns:relay.example:5349?transport=tcp"],
+            "username": "1736218208:peer", "credential": "c2VjcmV0"}
+    request = {"hash": "q" * 43, "ticket": "a.b.c", "proof": "p"}
+    write("peers_rtc_messages", [
+        b"\0" + json.dumps([stun]).encode(), b"\0" + json.dumps([stun, turn]).encode(),
+        b"\0" + json.dumps([{"urls": ["stun:a.example:3478", "turn:b.example:3478"]}]).encode(),
+        b"\0" + json.dumps([turn | {"credential": "x" * 61}]).encode(),
+        b"\1" + json.dumps(request).encode(), b"\1[1]", b"\1" + b"{}" + b" " * 1499,
+        b"\2" + json.dumps(request).encode()])
+
+
+def store_seeds():
+    # device.json (byte 0), the session (1) and the DMDATA credentials (2) as the program
+    # keeps them, and damaged ones.
+    credentials = {"mode": "oauth2", "apiKey": "", "clientId": "CId.1", "clientSecret": "",
+                   "redirectUri": "http://127.0.0.1:50071/callback", "accessToken": "a",
+                   "refreshToken": "r", "expiresAtMs": 42, "scope": "contract.list",
+                   "boundAtMs": 7}
+    write("local_stores", [
+        b"\0" + b'{"deviceId":"VK-A45C-5D08-85B3","source":"machine-guid","seed":"af63dc4c8601ec8c",'
+                 b'"host":"elsewhere","appVersion":"old","createdAt":"2020-01-02T03:04:05.000+00:00"}',
+        b"\0" + b'{"deviceId":"VK-ABCD-0123-EF45","source":"generated","host":"host-a",'
+                 b'"createdAt":"not a time"}',
+        b"\0" + b'{"deviceId":"VK-ABCD-0123-EF45","host":"host-a","seed":5}',
+        b"\1" + b'{"token":"t","expiresAt":1713363300000}', b"\1" + b'{"token":5}',
+        b"\2" + json.dumps(credentials).encode(),
+        b"\2" + b'{"mode":"OAuth2","apiKey":null,"clientId":12,"expiresAtMs":1.9,'
+                 b'"boundAtMs":18446744073709551615}',
+        b"\2" + b'{"expiresAtMs":"x"}'])
+
+
 core_seeds()
 feed_seeds()
 bulletin_feed_seeds()
@@ -404,3 +467,7 @@ clock_seeds()
 jshis_seeds()
 dmdata_answer_seeds()
 obs_seeds()
+tile_header_seeds()
+oauth_callback_seeds()
+rtc_seeds()
+store_seeds()

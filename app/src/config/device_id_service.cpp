@@ -1,16 +1,10 @@
 #include "config/device_id_service.h"
 
-#include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSysInfo>
 
-#include <nlohmann/json.hpp>
-
-#include "core/app_version.h"
 #include "io/atomic_file.h"
 #include "core/clock.h"
 #include "config/data_dir.h"
@@ -47,63 +41,18 @@ QString randomDigest() {
     return QStringLiteral("%1").arg(bits, 12, 16, QLatin1Char('0'));
 }
 
-std::optional<QString> optionalText(const nlohmann::json& object, const char* key) {
-    const auto found = object.find(key);
-    if (found == object.end() || found->is_null()) {
-        return std::nullopt;
-    }
-    return QString::fromStdString(found->get<std::string>());
-}
-
 // The stored identity, or nothing when the file is missing or unusable.
 std::optional<DeviceIdentity> readStore(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
-    const QByteArray content = file.readAll();
-    const nlohmann::json object = nlohmann::json::parse(content.cbegin(), content.cend(), nullptr,
-                                                        /*allow_exceptions=*/false);
-    if (!object.is_object()) {
-        return std::nullopt;
-    }
-    try {
-        const std::optional<QString> deviceId = optionalText(object, "deviceId");
-        if (!DeviceIdService::isValidId(deviceId)) {
-            return std::nullopt;
-        }
-        DeviceIdentity stored{.deviceId = *deviceId,
-                              .source = optionalText(object, "source").value_or(kGenerated),
-                              .seed = optionalText(object, "seed"),
-                              .host = optionalText(object, "host"),
-                              .createdAt = std::nullopt};
-        if (const auto createdAt = optionalText(object, "createdAt")) {
-            // Written as local time; older files carry no offset and mean local time too.
-            const QDateTime parsed = QDateTime::fromString(*createdAt, Qt::ISODateWithMs);
-            if (parsed.isValid()) {
-                stored.createdAt = parsed.toMSecsSinceEpoch();
-            }
-        }
-        return stored;
-    } catch (const nlohmann::json::type_error&) {
-        // A member of the wrong type makes the whole file unusable.
-        return std::nullopt;
-    }
+    return device_record::parse(file.readAll());
 }
 
 // Replaces device.json at once, so that a failed write never leaves it half written.
-void writeStore(const QString& path, const QString& deviceId, const std::optional<QString>& seed,
-                const QString& source, const QString& host, qint64 nowMs) {
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(nowMs);
-    nlohmann::ordered_json object;
-    object["deviceId"] = deviceId.toStdString();
-    object["source"] = source.toStdString();
-    object["seed"] = seed ? nlohmann::ordered_json(seed->toStdString()) : nullptr;
-    object["host"] = host.toStdString();
-    object["appVersion"] = AppVersion::label().toStdString();
-    object["createdAt"] =
-        local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs).toStdString();
-    if (const auto error = atomic_file::write(path, QByteArray::fromStdString(object.dump()))) {
+void writeStore(const QString& path, const DeviceIdentity& identity) {
+    if (const auto error = atomic_file::write(path, device_record::encode(identity))) {
         qCWarning(lcDevice).noquote() << QStringLiteral("device id save failed: %1").arg(*error);
     }
 }
@@ -125,7 +74,7 @@ QCoro::Task<DeviceIdentity> loadIdentity(LoadContext context) {
         const QString seed = digest(*guid);
         const QString id = formatId(digest(QStringLiteral("VK|") + *guid));
         if (!stored || stored->deviceId != id || stored->seed != seed) {
-            writeStore(context.path, id, seed, kMachineGuid, host, now);
+            writeStore(context.path, {id, kMachineGuid, seed, host, now});
         }
         co_return DeviceIdentity{
             .deviceId = id,
@@ -135,11 +84,11 @@ QCoro::Task<DeviceIdentity> loadIdentity(LoadContext context) {
             .createdAt = stored && stored->createdAt ? stored->createdAt : now};
     }
     if (stored && stored->isGenerated() && stored->host == host &&
-        DeviceIdService::isValidId(stored->deviceId)) {
+        device_record::isValidId(stored->deviceId)) {
         co_return *stored;
     }
     const QString id = formatId(randomDigest());
-    writeStore(context.path, id, std::nullopt, kGenerated, host, now);
+    writeStore(context.path, {id, kGenerated, std::nullopt, host, now});
     co_return DeviceIdentity{
         .deviceId = id, .source = kGenerated, .seed = std::nullopt, .host = host, .createdAt = now};
 }
@@ -160,12 +109,6 @@ DeviceIdService::DeviceIdService(Clock& clock, std::optional<QString> dataDir,
 QCoro::Task<DeviceIdentity> DeviceIdService::load() const {
     LoadContext context{m_clock, devicePath(), m_readMachineId, m_hostName};
     return loadIdentity(std::move(context));
-}
-
-bool DeviceIdService::isValidId(const std::optional<QString>& text) {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
-        QStringLiteral("VK-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}")));
-    return text && pattern.match(*text).hasMatch();
 }
 
 QString DeviceIdService::devicePath() const {

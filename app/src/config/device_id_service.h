@@ -8,20 +8,11 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "config/device_record.h"
+
 namespace varnek {
 
 class Clock;
-
-// The installation's identity as load() answers it.
-struct DeviceIdentity {
-    QString deviceId;                 // "VK-" + three groups of four upper-case hex digits
-    QString source;                   // "machine-guid" or "generated"
-    std::optional<QString> seed;      // digest of the machine id, for "machine-guid"
-    std::optional<QString> host;      // host name when the identity was made or stored
-    std::optional<qint64> createdAt;  // ms since the epoch
-
-    bool isGenerated() const { return source == QLatin1String("generated"); }
-};
 
 // A short, stable device identifier. Derived from the machine's own identifier
 // when it can be read, so it does not depend on the data folder; otherwise a
@@ -40,8 +31,6 @@ public:
 
     // Never fails; device.json is rewritten only when it holds another identity.
     QCoro::Task<DeviceIdentity> load() const;
-
-    static bool isValidId(const std::optional<QString>& text);
 
     QString devicePath() const;
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "io/format_error.h"
+#include "io/json_depth.h"
 #include "io/json_members.h"
 #include "config/settings_keys.h"
 
@@ -88,6 +89,9 @@ void writeKey(nlohmann::ordered_json& object, const FixedKey& key, const Setting
 }  // namespace
 
 Settings parse(const QByteArray& content) {
+    if (!json_depth::within(std::string_view(content.constData(), std::size_t(content.size())))) {
+        throw FormatError("settings nest too deeply");
+    }
     Json object;
     try {
         object = Json::parse(content.cbegin(), content.cend());

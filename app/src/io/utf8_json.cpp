@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "io/format_error.h"
+#include "io/json_depth.h"
 
 namespace varnek::utf8_json {
 
@@ -18,6 +19,9 @@ void requireUtf8(QByteArrayView bytes, const char* what) {
 
 nlohmann::json decodeObject(QByteArrayView bytes, const char* what) {
     requireUtf8(bytes, what);
+    if (!json_depth::within(std::string_view(bytes.data(), std::size_t(bytes.size())))) {
+        throw FormatError(std::string(what) + " nests too deeply");
+    }
     nlohmann::json value;
     try {
         value = nlohmann::json::parse(bytes.begin(), bytes.end());

@@ -8,8 +8,8 @@
 #include "core/clock.h"
 #include "io/format_error.h"
 #include "io/json_members.h"
-#include "io/utf8_json.h"
 #include "net/deferred.h"
+#include "services/account/cloud_session_record.h"
 #include "services/account/secure_storage_chain.h"
 #include "services/account/session_catalog_feed.h"
 #include "services/cloud_api.h"
@@ -107,22 +107,6 @@ QCoro::Task<std::shared_ptr<const Ed25519KeyPair>> waitForKey(
     co_return co_await key->wait();
 }
 
-struct StoredSession {
-    QString token;
-    qint64 expiresAtMs = 0;
-};
-
-// The remembered session, or none when the record is not one.
-std::optional<StoredSession> storedSession(const QString& record) {
-    try {
-        const nlohmann::json object = utf8_json::decodeObject(record.toUtf8(), "session record");
-        return StoredSession{json_members::requireText(object, "token"),
-                             json_members::requireInteger(object, "expiresAt")};
-    } catch (const FormatError&) {
-        return std::nullopt;
-    }
-}
-
 CloudCall callOf(QByteArray method, std::optional<nlohmann::ordered_json> body,
                  std::optional<QString> token) {
     CloudCall call;
@@ -130,13 +114,6 @@ CloudCall callOf(QByteArray method, std::optional<nlohmann::ordered_json> body,
     call.body = std::move(body);
     call.token = std::move(token);
     return call;
-}
-
-QString sessionRecord(const QString& token, qint64 expiresAtMs) {
-    nlohmann::ordered_json record;
-    record["token"] = token.toStdString();
-    record["expiresAt"] = expiresAtMs;
-    return QString::fromStdString(record.dump());
 }
 
 }  // namespace
@@ -242,7 +219,7 @@ QCoro::Task<void> CloudAccount::accept(nlohmann::json answer, int rememberDays, 
     const QString key = sessionKey();
     SecureStore::Result stored;
     if (rememberDays != 0) {
-        const QString record = sessionRecord(token, expiresAtMs);
+        const QString record = CloudSessionRecord{token, expiresAtMs}.toText();
         stored = co_await storage->write(key, record);
     } else {
         stored = co_await storage->remove(key);
@@ -331,7 +308,7 @@ QCoro::Task<void> CloudAccount::restoreStored(qint64 generation) {
         co_return;
     }
 
-    const std::optional<StoredSession> session = storedSession(stored.value);
+    const std::optional<CloudSessionRecord> session = CloudSessionRecord::parse(stored.value);
     if (!session || session->expiresAtMs <= m_clock.nowMs()) {
         co_await clearIgnoringStorageError();
         co_return;

@@ -127,7 +127,7 @@ TEST_F(DeviceIdServiceTest, AStoreWithAnotherIdentityIsRewrittenForTheMachine) {
 
 TEST_F(DeviceIdServiceTest, AGeneratedIdentifierIsKeptOnItsHostOnly) {
     const DeviceIdentity first = load(std::nullopt, QStringLiteral("host-a"));
-    EXPECT_TRUE(DeviceIdService::isValidId(first.deviceId));
+    EXPECT_TRUE(device_record::isValidId(first.deviceId));
     EXPECT_TRUE(first.isGenerated());
     EXPECT_EQ(first.seed, std::nullopt);
     EXPECT_TRUE(storedJson()["seed"].is_null());
@@ -171,7 +171,7 @@ TEST_F(DeviceIdServiceTest, StoredFilesAreReadByTheirRules) {
         const DeviceIdentity identity = load(std::nullopt);
 
         EXPECT_EQ(identity.deviceId == QStringLiteral("VK-ABCD-0123-EF45"), c.reused);
-        EXPECT_TRUE(DeviceIdService::isValidId(identity.deviceId));
+        EXPECT_TRUE(device_record::isValidId(identity.deviceId));
         EXPECT_EQ(readStore() == QByteArray(c.content), c.reused);
     }
 }
@@ -185,11 +185,11 @@ TEST_F(DeviceIdServiceTest, AnIdentityIsAnsweredEvenWhenItCannotBeStored) {
 
     const DeviceIdentity identity = QCoro::waitFor(blocked.load());
 
-    EXPECT_TRUE(DeviceIdService::isValidId(identity.deviceId));
+    EXPECT_TRUE(device_record::isValidId(identity.deviceId));
     EXPECT_EQ(readStore(), QByteArray("{}"));
 }
 
-TEST(DeviceIdService, ValidIdentifiersMatchTheWholePattern) {
+TEST(DeviceRecord, ValidIdentifiersMatchTheWholePattern) {
     const std::pair<std::optional<QString>, bool> cases[] = {
         {std::nullopt, false},
         {QStringLiteral("VK-0000-0000-0000"), true},
@@ -204,7 +204,7 @@ TEST(DeviceIdService, ValidIdentifiersMatchTheWholePattern) {
     };
     for (const auto& [text, valid] : cases) {
         SCOPED_TRACE(text.value_or(QStringLiteral("<nothing>")).toStdString());
-        EXPECT_EQ(DeviceIdService::isValidId(text), valid);
+        EXPECT_EQ(device_record::isValidId(text), valid);
     }
 }
 

@@ -2,6 +2,7 @@
 #include <QUrlQuery>
 
 #include "dmdata_fixture.h"
+#include "services/dmdata/dmdata_callback_request.h"
 #include "services/dmdata/dmdata_protocol.h"
 #include "support/qt_printers.h"
 
@@ -99,6 +100,25 @@ TEST_F(DmdataAuthTest, LoopbackRedirectOutcomes) {
         EXPECT_FALSE(start.callback->isListening());
     }
     EXPECT_EQ(standin.findings, QStringList());
+}
+
+TEST(DmdataCallbackRequest, OnlyAVisibleAsciiCodeWithTheStateIsHandedOn) {
+    const struct {
+        const char* target;
+        std::optional<QString> code;
+    } cases[] = {
+        {"/callback?state=s1&code=ACd.abc", QStringLiteral("ACd.abc")},
+        {"/callback?code=a+b%2Bc&state=s1#x", QStringLiteral("a b+c")},
+        {"/callback?state=s2&code=ACd.abc", std::nullopt},
+        {"/callback?state=s1&code=", std::nullopt},
+        {"/callback?state=s1&code=a%0Ab", std::nullopt},
+        {"/callback?state=s1&code=%EF%BF%BF", std::nullopt},
+        {"/callback?state=s1&code=%C3%A9", std::nullopt},
+    };
+    for (const auto& [target, code] : cases) {
+        EXPECT_EQ(dmdata_callback_request::judge(target, QStringLiteral("s1")).code, code)
+            << target;
+    }
 }
 
 TEST_F(DmdataAuthTest, NoRedirectWithinFiveMinutesFailsAndFreesThePort) {

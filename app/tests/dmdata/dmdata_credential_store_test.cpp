@@ -46,8 +46,11 @@ TEST_F(DmdataCredentialStoreTest, LegacyFileMovesIntoTheSecureEntryOnce) {
 }
 
 TEST_F(DmdataCredentialStoreTest, UnreadableRecordsGiveTheEmptyRecord) {
+    const QByteArray tooDeep = R"({"mode":"apiKey","apiKey":)" + QByteArray(256, '[') +
+                               QByteArray(256, ']') + "}";
     for (const QByteArray& text : {QByteArray(R"([{"mode":"apiKey","apiKey":"k"}])"),
-                                   QByteArray("{not json"), QByteArray(R"({"expiresAtMs":"x"})")}) {
+                                   QByteArray("{not json"), QByteArray(R"({"expiresAtMs":"x"})"),
+                                   tooDeep}) {
         writeLegacy(text);
         EXPECT_EQ(QCoro::waitFor(store.load()), DmdataCredentials{}) << text.constData();
         QCoro::waitFor(secrets->remove(kEntry));

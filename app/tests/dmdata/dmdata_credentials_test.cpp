@@ -70,11 +70,13 @@ TEST(DmdataCredentials, JsonKeepsItsKeyOrderAndReadsLeniently) {
     EXPECT_EQ(DmdataCredentials::fromJson(nlohmann::json::parse(record.toJson().dump())), record);
 
     const DmdataCredentials lenient = DmdataCredentials::fromJson(
-        {{"mode", "OAuth2"}, {"apiKey", nullptr}, {"clientId", 12}, {"expiresAtMs", 1.9}});
+        {{"mode", "OAuth2"}, {"apiKey", nullptr}, {"clientId", 12}, {"expiresAtMs", 1.9},
+         {"boundAtMs", 18'446'744'073'709'551'615ULL}});
     EXPECT_EQ(lenient.mode, DmdataAuthMode::none);
     EXPECT_EQ(lenient.apiKey, QString());
     EXPECT_EQ(lenient.clientId, QStringLiteral("12"));
     EXPECT_EQ(lenient.expiresAtMs, 1);
+    EXPECT_EQ(lenient.boundAtMs, 9'200'000'000'000'000'000) << "clamped, not wrapped";
     EXPECT_THROW(DmdataCredentials::fromJson({{"boundAtMs", "yesterday"}}),
                  nlohmann::json::exception);
 }

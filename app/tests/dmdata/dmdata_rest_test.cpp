@@ -1,6 +1,11 @@
 #include "dmdata_fixture.h"
+
+#include <limits>
+#include <string>
+
 #include "io/format_error.h"
 #include "net/http_errors.h"
+#include "services/dmdata/dmdata_rest_answer.h"
 #include "support/qt_printers.h"
 
 namespace varnek::testing {
@@ -47,6 +52,23 @@ TEST_F(DmdataRestTest, SocketStartSendsTheKindsInOrderAndReadsTheTicket) {
     EXPECT_EQ(empty.id, 0);
     EXPECT_EQ(empty.url, QString());
     EXPECT_EQ(standin.findings, QStringList());
+}
+
+TEST(DmdataSocketTicket, AnIdOutsideTheSignedRangeReadsAsNone) {
+    const struct {
+        const char* id;
+        qint64 read;
+    } cases[] = {
+        {"9223372036854775807", std::numeric_limits<qint64>::max()},
+        {"9223372036854775808", 0},
+        {"18446744073709551615", 0},
+        {"-9223372036854775808", std::numeric_limits<qint64>::min()},
+        {"-12.9", -12},
+    };
+    for (const auto& [id, read] : cases) {
+        const auto answer = nlohmann::json::parse(std::string(R"({"websocket":{"id":)") + id + "}}");
+        EXPECT_EQ(dmdata_rest::socketTicketFrom(answer).id, read) << id;
+    }
 }
 
 TEST_F(DmdataRestTest, NothingContractedIsRefusedBeforeAnyRequest) {

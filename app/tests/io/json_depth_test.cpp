@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+
+#include <functional>
 #include <string>
 
+#include "config/settings_json.h"
+#include "io/format_error.h"
 #include "io/json_depth.h"
+#include "io/utf8_json.h"
+#include "services/feed/feed_json.h"
+#include "support/gzip_bytes.h"
 
 namespace varnek {
 namespace {
@@ -33,6 +41,31 @@ TEST(JsonDepth, CountsOnlyBracketsOutsideStrings) {
     };
     for (const auto& [what, text, within] : cases) {
         EXPECT_EQ(json_depth::within(text), within) << what;
+    }
+}
+
+// Readers that copy or walk what they read stop at the same depth as the scan.
+TEST(JsonDepth, ReadersOfOutsideJsonRefuseDeeperNesting) {
+    const struct {
+        const char* reader;
+        std::function<void(const QByteArray&)> read;
+    } readers[] = {
+        {"utf8_json", [](const QByteArray& text) { utf8_json::decodeObject(text, "Record"); }},
+        {"settings", [](const QByteArray& text) { settings_json::parse(text); }},
+        {"feed resource",
+         [](const QByteArray& text) {
+             const QByteArray data = testing::gzipBytes(text).toBase64(
+                 QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+             feed_json::decodeFeedJson(data.toStdString(), text.size());
+         }},
+    };
+    // The object itself is one level.
+    const auto object = [](int depth) {
+        return QByteArray::fromStdString("{\"a\":" + nested(depth - 1) + "}");
+    };
+    for (const auto& [reader, read] : readers) {
+        EXPECT_NO_THROW(read(object(json_depth::kMaxDepth))) << reader;
+        EXPECT_THROW(read(object(json_depth::kMaxDepth + 1)), FormatError) << reader;
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "io/latest_value_writer.h"
 #include "services/products/jshis/feed_jshis_ground_service.h"
+#include "services/products/jshis/jshis_ground_cache_file.h"
 #include "support/fake_catalog_feed.h"
 #include "support/log_capture.h"
 #include "support/qt_printers.h"
@@ -242,9 +243,12 @@ TEST_F(JshisGroundServiceTest, ADamagedCacheFileCostsOnlyLookups) {
         QStringLiteral("[%1]").arg(valid),
         QStringLiteral("{\"15556_50000\": %1").arg(valid),
         QStringLiteral("{\"1_1\": {\"arv600\": \"x\"}, \"15556_50000\": %1}").arg(valid),
+        // A whole entry, but in a file larger than a cache of ours grows.
+        QStringLiteral("{\"15556_50000\": %1}").arg(valid).leftJustified(
+            jshis_ground_cache_file::kMaxFileBytes + 1, u' '),
     };
     for (const QString& content : cases) {
-        SCOPED_TRACE(content.toStdString());
+        SCOPED_TRACE(content.left(200).toStdString());
         ASSERT_TRUE(QDir().mkpath(QFileInfo(cachePath()).absolutePath()));
         QFile file(cachePath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

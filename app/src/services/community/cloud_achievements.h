@@ -1,46 +1,17 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 
 #include <optional>
 
 #include <qcoro/qcorotask.h>
-#include <nlohmann/json_fwd.hpp>
 
+#include "services/community/cloud_achievement_progress.h"
 #include "state/provider_scope.h"
 
 namespace varnek {
 
 class Clock;
-
-struct StreakMedal {
-    QString id;
-    qint64 days = 0;  // the streak length that earns it
-
-    friend bool operator==(const StreakMedal&, const StreakMedal&) = default;
-};
-
-struct ManualMedal {
-    QString id;
-    std::optional<qint64> awardedAt;  // epoch ms; none while not awarded
-
-    friend bool operator==(const ManualMedal&, const ManualMedal&) = default;
-};
-
-// The service's answer to an activity report.
-struct CloudAchievementProgress {
-    qint64 streak = 0;
-    qint64 bestStreak = 0;
-    QList<StreakMedal> medals;
-    QList<ManualMedal> manualMedals;
-
-    // Fails with a format error when a member is missing or mistyped.
-    static CloudAchievementProgress fromJson(const nlohmann::json& answer);
-
-    friend bool operator==(const CloudAchievementProgress&,
-                           const CloudAchievementProgress&) = default;
-};
 
 // Loading until the first answer for the signed-in user; then the last answer,
 // or the failure while no answer came.

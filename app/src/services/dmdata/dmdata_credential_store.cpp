@@ -11,19 +11,6 @@
 
 namespace varnek {
 
-namespace {
-
-DmdataCredentials dmdataRecordOfText(const QByteArray& text) {
-    try {
-        const nlohmann::json value = nlohmann::json::parse(text.begin(), text.end());
-        return value.is_object() ? DmdataCredentials::fromJson(value) : DmdataCredentials{};
-    } catch (const nlohmann::json::exception&) {
-        return {};
-    }
-}
-
-}  // namespace
-
 DmdataCredentialStore::DmdataCredentialStore(std::shared_ptr<SecureStore> store, QString legacyPath)
     : m_store(std::move(store)), m_legacyPath(std::move(legacyPath)) {}
 
@@ -34,7 +21,7 @@ QString DmdataCredentialStore::defaultLegacyPath() {
 QCoro::Task<DmdataCredentials> DmdataCredentialStore::load() {
     const SecureStore::Result entry = co_await m_store->read(QString::fromLatin1(kEntry));
     if (entry.status == SecureStore::Status::Ok) {
-        co_return dmdataRecordOfText(entry.value.toUtf8());
+        co_return DmdataCredentials::fromStoredText(entry.value.toUtf8());
     }
     // A store that cannot be read still leaves the legacy record for this run.
     if (!QFile::exists(m_legacyPath)) {
@@ -54,7 +41,7 @@ DmdataCredentials DmdataCredentialStore::readLegacy() const {
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }
-    return dmdataRecordOfText(file.readAll());
+    return DmdataCredentials::fromStoredText(file.readAll());
 }
 
 QCoro::Task<void> DmdataCredentialStore::save(DmdataCredentials record) {

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string_view>
 
+#include "io/json_depth.h"
 #include "io/json_text.h"
 
 namespace varnek {
@@ -30,11 +33,14 @@ qint64 dmdataTimeMember(const nlohmann::json& object, const char* key) {
         throw nlohmann::json::type_error::create(302, std::string(key) + " is not a number",
                                                  &*found);
     }
+    // Clamped: a number past the signed 64-bit range has no integer to truncate to.
+    constexpr double kLimit = 9.2e18;
     if (found->is_number_float()) {
-        // Clamped: a double past the 64-bit range has no integer to truncate to.
         const double value = std::trunc(found->get<double>());
-        constexpr double kLimit = 9.2e18;
         return std::isfinite(value) ? static_cast<qint64>(std::clamp(value, -kLimit, kLimit)) : 0;
+    }
+    if (found->is_number_unsigned()) {
+        return qint64(std::min(found->get<std::uint64_t>(), std::uint64_t(kLimit)));
     }
     return found->get<qint64>();
 }
@@ -153,6 +159,19 @@ DmdataCredentials DmdataCredentials::fromJson(const nlohmann::json& object) {
     record.scope = json_text::memberText(object, "scope");
     record.boundAtMs = dmdataTimeMember(object, "boundAtMs");
     return record;
+}
+
+DmdataCredentials DmdataCredentials::fromStoredText(const QByteArray& text) {
+    // Reading a nested member as text writes it out, one call deeper per level.
+    if (!json_depth::within(std::string_view(text.constData(), std::size_t(text.size())))) {
+        return {};
+    }
+    try {
+        const nlohmann::json value = nlohmann::json::parse(text.begin(), text.end());
+        return value.is_object() ? fromJson(value) : DmdataCredentials{};
+    } catch (const nlohmann::json::exception&) {
+        return {};
+    }
 }
 
 }  // namespace varnek

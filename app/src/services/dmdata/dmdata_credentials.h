@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -59,8 +60,12 @@ struct DmdataCredentials {
                                       const QString& fallbackRefreshToken, qint64 nowMs) const;
 
     nlohmann::ordered_json toJson() const;
-    // Throws nlohmann::json::exception when a time key holds a value that is no number.
+    // Throws nlohmann::json::exception when a time key holds a value that is no number;
+    // times past the signed 64-bit range are clamped to ±9.2e18.
     static DmdataCredentials fromJson(const nlohmann::json& object);
+    // The record as the secure store or the older file keeps it; an unbound one when the
+    // text is no JSON object, nests deeper than json_depth allows or fromJson refuses it.
+    static DmdataCredentials fromStoredText(const QByteArray& text);
 
     friend bool operator==(const DmdataCredentials&, const DmdataCredentials&) = default;
 };

@@ -5,46 +5,21 @@
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QUrlQuery>
 
 #include <vector>
 
 #include "core/clock.h"
+#include "services/dmdata/dmdata_callback_request.h"
 #include "services/dmdata/dmdata_exception.h"
 
 namespace varnek {
 
 namespace {
 
-// A browser's redirect request is a few hundred bytes; anything far larger is not one.
-constexpr qsizetype kMaxCallbackRequestBytes = 16 * 1024;
-
-const QString kCallbackSucceeded = QStringLiteral("已授权，正在完成绑定…");
-const QString kCallbackMismatch = QStringLiteral("授权结果无效或 state 不匹配。");
-
 class DmdataCallbackRefusal : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-// Query values of a request target; "+" stands for a space as in a form.
-QUrlQuery dmdataCallbackQuery(const QByteArray& target) {
-    const qsizetype mark = target.indexOf('?');
-    if (mark < 0) {
-        return {};
-    }
-    QByteArray query = target.mid(mark + 1);
-    const qsizetype fragment = query.indexOf('#');
-    if (fragment >= 0) {
-        query.truncate(fragment);
-    }
-    query.replace('+', "%20");
-    return QUrlQuery(QString::fromUtf8(query));
-}
-
-QString dmdataQueryValue(const QUrlQuery& query, const QString& name) {
-    return query.queryItemValue(name, QUrl::FullyDecoded);
-}
 
 }  // namespace
 
@@ -128,16 +103,16 @@ void DmdataOAuthCallback::accept() {
 
 void DmdataOAuthCallback::readFrom(QTcpSocket* socket) {
     QByteArray buffer = socket->property("varnekCallbackBuffer").toByteArray() + socket->readAll();
-    if (buffer.size() > kMaxCallbackRequestBytes) {
+    if (buffer.size() > dmdata_callback_request::kMaxBytes) {
         socket->abort();
         return;
     }
-    if (!buffer.contains("\r\n\r\n")) {
+    const std::optional<QByteArray> target = dmdata_callback_request::targetOf(buffer);
+    if (!target) {
         socket->setProperty("varnekCallbackBuffer", buffer);
         return;
     }
-    const QList<QByteArray> requestLine = buffer.left(buffer.indexOf("\r\n")).split(' ');
-    answer(socket, requestLine.size() >= 2 ? requestLine.at(1) : QByteArray());
+    answer(socket, *target);
 }
 
 void DmdataOAuthCallback::answer(QTcpSocket* socket, const QByteArray& target) {
@@ -145,30 +120,20 @@ void DmdataOAuthCallback::answer(QTcpSocket* socket, const QByteArray& target) {
         socket->abort();
         return;
     }
-    const QUrlQuery query = dmdataCallbackQuery(target);
-    QString outcome;
-    bool succeeded = false;
-    if (query.hasQueryItem(QStringLiteral("error"))) {
-        outcome = QStringLiteral("授权失败：") + dmdataQueryValue(query, QStringLiteral("error")) +
-                  u' ' + dmdataQueryValue(query, QStringLiteral("error_description"));
-    } else if (dmdataQueryValue(query, QStringLiteral("state")) == m_expectedState &&
-               !dmdataQueryValue(query, QStringLiteral("code")).isEmpty()) {
-        outcome = kCallbackSucceeded;
-        succeeded = true;
-    } else {
-        outcome = kCallbackMismatch;
-    }
-    const QByteArray page = dmdata_oauth::outcomePage(outcome);
-    socket->write((succeeded ? QByteArray("HTTP/1.1 200 OK\r\n")
-                             : QByteArray("HTTP/1.1 400 Bad Request\r\n")) +
+    const dmdata_callback_request::Verdict verdict =
+        dmdata_callback_request::judge(target, m_expectedState);
+    const QByteArray page = dmdata_callback_request::pageOf(verdict.outcome);
+    socket->write((verdict.code ? QByteArray("HTTP/1.1 200 OK\r\n")
+                                : QByteArray("HTTP/1.1 400 Bad Request\r\n")) +
                   "Content-Type: text/html; charset=utf-8\r\nContent-Length: " +
                   QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
     socket->disconnectFromHost();
     closeServer();
-    if (succeeded) {
-        m_outcome->resolve(dmdataQueryValue(query, QStringLiteral("code")));
+    if (verdict.code) {
+        m_outcome->resolve(*verdict.code);
     } else {
-        m_outcome->fail(std::make_exception_ptr(DmdataCallbackRefusal(outcome.toStdString())));
+        m_outcome->fail(
+            std::make_exception_ptr(DmdataCallbackRefusal(verdict.outcome.toStdString())));
     }
 }
 
@@ -186,15 +151,6 @@ QString randomToken(int byteCount) {
     const QByteArray bytes(reinterpret_cast<const char*>(words.data()), byteCount);
     return QString::fromLatin1(
         bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-}
-
-QByteArray outcomePage(const QString& outcome) {
-    return QStringLiteral(
-               "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>DMDATA</title>"
-               "</head><body style=\"font-family: sans-serif; padding: 32px\"><h2>%1</h2>"
-               "<p>可以关闭本页面并返回应用。</p></body></html>")
-        .arg(outcome.toHtmlEscaped())
-        .toUtf8();
 }
 
 }  // namespace dmdata_oauth

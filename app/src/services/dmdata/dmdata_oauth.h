@@ -69,8 +69,6 @@ namespace dmdata_oauth {
 QString codeChallenge(const QString& verifier);
 // byteCount bytes of the system's secure random source as base64url without padding.
 QString randomToken(int byteCount);
-// What the loopback server answers: the outcome as a heading, HTML-escaped.
-QByteArray outcomePage(const QString& outcome);
 
 }  // namespace dmdata_oauth
 }  // namespace varnek

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +19,13 @@ namespace {
 
 // A JSON number truncated toward zero, none for anything else or out of range.
 std::optional<qint64> dmdataTruncated(const nlohmann::json& value) {
+    if (value.is_number_unsigned()) {
+        // Past the signed range the conversion would wrap to a negative number.
+        const auto number = value.get<std::uint64_t>();
+        return number <= std::uint64_t(std::numeric_limits<qint64>::max())
+                   ? std::optional(qint64(number))
+                   : std::nullopt;
+    }
     if (value.is_number_integer()) {
         return value.get<qint64>();
     }

@@ -5,6 +5,7 @@
 
 #include "io/format_error.h"
 #include "io/gzip_stream.h"
+#include "io/json_depth.h"
 #include "io/utf8_json.h"
 #include "services/feed/catalog_encoding.h"
 
@@ -49,6 +50,9 @@ nlohmann::json decodeFeedJson(const std::string& data, qint64 bytes) {
     }
     utf8_json::requireUtf8(sink.bytes(), "Feed resource");
     const QByteArray& text = sink.bytes();
+    if (!json_depth::within(std::string_view(text.constData(), std::size_t(text.size())))) {
+        throw FormatError("Feed resource nests too deeply");
+    }
     nlohmann::json value =
         nlohmann::json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
     if (value.is_discarded()) {

@@ -17,7 +17,8 @@ inline constexpr qint64 kMaxExpandedBytes = 25'165'824;
 // past it is stopped at the first block that does not fit. Fails with
 // FormatError "Feed size" for a size outside 1 ... 25,165,824, "Resource
 // length" when the expansion does not fill the buffer exactly, the
-// decoders' own format errors for bad base64url, gzip, UTF-8 or JSON.
+// decoders' own format errors for bad base64url, gzip, UTF-8 or JSON, and
+// "Feed resource nests too deeply" past json_depth's limit.
 // Pure: meant to run on a worker thread.
 nlohmann::json decodeFeedJson(const std::string& data, qint64 bytes);
 

@@ -6,6 +6,7 @@
 #include "net/http_errors.h"
 #include "services/feed/feed_limits.h"
 #include "services/peers/rtc/rtc_description.h"
+#include "services/peers/rtc/rtc_peer_request.h"
 
 namespace varnek {
 
@@ -13,7 +14,6 @@ namespace {
 
 const QString kCacheChannelLabel = QStringLiteral("varnek-cache-v1");
 constexpr int kMaxTransfersEachWay = 2;
-constexpr qsizetype kMaxRequestText = 1'500;
 constexpr qsizetype kCacheBlockBytes = 16'384;
 constexpr quint64 kSendHighWater = 262'144;
 constexpr qint64 kSendPollMs = 8;
@@ -294,14 +294,7 @@ QCoro::Task<void> RtcPeerTransfers::send(std::shared_ptr<Shared> shared,
     Clock& clock = *shared->clock;
     bool failed = false;
     try {
-        const QString* text = std::get_if<QString>(&first);
-        if (text == nullptr || text->size() > kMaxRequestText) {
-            throw FormatError("Peer request");
-        }
-        const nlohmann::json request = nlohmann::json::parse(text->toStdString(), nullptr, false);
-        if (!request.is_object()) {
-            throw FormatError("Peer request");
-        }
+        const nlohmann::json request = rtc_peer_request::read(first);
         const std::optional<QByteArray> payload = co_await authorize(offerId, request);
         if (!payload) {
             throw FormatError("Peer ticket denied");

@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <exception>
 
 #include <qcoro/qcorofuture.h>
@@ -18,6 +20,8 @@
 namespace varnek::jshis_ground_cache_file {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcJshisCache, "varnek.products.jshis")
 
 // Runs on a worker thread.
 std::optional<QString> replaceCacheFile(const QString& path, const QByteArray& content) {
@@ -52,9 +56,19 @@ QList<std::pair<QString, GroundInfo>> read(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         return entries;
     }
+    // Sized by the file, and one byte past the cap at most: a larger file (or one that grows
+    // while read) is told apart without holding it, and a small one costs no large buffer.
+    const QByteArray bytes = file.read(std::min(file.size(), kMaxFileBytes) + 1);
+    if (bytes.size() > kMaxFileBytes) {
+        qCWarning(lcJshisCache).noquote()
+            << QStringLiteral("J-SHIS cache read failed: %1 is larger than %2 bytes")
+                   .arg(path)
+                   .arg(kMaxFileBytes);
+        return entries;
+    }
     try {
         // Ordered, so that entries keep the order in which they were first looked up.
-        const std::string content = file.readAll().toStdString();
+        const std::string content = bytes.toStdString();
         if (!json_depth::within(content)) {
             return entries;
         }

@@ -18,9 +18,12 @@ namespace varnek::jshis_ground_cache_file {
 
 QString defaultPath();
 
+// Some 35,000 meshes, far more than one user looks up; a larger file is no cache of ours.
+inline constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
+
 // The entries in file order. A missing, unreadable or malformed file gives what was read
 // before the first fault, without an error; one nested deeper than json_depth allows gives
-// none.
+// none, and so does one larger than kMaxFileBytes, with a warning in the log.
 QList<std::pair<QString, GroundInfo>> read(const QString& path);
 
 // Replaces the file with the content in one step, off the UI thread and one write at a time;
