@@ -32,8 +32,10 @@ function(varnek_unity_build target)
     return()
   endif()
   # Types of an anonymous namespace used by a class of another file of the batch
-  # are fine here; GCC warns only because they left their main file.
-  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  # are fine here; GCC warns only because they left their main file (clang has no
+  # such warning, and no such flag).
+  target_compile_options(${target} PRIVATE
+    $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wno-subobject-linkage>)
   set_property(GLOBAL APPEND PROPERTY VARNEK_UNITY_TARGETS ${target})
   # Batches are cut once the folder is read, so later keep-out lines count. A
   # deferred call reads its arguments when it runs, hence the target spelled out.

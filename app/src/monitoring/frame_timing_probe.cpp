@@ -41,7 +41,9 @@ void FrameTimingProbe::deliver(QObject* receiver, QEvent* event) {
 }
 
 void FrameTimingProbe::timeFrame(QObject* window, QEvent* event) {
-    m_frame.emplace();
+    // Assigned rather than emplaced: clang 14 does not count a nested type with
+    // member initializers as default-constructible inside its enclosing class.
+    m_frame = OpenFrame{};
     m_frame->startUs = m_clock.monotonicUs();
     deliver(window, event);
     const qint64 endUs = m_clock.monotonicUs();

@@ -68,9 +68,9 @@ QColor toColor(const Vec3& linear) {
 
 LchColor LchColor::fromColor(const QColor& color) {
     const QColor rgb = color.toRgb();
-    const double r = toLinear(rgb.redF());
-    const double g = toLinear(rgb.greenF());
-    const double b = toLinear(rgb.blueF());
+    const double r = toLinear(static_cast<double>(rgb.redF()));
+    const double g = toLinear(static_cast<double>(rgb.greenF()));
+    const double b = toLinear(static_cast<double>(rgb.blueF()));
     const double x = (0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / kWhiteX;
     const double y = (0.2126729 * r + 0.7151522 * g + 0.0721750 * b) / kWhiteY;
     const double z = (0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / kWhiteZ;

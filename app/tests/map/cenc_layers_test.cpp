@@ -294,7 +294,7 @@ TEST_F(CencLayersTest, TheChipAsksForTheEventsPageInItsGateUnlessPicking) {
     const std::unique_ptr<QWidget> page = request.page();
     const auto* mapPage = dynamic_cast<const CencIntensityMapPage*>(page.get());
     ASSERT_NE(mapPage, nullptr);
-    EXPECT_EQ(mapPage->event(), product.event);
+    EXPECT_EQ(mapPage->cencEvent(), product.event);
 }
 
 // The map opens the page over its page stack, inside the gate of the CENC
@@ -316,7 +316,7 @@ TEST_F(CencLayersTest, TheMapOpensTheEventsPageInsideItsGate) {
     ASSERT_NE(gate, nullptr);
     const auto* page = dynamic_cast<const CencIntensityMapPage*>(gate->page());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->event(), product.event);
+    EXPECT_EQ(page->cencEvent(), product.event);
 
     scope.read(cloudProvider)
         .setState(CloudState{.policy = {.disabledSources = {QStringLiteral("cencList")}}});

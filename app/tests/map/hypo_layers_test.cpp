@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "live_layers_fixture.h"
 #include "map/kit/frame_interval.h"
@@ -54,7 +55,7 @@ TEST(HypoViewBounds, FramesAtLeast40KmAndWidensForTriggersAndFeltAreas) {
     EXPECT_GT(hypo_layers::hypoViewBoundsAll({felt}, kInstantMs)->north, floor.north + 1);
 
     HypoEstimate lost = small;
-    lost.lat = NAN;
+    lost.lat = std::numeric_limits<double>::quiet_NaN();
     EXPECT_FALSE(hypo_layers::hypoViewBoundsAll({lost}, kInstantMs));
     EXPECT_EQ(*hypo_layers::hypoViewBoundsAll({lost, small}, kInstantMs), floor);
 }

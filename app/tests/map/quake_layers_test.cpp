@@ -23,6 +23,7 @@ using namespace quake_layers;
 
 constexpr qint64 kOriginMs = 1'700'000'000'000;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 EarthquakeEvent quake(double latitude, double longitude, double depthKm = 10,
                       double magnitude = 6.0) {
@@ -119,7 +120,8 @@ TEST_F(WaveFronts, ViewBoundsCoverFrontAndFeltAreaWithMargin) {
     // Cancelled events and events without a position add nothing.
     EarthquakeEvent cancelled = quake(30, 130);
     cancelled.cancelled = true;
-    EXPECT_EQ(quakeViewBounds({event, cancelled, quake(kNaN, 130), quake(20, INFINITY)}, now), box);
+    EXPECT_EQ(quakeViewBounds({event, cancelled, quake(kNaN, 130), quake(20, kInfinity)}, now),
+              box);
     EXPECT_FALSE(quakeViewBounds({cancelled}, now));
     EXPECT_FALSE(pWaveBounds({}, now));
 }

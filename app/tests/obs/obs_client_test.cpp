@@ -221,7 +221,7 @@ TEST_F(ObsClientTest, LateUnknownAndMalformedFramesChangeNothing) {
     FakeObsServer server;
     server.silentTypes << QStringLiteral("StopRecord");
     auto client = connected(server);
-    QSignalSpy events(client.get(), &ObsClient::event);
+    QSignalSpy events(client.get(), &ObsClient::serverEvent);
 
     auto slow = client->request(QStringLiteral("StopRecord"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 1; }, 5'000));
@@ -257,7 +257,7 @@ TEST_F(ObsClientTest, EventsArriveUntilTheServerClosesThenPendingRequestsAreLost
     server.silentTypes << QStringLiteral("StopRecord");
     auto client = connected(server);
     std::vector<ObsEvent> received;
-    QObject::connect(client.get(), &ObsClient::event,
+    QObject::connect(client.get(), &ObsClient::serverEvent,
                      [&](const ObsEvent& event) { received.push_back(event); });
     QSignalSpy done(client.get(), &ObsClient::done);
 

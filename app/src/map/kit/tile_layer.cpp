@@ -61,9 +61,9 @@ void paintTiles(const QHash<TileCoordinates, std::shared_ptr<TileLayerTile>>& ti
     for (const TileLayerTile* tile : ready) {
         const TileCoordinates& at = tile->coordinates();
         const QPointF northWest =
-            camera.latLngToScreen(LatLng(tileLatitude(at.y, at.z), tileLongitude(at.x, at.z)));
+            camera.latLngToScreen(LatLng{tileLatitude(at.y, at.z), tileLongitude(at.x, at.z)});
         const QPointF southEast = camera.latLngToScreen(
-            LatLng(tileLatitude(at.y + 1, at.z), tileLongitude(at.x + 1, at.z)));
+            LatLng{tileLatitude(at.y + 1, at.z), tileLongitude(at.x + 1, at.z)});
         const QRectF target(northWest, southEast);
         if (target.intersects(view)) {
             painter.drawImage(target, *tile->image());

@@ -174,7 +174,7 @@ void ObsClient::handleFrame(const QString& text) {
             break;
         case ObsMessage::Kind::Event:
             if (!m_done) {
-                Q_EMIT event(message->event);
+                Q_EMIT serverEvent(message->event);
             }
             break;
         case ObsMessage::Kind::RequestResponse: {

@@ -55,7 +55,7 @@ public:
 
 Q_SIGNALS:
     // A server event; only while the connection is up (a late listener misses earlier ones).
-    void event(const ObsEvent& event);
+    void serverEvent(const ObsEvent& event);
     // The connection was torn down, for whatever reason. No event follows.
     void done();
 

@@ -363,7 +363,8 @@ QCoro::Task<void> ObsRecorder::startRecording() {
         auto run = std::make_shared<Session>(true);
         if (client) {
             run->subscription = QObject::connect(
-                client, &ObsClient::event, client, [stopped = run->stopped](const ObsEvent& event) {
+                client, &ObsClient::serverEvent, client,
+                [stopped = run->stopped](const ObsEvent& event) {
                     if (event.eventType == QStringLiteral("RecordStateChanged") &&
                         event.eventData.value("outputState", json()) == json(kOutputStopped)) {
                         stopped->resolve(pathIn(event.eventData, "outputPath"));
@@ -404,11 +405,12 @@ QCoro::Task<void> ObsRecorder::saveReplayBuffer(QPointer<ObsClient> client,
     QObject::connect(deadline.get(), &ClockTimer::timeout, deadline.get(),
                      [saved] { saved->resolve(std::nullopt); });
     if (client) {
-        QObject::connect(client, &ObsClient::event, deadline.get(), [saved](const ObsEvent& event) {
-            if (event.eventType == QStringLiteral("ReplayBufferSaved")) {
-                saved->resolve(pathIn(event.eventData, "savedReplayPath"));
-            }
-        });
+        QObject::connect(client, &ObsClient::serverEvent, deadline.get(),
+                         [saved](const ObsEvent& event) {
+                             if (event.eventType == QStringLiteral("ReplayBufferSaved")) {
+                                 saved->resolve(pathIn(event.eventData, "savedReplayPath"));
+                             }
+                         });
         QObject::connect(client, &ObsClient::done, deadline.get(),
                          [saved] { saved->resolve(std::nullopt); });
     }

@@ -22,8 +22,9 @@ double relativeLuminance(const QColor& color) {
     const auto channel = [](double value) {
         return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
     };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
-           0.0722 * channel(color.blueF());
+    return 0.2126 * channel(static_cast<double>(color.redF())) +
+           0.7152 * channel(static_cast<double>(color.greenF())) +
+           0.0722 * channel(static_cast<double>(color.blueF()));
 }
 
 }  // namespace

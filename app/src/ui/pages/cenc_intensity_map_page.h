@@ -13,7 +13,7 @@ class CencIntensityMapPage : public PendingPage {
 public:
     explicit CencIntensityMapPage(CencEvent event, QWidget* parent = nullptr);
 
-    const CencEvent& event() const { return m_event; }
+    const CencEvent& cencEvent() const { return m_event; }
 
 private:
     CencEvent m_event;

@@ -63,9 +63,11 @@ PreviousGradeBanner::PreviousGradeBanner(const TsunamiAlert& previous, QWidget* 
     row->addWidget(caption);
 
     for (const auto& [grade, count] : gradeCounts(previous)) {
-        const auto rank = std::find_if(kGrades.begin(), kGrades.end(), [&](const GradeRank& g) {
-                              return g.grade == grade;
-                          })->rank;
+        // Copied into the lambda: clang 14 cannot capture a structured binding.
+        const auto rank =
+            std::find_if(kGrades.begin(), kGrades.end(), [shown = grade](const GradeRank& g) {
+                return g.grade == shown;
+            })->rank;
         row->addWidget(
             new Chip(gradeTexts.gradeLabel(grade) + QLatin1Char(' ') + QString::number(count),
                      tsunami_palette::tsunamiAccentForRank(rank), this));

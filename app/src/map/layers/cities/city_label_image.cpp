@@ -44,7 +44,8 @@ QImage cityShadowOf(const QString& name, const TextStyle& style, QSize size, dou
     QImage mask(size, QImage::Format_ARGB32_Premultiplied);
     mask.fill(Qt::transparent);
     drawCityText(mask, name, style, Qt::white, ratio);
-    return shadow_blur::blackShadowOf(mask, kCityShadowSigma * ratio, kCityShadowColor.alphaF());
+    return shadow_blur::blackShadowOf(mask, kCityShadowSigma * ratio,
+                                      static_cast<double>(kCityShadowColor.alphaF()));
 }
 
 QImage rasteriseCityLabel(const QString& name, int tier, double ratio) {

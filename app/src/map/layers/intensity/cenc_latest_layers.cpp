@@ -59,6 +59,8 @@ void CencLatestMarkers::setPickMode(bool pickMode) {
     rebuild();
 }
 
+bool CencLatestMarkers::Look::operator==(const Look&) const = default;
+
 void CencLatestMarkers::rebuild() {
     ProviderScope& scope = context().scope;
     const std::shared_ptr<const Settings> settings = scope.watch(settingsProvider);

@@ -49,7 +49,9 @@ private:
         TextLanguage language = TextLanguage::zh;
         bool tappable = true;
 
-        bool operator==(const Look&) const = default;
+        // Defaulted where CencProduct is complete: looking up == for the
+        // product pointer instantiates its optional.
+        bool operator==(const Look&) const;
     };
     void rebuild();
     void openPage(const CencProduct& product);

@@ -142,10 +142,10 @@ ShakemapRaster renderShakemapRaster(const ShakemapRasterJob& job) {
         const qsizetype row1 = qsizetype(std::min(j + 1, lastRow)) * job.nx;
         for (int x = 0; x < width; ++x) {
             const auto [i, i1, fx] = columns[std::size_t(x)];
-            const double corners[4][2] = {{cells[row0 + i], (1 - fx) * (1 - fy)},
-                                          {cells[row0 + i1], fx * (1 - fy)},
-                                          {cells[row1 + i], (1 - fx) * fy},
-                                          {cells[row1 + i1], fx * fy}};
+            const double corners[4][2] = {{double(cells[row0 + i]), (1 - fx) * (1 - fy)},
+                                          {double(cells[row0 + i1]), fx * (1 - fy)},
+                                          {double(cells[row1 + i]), (1 - fx) * fy},
+                                          {double(cells[row1 + i1]), fx * fy}};
             line[x] = blendedPixel(metric, corners);
         }
     }
