@@ -20,16 +20,24 @@ PolygonLayer::PolygonLayer(QList<MapPolygon> polygons, MapLayerCaching caching)
     }
 }
 
-QPainterPath PolygonLayer::pathOf(const Shape& shape, const MapCamera& camera) const {
-    QPainterPath path;
-    path.setFillRule(Qt::OddEvenFill);
-    path.addPolygon(shape.outer.toScreen(camera));
-    path.closeSubpath();
+PolygonLayer::ScreenShape PolygonLayer::screenOf(const Shape& shape, const MapCamera& camera) {
+    ScreenShape screen{shape.outer.toScreen(camera), {}};
     for (const ProjectedRing& hole : shape.holes) {
         if (hole.size() >= 3) {
-            path.addPolygon(hole.toScreen(camera));
-            path.closeSubpath();
+            screen.holes.append(hole.toScreen(camera));
         }
+    }
+    return screen;
+}
+
+QPainterPath PolygonLayer::ScreenShape::path() const {
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    path.addPolygon(outer);
+    path.closeSubpath();
+    for (const QPolygonF& hole : holes) {
+        path.addPolygon(hole);
+        path.closeSubpath();
     }
     return path;
 }
@@ -43,9 +51,9 @@ void PolygonLayer::paint(QPainter& painter, const MapCamera& camera) const {
         if (shape.outer.size() < 3 || !shape.outer.touchesView(camera, border + 1.0)) {
             continue;
         }
-        const QPainterPath path = pathOf(shape, camera);
+        const ScreenShape screen = screenOf(shape, camera);
         if (style.color.alpha() > 0) {
-            painter.fillPath(path, style.color);
+            painter.fillPath(screen.path(), style.color);
         }
         if (border <= 0.0) {
             continue;
@@ -55,12 +63,10 @@ void PolygonLayer::paint(QPainter& painter, const MapCamera& camera) const {
         const QRectF reach = QRectF(QPointF(0.0, 0.0), camera.size())
                                  .adjusted(-border - 1.0, -border - 1.0, border + 1.0, border + 1.0);
         QPainterPath outline;
-        ring_border::addPartsWithin(outline, shape.outer.toScreen(camera), reach);
+        ring_border::addPartsWithin(outline, screen.outer, reach);
         if (!style.disableHolesBorder) {
-            for (const ProjectedRing& hole : shape.holes) {
-                if (hole.size() >= 3) {
-                    ring_border::addPartsWithin(outline, hole.toScreen(camera), reach);
-                }
+            for (const QPolygonF& hole : screen.holes) {
+                ring_border::addPartsWithin(outline, hole, reach);
             }
         }
         painter.strokePath(outline,
@@ -77,7 +83,7 @@ QList<QVariant> PolygonLayer::hitTest(const MapCamera& camera, const QPointF& sc
             !screenRectOf(shape.outer.bounds(), camera).contains(screen)) {
             continue;
         }
-        if (pathOf(shape, camera).contains(screen)) {
+        if (screenOf(shape, camera).path().contains(screen)) {
             values.append(m_polygons[i].hitValue);
         }
     }

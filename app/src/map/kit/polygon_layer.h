@@ -4,7 +4,9 @@
 #include "map/kit/map_polygon.h"
 #include "map/kit/projected_ring.h"
 
+#include <QList>
 #include <QPainterPath>
+#include <QPolygonF>
 
 #include <vector>
 
@@ -24,7 +26,13 @@ private:
         ProjectedRing outer;
         std::vector<ProjectedRing> holes;
     };
-    QPainterPath pathOf(const Shape& shape, const MapCamera& camera) const;
+    // A shape projected once for the screen, its holes of three points or more.
+    struct ScreenShape {
+        QPolygonF outer;
+        QList<QPolygonF> holes;
+        QPainterPath path() const;  // the holes cut out
+    };
+    static ScreenShape screenOf(const Shape& shape, const MapCamera& camera);
 
     QList<MapPolygon> m_polygons;
     std::vector<Shape> m_shapes;  // same order as m_polygons
