@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace varnek::ring_outline {
@@ -50,37 +51,68 @@ double arcStep(double outer) {
     return std::min(0.25, std::sqrt(8 * kArcTolerancePx / std::max(outer, kArcTolerancePx)));
 }
 
-void appendArc(QPainterPath& path, double radius, double from, double to, double step, bool move) {
+// Unit directions from `from` to `to` in equal turns of at most `step`. Each
+// turns the one before it, so a long arc costs two sines in all rather than
+// two a point; the last lies exactly at `to`, where the next sector starts.
+using Directions = QVarLengthArray<QPointF, 128>;
+
+void arcDirections(Directions& directions, double from, double to, double step) {
     const int steps = std::max(1, static_cast<int>(std::ceil(std::abs(to - from) / step)));
-    for (int i = 0; i <= steps; ++i) {
-        // The last point lies exactly at `to`, where the next sector starts.
-        const QPointF point = onCircle(radius, i == steps ? to : from + (to - from) * i / steps);
-        if (i == 0 && move) {
-            path.moveTo(point);
-        } else {
-            path.lineTo(point);
-        }
+    const double turn = (to - from) / steps;
+    const double cosTurn = std::cos(turn);
+    const double sinTurn = std::sin(turn);
+    directions.resize(steps + 1);
+    QPointF direction = onCircle(1.0, from);
+    for (int i = 0; i < steps; ++i) {
+        directions[i] = direction;
+        direction = {cosTurn * direction.x() - sinTurn * direction.y(),
+                     sinTurn * direction.x() + cosTurn * direction.y()};
+    }
+    directions[steps] = onCircle(1.0, to);
+}
+
+// Starts a contour along the arc of `radius`.
+void startArc(QPainterPath& path, double radius, const Directions& directions) {
+    path.moveTo(radius * directions.front());
+    for (qsizetype i = 1; i < directions.size(); ++i) {
+        path.lineTo(radius * directions[i]);
     }
 }
 
-// Outer arc one way, inner arc back: one closed outline.
-void appendSector(QPainterPath& path, double inner, double outer, double from, double to) {
-    const double step = arcStep(outer);
-    appendArc(path, outer, from, to, step, true);
+// Outer arc one way, inner arc back (or the centre, for a sector of a disc):
+// one closed outline.
+void appendSector(QPainterPath& path, double inner, double outer, const Directions& directions) {
+    startArc(path, outer, directions);
     if (inner > 0) {
-        appendArc(path, inner, to, from, step, false);
+        for (qsizetype i = directions.size() - 1; i >= 0; --i) {
+            path.lineTo(inner * directions[i]);
+        }
     } else {
         path.lineTo(0.0, 0.0);
     }
     path.closeSubpath();
 }
 
+// The top and the bottom of what appendSector outlines.
+std::pair<double, double> verticalExtent(double inner, double outer, const Directions& directions) {
+    double top = inner > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    double bottom = -top;
+    for (const QPointF& direction : directions) {
+        for (const double radius : {outer, std::max(inner, 0.0)}) {
+            top = std::min(top, radius * direction.y());
+            bottom = std::max(bottom, radius * direction.y());
+        }
+    }
+    return {top, bottom};
+}
+
 void appendAnnulus(QPainterPath& path, double inner, double outer) {
-    const double step = arcStep(outer);
-    appendArc(path, outer, 0.0, kFullTurn, step, true);
+    Directions directions;
+    arcDirections(directions, 0.0, kFullTurn, arcStep(outer));
+    startArc(path, outer, directions);
     path.closeSubpath();
     if (inner > 0) {
-        appendArc(path, inner, 0.0, kFullTurn, step, true);
+        startArc(path, inner, directions);
         path.closeSubpath();
     }
 }
@@ -134,8 +166,8 @@ Runs visibleRuns(double inner, double outer, const QRectF& view) {
                 firstRunEnd = i;
             } else {
                 const bool joins = around && i == pieces && firstRunEnd > 0;
-                runs.append({from + runStart * piece,
-                             from + (joins ? pieces + firstRunEnd : i) * piece});
+                runs.append(
+                    {from + runStart * piece, from + (joins ? pieces + firstRunEnd : i) * piece});
                 firstRunEnd = joins ? -1 : firstRunEnd;
             }
             runStart = -1;
@@ -154,11 +186,13 @@ Runs visibleRuns(double inner, double outer, const QRectF& view) {
 QPainterPath visibleAnnulus(double inner, double outer, const QRectF& view) {
     QPainterPath path;
     path.setFillRule(Qt::OddEvenFill);
+    Directions directions;
     for (const AngleSpan& run : visibleRuns(inner, outer, view)) {
         if (run.to - run.from >= kFullTurn) {
             appendAnnulus(path, inner, outer);
         } else {
-            appendSector(path, inner, outer, run.from, run.to);
+            arcDirections(directions, run.from, run.to, arcStep(outer));
+            appendSector(path, inner, outer, directions);
         }
     }
     return path;
@@ -167,8 +201,7 @@ QPainterPath visibleAnnulus(double inner, double outer, const QRectF& view) {
 QList<QPainterPath> visibleAnnulusBatches(double inner, double outer, const QRectF& view,
                                           double rowHeight, int maxRows) {
     // Pieces short enough along the ring that one fits a batch, or nearly.
-    const double length =
-        std::max(kMinBatchPiecePx, (maxRows - 2) * rowHeight - (outer - inner));
+    const double length = std::max(kMinBatchPiecePx, (maxRows - 2) * rowHeight - (outer - inner));
     QVarLengthArray<AngleSpan, 256> pieces;
     for (const AngleSpan& run : visibleRuns(inner, outer, view)) {
         const int count = static_cast<int>(std::clamp(
@@ -188,20 +221,22 @@ QList<QPainterPath> visibleSectors(double inner, double outer, std::span<const A
     if (!validRadii(inner, outer) || !viewMeetsBand(inner, outer, view) || !(rowHeight > 0)) {
         return batches;
     }
+    const double step = arcStep(outer);
+    Directions directions;
     int batchRows = 0;
     for (const AngleSpan& span : spans) {
         if (!sectorMayMeet(inner, outer, span.from, span.to, view)) {
             continue;
         }
-        QPainterPath sector;
-        appendSector(sector, inner, outer, span.from, span.to);
+        arcDirections(directions, span.from, span.to, step);
+        const auto [top, bottom] = verticalExtent(inner, outer, directions);
         // A sector starting and ending inside a row still touches both.
-        const int rows = static_cast<int>(std::ceil(sector.boundingRect().height() / rowHeight)) + 1;
+        const int rows = static_cast<int>(std::ceil((bottom - top) / rowHeight)) + 1;
         if (batches.isEmpty() || batchRows + rows > maxRows) {
             batches.append(QPainterPath());
             batchRows = 0;
         }
-        batches.last().addPath(sector);
+        appendSector(batches.last(), inner, outer, directions);
         batchRows += rows;
     }
     return batches;
