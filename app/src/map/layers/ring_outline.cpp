@@ -16,8 +16,6 @@ constexpr double kArcTolerancePx = 0.1;
 // Pieces of a ring tested against the view are about this long.
 constexpr double kPieceLengthPx = 32.0;
 constexpr int kMaxRingPieces = 16384;
-// Pieces of a thin ring cut for batches are at least this long.
-constexpr double kMinBatchPiecePx = 4.0;
 
 using Runs = QVarLengthArray<AngleSpan, 8>;
 
@@ -117,6 +115,35 @@ void appendAnnulus(QPainterPath& path, double inner, double outer) {
     }
 }
 
+// The part of the disc of `radius` between the heights `top` and `bottom`:
+// down its right side and back up its left, its cut edges lying exactly at
+// those heights. Nothing where the disc does not reach.
+void appendDiscStrip(QPainterPath& path, double radius, double top, double bottom, double step) {
+    const double from = std::asin(std::clamp(top / radius, -1.0, 1.0));
+    const double to = std::asin(std::clamp(bottom / radius, -1.0, 1.0));
+    if (!(from < to)) {
+        return;
+    }
+    Directions directions;
+    arcDirections(directions, from, to, step);
+    const qsizetype last = directions.size() - 1;
+    const auto right = [&](qsizetype i) {
+        const double y = i == 0      ? std::max(top, -radius)
+                         : i == last ? std::min(bottom, radius)
+                                     : radius * directions[i].y();
+        return QPointF(radius * directions[i].x(), y);
+    };
+    path.moveTo(right(0));
+    for (qsizetype i = 1; i <= last; ++i) {
+        path.lineTo(right(i));
+    }
+    for (qsizetype i = last; i >= 0; --i) {
+        const QPointF point = right(i);
+        path.lineTo(-point.x(), point.y());
+    }
+    path.closeSubpath();
+}
+
 bool validRadii(double inner, double outer) {
     return std::isfinite(outer) && outer > 0 && inner < outer;
 }
@@ -199,20 +226,48 @@ QPainterPath visibleAnnulus(double inner, double outer, const QRectF& view) {
 }
 
 QList<QPainterPath> visibleAnnulusBatches(double inner, double outer, const QRectF& view,
-                                          double rowHeight, int maxRows) {
-    // Pieces short enough along the ring that one fits a batch, or nearly.
-    const double length = std::max(kMinBatchPiecePx, (maxRows - 2) * rowHeight - (outer - inner));
-    QVarLengthArray<AngleSpan, 256> pieces;
+                                          double rowHeight, int maxSpans) {
+    QList<QPainterPath> batches;
+    if (!(rowHeight > 0)) {
+        return batches;
+    }
+    const double step = arcStep(outer);
+    Directions directions;
+    QVarLengthArray<std::pair<double, double>, 8> ranges;  // top and bottom, within the view
     for (const AngleSpan& run : visibleRuns(inner, outer, view)) {
-        const int count = static_cast<int>(std::clamp(
-            std::ceil((run.to - run.from) * outer / length), 1.0, double{kMaxRingPieces}));
-        for (int i = 0; i < count; ++i) {
-            // Neighbours share their end angle to the bit, so no pixel falls between them.
-            pieces.append({run.from + (run.to - run.from) * i / count,
-                           run.from + (run.to - run.from) * (i + 1) / count});
+        arcDirections(directions, run.from, run.to, step);
+        const auto [top, bottom] = verticalExtent(inner, outer, directions);
+        if (std::max(top, view.top()) < std::min(bottom, view.bottom())) {
+            ranges.append({std::max(top, view.top()), std::min(bottom, view.bottom())});
         }
     }
-    return visibleSectors(inner, outer, pieces, view, rowHeight, maxRows);
+    std::sort(ranges.begin(), ranges.end());
+    // Rows through the centre's column may meet the band on both sides.
+    const int spansPerRow = view.left() < 0 && view.right() > 0 ? 2 : 1;
+    const double stripHeight = std::max(1, maxSpans / spansPerRow - 1) * rowHeight;
+    for (qsizetype i = 0; i < ranges.size();) {
+        const double top = ranges[i].first;
+        double bottom = ranges[i].second;
+        for (++i; i < ranges.size() && ranges[i].first <= bottom; ++i) {
+            bottom = std::max(bottom, ranges[i].second);
+        }
+        const int strips = static_cast<int>(std::ceil((bottom - top) / stripHeight));
+        for (int k = 0; k < strips; ++k) {
+            // Neighbours share their edge to the bit, so no row falls between them.
+            const double from = top + (bottom - top) * k / strips;
+            const double to = top + (bottom - top) * (k + 1) / strips;
+            QPainterPath strip;
+            strip.setFillRule(Qt::OddEvenFill);
+            appendDiscStrip(strip, outer, from, to, step);
+            if (inner > 0) {
+                appendDiscStrip(strip, inner, from, to, step);
+            }
+            if (!strip.isEmpty()) {
+                batches.append(strip);
+            }
+        }
+    }
+    return batches;
 }
 
 QList<QPainterPath> visibleSectors(double inner, double outer, std::span<const AngleSpan> spans,
