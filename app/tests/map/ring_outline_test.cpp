@@ -41,6 +41,21 @@ QPainterPath wholeAnnulus(double inner, double outer) {
     return path;
 }
 
+// The runs of pixels, row by row, that filling the path blends.
+int spansOf(const QPainterPath& path, const QPointF& centre, const QSize& view) {
+    const QImage image = rasterised(path, centre, view);
+    int spans = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        bool inside = false;
+        for (int x = 0; x < image.width(); ++x) {
+            const bool filled = qRed(image.pixel(x, y)) > 0;
+            spans += filled && !inside ? 1 : 0;
+            inside = filled;
+        }
+    }
+    return spans;
+}
+
 int differingPixels(const QImage& a, const QImage& b) {
     int count = 0;
     for (int y = 0; y < a.height(); ++y) {
@@ -126,7 +141,7 @@ TEST(RingOutline, SectorsAwayFromTheViewAreDropped) {
 
 // Cut into batches, a thin ring is still filled once everywhere inside its
 // band: no seam between neighbouring pieces, no pixel twice, and no batch
-// over its rows.
+// gives more spans than asked.
 TEST(RingOutline, BatchesOfAThinRingTileIt) {
     const QSize size(400, 300);
     const struct {
@@ -149,7 +164,7 @@ TEST(RingOutline, BatchesOfAThinRingTileIt) {
         painter.translate(c.centre);
         for (const QPainterPath& batch : batches) {
             painter.fillPath(batch, QColor(255, 255, 255, 128));  // twice turns brighter
-            EXPECT_LE(batch.boundingRect().translated(c.centre).toAlignedRect().height(), 80);
+            EXPECT_LE(spansOf(batch, c.centre, size), 80);
         }
         painter.end();
         int inside = 0, once = 0, twice = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace varnek::ring_outline {
@@ -15,8 +16,6 @@ constexpr double kArcTolerancePx = 0.1;
 // Pieces of a ring tested against the view are about this long.
 constexpr double kPieceLengthPx = 32.0;
 constexpr int kMaxRingPieces = 16384;
-// Pieces of a thin ring cut for batches are at least this long.
-constexpr double kMinBatchPiecePx = 4.0;
 
 using Runs = QVarLengthArray<AngleSpan, 8>;
 
@@ -50,39 +49,99 @@ double arcStep(double outer) {
     return std::min(0.25, std::sqrt(8 * kArcTolerancePx / std::max(outer, kArcTolerancePx)));
 }
 
-void appendArc(QPainterPath& path, double radius, double from, double to, double step, bool move) {
+// Unit directions from `from` to `to` in equal turns of at most `step`. Each
+// turns the one before it, so a long arc costs two sines in all rather than
+// two a point; the last lies exactly at `to`, where the next sector starts.
+using Directions = QVarLengthArray<QPointF, 128>;
+
+void arcDirections(Directions& directions, double from, double to, double step) {
     const int steps = std::max(1, static_cast<int>(std::ceil(std::abs(to - from) / step)));
-    for (int i = 0; i <= steps; ++i) {
-        // The last point lies exactly at `to`, where the next sector starts.
-        const QPointF point = onCircle(radius, i == steps ? to : from + (to - from) * i / steps);
-        if (i == 0 && move) {
-            path.moveTo(point);
-        } else {
-            path.lineTo(point);
-        }
+    const double turn = (to - from) / steps;
+    const double cosTurn = std::cos(turn);
+    const double sinTurn = std::sin(turn);
+    directions.resize(steps + 1);
+    QPointF direction = onCircle(1.0, from);
+    for (int i = 0; i < steps; ++i) {
+        directions[i] = direction;
+        direction = {cosTurn * direction.x() - sinTurn * direction.y(),
+                     sinTurn * direction.x() + cosTurn * direction.y()};
+    }
+    directions[steps] = onCircle(1.0, to);
+}
+
+// Starts a contour along the arc of `radius`.
+void startArc(QPainterPath& path, double radius, const Directions& directions) {
+    path.moveTo(radius * directions.front());
+    for (qsizetype i = 1; i < directions.size(); ++i) {
+        path.lineTo(radius * directions[i]);
     }
 }
 
-// Outer arc one way, inner arc back: one closed outline.
-void appendSector(QPainterPath& path, double inner, double outer, double from, double to) {
-    const double step = arcStep(outer);
-    appendArc(path, outer, from, to, step, true);
+// Outer arc one way, inner arc back (or the centre, for a sector of a disc):
+// one closed outline.
+void appendSector(QPainterPath& path, double inner, double outer, const Directions& directions) {
+    startArc(path, outer, directions);
     if (inner > 0) {
-        appendArc(path, inner, to, from, step, false);
+        for (qsizetype i = directions.size() - 1; i >= 0; --i) {
+            path.lineTo(inner * directions[i]);
+        }
     } else {
         path.lineTo(0.0, 0.0);
     }
     path.closeSubpath();
 }
 
+// The top and the bottom of what appendSector outlines.
+std::pair<double, double> verticalExtent(double inner, double outer, const Directions& directions) {
+    double top = inner > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    double bottom = -top;
+    for (const QPointF& direction : directions) {
+        for (const double radius : {outer, std::max(inner, 0.0)}) {
+            top = std::min(top, radius * direction.y());
+            bottom = std::max(bottom, radius * direction.y());
+        }
+    }
+    return {top, bottom};
+}
+
 void appendAnnulus(QPainterPath& path, double inner, double outer) {
-    const double step = arcStep(outer);
-    appendArc(path, outer, 0.0, kFullTurn, step, true);
+    Directions directions;
+    arcDirections(directions, 0.0, kFullTurn, arcStep(outer));
+    startArc(path, outer, directions);
     path.closeSubpath();
     if (inner > 0) {
-        appendArc(path, inner, 0.0, kFullTurn, step, true);
+        startArc(path, inner, directions);
         path.closeSubpath();
     }
+}
+
+// The part of the disc of `radius` between the heights `top` and `bottom`:
+// down its right side and back up its left, its cut edges lying exactly at
+// those heights. Nothing where the disc does not reach.
+void appendDiscStrip(QPainterPath& path, double radius, double top, double bottom, double step) {
+    const double from = std::asin(std::clamp(top / radius, -1.0, 1.0));
+    const double to = std::asin(std::clamp(bottom / radius, -1.0, 1.0));
+    if (!(from < to)) {
+        return;
+    }
+    Directions directions;
+    arcDirections(directions, from, to, step);
+    const qsizetype last = directions.size() - 1;
+    const auto right = [&](qsizetype i) {
+        const double y = i == 0      ? std::max(top, -radius)
+                         : i == last ? std::min(bottom, radius)
+                                     : radius * directions[i].y();
+        return QPointF(radius * directions[i].x(), y);
+    };
+    path.moveTo(right(0));
+    for (qsizetype i = 1; i <= last; ++i) {
+        path.lineTo(right(i));
+    }
+    for (qsizetype i = last; i >= 0; --i) {
+        const QPointF point = right(i);
+        path.lineTo(-point.x(), point.y());
+    }
+    path.closeSubpath();
 }
 
 bool validRadii(double inner, double outer) {
@@ -134,8 +193,8 @@ Runs visibleRuns(double inner, double outer, const QRectF& view) {
                 firstRunEnd = i;
             } else {
                 const bool joins = around && i == pieces && firstRunEnd > 0;
-                runs.append({from + runStart * piece,
-                             from + (joins ? pieces + firstRunEnd : i) * piece});
+                runs.append(
+                    {from + runStart * piece, from + (joins ? pieces + firstRunEnd : i) * piece});
                 firstRunEnd = joins ? -1 : firstRunEnd;
             }
             runStart = -1;
@@ -154,32 +213,61 @@ Runs visibleRuns(double inner, double outer, const QRectF& view) {
 QPainterPath visibleAnnulus(double inner, double outer, const QRectF& view) {
     QPainterPath path;
     path.setFillRule(Qt::OddEvenFill);
+    Directions directions;
     for (const AngleSpan& run : visibleRuns(inner, outer, view)) {
         if (run.to - run.from >= kFullTurn) {
             appendAnnulus(path, inner, outer);
         } else {
-            appendSector(path, inner, outer, run.from, run.to);
+            arcDirections(directions, run.from, run.to, arcStep(outer));
+            appendSector(path, inner, outer, directions);
         }
     }
     return path;
 }
 
 QList<QPainterPath> visibleAnnulusBatches(double inner, double outer, const QRectF& view,
-                                          double rowHeight, int maxRows) {
-    // Pieces short enough along the ring that one fits a batch, or nearly.
-    const double length =
-        std::max(kMinBatchPiecePx, (maxRows - 2) * rowHeight - (outer - inner));
-    QVarLengthArray<AngleSpan, 256> pieces;
+                                          double rowHeight, int maxSpans) {
+    QList<QPainterPath> batches;
+    if (!(rowHeight > 0)) {
+        return batches;
+    }
+    const double step = arcStep(outer);
+    Directions directions;
+    QVarLengthArray<std::pair<double, double>, 8> ranges;  // top and bottom, within the view
     for (const AngleSpan& run : visibleRuns(inner, outer, view)) {
-        const int count = static_cast<int>(std::clamp(
-            std::ceil((run.to - run.from) * outer / length), 1.0, double{kMaxRingPieces}));
-        for (int i = 0; i < count; ++i) {
-            // Neighbours share their end angle to the bit, so no pixel falls between them.
-            pieces.append({run.from + (run.to - run.from) * i / count,
-                           run.from + (run.to - run.from) * (i + 1) / count});
+        arcDirections(directions, run.from, run.to, step);
+        const auto [top, bottom] = verticalExtent(inner, outer, directions);
+        if (std::max(top, view.top()) < std::min(bottom, view.bottom())) {
+            ranges.append({std::max(top, view.top()), std::min(bottom, view.bottom())});
         }
     }
-    return visibleSectors(inner, outer, pieces, view, rowHeight, maxRows);
+    std::sort(ranges.begin(), ranges.end());
+    // Rows through the centre's column may meet the band on both sides.
+    const int spansPerRow = view.left() < 0 && view.right() > 0 ? 2 : 1;
+    const double stripHeight = std::max(1, maxSpans / spansPerRow - 1) * rowHeight;
+    for (qsizetype i = 0; i < ranges.size();) {
+        const double top = ranges[i].first;
+        double bottom = ranges[i].second;
+        for (++i; i < ranges.size() && ranges[i].first <= bottom; ++i) {
+            bottom = std::max(bottom, ranges[i].second);
+        }
+        const int strips = static_cast<int>(std::ceil((bottom - top) / stripHeight));
+        for (int k = 0; k < strips; ++k) {
+            // Neighbours share their edge to the bit, so no row falls between them.
+            const double from = top + (bottom - top) * k / strips;
+            const double to = top + (bottom - top) * (k + 1) / strips;
+            QPainterPath strip;
+            strip.setFillRule(Qt::OddEvenFill);
+            appendDiscStrip(strip, outer, from, to, step);
+            if (inner > 0) {
+                appendDiscStrip(strip, inner, from, to, step);
+            }
+            if (!strip.isEmpty()) {
+                batches.append(strip);
+            }
+        }
+    }
+    return batches;
 }
 
 QList<QPainterPath> visibleSectors(double inner, double outer, std::span<const AngleSpan> spans,
@@ -188,20 +276,22 @@ QList<QPainterPath> visibleSectors(double inner, double outer, std::span<const A
     if (!validRadii(inner, outer) || !viewMeetsBand(inner, outer, view) || !(rowHeight > 0)) {
         return batches;
     }
+    const double step = arcStep(outer);
+    Directions directions;
     int batchRows = 0;
     for (const AngleSpan& span : spans) {
         if (!sectorMayMeet(inner, outer, span.from, span.to, view)) {
             continue;
         }
-        QPainterPath sector;
-        appendSector(sector, inner, outer, span.from, span.to);
+        arcDirections(directions, span.from, span.to, step);
+        const auto [top, bottom] = verticalExtent(inner, outer, directions);
         // A sector starting and ending inside a row still touches both.
-        const int rows = static_cast<int>(std::ceil(sector.boundingRect().height() / rowHeight)) + 1;
+        const int rows = static_cast<int>(std::ceil((bottom - top) / rowHeight)) + 1;
         if (batches.isEmpty() || batchRows + rows > maxRows) {
             batches.append(QPainterPath());
             batchRows = 0;
         }
-        batches.last().addPath(sector);
+        appendSector(batches.last(), inner, outer, directions);
         batchRows += rows;
     }
     return batches;

@@ -23,10 +23,12 @@ namespace ring_outline {
 // far larger than the view thus cost only the arcs crossing it.
 QPainterPath visibleAnnulus(double inner, double outer, const QRectF& view);
 
-// What visibleAnnulus covers, cut across the ring into pieces and gathered
-// into paths as visibleSectors gathers sectors.
+// What visibleAnnulus covers within the view's rows, cut into strips across
+// the rows, each a path whose rows of `rowHeight` hold at most `maxSpans`
+// runs of the ring between them (two a row where the ring shows on both sides
+// of its centre).
 QList<QPainterPath> visibleAnnulusBatches(double inner, double outer, const QRectF& view,
-                                          double rowHeight, int maxRows);
+                                          double rowHeight, int maxSpans);
 
 // The annular sectors of `spans` between inner and outer that meet `view`,
 // one closed outline each, gathered in order into paths that together cross

@@ -41,14 +41,14 @@ constexpr double kBandInnerRadius = 0.82;
 constexpr double kBandPeakRadius = 0.965;
 constexpr QRgb kBandColor = 0xFF5A36;
 constexpr double kBandPeakOpacity = 0x4D / 255.0;
-// The raster engine hands a fill of about a hundred spans or more to its
-// worker threads, 64 spans each. Where the spans are short (dashes, and rings
+// The raster engine hands a fill of 96 spans or more to its worker threads,
+// about 64 spans each. Where the spans are short (dashes, and rings
 // no wider than this many device pixels) waking those threads costs more than
-// blending them: such rings are filled in batches of rows the engine blends on
-// the painting thread. Wider rings keep the threads, which their long spans
-// repay.
+// blending them: such rings are filled in batches of just fewer spans, which
+// the engine blends on the painting thread (a dash gives one span a row). Wider
+// rings keep the threads, which their long spans repay.
 constexpr double kMaxShortSpanPx = 48.0;
-constexpr int kMaxRowsPerFill = 80;
+constexpr int kMaxSpansPerFill = 94;
 // A gradient holds 1024 colours from its inner to its outer circle: a band
 // wider than this gets its own fill, so the strokes' edges stay sharp.
 constexpr double kMaxSharedShadePx = 256.0;
@@ -167,9 +167,9 @@ void drawFront(QPainter& painter, const QSizeF& size, const QPointF& centre,
                           2 * radii.vertical);
         const QList<QPainterPath> batches =
             dashes ? ring_outline::visibleSectors(inner, outer, dashSpans(oval, front.dash, squash),
-                                                  view, rowHeight, kMaxRowsPerFill)
+                                                  view, rowHeight, kMaxSpansPerFill)
                    : ring_outline::visibleAnnulusBatches(inner, outer, view, rowHeight,
-                                                         kMaxRowsPerFill);
+                                                         kMaxSpansPerFill);
         for (const QPainterPath& batch : batches) {
             painter.fillPath(batch, shade);
         }
