@@ -22,12 +22,10 @@ build-test: deps
 	cmake --preset test
 	cmake --build --preset test -j $(JOBS)
 
-# The unit tests, then every fuzz target over its committed corpus, which holds
-# every input that once crashed, so none comes back. Only a replay: the fuzz
-# build alone takes the smoke run's share of the time on two cores.
-test: build-test build-fuzz
+# Every test, among them the replay of each fuzz target's committed corpus,
+# which holds every input that once crashed, so none comes back.
+test: build-test
 	ctest --preset test -j $(JOBS)
-	scripts/fuzz-run replay $(JOBS)
 
 build-fuzz: deps
 	cmake --preset fuzz
