@@ -11,14 +11,15 @@ set(VARNEK_FUZZ_TARGETS
   settings_file:app feed_base64url:app feed_frames:app feed_token:app feed_handshake:app
   feed_catalog_records:app feed_resources:app feed_gzip_json:app
   bulletins_jma_xml:bulletins bulletins_feed_readers:bulletin_feeds
-  dmdata_telegram:dmdata dmdata_answers:dmdata dmdata_oauth_callback:dmdata
+  dmdata_telegram:dmdata dmdata_answers:dmdata dmdata_token_answer:dmdata
+  dmdata_oauth_callback:dmdata
   stations_frame:stations
   peers_lan_request:peers peers_rtc_messages:peers
   products_shakemap_grid:products products_feed_readers:products
   bounded_image:images
   tiles_cache_file:tiles tiles_answer_headers:tiles
   cloud_answers:cloud
-  ntp_time_answer:messages obs_messages:messages
+  ntp_time_answer:messages obs_messages:messages monitoring_config:messages
   jshis_cache_file:jshis
   local_stores:stores)
 

@@ -1,8 +1,7 @@
-// What DMDATA's hosts answer and its realtime channel sends. The first byte picks the reader
-// (modulo 3): a REST answer whose status comes from the next two bytes and whose body is the
-// rest; a text message of the channel; the token endpoint's answer. An answer reads or fails
-// with a DMDATA exception or a format error; a message reads as one the client acts on or as
-// none; the credentials a token answer gives are kept in the store and read back the same.
+// What DMDATA's REST API answers and its realtime channel sends. The first byte picks the
+// reader (modulo 2): a REST answer whose status comes from the next two bytes and whose body is
+// the rest; a text message of the channel. An answer reads or fails with a DMDATA exception or a
+// format error; a message reads as one the client acts on or as none.
 
 #include <QByteArray>
 #include <QString>
@@ -13,7 +12,6 @@
 
 #include "fuzz_promise.h"
 #include "io/format_error.h"
-#include "services/dmdata/dmdata_credentials.h"
 #include "services/dmdata/dmdata_exception.h"
 #include "services/dmdata/dmdata_rest_answer.h"
 #include "services/dmdata/dmdata_socket_message.h"
@@ -79,39 +77,16 @@ void readMessage(const uint8_t* data, size_t size) {
     }
 }
 
-void readTokenAnswer(const uint8_t* data, size_t size) {
-    constexpr qint64 kNowMs = 1'713'363'300'000;
-    const nlohmann::json answer = nlohmann::json::parse(data, data + size, nullptr, false);
-    if (!answer.is_object()) {
-        return;  // refused before it is read
-    }
-    DmdataCredentials held;
-    held.clientId = QStringLiteral("CId.fuzz");
-    held.refreshToken = QStringLiteral("held");
-    const DmdataCredentials next = held.withTokenAnswer(answer, QString(), kNowMs);
-    promise(next.mode == DmdataAuthMode::oauth2 && next.expiresAtMs >= kNowMs &&
-                next.expiresAtMs - kNowMs <= qint64(3.2e12) && !next.refreshToken.isEmpty(),
-            "a token answer binds for a lifetime of at most a century and keeps a refresh token");
-    promise(DmdataCredentials::fromJson(nlohmann::json::parse(next.toJson().dump())) == next,
-            "the credentials go to the store and read back the same");
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) {
         return 0;
     }
-    switch (data[0] % 3) {
-        case 0:
-            readAnswer(data + 1, size - 1);
-            break;
-        case 1:
-            readMessage(data + 1, size - 1);
-            break;
-        default:
-            readTokenAnswer(data + 1, size - 1);
-            break;
+    if (data[0] % 2 == 0) {
+        readAnswer(data + 1, size - 1);
+    } else {
+        readMessage(data + 1, size - 1);
     }
     return 0;
 }

@@ -347,7 +347,7 @@ def jshis_seeds():
 
 
 def dmdata_answer_seeds():
-    # REST answers of the stand-in behind byte 0, channel messages behind 1, token answers behind 2.
+    # REST answers of the stand-in behind byte 0, channel messages behind 1.
     def answer(status, body):
         return b"\0" + (status - 100).to_bytes(2, "big") + body.encode()
 
@@ -369,10 +369,36 @@ def dmdata_answer_seeds():
         b"\1" + b'{"type":"ping","pingId":"5"}', b"\1" + b'{"type":"ping","pingId":{"a":1}}',
         b"\1" + ('{"type":"error","error":' + nested(257) + "}").encode(),
         b"\1" + b'{"type":"error","error":"too many sockets","code":4808,"close":true}',
-        b"\1" + b'{"type":"data","head":{"type":"VXSE45"},"body":"<a/>","encoding":"utf-8"}',
-        b"\2" + b'{"access_token":"ATn.abc","refresh_token":"ARh.def","token_type":"Bearer",'
-                 b'"expires_in":21600,"scope":"contract.list socket.start"}',
-        b"\2" + b'{"access_token":5,"refresh_token":"","expires_in":1e300,"scope":null}'])
+        b"\1" + b'{"type":"data","head":{"type":"VXSE45"},"body":"<a/>","encoding":"utf-8"}'])
+
+
+def dmdata_token_seeds():
+    # Answers of the token endpoint as the stand-in grants and refuses them, each behind its status.
+    def answer(status, body):
+        return (status - 100).to_bytes(2, "big") + body.encode()
+
+    write("dmdata_token_answer", [
+        answer(200, '{"access_token":"access-1","token_type":"Bearer",'
+                    '"scope":"contract.list socket.start","expires_in":3600,'
+                    '"refresh_token":"refresh-1"}'),
+        answer(200, '{"access_token":"access-2","token_type":"Bearer",'
+                    '"scope":"contract.list socket.start"}'),
+        answer(200, '{"access_token":5,"refresh_token":"","expires_in":1e300,"scope":null}'),
+        answer(200, '{"access_token":{"a":' + nested(257) + '},"expires_in":-5}'),
+        answer(200, "[1]"), answer(400, '{"error":"invalid_grant"}'),
+        answer(401, '{"error":{"message":"client unknown"}}'), answer(503, "down " * 120)])
+
+
+def monitoring_seeds():
+    # Configuration files as a user or a build leaves them, and malformed ones.
+    write("monitoring_config", [
+        '{"dsn":" https://k@h/1 ","enabled":false,"tracesSampleRate":0.25,'
+        '"includeDeviceId":true,"environment":"staging"}',
+        '{"dsn":null,"enabled":null,"tracesSampleRate":null,"includeDeviceId":null,'
+        '"environment":null}',
+        '{"dsn":12}', '{"tracesSampleRate":5}', '{"tracesSampleRate":-1e308}',
+        '{"dsn":"https://k@h/1","enabled":"true"}', '[{"dsn":"https://k@h/1"}]',
+        '{"dsn":{"a":[1,"\u3000x"]},"environment":"\u0000"}', '{"dsn":' + nested(256) + "}"])
 
 
 def obs_seeds():
@@ -466,6 +492,8 @@ cloud_seeds()
 clock_seeds()
 jshis_seeds()
 dmdata_answer_seeds()
+dmdata_token_seeds()
+monitoring_seeds()
 obs_seeds()
 tile_header_seeds()
 oauth_callback_seeds()

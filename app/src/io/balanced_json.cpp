@@ -8,6 +8,7 @@
 
 #include "io/format_error.h"
 #include "io/gzip_stream.h"
+#include "io/json_depth.h"
 #include "net/deferred.h"
 
 namespace varnek {
@@ -46,6 +47,9 @@ Scheduler& scheduler() {
 // nlohmann's reader rejects malformed UTF-8 (overlong forms, surrogates, stray
 // continuation bytes), so strict UTF-8 comes with the JSON decode.
 Json decodeUtf8Json(const QByteArray& utf8) {
+    if (!json_depth::within(std::string_view(utf8.constData(), std::size_t(utf8.size())))) {
+        throw FormatError("JSON nests too deeply");
+    }
     try {
         return Json::parse(utf8.cbegin(), utf8.cend());
     } catch (const Json::exception& error) {  // a number beyond a double is out_of_range

@@ -10,8 +10,9 @@ namespace varnek {
 
 // Decodes JSON without stalling the UI thread: small inputs at once, large ones
 // on background workers, at most two at a time, started in submission order.
-// Malformed input fails with FormatError: thrown by the call itself for a small
-// input, by the answered task for a large one.
+// Malformed input, or input nested deeper than json_depth allows, fails with
+// FormatError: thrown by the call itself for a small input, by the answered task
+// for a large one.
 class BalancedJson {
 public:
     // Inputs of this many units (characters of a text, bytes of a compressed

@@ -6,8 +6,11 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "io/json_depth.h"
 
 // A build may bring its own endpoint: -DVARNEK_CRASH_REPORTING_DSN="\"https://...\"".
 #ifndef VARNEK_CRASH_REPORTING_DSN
@@ -84,8 +87,16 @@ MonitoringConfig MonitoringConfig::fromFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }
-    const Json json = Json::parse(file.readAll().toStdString(), nullptr,
-                                  /*allow_exceptions=*/false);
+    return fromText(file.readAll());
+}
+
+MonitoringConfig MonitoringConfig::fromText(const QByteArray& content) {
+    const std::string_view text(content.constData(), std::size_t(content.size()));
+    // A nested endpoint is written out as text, one call deeper per level.
+    if (!json_depth::within(text)) {
+        return {};
+    }
+    const Json json = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
     if (!json.is_object()) {
         return {};
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -22,6 +23,9 @@ struct MonitoringConfig {
     static QString configPath(const QString& bundledDir, const QString& writableDir);
     // The file's configuration; defaults when the file is missing or any key is malformed.
     static MonitoringConfig fromFile(const QString& path);
+    // The configuration of the file's bytes; defaults when they are no JSON object, nest
+    // deeper than json_depth allows or any key is malformed.
+    static MonitoringConfig fromText(const QByteArray& content);
     // What this build was configured with.
     static MonitoringConfig fromEnvironment();
     // The build's configuration (this) overlaid with the file's.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config/settings_json.h"
+#include "io/balanced_json.h"
 #include "io/format_error.h"
 #include "io/json_depth.h"
 #include "io/utf8_json.h"
@@ -51,6 +52,8 @@ TEST(JsonDepth, ReadersOfOutsideJsonRefuseDeeperNesting) {
         std::function<void(const QByteArray&)> read;
     } readers[] = {
         {"utf8_json", [](const QByteArray& text) { utf8_json::decodeObject(text, "Record"); }},
+        {"balanced json",
+         [](const QByteArray& text) { BalancedJson::decodeText(QString::fromUtf8(text)); }},
         {"settings", [](const QByteArray& text) { settings_json::parse(text); }},
         {"feed resource",
          [](const QByteArray& text) {

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <string>
+
+#include "io/json_depth.h"
 #include "monitoring/monitoring_config.h"
 
 namespace varnek {
@@ -22,6 +25,11 @@ TEST(MonitoringConfig, ReadsTheFileOrFallsBackToDefaultsWhole) {
         const char* content;  // nullptr: no file
         MonitoringConfig expected;
     };
+    // An endpoint nested to the limit and one level more; the object itself is one level.
+    const std::string deepest =
+        std::string(json_depth::kMaxDepth - 1, '[') + std::string(json_depth::kMaxDepth - 1, ']');
+    const std::string dsnToTheLimit = "{\"dsn\":" + deepest + "}";
+    const std::string dsnTooDeep = "{\"dsn\":[" + deepest + "]}";
     const Case cases[] = {
         {nullptr, {}},
         {"not json", {}},
@@ -40,6 +48,8 @@ TEST(MonitoringConfig, ReadsTheFileOrFallsBackToDefaultsWhole) {
         {R"({"dsn":"https://k@h/1","includeDeviceId":1})", {}},
         {R"({"dsn":"https://k@h/1","environment":5})", {}},
         {"{\"dsn\":\"https://k@h/1\",\"environment\":\"\xff\"}", {}},
+        {dsnToTheLimit.c_str(), {QString::fromStdString(deepest), true, 0.0, false, std::nullopt}},
+        {dsnTooDeep.c_str(), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content ? c.content : "no file");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "io/json_depth.h"
 #include "peers/peer_test_support.h"
 #include "services/feed/catalog_encoding.h"
 #include "services/feed/secret_bytes.h"
@@ -70,6 +71,8 @@ TEST_F(PeerResolveTest, InlinePayloadIsCheckedDecryptedExpandedAndHeldOnce) {
 TEST_F(PeerResolveTest, FaultyDescriptorsAndPayloadsAreRefused) {
     const SealedPeerPayload sealed = testing::sealPeerPayload(Json{{"a", 1}});
     const SealedPeerPayload other = testing::sealPeerPayload(Json{{"b", 2}});
+    const SealedPeerPayload tooDeep = testing::sealPeerBytes(
+        QByteArray(json_depth::kMaxDepth + 1, '[') + QByteArray(json_depth::kMaxDepth + 1, ']'));
     const Json good = testing::inlineDescriptor(sealed, kResolveScope);
     const auto with = [&good](const char* key, Json value) {
         Json changed = good;
@@ -108,6 +111,8 @@ TEST_F(PeerResolveTest, FaultyDescriptorsAndPayloadsAreRefused) {
          kResolveScope, nullptr},
         {"altered tag", with("ciphertext", catalogBase64(tampered).toStdString()), kResolveScope,
          nullptr},
+        {"nested too deeply", testing::inlineDescriptor(tooDeep, kResolveScope), kResolveScope,
+         "Cache payload"},
     };
     const int wipedBefore = SecretBytes::liveBuffers();
     for (const auto& [what, descriptor, scope, error] : cases) {

@@ -10,6 +10,7 @@
 #include "services/dmdata/dmdata_exception.h"
 #include "services/dmdata/dmdata_http.h"
 #include "services/dmdata/dmdata_protocol.h"
+#include "services/dmdata/dmdata_token_answer.h"
 
 namespace varnek {
 
@@ -96,15 +97,7 @@ QCoro::Task<nlohmann::json> DmdataAuth::postToken(QList<QPair<QString, QString>>
     request.body = dmdata_http::formBody(fields);
     const DmdataAnswer answer =
         co_await dmdata_http::exchange(*m_client, m_clock, std::move(request), kTokenLimitMs);
-    if (answer.status != 200) {
-        throw dmdataError(answer.status, answer.body);
-    }
-    nlohmann::json body =
-        nlohmann::json::parse(answer.body.begin(), answer.body.end(), nullptr, false);
-    if (!body.is_object()) {
-        throw DmdataException(QStringLiteral("token 响应格式异常"));
-    }
-    co_return body;
+    co_return dmdata_token::decode(answer);
 }
 
 QCoro::Task<void> DmdataAuth::exchangeAuthorizationCode(DmdataOAuthSession session, QString code) {

@@ -10,6 +10,7 @@
 
 #include "core/clock.h"
 #include "io/format_error.h"
+#include "io/json_depth.h"
 #include "io/utf8_json.h"
 #include "services/catalog_feed.h"
 #include "services/feed/catalog_claims.h"
@@ -242,6 +243,11 @@ QCoro::Task<nlohmann::json> PeerCache::resolve(nlohmann::json descriptor, QStrin
         throw FormatError("Cache payload");
     }
     utf8_json::requireUtf8(expansion.bytes, "Cache payload");
+    // The product is copied and walked by its readers, one call deeper per level.
+    if (!json_depth::within(
+            std::string_view(expansion.bytes.constData(), std::size_t(expansion.bytes.size())))) {
+        throw FormatError("Cache payload");
+    }
     Json value =
         Json::parse(expansion.bytes.constBegin(), expansion.bytes.constEnd(), nullptr, false);
     if (value.is_discarded()) {
