@@ -176,13 +176,20 @@ void BM_FullSceneFrame(benchmark::State& state) {
         first.measure([&] { scene.tick(); });
     }
     Frames frames;
+    int fromBackdrop = 0;
     for (auto _ : state) {
         frames.measure([&] { scene.tick(); });
         frames.pace();
+        fromBackdrop += scene.view->mapWidget().lastFrame().fromBackdrop ? 1 : 0;
     }
     frames.report(state, true);
+    // Frames that copied the still layers instead of painting them.
+    state.counters["backdrop_share"] = fromBackdrop / static_cast<double>(state.iterations());
     state.counters["first_cpu_ms"] = *std::max_element(first.cpuMs.begin(), first.cpuMs.end());
     state.counters["missing_tiles"] = scene.view->mapWidget().lastFrame().missingTiles;
+    // The raster tiles' part of the map's memory.
+    state.counters["tiles_mb"] =
+        static_cast<double>(scene.view->scene().tileCache().bytes()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_FullSceneFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
 
