@@ -167,22 +167,37 @@ struct FullScene {
 };
 
 // The still scene with rings moving, tiles warm. The first frames after the
-// scene is made (queued layer work, first rasters) are reported apart.
+// scene is made (queued layer work, first rasters, the backdrop's memory made
+// on a worker) are reported apart: at most two seconds of them, until a frame
+// copies the backdrop.
 void BM_FullSceneFrame(benchmark::State& state) {
     FullScene scene;
     renderToImage(scene.view->scene(), scene.view->controller().camera(), benchRatio());
     Frames first;
-    for (int i = 0; i < 3; ++i) {
+    constexpr int kMaxSettlingFrames = 120;
+    for (int i = 0; i < kMaxSettlingFrames; ++i) {
         first.measure([&] { scene.tick(); });
+        first.pace();
+        if (i >= 2 && scene.view->mapWidget().lastFrame().fromBackdrop) {
+            break;
+        }
     }
     Frames frames;
+    int fromBackdrop = 0;
     for (auto _ : state) {
         frames.measure([&] { scene.tick(); });
         frames.pace();
+        fromBackdrop += scene.view->mapWidget().lastFrame().fromBackdrop ? 1 : 0;
     }
     frames.report(state, true);
+    // Frames that copied the still layers instead of painting them.
+    state.counters["backdrop_share"] = fromBackdrop / static_cast<double>(state.iterations());
     state.counters["first_cpu_ms"] = *std::max_element(first.cpuMs.begin(), first.cpuMs.end());
+    state.counters["first_frames"] = static_cast<double>(first.cpuMs.size());
     state.counters["missing_tiles"] = scene.view->mapWidget().lastFrame().missingTiles;
+    // The raster tiles' part of the map's memory.
+    state.counters["tiles_mb"] =
+        static_cast<double>(scene.view->scene().tileCache().bytes()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_FullSceneFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
 

@@ -113,47 +113,135 @@ QRect innerPixels(const QRectF& device) {
                         static_cast<int>(std::floor(device.bottom())) - 1));
 }
 
+// The layers under the lowest moving one, which a backdrop can hold: none when
+// no layer moves, when a cached one does (its tiles would be split from the
+// run below), or when the background lets the view's old pixels show through.
+qsizetype stillLayerCount(const MapLayerList& all, const QColor& background) {
+    const auto moving =
+        std::ranges::find_if(all, [](const auto& layer) { return layer->isAnimating(); });
+    if (moving == all.end() || (*moving)->caching() != MapLayerCaching::Live ||
+        background.alpha() != 255) {
+        return 0;
+    }
+    return moving - all.begin();
+}
+
+size_t cachedRunCount(const MapLayerList& layers) {
+    size_t runs = 0;
+    for (qsizetype i = 0; i < layers.size(); ++i) {
+        const bool cached = layers[i]->caching() == MapLayerCaching::Cached;
+        const bool runGoesOn = i > 0 && layers[i - 1]->caching() == MapLayerCaching::Cached;
+        runs += cached && !runGoesOn ? 1 : 0;
+    }
+    return runs;
+}
+
+// Every tile exact: the frame's pixels follow from the camera and the layers alone.
+bool isWhole(const MapFrameStats& stats) {
+    return stats.scaledTiles == 0 && stats.missingTiles == 0;
+}
+
 }  // namespace
 
 MapRenderer::MapRenderer(MapScene& scene) : m_scene(scene) {}
 
+// What one paint carries from layer to layer.
+struct MapRenderer::Pass {
+    const MapCamera& camera;
+    QList<MapCamera> copies;
+    Mode mode;
+    bool zoomSettled;
+    QSet<MapTileKey> wanted{};
+    size_t runIndex = 0;  // of the next run of cached layers
+};
+
 void MapRenderer::paint(QPainter& painter, const MapCamera& camera, Mode mode, bool zoomSettled) {
     m_stats = {};
     const MapLayerList all = m_scene.stack();
+    Pass pass{camera, copyCameras(camera), mode, zoomSettled};
+    const qsizetype still = stillLayerCount(all, m_scene.background());
+    if (still == 0) {
+        releaseBackdrop();
+        paintLayers(painter, all, 0, all.size(), pass);
+    } else {
+        paintStillLayers(painter, all, still, pass);
+        paintLayers(painter, all, still, all.size(), pass);
+    }
+    m_shown.resize(pass.runIndex);
+    m_scene.tileCache().setByteBudget(tileBudgetFor(camera, pass.runIndex));
+    if (mode == Mode::Async) {
+        m_scene.tileCache().keepOnlyRequests(pass.wanted);
+    }
+}
+
+void MapRenderer::releaseBackdrop() {
+    m_backdrop.release();
+    m_stillKey.reset();
+}
+
+void MapRenderer::paintLayers(QPainter& painter, const MapLayerList& all, qsizetype from,
+                              qsizetype to, Pass& pass) {
     // A cached bottom run carries the background in its tiles and fills it
     // itself only where they leave a gap: a full-frame fill is a large part
     // of a frame at pixel ratio 2.
-    if (all.isEmpty() || all.front()->caching() == MapLayerCaching::Live) {
-        painter.fillRect(QRectF(QPointF(0.0, 0.0), camera.size()), m_scene.background());
+    if (from == 0 && (all.isEmpty() || all.front()->caching() == MapLayerCaching::Live)) {
+        painter.fillRect(QRectF(QPointF(0.0, 0.0), pass.camera.size()), m_scene.background());
     }
-    const QList<MapCamera> copies = copyCameras(camera);
-    QSet<MapTileKey> wanted;
-    size_t runIndex = 0;
-    bool nothingBelow = true;
-    for (qsizetype i = 0; i < all.size();) {
+    for (qsizetype i = from; i < to;) {
         if (all[i]->caching() == MapLayerCaching::Live) {
             painter.save();
-            paintWorldCopies(painter, *all[i], copies);
+            paintWorldCopies(painter, *all[i], pass.copies);
             painter.restore();
-            nothingBelow = false;
             ++i;
             continue;
         }
+        const bool bottom = i == 0;
         MapLayerList run;
-        while (i < all.size() && all[i]->caching() == MapLayerCaching::Cached) {
+        while (i < to && all[i]->caching() == MapLayerCaching::Cached) {
             run.append(all[i++]);
         }
-        if (m_shown.size() <= runIndex) {
-            m_shown.resize(runIndex + 1);
+        if (m_shown.size() <= pass.runIndex) {
+            m_shown.resize(pass.runIndex + 1);
         }
-        paintCachedRun(painter, camera, run, runIndex++, nothingBelow, mode, zoomSettled, wanted);
-        nothingBelow = false;
+        paintCachedRun(painter, pass.camera, run, pass.runIndex++, bottom, pass.mode,
+                       pass.zoomSettled, pass.wanted);
     }
-    m_shown.resize(runIndex);
-    m_scene.tileCache().setByteBudget(tileBudgetFor(camera, runIndex));
-    if (mode == Mode::Async) {
-        m_scene.tileCache().keepOnlyRequests(wanted);
+}
+
+// While the view moves or the layers under the moving ones change, they are
+// painted as they are: composing them would cost a copy more each frame. Once
+// a frame finds them as the last one left them, whole, they are composed into
+// the backdrop, which the frames after copy for as long as they stay so.
+void MapRenderer::paintStillLayers(QPainter& painter, const MapLayerList& all, qsizetype still,
+                                   Pass& pass) {
+    const quint64 key = MapBackdrop::keyFor(pass.camera, all.first(still),
+                                            m_scene.background().rgba(), m_scene.repaints());
+    if (m_backdrop.holds(key)) {
+        m_backdrop.copyInto(painter);
+        m_stats = m_backdropStats;
+        m_stats.fromBackdrop = true;
+        pass.runIndex = cachedRunCount(all.first(still));
+        return;
     }
+    if (m_stillKey != key || !m_backdrop.isReadyFor(pass.camera, m_scene.layerBuilds())) {
+        paintLayers(painter, all, 0, still, pass);
+        m_stillKey = isWhole(m_stats) ? std::optional(key) : std::nullopt;
+        return;
+    }
+    {
+        QPainter backdrop(&m_backdrop.begin(pass.camera));
+        // Layers that draw with the font or pen they find draw as they would on the view.
+        backdrop.setFont(painter.font());
+        backdrop.setPen(painter.pen());
+        backdrop.setBrush(painter.brush());
+        backdrop.setRenderHints(painter.renderHints());
+        paintLayers(backdrop, all, 0, still, pass);
+    }
+    if (isWhole(m_stats)) {
+        m_backdrop.keep(key);
+        m_backdropStats = m_stats;
+    }
+    m_backdrop.copyInto(painter);
 }
 
 void MapRenderer::paintCachedRun(QPainter& painter, const MapCamera& camera,

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "map/kit/map_backdrop.h"
 #include "map/kit/map_scene.h"
 #include "map/kit/map_tile.h"
 
 #include <QImage>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -18,12 +20,15 @@ struct MapFrameStats {
     int exactTiles = 0;   // cached tiles drawn at the camera's zoom
     int scaledTiles = 0;  // older tiles drawn scaled and moved while new ones are on the way
     int missingTiles = 0;
+    // The layers under the moving ones were copied from the backdrop, composed in an earlier frame.
+    bool fromBackdrop = false;
 };
 
 // Paints a scene for one view. Cached layers come from raster tiles; live
 // layers paint every frame, once per visible world copy. It remembers the
 // tiles it drew last so that, while new ones are rasterised, the old ones
-// stand in, scaled and moved, and no frame goes blank.
+// stand in, scaled and moved, and no frame goes blank. While layers move, what
+// lies under them comes from a backdrop composed once it held still.
 class MapRenderer {
 public:
     // Sync rasterises missing tiles on the calling thread; Async leaves them to workers.
@@ -34,11 +39,19 @@ public:
     // zoomSettled false (a zoom still moving) asks for no tiles at this zoom.
     void paint(QPainter& painter, const MapCamera& camera, Mode mode, bool zoomSettled = true);
     const MapFrameStats& lastFrame() const { return m_stats; }
+    // Frees the backdrop's memory until layers move under a still camera again.
+    void releaseBackdrop();
+    qint64 backdropBytes() const { return m_backdrop.bytes(); }
 
 private:
     struct ShownTile {
         std::shared_ptr<const MapTile> tile;
     };
+    struct Pass;
+
+    void paintLayers(QPainter& painter, const MapLayerList& all, qsizetype from, qsizetype to,
+                     Pass& pass);
+    void paintStillLayers(QPainter& painter, const MapLayerList& all, qsizetype still, Pass& pass);
     void paintCachedRun(QPainter& painter, const MapCamera& camera, const MapLayerList& run,
                         size_t runIndex, bool opaque, Mode mode, bool zoomSettled,
                         QSet<MapTileKey>& wanted);
@@ -46,6 +59,10 @@ private:
     MapScene& m_scene;
     std::vector<std::vector<ShownTile>> m_shown;  // per run of cached layers
     MapFrameStats m_stats;
+    MapBackdrop m_backdrop;
+    MapFrameStats m_backdropStats;  // of the frame that composed the backdrop
+    // The key of the layers under the moving ones when the last frame painted them whole.
+    std::optional<quint64> m_stillKey;
 };
 
 // The scene as the view would show it under the camera at the pixel ratio,

@@ -34,6 +34,7 @@ MapLayerList MapScene::stack() const {
 
 void MapScene::setBackground(const QColor& color) {
     m_background = color;
+    ++m_repaints;
     Q_EMIT repaintRequested();
 }
 
@@ -109,6 +110,7 @@ QStringList MapScene::accessibleLabels() const {
 }
 
 void MapScene::requestRepaint() {
+    ++m_repaints;
     Q_EMIT repaintRequested();
 }
 

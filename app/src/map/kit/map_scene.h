@@ -53,6 +53,8 @@ public:
 
     // For layers whose look changed without a new layer (a live drawing).
     void requestRepaint();
+    // How often a look changed without a new layer (repaints asked for, background set).
+    quint64 repaints() const { return m_repaints; }
 
 Q_SIGNALS:
     void repaintRequested();
@@ -64,6 +66,7 @@ private:
     MapTileCache m_tileCache;
     TileImageCache m_tileImages;
     QThreadPool m_layerBuilds;
+    quint64 m_repaints = 0;
 };
 
 }  // namespace varnek

@@ -498,6 +498,7 @@ void MapWidget::showEvent(QShowEvent* event) {
 void MapWidget::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     updateFrameClock();
+    m_renderer.releaseBackdrop();
 }
 
 }  // namespace varnek
