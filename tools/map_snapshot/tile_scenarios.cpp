@@ -44,8 +44,8 @@ struct TileMap {
         : identity(tile_standin::TileStandinIdentity::throwaway()),
           standin(identity),
           controller(MapCamera(scenario.camera
-                                   ? LatLng(scenario.camera->centerLat, scenario.camera->centerLon)
-                                   : LatLng(39.9, 116.4),
+                                   ? LatLng{scenario.camera->centerLat, scenario.camera->centerLon}
+                                   : LatLng{39.9, 116.4},
                                scenario.camera ? scenario.camera->zoom : 15.0, QSizeF(size)),
                      2.0, 18.0),
           widget(scene, controller, clock) {

@@ -10,6 +10,8 @@ namespace {
 
 using namespace formatting;
 
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
 TEST(Formatting, Numbers) {
     struct Case {
         double value;
@@ -26,8 +28,8 @@ TEST(Formatting, Numbers) {
         {0.05, 1, "0.1"},
         {1e15, 1, "1000000000000000"},
         {std::nan(""), 1, "不明"},
-        {INFINITY, 1, "不明"},
-        {-INFINITY, 2, "不明"},
+        {kInfinity, 1, "不明"},
+        {-kInfinity, 2, "不明"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -36,7 +38,7 @@ TEST(Formatting, Numbers) {
     EXPECT_TRUE(isKnownNumber(0.0));
     EXPECT_FALSE(isKnownNumber(std::nullopt));
     EXPECT_FALSE(isKnownNumber(std::nan("")));
-    EXPECT_FALSE(isKnownNumber(INFINITY));
+    EXPECT_FALSE(isKnownNumber(kInfinity));
 }
 
 TEST(Formatting, JapanAndChinaTimes) {

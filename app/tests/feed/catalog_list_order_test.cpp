@@ -79,7 +79,7 @@ TEST(CatalogListOrder, EachSourceKeepsItsOrderBehindListsBeingChecked) {
     // waits for the lists before it, and no warning is read past it meanwhile; the directory
     // that drops a source waits for that source's list.
     const QList<QByteArray> records{
-        directory({CatalogServer::entry("myQuakes", "My quakes", "catalog")}),
+        directory(Claims::array({CatalogServer::entry("myQuakes", "My quakes", "catalog")})),
         server.listRecord(server.list("usgs", false, 1), false),
         server.listRecord(server.list("usgs", false, 2), false),
         server.listRecord(server.list("wolfxEew", true, 1), true),

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "map/kit/map_controller.h"
 
@@ -15,7 +16,7 @@ TEST(MapController, FitBoundsPlacesTheBoxInsideThePaddingWithinTheZoomLimits) {
         MapFitOptions options;
         double zoom;  // NaN: the fitted zoom, checked by the box's placement
     } cases[] = {
-        {"fitted", japan, {QMarginsF(40, 10, 20, 30)}, NAN},
+        {"fitted", japan, {QMarginsF(40, 10, 20, 30)}, std::numeric_limits<double>::quiet_NaN()},
         {"capped", japan, {{}, 0, 4.5}, 4.5},
         {"lowest", japan, {{}, 7.2}, 7.2},
         {"whole", japan, {{}, 0, {}, true}, 6},  // log2(800 / (15 / 360 · 256)) = 6.23

@@ -35,10 +35,11 @@ TEST(MapStyle, StationRampStepsAreRoundedMeans) {
 }
 
 TEST(MapStyle, StationScaleRisesLinearlyBetweenZoomThreeAndEleven) {
+    constexpr double infinity = std::numeric_limits<double>::infinity();
     const std::pair<double, double> cases[] = {
         {0, 0.5},          {3, 0.5},   {7, 0.925},
         {11, 1.35},        {15, 1.35}, {std::numeric_limits<double>::quiet_NaN(), 1.35},
-        {-INFINITY, 1.35},
+        {-infinity, 1.35},
     };
     for (const auto& [zoom, scale] : cases) {
         SCOPED_TRACE(zoom);

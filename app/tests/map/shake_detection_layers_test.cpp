@@ -12,6 +12,7 @@ namespace {
 using namespace shake_detection_layers;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 HypoTrigger trigger(double lat, double lon) {
     HypoTrigger t;
@@ -32,7 +33,7 @@ TEST(ShakeDetectionGeometry, OneTriggerGivesASmallBoxAndOneAlignedHalfDegreeCell
     ASSERT_EQ(cells.size(), 1);
     EXPECT_EQ(cells[0], (ShakeGridCell{36.0, 35.5, 140.0, 139.5}));
 
-    EXPECT_FALSE(shakeDetectionBounds({trigger(kNaN, 1), trigger(2, INFINITY)}));
+    EXPECT_FALSE(shakeDetectionBounds({trigger(kNaN, 1), trigger(2, kInfinity)}));
     EXPECT_TRUE(shakeDetectionCells({trigger(kNaN, 1)}).isEmpty());
     EXPECT_FALSE(shakeDetectionBounds({}));
 }

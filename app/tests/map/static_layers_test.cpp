@@ -47,10 +47,11 @@ public:
                           lineFeature({{"name", "F2"}}, {{{100, 20}}, {{100, 21}, {101, 21}}},
                                       "MultiLineString")}));
         write("plate_boundaries.geo.json",
-              collection({lineFeature({{"name", "PA-NA"}}, {{140, 40}, {145, 45}})}));
+              collection(json::array({lineFeature({{"name", "PA-NA"}}, {{140, 40}, {145, 45}})})));
         write("tsunami_area_cn.geojson",
-              collection({lineFeature({{"code", "CN01"}, {"name", "厦门"}, {"name_en", "Xiamen"}},
-                                      {{118, 24}, {118.1, 24.1}})}));
+              collection(json::array(
+                  {lineFeature({{"code", "CN01"}, {"name", "厦门"}, {"name_en", "Xiamen"}},
+                               {{118, 24}, {118.1, 24.1}})})));
         write("jp.tsunami.geo.json",
               collection({
                   lineFeature({{"code", "100"}, {"name", "北海道"}, {"enName", "Hokkaido"}},

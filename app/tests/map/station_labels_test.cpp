@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <limits>
 
 #include "live_layers_fixture.h"
 #include "map/layers/stations/station_label_layers.h"
@@ -46,7 +47,7 @@ TEST(StationLabelTexts, AccelerationAndIntensityFormats) {
         {-3.0, "0.0 gal", "-3.0"},
         {std::nullopt, std::nullopt, std::nullopt},
         {std::nan(""), std::nullopt, std::nullopt},
-        {INFINITY, std::nullopt, std::nullopt},
+        {std::numeric_limits<double>::infinity(), std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value.value_or(-999));

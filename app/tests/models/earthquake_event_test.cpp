@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "models/earthquake_event.h"
 #include "support/qt_printers.h"
 
 namespace varnek {
 namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 EarthquakeEvent quake(const char* maxShindo, std::optional<double> estimate = std::nullopt) {
     EarthquakeEvent event;
@@ -40,7 +43,7 @@ TEST(EarthquakeEvent, ShindoDisplayFallsBackToTheRoundedEstimate) {
         {"-", -0.4, "0", "#8CEBFF"},  // never "-0"
         {"-", -1.5, "-2", "#444444"},        {"-", {}, "-", "#444444"},
         {"-", std::nan(""), "-", "#444444"},  // an unknown estimate is no estimate
-        {"-", INFINITY, "-", "#444444"},
+        {"-", kInfinity, "-", "#444444"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

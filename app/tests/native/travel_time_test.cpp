@@ -18,6 +18,8 @@ namespace {
 
 using namespace travel_time;
 
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
 QString readAsset(const char* relative) {
     QFile file(asset_paths::assetPath(QString::fromLatin1(relative)));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
@@ -95,9 +97,9 @@ TEST(TravelTime, JapanPolygon) {
         bool inside;
     };
     const Case cases[] = {
-        {35.7, 139.7, true},          {26.2, 127.7, true},     {43.06, 141.35, true},
-        {25.0, 122.0, false},         {39.9, 116.4, false},    {37.5, 127.0, false},
-        {std::nan(""), 139.7, false}, {35.7, INFINITY, false},
+        {35.7, 139.7, true},          {26.2, 127.7, true},      {43.06, 141.35, true},
+        {25.0, 122.0, false},         {39.9, 116.4, false},     {37.5, 127.0, false},
+        {std::nan(""), 139.7, false}, {35.7, kInfinity, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.lat << ", " << c.lon);

@@ -141,7 +141,8 @@ TEST(TyphoonService, ListsAndTheirScopes) {
     FakeCatalogFeed* raw = feed.get();
     const json brief = {{"id", "202403"},         {"name", "格美"},           {"enName", nullptr},
                         {"start", kTrackStartMs}, {"end", kTrackStartMs + 1}, {"isActive", false}};
-    raw->script(QStringLiteral("typhoon.year.2024.refresh"), {FakeCatalogFeed::resource({brief})});
+    raw->script(QStringLiteral("typhoon.year.2024.refresh"),
+                {FakeCatalogFeed::resource(json::array({brief}))});
     raw->script(QStringLiteral("typhoon.active"),
                 {FakeCatalogFeed::resource({brief, {{"id", "202404"}}})});
     TyphoonService service(std::move(feed));

@@ -18,6 +18,15 @@
 #include "platform/qt_speech_engine.h"
 #include "services/tts/tts_service.h"
 
+// GCC tells of AddressSanitizer by a macro, clang by a feature test.
+#if defined(__SANITIZE_ADDRESS__)
+#define VARNEK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VARNEK_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace varnek {
 namespace {
 
@@ -127,7 +136,7 @@ private:
 };
 
 TEST(RealSpeechEngine, PreviewIsSpokenInChineseAndEnglish) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VARNEK_ADDRESS_SANITIZER)
     // speech-dispatcher's client library never hands over the daemon's reply in a process
     // under AddressSanitizer, so the engine does not open there.
     GTEST_SKIP() << kSkipReason << " under AddressSanitizer";
