@@ -134,6 +134,10 @@ TEST(TileResponseRules, DirectivesAreWholeWordsInAnyCase) {
     EXPECT_TRUE(hasDirective(QStringLiteral("NO-STORE"), QStringLiteral("no-store")));
     EXPECT_FALSE(hasDirective(QStringLiteral("privately"), QStringLiteral("private")));
     EXPECT_FALSE(hasDirective(QStringLiteral("no-stored"), QStringLiteral("no-store")));
+    EXPECT_FALSE(hasDirective(QStringLiteral("x_private"), QStringLiteral("private")));
+    // A part of a longer word does not hide the whole word after it.
+    EXPECT_TRUE(hasDirective(QStringLiteral("privately, private"), QStringLiteral("private")));
+    EXPECT_FALSE(hasDirective(QStringLiteral("private"), QString()));
 }
 
 TEST(TileResponseRules, ExpiryFollowsTheCacheHeaders) {

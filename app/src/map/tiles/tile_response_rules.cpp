@@ -34,6 +34,11 @@ std::optional<qint64> maxAgeSeconds(const QString& cacheControl) {
     return ok ? seconds : std::numeric_limits<qint64>::max();
 }
 
+// As a regular expression's word boundary sees it: ASCII letters, digits and '_'.
+bool isWordCharacter(QChar c) {
+    return c.unicode() < 128 && (c.isLetterOrNumber() || c == u'_');
+}
+
 qint64 ageSeconds(const std::map<QString, QString>& headers) {
     bool ok = false;
     const qint64 age = headerText(headers, QStringLiteral("age")).trimmed().toLongLong(&ok);
@@ -53,11 +58,22 @@ bool isImage(const QByteArray& bytes) {
     return png || jpeg || webp;
 }
 
+// A scan rather than a pattern made for the directive: compiling one was most
+// of the time spent reading a tile answer, three of them per answer.
 bool hasDirective(const QString& cacheControl, const QString& directive) {
-    const QRegularExpression word(
-        QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(directive)),
-        QRegularExpression::CaseInsensitiveOption);
-    return word.match(cacheControl).hasMatch();
+    if (directive.isEmpty()) {
+        return false;
+    }
+    for (qsizetype at = cacheControl.indexOf(directive, 0, Qt::CaseInsensitive); at >= 0;
+         at = cacheControl.indexOf(directive, at + 1, Qt::CaseInsensitive)) {
+        const qsizetype end = at + directive.size();
+        const bool wordStarts = at == 0 || !isWordCharacter(cacheControl[at - 1]);
+        const bool wordEnds = end == cacheControl.size() || !isWordCharacter(cacheControl[end]);
+        if (wordStarts && wordEnds) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool forbidsStoring(const std::map<QString, QString>& headers) {
