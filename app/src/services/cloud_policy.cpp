@@ -51,9 +51,15 @@ bool allowedPath(const QUrl& url, const ServiceEndpoints& endpoints) {
 
 bool positiveInteger(const json& object, const char* key) {
     const auto found = object.find(key);
-    return found != object.end() && found->is_number_integer() &&
-           (found->is_number_unsigned() || found->get<qint64>() > 0) &&
-           found->get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<qint64>::max());
+    if (found == object.end() || !found->is_number_integer()) {
+        return false;
+    }
+    // The reader keeps every number without a sign as unsigned, zero included.
+    if (found->is_number_unsigned()) {
+        const std::uint64_t value = found->get<std::uint64_t>();
+        return value > 0 && value <= std::uint64_t(std::numeric_limits<qint64>::max());
+    }
+    return found->get<qint64>() > 0;
 }
 
 bool textMatching(const json& object, const char* key, const QString& pattern) {

@@ -133,6 +133,8 @@ TEST(CloudPolicyTest, AnUpdateNeedsABuildAVersionAndALowerCaseDigest) {
         {"as offered", [](json&) {}, true},
         {"no summary", [](json& u) { u.erase("summary"); }, true},
         {"build 0", [](json& u) { u["build"] = 0; }, false},
+        // The reader keeps every number without a sign as unsigned, zero included.
+        {"build 0 read from text", [](json& u) { u["build"] = json::parse("0"); }, false},
         {"build 90.0", [](json& u) { u["build"] = 90.0; }, false},
         {"version of two numbers", [](json& u) { u["version"] = "2.6"; }, false},
         {"version with seven digits", [](json& u) { u["version"] = "2.6.1000000"; }, false},
