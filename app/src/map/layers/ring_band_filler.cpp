@@ -125,40 +125,46 @@ public:
 private:
     // Premultiplied stops, interpolated as the raster engine interpolates them.
     void fill(const QGradientStops& stops) {
+        // Each stop at its distance, with its colour's change per unit of
+        // distance up to the next stop.
         struct Stop {
-            double position;
+            double distance;
             std::array<double, 4> argb;
+            std::array<double, 4> slope;
         };
         QVarLengthArray<Stop, 16> premultiplied;
+        const double width = m_outer - m_inner;
         for (const QGradientStop& stop : stops) {
             const QRgb color = qPremultiply(stop.second.rgba());
-            premultiplied.append({stop.first,
+            premultiplied.append({m_inner + stop.first * width,
                                   {double(qAlpha(color)), double(qRed(color)),
-                                   double(qGreen(color)), double(qBlue(color))}});
+                                   double(qGreen(color)), double(qBlue(color))},
+                                  {}});
+        }
+        for (qsizetype i = 0; i + 1 < premultiplied.size(); ++i) {
+            Stop& stop = premultiplied[i];
+            const Stop& next = premultiplied[i + 1];
+            const double span = next.distance - stop.distance;
+            for (size_t c = 0; c < stop.slope.size(); ++c) {
+                stop.slope[c] = span > 0 ? (next.argb[c] - stop.argb[c]) / span : 0.0;
+            }
         }
         const double innerSquared = m_inner * m_inner;
         const double perSquaredStep = 1.0 / m_perSquared;
-        const double width = m_outer - m_inner;
-        qsizetype next = 0;  // the first stop past the current position
+        qsizetype next = 0;  // the first stop past the current distance
         for (qsizetype i = 0; i < m_colors.size(); ++i) {
             const double distance =
                 std::sqrt(innerSquared + (static_cast<double>(i) + 0.5) * perSquaredStep);
-            const double position = (distance - m_inner) / width;
-            while (next < premultiplied.size() && premultiplied[next].position <= position) {
+            while (next < premultiplied.size() && premultiplied[next].distance <= distance) {
                 ++next;
             }
-            std::array<double, 4> argb{};
-            if (next == 0 || next == premultiplied.size()) {
-                argb = premultiplied[next == 0 ? 0 : next - 1].argb;
-            } else {
-                const Stop& before = premultiplied[next - 1];
-                const Stop& after = premultiplied[next];
-                const double t = (position - before.position) / (after.position - before.position);
-                for (size_t c = 0; c < argb.size(); ++c) {
-                    argb[c] = before.argb[c] + (after.argb[c] - before.argb[c]) * t;
-                }
-            }
-            const auto channel = [&](size_t c) { return static_cast<uint>(argb[c] + 0.5); };
+            const Stop& stop = premultiplied[std::max<qsizetype>(next - 1, 0)];
+            // Before the first stop and after the last the shade holds still.
+            const double along =
+                next == 0 || next == premultiplied.size() ? 0.0 : distance - stop.distance;
+            const auto channel = [&](size_t c) {
+                return static_cast<uint>(stop.argb[c] + stop.slope[c] * along + 0.5);
+            };
             m_colors[i] = qRgba(channel(1), channel(2), channel(3), channel(0));
             m_kept[i] = (255 - channel(0)) * 0x01010101U;
         }
