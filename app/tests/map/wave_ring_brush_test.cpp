@@ -269,5 +269,42 @@ TEST(WaveRingBrush, EqualKeysDrawEqualPixelsAndAQuarterPixelChangesTheKey) {
     }
 }
 
+// Images the rings cannot write pixels into directly (here one whose colours
+// are not premultiplied) get the same rings from Qt's fills, solid and dashed.
+TEST(WaveRingBrush, OtherImageFormatsGetTheSameRings) {
+    const QSize canvas(400, 300);
+    const MapCamera camera({0, 0}, 6, QSizeF(canvas));
+    const WaveRingBrush brush(camera);
+    const double pxPerMeter = camera.worldWidth() / 360.0 / 111320.0;
+    const LatLng at = camera.screenToLatLng({180.3, 160.6});
+    for (const bool dashed : {false, true}) {
+        SCOPED_TRACE(dashed);
+        const auto draw = [&](QImage::Format format) {
+            QImage image(canvas, format);
+            image.fill(Qt::black);
+            QPainter painter(&image);
+            brush.drawRings(painter, QSizeF(canvas), at.latitude, at.longitude, 130 / pxPerMeter,
+                            90 / pxPerMeter, dashed);
+            return image;
+        };
+        const QImage direct = draw(QImage::Format_ARGB32_Premultiplied);
+        const QImage qtFilled = draw(QImage::Format_ARGB32);
+        int lit = 0, off = 0;
+        for (int y = 0; y < canvas.height(); ++y) {
+            for (int x = 0; x < canvas.width(); ++x) {
+                const QRgb a = direct.pixel(x, y), b = qtFilled.pixel(x, y);
+                lit += qRed(b) + qGreen(b) + qBlue(b) > 0 ? 1 : 0;
+                off += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                 std::abs(qBlue(a) - qBlue(b))}) > 2
+                           ? 1
+                           : 0;
+            }
+        }
+        EXPECT_GT(lit, 2000);
+        // Only where a circle of Qt's outline and a pixel's centre nearly meet.
+        EXPECT_LT(off, lit / 100) << off << " of " << lit;
+    }
+}
+
 }  // namespace
 }  // namespace varnek::wave_ring_brush_test

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "map/kit/key_mix.h"
+#include "map/layers/ring_band_filler.h"
 #include "map/layers/ring_outline.h"
 #include "map/layers/ring_shading.h"
 
@@ -155,7 +156,17 @@ void drawFront(QPainter& painter, const QSizeF& size, const QPointF& centre,
         const auto [near, far] = ring_shading::reach(layer);
         const double inner = std::max(0.0, near - edge);
         const double outer = far + edge;
-        const QBrush shade(ring_shading::gradient(layer, inner, outer));
+        const QRadialGradient gradient = ring_shading::gradient(layer, inner, outer);
+        const QRectF oval(centre.x() - radius, centre.y() - radii.vertical, 2 * radius,
+                          2 * radii.vertical);
+        QVarLengthArray<AngleSpan, 256> spans;
+        if (dashes) {
+            spans = dashSpans(oval, front.dash, squash);
+        }
+        if (ring_band_filler::fill(painter, gradient, spans)) {
+            return;
+        }
+        const QBrush shade(gradient);
         if (!dashes && (outer - inner) / rowHeight > kMaxShortSpanPx) {
             const QPainterPath annulus = ring_outline::visibleAnnulus(inner, outer, view);
             if (!annulus.isEmpty()) {
@@ -163,11 +174,9 @@ void drawFront(QPainter& painter, const QSizeF& size, const QPointF& centre,
             }
             return;
         }
-        const QRectF oval(centre.x() - radius, centre.y() - radii.vertical, 2 * radius,
-                          2 * radii.vertical);
         const QList<QPainterPath> batches =
-            dashes ? ring_outline::visibleSectors(inner, outer, dashSpans(oval, front.dash, squash),
-                                                  view, rowHeight, kMaxSpansPerFill)
+            dashes ? ring_outline::visibleSectors(inner, outer, spans, view, rowHeight,
+                                                  kMaxSpansPerFill)
                    : ring_outline::visibleAnnulusBatches(inner, outer, view, rowHeight,
                                                          kMaxSpansPerFill);
         for (const QPainterPath& batch : batches) {
