@@ -4,8 +4,8 @@
 #include "map/kit/key_mix.h"
 #include "map/kit/map_camera.h"
 #include "map/kit/map_crs.h"
+#include "map/kit/raster_buffers.h"
 #include "map/kit/world_wrap.h"
-#include "platform/mapped_image.h"
 
 #include <QPainter>
 #include <QRegion>
@@ -45,7 +45,7 @@ MapTile rasteriseTile(const MapLayerList& layers, const MapTileGrid& grid, doubl
     // frame with or without alpha it is then a plain copy of rows, while a
     // tile with alpha copied into a frame without takes the per-pixel path.
     const bool opaque = background && background->alpha() == 255;
-    tile.image = mapped_image::create(
+    tile.image = RasterBuffers::shared().create(
         devicePixels, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     tile.image.fill(background.value_or(Qt::transparent));
     const QPointF centreWorld =

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "map/kit/map_tile_cache.h"
+#include "map/kit/raster_buffers.h"
+
+#include <optional>
+
+namespace varnek {
+namespace {
+
+constexpr qint64 kMiB = 1024 * 1024;
+
+#ifdef Q_OS_UNIX
+TEST(RasterBuffers, ABufferIsKeptOnlyOnceTheLastCopyOfItsImageIsGone) {
+    RasterBuffers buffers(8 * kMiB);
+    std::optional<QImage> image = buffers.create(QSize(300, 200), QImage::Format_RGB32);
+    image->fill(Qt::red);
+    std::optional<QImage> copy = *image;
+    image.reset();
+    EXPECT_EQ(buffers.keptCount(), 0);
+    EXPECT_EQ(copy->pixel(299, 199), QColor(Qt::red).rgb());  // the pixels are still there
+    copy.reset();
+    EXPECT_EQ(buffers.keptCount(), 1);
+    EXPECT_EQ(buffers.mappedCount(), 1);
+}
+
+TEST(RasterBuffers, AKeptBufferServesTheNextImageOfAboutItsSize) {
+    RasterBuffers buffers(8 * kMiB);
+    const uchar* first = buffers.create(QSize(513, 513), QImage::Format_RGB32).constBits();
+    ASSERT_EQ(buffers.keptCount(), 1);
+
+    {
+        // A tile of the next zoom, a device pixel narrower, takes it.
+        const QImage next = buffers.create(QSize(512, 513), QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(next.constBits(), first);
+        EXPECT_EQ(next.bytesPerLine(), 512 * 4);
+        EXPECT_EQ(buffers.keptCount(), 0);
+    }
+    // One far smaller would leave most of it unused: it gets a mapping of its own.
+    const QImage small = buffers.create(QSize(64, 64), QImage::Format_RGB32);
+    EXPECT_EQ(buffers.keptCount(), 1);
+    EXPECT_EQ(buffers.mappedCount(), 2);
+}
+
+TEST(RasterBuffers, BuffersPastTheBoundGoBackToTheSystem) {
+    RasterBuffers buffers(2 * kMiB);
+    {
+        QList<QImage> tiles;
+        for (int i = 0; i < 4; ++i) {
+            tiles.append(buffers.create(QSize(512, 512), QImage::Format_RGB32));  // 1 MiB each
+        }
+        EXPECT_EQ(buffers.mappedCount(), 4);
+    }
+    EXPECT_EQ(buffers.keptCount(), 1);  // a second one and its header would pass the bound
+    EXPECT_LE(buffers.keptBytes(), 2 * kMiB);
+    EXPECT_EQ(buffers.mappedCount(), 1);
+
+    // Larger than the bound, as a view's backdrop is: unmapped at once.
+    buffers.create(QSize(1920, 1080), QImage::Format_RGB32);
+    EXPECT_EQ(buffers.mappedCount(), 1);
+}
+
+TEST(RasterBuffers, ATileTheCacheDropsGivesItsBufferBack) {
+    RasterBuffers buffers(8 * kMiB);
+    const auto tile = [&] {
+        MapTile made;
+        made.image = buffers.create(QSize(64, 64), QImage::Format_RGB32);  // 16 KiB
+        return made;
+    };
+    MapTileCache cache(40 * 1024);
+    const auto key = [](int x) { return MapTileKey{1, 4'000'000, 100, x, 0}; };
+    cache.insert(key(0), tile());
+    cache.insert(key(1), tile());
+    EXPECT_EQ(buffers.keptCount(), 0);
+    cache.insert(key(2), tile());  // past the budget: tile 0 goes
+    EXPECT_EQ(buffers.keptCount(), 1);
+    EXPECT_EQ(buffers.mappedCount(), 3);
+}
+#endif
+
+TEST(RasterBuffers, OtherFormatsArePlainImages) {
+    RasterBuffers buffers(8 * kMiB);
+    const QImage mask = buffers.create(QSize(40, 30), QImage::Format_Alpha8);
+    EXPECT_EQ(mask.format(), QImage::Format_Alpha8);
+    EXPECT_EQ(mask.size(), QSize(40, 30));
+    EXPECT_EQ(buffers.mappedCount(), 0);
+}
+
+}  // namespace
+}  // namespace varnek
