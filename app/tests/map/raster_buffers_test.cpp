@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 
+#include "map/kit/map_camera.h"
+#include "map/kit/map_renderer.h"
+#include "map/kit/map_scene.h"
 #include "map/kit/map_tile_cache.h"
+#include "map/kit/polygon_layer.h"
 #include "map/kit/raster_buffers.h"
 
 #include <optional>
@@ -77,6 +82,31 @@ TEST(RasterBuffers, ATileTheCacheDropsGivesItsBufferBack) {
     cache.insert(key(2), tile());  // past the budget: tile 0 goes
     EXPECT_EQ(buffers.keptCount(), 1);
     EXPECT_EQ(buffers.mappedCount(), 3);
+}
+
+// Kept buffers speed up the tiles of a view that fills in; a view that is
+// whole makes none, and its map gives them back.
+TEST(RasterBuffers, TheMapGivesTheKeptBuffersBackOnceItsViewIsWhole) {
+    RasterBuffers& buffers = RasterBuffers::shared();
+    buffers.create(QSize(1000, 10), QImage::Format_RGB32);  // of no tile's size
+    ASSERT_GT(buffers.keptCount(), 0);
+
+    MapScene scene;
+    scene.setLayers(MapSlot::StaticBase,
+                    {std::make_shared<PolygonLayer>(QList<MapPolygon>{
+                        {{{-60, -170}, {-60, 170}, {70, 170}, {70, -170}}, {}, Qt::gray}})});
+    const MapCamera camera({0, 0}, 4, QSizeF(512, 256));
+    {
+        QImage frame(512, 256, QImage::Format_RGB32);
+        QPainter painter(&frame);
+        MapRenderer renderer(scene);
+        renderer.paint(painter, camera, MapRenderer::Mode::Async);
+        ASSERT_GT(renderer.lastFrame().missingTiles, 0);
+    }
+    EXPECT_GT(buffers.keptCount(), 0);
+
+    renderToImage(scene, camera, 1.0);
+    EXPECT_EQ(buffers.keptCount(), 0);
 }
 #endif
 

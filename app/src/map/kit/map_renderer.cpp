@@ -172,6 +172,11 @@ void MapRenderer::paint(QPainter& painter, const MapCamera& camera, Mode mode, b
     if (mode == Mode::Async) {
         m_scene.tileCache().keepOnlyRequests(pass.wanted);
     }
+    // The buffers of dropped tiles serve the tiles made while a view fills in;
+    // once it is whole they would only add to the map's memory.
+    if (isWhole(m_stats)) {
+        RasterBuffers::shared().releaseKept();
+    }
 }
 
 void MapRenderer::releaseBackdrop() {

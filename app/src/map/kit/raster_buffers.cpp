@@ -1,5 +1,7 @@
 #include "map/kit/raster_buffers.h"
 
+#include <QThreadPool>
+
 #ifdef Q_OS_UNIX
 #include <sys/mman.h>
 #endif
@@ -39,11 +41,7 @@ bool fits(size_t length, size_t wanted) {
 RasterBuffers::RasterBuffers(qint64 keptBytesBound) : m_keptBytesBound(keptBytesBound) {}
 
 RasterBuffers::~RasterBuffers() {
-#ifdef Q_OS_UNIX
-    for (const Buffer& buffer : m_kept) {
-        munmap(buffer.base, buffer.length);
-    }
-#endif
+    unmap(m_kept);
 }
 
 RasterBuffers& RasterBuffers::shared() {
@@ -118,12 +116,34 @@ void RasterBuffers::keep(Buffer buffer) {
             --m_mapped;
         }
     }
-    // Outside the lock: unmapping a megabyte takes a while, and other threads may be making tiles.
-    for (const Buffer& old : unmapped) {
-        munmap(old.base, old.length);
-    }
+    unmap(unmapped);
 #else
     Q_UNUSED(buffer);
+#endif
+}
+
+void RasterBuffers::releaseKept() {
+    std::vector<Buffer> kept;
+    {
+        const std::lock_guard lock(m_mutex);
+        kept.swap(m_kept);
+        m_keptBytes = 0;
+        m_mapped -= static_cast<int>(kept.size());
+    }
+    if (kept.empty()) {
+        return;
+    }
+    // Off the caller's thread: 16 MiB took 3.5 to 6 ms to unmap, a third of a frame.
+    QThreadPool::globalInstance()->start([kept = std::move(kept)] { unmap(kept); });
+}
+
+void RasterBuffers::unmap(const std::vector<Buffer>& buffers) {
+#ifdef Q_OS_UNIX
+    for (const Buffer& buffer : buffers) {
+        munmap(buffer.base, buffer.length);
+    }
+#else
+    Q_UNUSED(buffers);
 #endif
 }
 

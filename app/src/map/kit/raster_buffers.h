@@ -15,7 +15,8 @@ namespace varnek {
 // map that zooms through a few levels would hold hundreds of megabytes it no
 // longer uses. So each buffer is mapped from the system on its own; when the
 // last copy of its image goes, it is kept for the next raster of about its
-// size, up to a bound in bytes, and given back to the system past it. Kept,
+// size, up to a bound in bytes, and given back to the system past it or when
+// the map no longer makes tiles (releaseKept). Kept,
 // because pages fresh from the system fault in one by one as a raster is first
 // filled: 5 to 8 ms for a megabyte tile on a virtual machine, against a tenth
 // of a millisecond on a buffer used before. Safe to use from any thread.
@@ -34,6 +35,8 @@ public:
     // A 32-bit image on a kept buffer or a new mapping, its pixels undefined
     // as a new QImage's are. Other formats, or a failed mapping, give a plain image.
     QImage create(QSize size, QImage::Format format);
+    // Gives every kept buffer back to the system.
+    void releaseKept();
 
     qint64 keptBytes() const;
     int keptCount() const;
@@ -48,6 +51,8 @@ private:
 
     static void release(void* base);
     void keep(Buffer buffer);
+    // Unmaps buffers taken out of the pool, outside its lock: a megabyte takes a while.
+    static void unmap(const std::vector<Buffer>& buffers);
 
     const qint64 m_keptBytesBound;
     mutable std::mutex m_mutex;
