@@ -108,6 +108,19 @@ TEST(RasterBuffers, TheMapGivesTheKeptBuffersBackOnceItsViewIsWhole) {
     renderToImage(scene, camera, 1.0);
     EXPECT_EQ(buffers.keptCount(), 0);
 }
+
+TEST(RasterBuffers, ATileCacheThatGoesGivesItsTilesBuffersBack) {
+    RasterBuffers& buffers = RasterBuffers::shared();
+    {
+        MapTileCache cache;
+        for (int x = 0; x < 3; ++x) {
+            MapTile tile;
+            tile.image = buffers.create(QSize(257, 257), QImage::Format_RGB32);
+            cache.insert(MapTileKey{1, 4'000'000, 100, x, 0}, std::move(tile));
+        }
+    }
+    EXPECT_EQ(buffers.keptCount(), 0);
+}
 #endif
 
 TEST(RasterBuffers, OtherFormatsArePlainImages) {
