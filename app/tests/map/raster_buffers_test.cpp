@@ -96,16 +96,35 @@ TEST(RasterBuffers, TheMapGivesTheKeptBuffersBackOnceItsViewIsWhole) {
                     {std::make_shared<PolygonLayer>(QList<MapPolygon>{
                         {{{-60, -170}, {-60, 170}, {70, 170}, {70, -170}}, {}, Qt::gray}})});
     const MapCamera camera({0, 0}, 4, QSizeF(512, 256));
+    MapRenderer renderer(scene);
+    QImage frame(512, 256, QImage::Format_RGB32);
+    const auto paint = [&](MapRenderer::Mode mode) {
+        QPainter painter(&frame);
+        renderer.paint(painter, camera, mode);
+        return renderer.lastFrame();
+    };
+    ASSERT_GT(paint(MapRenderer::Mode::Async).missingTiles, 0);
+    EXPECT_GT(buffers.keptCount(), 0);
+
+    paint(MapRenderer::Mode::Sync);
+    EXPECT_EQ(buffers.keptCount(), 0);
+}
+
+TEST(RasterBuffers, AViewThatGoesGivesTheBuffersOfTheTilesItShowedBack) {
+    RasterBuffers& buffers = RasterBuffers::shared();
+    MapScene scene;
+    scene.setLayers(MapSlot::StaticBase,
+                    {std::make_shared<PolygonLayer>(QList<MapPolygon>{
+                        {{{-60, -170}, {-60, 170}, {70, 170}, {70, -170}}, {}, Qt::gray}})});
     {
         QImage frame(512, 256, QImage::Format_RGB32);
         QPainter painter(&frame);
         MapRenderer renderer(scene);
-        renderer.paint(painter, camera, MapRenderer::Mode::Async);
-        ASSERT_GT(renderer.lastFrame().missingTiles, 0);
+        renderer.paint(painter, MapCamera({0, 0}, 4, QSizeF(512, 256)), MapRenderer::Mode::Sync);
+        painter.end();
+        scene.tileCache().setByteBudget(
+            0);  // the cache lets its tiles go; the view still shows them
     }
-    EXPECT_GT(buffers.keptCount(), 0);
-
-    renderToImage(scene, camera, 1.0);
     EXPECT_EQ(buffers.keptCount(), 0);
 }
 

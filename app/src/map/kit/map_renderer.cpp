@@ -145,6 +145,12 @@ bool isWhole(const MapFrameStats& stats) {
 
 MapRenderer::MapRenderer(MapScene& scene) : m_scene(scene) {}
 
+MapRenderer::~MapRenderer() {
+    // A view that goes makes no more tiles: the buffers of those it showed go back to the system.
+    m_shown.clear();
+    RasterBuffers::shared().releaseKept();
+}
+
 // What one paint carries from layer to layer.
 struct MapRenderer::Pass {
     const MapCamera& camera;
