@@ -20,6 +20,7 @@
 #include "map/layers/intensity/admin_intensity_polygons.h"
 #include "map/map_style.h"
 #include "map/static_layers.h"
+#include "support/eventually.h"
 
 namespace varnek {
 namespace {
@@ -269,7 +270,9 @@ TEST_F(AdminIntensityViewTest, TheBuiltLayerServesItsZoomLevelAndGoesAfterTheLas
     controller.move({35.5, 139.6}, 8.3);
     EXPECT_EQ(drawn(), first);
     controller.move({35.5, 139.6}, 9.0);
-    EXPECT_NE(drawn(), first);
+    EXPECT_FALSE(view->isReady());  // the level's polygons are on the way
+    EXPECT_TRUE(testing::eventually([&] { return drawn() != first; }));
+    EXPECT_TRUE(view->isReady());
 
     // A cancelled warning is no warning: the map empties after the frame.
     EarthquakeEvent cancelled = warning("A", 35.6, 139.7, 10, 7.0, testing::kInstantMs - 10'000, 2);

@@ -3,9 +3,9 @@
 #include "map/kit/device_pixels.h"
 #include "map/kit/key_mix.h"
 #include "map/kit/map_camera.h"
+#include "map/kit/raster_buffers.h"
 #include "map/kit/world_wrap.h"
 #include "platform/background_thread.h"
-#include "platform/mapped_image.h"
 
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentRun>
@@ -61,8 +61,8 @@ bool MapBackdrop::isReadyFor(const MapCamera& camera, QThreadPool& worker) {
     m_makingSize = devicePixels;
     m_making = QtConcurrent::run(&worker, [devicePixels] {
         background_thread::yieldToUiThread();
-        // Mapped on its own, so its memory goes back to the system when released.
-        QImage image = mapped_image::create(devicePixels, QImage::Format_RGB32);
+        // Apart from the heap, so its memory goes back to the system when released.
+        QImage image = RasterBuffers::shared().create(devicePixels, QImage::Format_RGB32);
         image.fill(Qt::black);
         return image;
     });

@@ -4,8 +4,8 @@
 #include "map/kit/key_mix.h"
 #include "map/kit/map_camera.h"
 #include "map/kit/map_crs.h"
+#include "map/kit/raster_buffers.h"
 #include "map/kit/world_wrap.h"
-#include "platform/mapped_image.h"
 
 #include <QPainter>
 #include <QRegion>
@@ -45,7 +45,7 @@ MapTile rasteriseTile(const MapLayerList& layers, const MapTileGrid& grid, doubl
     // frame with or without alpha it is then a plain copy of rows, while a
     // tile with alpha copied into a frame without takes the per-pixel path.
     const bool opaque = background && background->alpha() == 255;
-    tile.image = mapped_image::create(
+    tile.image = RasterBuffers::shared().create(
         devicePixels, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     tile.image.fill(background.value_or(Qt::transparent));
     const QPointF centreWorld =
@@ -145,6 +145,12 @@ bool isWhole(const MapFrameStats& stats) {
 
 MapRenderer::MapRenderer(MapScene& scene) : m_scene(scene) {}
 
+MapRenderer::~MapRenderer() {
+    // A view that goes makes no more tiles: the buffers of those it showed go back to the system.
+    m_shown.clear();
+    RasterBuffers::shared().releaseKept();
+}
+
 // What one paint carries from layer to layer.
 struct MapRenderer::Pass {
     const MapCamera& camera;
@@ -171,6 +177,11 @@ void MapRenderer::paint(QPainter& painter, const MapCamera& camera, Mode mode, b
     m_scene.tileCache().setByteBudget(tileBudgetFor(camera, pass.runIndex));
     if (mode == Mode::Async) {
         m_scene.tileCache().keepOnlyRequests(pass.wanted);
+    }
+    // The buffers of dropped tiles serve the tiles made while a view fills in;
+    // once it is whole they would only add to the map's memory.
+    if (isWhole(m_stats)) {
+        RasterBuffers::shared().releaseKept();
     }
 }
 

@@ -35,6 +35,7 @@ public:
     enum class Mode { Async, Sync };
 
     explicit MapRenderer(MapScene& scene);
+    ~MapRenderer();
 
     // zoomSettled false (a zoom still moving) asks for no tiles at this zoom.
     void paint(QPainter& painter, const MapCamera& camera, Mode mode, bool zoomSettled = true);

@@ -1,6 +1,7 @@
 #include "map/kit/map_tile_cache.h"
 
 #include "map/kit/map_log.h"
+#include "map/kit/raster_buffers.h"
 #include "platform/background_thread.h"
 
 #include <QFutureWatcher>
@@ -25,6 +26,10 @@ MapTileCache::~MapTileCache() {
         pending.future.cancel();
     }
     m_pool.waitForDone();
+    // A map that goes makes no more tiles: the buffers of its tiles go back to the system.
+    m_index.clear();
+    m_lru.clear();
+    RasterBuffers::shared().releaseKept();
 }
 
 std::shared_ptr<const MapTile> MapTileCache::find(const MapTileKey& key) {

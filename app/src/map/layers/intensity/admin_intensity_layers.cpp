@@ -79,7 +79,12 @@ AdminIntensityLayers::AdminIntensityLayers(const MapLayerContext& context,
     : MapLayerView(context, MapSlot::AdminIntensity),
       m_forecast(forecast),
       m_geodata(geodata),
-      m_classes(noMergedClasses()) {
+      m_classes(noMergedClasses()),
+      m_rings(std::make_shared<admin_intensity_polygons::RingCache>()),
+      m_build(context.scene.layerBuilds(), [this](MapLayerList layers) {
+          publish(std::move(layers));
+          rebuild();
+      }) {
     ensureForecast();
     watchLoad(m_regionsLoad, m_geodata.ensureAdminLoaded());
     connect(&m_geodata, &StaticLayers::changed, this, &AdminIntensityLayers::rebuild);
@@ -115,9 +120,10 @@ void AdminIntensityLayers::ensureForecast() {
     m_forecastHooked = true;
     // The forecast outlives every map: a late call must find this view gone, not freed.
     m_forecast.onReady([view = QPointer<AdminIntensityLayers>(this)] {
-        if (view) {
-            view->m_signature.clear();
-            view->rebuild();
+        // One read of the pointer, checked and used.
+        if (AdminIntensityLayers* layers = view.data()) {
+            layers->m_signature.clear();
+            layers->rebuild();
         }
     });
     // A load that ends without making the forecast ready calls nobody back.
@@ -178,25 +184,28 @@ void AdminIntensityLayers::rebuild() {
         (!m_forecastLoad.isFinished() || !m_regionsLoad.isFinished() || m_mergesPending > 0);
     const QList<AdminRegion>& regions = m_geodata.adminRegions();
     if (m_classes->isEmpty() || regions.isEmpty()) {
-        if (m_built) {
-            m_built.reset();
+        m_build.cancel();
+        if (m_wanted) {
+            m_wanted.reset();
             publish({});
         }
         setReady(!waiting);
         return;
     }
     const int level = admin_intensity_polygons::zoomLevel(context().controller.camera().zoom());
-    if (!m_built || m_built->zoomLevel != level || m_built->classes != m_classes) {
-        QList<MapPolygon> polygons =
-            admin_intensity_polygons::polygonsFor(regions, *m_classes, level, m_rings);
-        std::shared_ptr<PolygonLayer> layer;
-        if (!polygons.isEmpty()) {
-            layer = std::make_shared<PolygonLayer>(std::move(polygons));
-        }
-        m_built = Built{level, m_classes, layer};
-        publish(layer ? MapLayerList{layer} : MapLayerList{});
+    if (!m_wanted || m_wanted->zoomLevel != level || m_wanted->classes != m_classes) {
+        m_wanted = Wanted{level, m_classes};
+        // Simplifying and projecting hundreds of regions takes milliseconds, at
+        // a zoom change, when frames are busiest: the last polygons stay drawn meanwhile.
+        m_build.request([regions, classes = m_classes, level, rings = m_rings] {
+            QList<MapPolygon> polygons =
+                admin_intensity_polygons::polygonsFor(regions, *classes, level, *rings);
+            return polygons.isEmpty()
+                       ? MapLayerList{}
+                       : MapLayerList{std::make_shared<PolygonLayer>(std::move(polygons))};
+        });
     }
-    setReady(!waiting);
+    setReady(!waiting && !m_build.isBusy());
 }
 
 }  // namespace varnek

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "map/latest_build.h"
 #include "map/layers/intensity/admin_intensity_polygons.h"
 #include "map/map_layer_view.h"
 #include "services/aggregation/admin_intensity_forecast.h"
@@ -34,8 +35,8 @@ ClassByRegion mergeClasses(const QList<AdminIntensityForecast::Summary>& forecas
 
 // The administrative regions near the active early warnings, filled with
 // their forecast JMA class, highest class on top. The classes are merged again
-// only when the warnings change; the polygons are built again only when the
-// zoom level or the merged classes change.
+// only when the warnings change; the polygons are built again, on the layer
+// worker, only when the zoom level or the merged classes change.
 class AdminIntensityLayers final : public MapLayerView {
     Q_OBJECT
 public:
@@ -45,8 +46,8 @@ public:
                          StaticLayers& geodata);
     ~AdminIntensityLayers() override;
 
-    // False while a warning waits for the forecast or the regions to load, or
-    // for its merged classes.
+    // False while a warning waits for the forecast or the regions to load, for
+    // its merged classes or for its polygons.
     bool isReady() const override;
 
 private:
@@ -65,14 +66,16 @@ private:
     QString m_signature;
     std::shared_ptr<const admin_intensity_layers::ClassByRegion> m_classes;
     int m_mergesPending = 0;
-    admin_intensity_polygons::RingCache m_rings;
-    struct Built {
+    // Only the builds use it, one at a time.
+    std::shared_ptr<admin_intensity_polygons::RingCache> m_rings;
+    // What the last build asked for was made of: drawn, or on the way.
+    struct Wanted {
         int zoomLevel = 0;
         std::shared_ptr<const admin_intensity_layers::ClassByRegion> classes;
-        std::shared_ptr<PolygonLayer> layer;
     };
-    std::optional<Built> m_built;
+    std::optional<Wanted> m_wanted;
     bool m_ready = true;
+    LatestBuild<MapLayerList> m_build;
 };
 
 }  // namespace varnek
