@@ -1,12 +1,14 @@
-// Runs a fuzz target over given inputs once each, in place of libFuzzer: the
+// Runs fuzz targets over given inputs once each, in place of libFuzzer: the
 // test build replays every committed corpus this way, so an input that once
 // crashed a reader fails the tests if it crashes it again.
 //
-//   fuzz_replay_<target> <file or folder>...
+//   fuzz_replay <target> <file or folder>... [<target> <file or folder>...]...
 //
 // Folders are read recursively; their files run in the order of their paths.
-// Each input's path is printed before it runs, so a sanitizer's report or a
-// broken promise that ends the program follows the name of its input.
+// Each input is named with its target before it runs, so a sanitizer's report
+// or a broken promise that ends the program follows the name of its input.
+// Several targets share one process: starting one costs more than replaying
+// most corpora.
 
 #include <algorithm>
 #include <csignal>
@@ -21,15 +23,39 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <unistd.h>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-// Optional in a target, as under libFuzzer.
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+// Each target's entry point, renamed from libFuzzer's by the build.
+#define VARNEK_FUZZ_TARGET(name) extern "C" int varnek_fuzz_##name(const uint8_t* data, size_t size);
+#include "fuzz_targets.inc"
+#undef VARNEK_FUZZ_TARGET
 
 namespace {
+
+using TestOneInput = int (*)(const uint8_t* data, size_t size);
+
+struct Target {
+    std::string_view name;
+    TestOneInput testOneInput;
+};
+
+constexpr Target kTargets[] = {
+#define VARNEK_FUZZ_TARGET(name) {#name, &varnek_fuzz_##name},
+#include "fuzz_targets.inc"
+#undef VARNEK_FUZZ_TARGET
+};
+
+const Target* targetNamed(std::string_view name) {
+    for (const Target& target : kTargets) {
+        if (target.name == name) {
+            return &target;
+        }
+    }
+    return nullptr;
+}
 
 namespace fs = std::filesystem;
 
@@ -91,52 +117,77 @@ Input read(const fs::path& file) {
     return input;
 }
 
+// A target and the inputs given after its name.
+struct Replay {
+    const Target* target = nullptr;
+    std::vector<fs::path> files;
+};
+
+// Arguments group behind the target named before them; an argument that names
+// a target starts the next group.
+std::vector<Replay> replaysOf(int argc, char** argv) {
+    std::vector<Replay> replays;
+    for (int i = 1; i < argc; ++i) {
+        if (const Target* target = targetNamed(argv[i])) {
+            replays.push_back(Replay{target, {}});
+            continue;
+        }
+        if (replays.empty()) {
+            throw std::runtime_error(std::string("no fuzz target ") + argv[i]);
+        }
+        const std::vector<fs::path> found = inputsOf(argv[i]);
+        replays.back().files.insert(replays.back().files.end(), found.begin(), found.end());
+    }
+    for (const Replay& replay : replays) {
+        if (replay.files.empty()) {
+            throw std::runtime_error("no input for " + std::string(replay.target->name));
+        }
+    }
+    return replays;
+}
+
 // An exception that leaves the target ends the program, as it would under libFuzzer.
-void run(const Input& input) {
-    std::fprintf(stderr, "replay: %s\n", input.name.c_str());
-    currentInput = input.name.c_str();
+void run(const Target& target, const Input& input) {
+    const std::string name = std::string(target.name) + ": " + input.name;
+    std::fprintf(stderr, "replay: %s\n", name.c_str());
+    currentInput = name.c_str();
     alarm(kSecondsPerInput);
-    LLVMFuzzerTestOneInput(input.bytes.get(), input.size);
+    target.testOneInput(input.bytes.get(), input.size);
     alarm(0);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <file or folder>...\n", argv[0]);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <target> <file or folder>... [<target> <file or folder>...]...\n",
+                     argv[0]);
         return 2;
     }
-    std::vector<fs::path> files;
+    std::vector<Replay> replays;
     try {
-        for (int i = 1; i < argc; ++i) {
-            const std::vector<fs::path> found = inputsOf(argv[i]);
-            files.insert(files.end(), found.begin(), found.end());
-        }
+        replays = replaysOf(argc, argv);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "replay: %s\n", error.what());
         return 2;
     }
-    if (files.empty()) {
-        std::fprintf(stderr, "replay: no input in the folders given\n");
-        return 2;
-    }
-    if (LLVMFuzzerInitialize) {
-        LLVMFuzzerInitialize(&argc, &argv);
-    }
     std::signal(SIGALRM, onTimeOut);
-    // libFuzzer always tries the empty input first.
-    run(Input{"the empty input", std::make_unique<uint8_t[]>(0), 0});
-    for (const fs::path& file : files) {
-        Input input;
-        try {
-            input = read(file);
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "replay: %s\n", error.what());
-            return 2;
+    size_t inputs = 0;
+    for (const Replay& replay : replays) {
+        // libFuzzer always tries the empty input first.
+        run(*replay.target, Input{"the empty input", std::make_unique<uint8_t[]>(0), 0});
+        for (const fs::path& file : replay.files) {
+            Input input;
+            try {
+                input = read(file);
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "replay: %s\n", error.what());
+                return 2;
+            }
+            run(*replay.target, input);
         }
-        run(input);
+        inputs += replay.files.size();
     }
-    std::fprintf(stderr, "replay: %zu inputs, none failed\n", files.size());
+    std::fprintf(stderr, "replay: %zu inputs of %zu targets, none failed\n", inputs, replays.size());
     return 0;
 }

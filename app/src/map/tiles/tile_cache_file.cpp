@@ -56,9 +56,10 @@ std::optional<TileCacheEntry> read(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
-    // One byte past the longest valid file tells an oversized one apart.
+    // One byte past the longest valid file tells an oversized one (or one that grows while
+    // read) apart; the file's own size bounds the buffer, so a tile costs no cap-sized block.
     const qint64 longest = kMaxHeaderBytes + 1 + tile_response_rules::kMaxTileBytes;
-    const QByteArray content = file.read(longest + 1);
+    const QByteArray content = file.read(std::min(file.size(), longest) + 1);
     const qsizetype headerLength = content.indexOf('\n');
     if (headerLength < 1 || headerLength > kMaxHeaderBytes ||
         content.size() - headerLength - 1 > tile_response_rules::kMaxTileBytes) {

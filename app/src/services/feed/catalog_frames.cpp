@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
+#include "io/declared_bytes.h"
 #include "io/format_error.h"
 
 namespace varnek::catalog_frames {
@@ -13,14 +15,12 @@ QCoro::AsyncGenerator<QByteArray> frames(ByteBlocks blocks) {
     ByteBlocks input = std::move(blocks);
     unsigned char lengthBytes[4];
     qsizetype lengthFill = 0;
-    QByteArray frame;
-    qsizetype frameFill = 0;
-    bool inFrame = false;
+    std::optional<DeclaredBytes> frame;
     for (auto block = co_await input.begin(); block != input.end(); co_await ++block) {
         const QByteArray& bytes = *block;
         qsizetype at = 0;
         while (at < bytes.size()) {
-            if (!inFrame) {
+            if (!frame) {
                 const qsizetype take = std::min<qsizetype>(4 - lengthFill, bytes.size() - at);
                 std::memcpy(lengthBytes + lengthFill, bytes.constData() + at, size_t(take));
                 lengthFill += take;
@@ -35,22 +35,17 @@ QCoro::AsyncGenerator<QByteArray> frames(ByteBlocks blocks) {
                     throw FormatError("Catalog frame length");
                 }
                 lengthFill = 0;
-                frame = QByteArray(qsizetype(length), Qt::Uninitialized);
-                frameFill = 0;
-                inFrame = true;
+                frame.emplace(qsizetype(length));
             }
-            const qsizetype take = std::min(frame.size() - frameFill, bytes.size() - at);
-            std::memcpy(frame.data() + frameFill, bytes.constData() + at, size_t(take));
-            frameFill += take;
-            at += take;
-            if (frameFill == frame.size()) {
-                inFrame = false;
-                co_yield frame;
-                frame = QByteArray();
+            at += frame->take(bytes.constData() + at, bytes.size() - at);
+            if (frame->isFull()) {
+                QByteArray whole = frame->bytes();
+                frame.reset();
+                co_yield whole;
             }
         }
     }
-    if (inFrame || lengthFill > 0) {
+    if (frame || lengthFill > 0) {
         throw FormatError("Truncated catalog stream");
     }
 }

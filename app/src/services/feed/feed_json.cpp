@@ -1,8 +1,8 @@
 #include "services/feed/feed_json.h"
 
-#include <cstring>
 #include <string>
 
+#include "io/declared_bytes.h"
 #include "io/format_error.h"
 #include "io/gzip_stream.h"
 #include "io/json_depth.h"
@@ -16,35 +16,19 @@ namespace {
     throw FormatError("Resource length");
 }
 
-// A byte sink over a buffer allocated once at the declared size.
-class ResourceBytes {
-public:
-    explicit ResourceBytes(qsizetype size) : m_buffer(size, Qt::Uninitialized) {}
-
-    void add(const char* block, qsizetype size) {
-        if (size > m_buffer.size() - m_filled) {
-            failLength();
-        }
-        std::memcpy(m_buffer.data() + m_filled, block, size_t(size));
-        m_filled += size;
-    }
-    bool isFull() const { return m_filled == m_buffer.size(); }
-    const QByteArray& bytes() const { return m_buffer; }
-
-private:
-    QByteArray m_buffer;
-    qsizetype m_filled = 0;
-};
-
 }  // namespace
 
 nlohmann::json decodeFeedJson(const std::string& data, qint64 bytes) {
     if (bytes < 1 || bytes > kMaxExpandedBytes) {
         throw FormatError("Feed size");
     }
-    ResourceBytes sink{qsizetype(bytes)};
+    DeclaredBytes sink{qsizetype(bytes)};
     gzip_stream::inflateInto(catalogBytes(QByteArrayView(data.data(), qsizetype(data.size()))),
-                             [&sink](const char* block, qsizetype size) { sink.add(block, size); });
+                             [&sink](const char* block, qsizetype size) {
+                                 if (sink.take(block, size) < size) {
+                                     failLength();
+                                 }
+                             });
     if (!sink.isFull()) {
         failLength();
     }

@@ -2,10 +2,9 @@
 
 #include <QByteArray>
 
-#include <cstring>
-
 #include <nlohmann/json.hpp>
 
+#include "io/declared_bytes.h"
 #include "io/format_error.h"
 #include "io/gzip_stream.h"
 #include "io/json_members.h"
@@ -13,30 +12,6 @@
 #include "services/feed/catalog_encoding.h"
 
 namespace varnek::station_frames {
-namespace {
-
-// Collects the inflated frame into a buffer of the declared size, so that a stream
-// that would grow past it is stopped before it costs more memory.
-class StationBytes {
-public:
-    explicit StationBytes(qsizetype size) : m_buffer(size, Qt::Uninitialized) {}
-
-    void add(const char* block, qsizetype size) {
-        if (size > m_buffer.size() - m_filled) {
-            throw FormatError("Station frame exceeds declared size");
-        }
-        std::memcpy(m_buffer.data() + m_filled, block, size_t(size));
-        m_filled += size;
-    }
-    bool isFull() const { return m_filled == m_buffer.size(); }
-    const QByteArray& bytes() const { return m_buffer; }
-
-private:
-    QByteArray m_buffer;
-    qsizetype m_filled = 0;
-};
-
-}  // namespace
 
 nlohmann::json unpack(const nlohmann::json& data) {
     json_members::requireObject(data, "Station frame");
@@ -49,10 +24,15 @@ nlohmann::json unpack(const nlohmann::json& data) {
     if (size < 1 || size > kMaxFrameBytes || qint64(base64.size()) > kMaxFrameTextChars) {
         throw FormatError("Invalid station frame size");
     }
-    StationBytes sink{qsizetype(size)};
+    // A stream that would grow past the declared size is stopped before it costs more memory.
+    DeclaredBytes sink{qsizetype(size)};
     gzip_stream::inflateInto(
         standardBase64Bytes(QByteArrayView(base64.data(), qsizetype(base64.size()))),
-        [&sink](const char* block, qsizetype blockSize) { sink.add(block, blockSize); });
+        [&sink](const char* block, qsizetype blockSize) {
+            if (sink.take(block, blockSize) < blockSize) {
+                throw FormatError("Station frame exceeds declared size");
+            }
+        });
     if (!sink.isFull()) {
         throw FormatError("Station frame size mismatch");
     }
