@@ -84,7 +84,7 @@ find_land() {
 wait_for 120 find_land || die "no wizard map with land appeared (see $out/step_0_window.png)"
 settled_shot step_0_before
 # The camera may have moved meanwhile, and under load the land may still be drawing.
-wait_for 30 find_land || die "the wizard's map lost its land (see $out/step_0_window.png)"
+wait_for 120 find_land || die "the wizard's map lost its land (see $out/step_0_window.png)"
 read -r pick_x pick_y <<<"$pick_point"
 xdotool mousemove --window "$window" --sync "$pick_x" "$pick_y" click 1
 # The Enter keys below must not come before the wizard has taken the point.
