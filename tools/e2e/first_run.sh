@@ -81,11 +81,23 @@ find_land() {
   import -window "$window" "$out/step_0_window.png" 2>>"$out/import.log" &&
     pick_point=$(python3 "$here/e2e_land_pixel.py" "$out/step_0_window.png")
 }
-wait_for 120 find_land || die "no wizard map with land appeared (see $out/step_0_before.png)"
+wait_for 120 find_land || die "no wizard map with land appeared (see $out/step_0_window.png)"
 settled_shot step_0_before
-find_land || die "the wizard's map went away"
+# The camera may have moved meanwhile, and under load the land may still be drawing.
+wait_for 120 find_land || die "the wizard's map lost its land (see $out/step_0_window.png)"
 read -r pick_x pick_y <<<"$pick_point"
 xdotool mousemove --window "$window" --sync "$pick_x" "$pick_y" click 1
+# The Enter keys below must not come before the wizard has taken the point.
+picked() {
+  import -window "$window" "$out/step_0_picked.png" 2>>"$out/import.log" &&
+    python3 "$here/e2e_wizard_picked.py" "$out/step_0_window.png" "$out/step_0_picked.png"
+}
+if wait_for 30 picked; then
+  check first.map_pick ok "the wizard took the click at $pick_x,$pick_y"
+else
+  check first.map_pick fail "the wizard showed no place after the click at $pick_x,$pick_y" \
+    "(see $out/step_0_window.png and $out/step_0_picked.png)"
+fi
 settled_shot step_0
 for step in 1 2 3; do
   keys Return
