@@ -2,7 +2,11 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "tray_controller.h"
 
@@ -11,6 +15,30 @@
 // plugin's dark-mode option), and fonts come from Qt's own font database.
 
 namespace varnek {
+
+namespace {
+
+// The requested geometry inside the available area of the screen under its origin (the primary
+// screen when the origin is on none): a small monitor or a large scale factor would otherwise
+// open the window with its edges, and its controls, out of reach.
+QRect fittedToScreen(QRect wanted, QSize minimum) {
+    const QScreen* screen = QGuiApplication::screenAt(wanted.topLeft());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen == nullptr) {
+        return wanted;
+    }
+    const QRect available = screen->availableGeometry();
+    wanted.setSize(wanted.size().boundedTo(available.size()).expandedTo(minimum));
+    wanted.moveLeft(std::clamp(wanted.left(), available.left(),
+                               std::max(available.left(), available.right() + 1 - wanted.width())));
+    wanted.moveTop(std::clamp(wanted.top(), available.top(),
+                              std::max(available.top(), available.bottom() + 1 - wanted.height())));
+    return wanted;
+}
+
+}  // namespace
 
 HostWindow::HostWindow(HostProject project, TrayController& tray)
     : m_project(std::move(project)), m_tray(tray) {
@@ -24,8 +52,9 @@ HostWindow::~HostWindow() = default;
 
 void HostWindow::createWindow(const QString& title, QPoint origin, QSize size) {
     setWindowTitle(title);
-    move(origin);
-    resize(size);
+    const QRect fitted = fittedToScreen(QRect(origin, size), minimumSize());
+    move(fitted.topLeft());
+    resize(fitted.size());
     create();
     m_tray.init(this);
     m_tray.registerChannel();

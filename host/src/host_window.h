@@ -26,7 +26,8 @@ public:
     const HostProject& project() const { return m_project; }
 
     // Makes the native window, hidden, with the title, the frame's origin and the client size
-    // in logical pixels, and connects the tray controller and the window channel.
+    // in logical pixels, and connects the tray controller and the window channel. Origin and
+    // size give way where they would leave the screen's available area.
     void createWindow(const QString& title, QPoint origin, QSize size);
 
     // The module's root view: fills the client area and takes the keyboard focus.

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QScreen>
 
 #include <stdexcept>
 
@@ -26,7 +28,7 @@ protected:
         HostProject project;
         project.arguments = QStringList{QStringLiteral("--gpu=low"), QStringLiteral("--stats")};
         m_window = std::make_unique<HostWindow>(project, m_tray);
-        m_window->createWindow(QStringLiteral("Dovran防灾"), QPoint(10, 10), QSize(1280, 720));
+        m_window->createWindow(QStringLiteral("Dovran防灾"), QPoint(10, 10), QSize(720, 540));
         m_window->setQuitOnClose(true);
     }
 
@@ -43,7 +45,7 @@ QCoro::Task<std::unique_ptr<QWidget>> rootViewAfter(testing::VirtualClock& clock
 TEST_F(HostWindowTest, StaysHiddenUntilTheModuleHasItsRootView) {
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Dovran防灾"));
     EXPECT_EQ(m_window->pos(), QPoint(10, 10));
-    EXPECT_EQ(m_window->size(), QSize(1280, 720));
+    EXPECT_EQ(m_window->size(), QSize(720, 540));
     EXPECT_EQ(m_window->minimumSize(), HostWindow::kMinimumSize);
 
     testing::VirtualClock clock;
@@ -95,6 +97,30 @@ TEST_F(HostWindowTest, ClosingEndsTheProgramOnlyWithQuitOnClose) {
     m_window->setQuitOnClose(true);
     EXPECT_EQ(exitCodeOf([this] { m_window->close(); }), 0);
     EXPECT_FALSE(m_window->isVisible());
+}
+
+TEST(HostWindowGeometry, OpensInsideTheAvailableAreaOfItsScreen) {
+    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 600))
+        << "the offscreen platform's default screen";
+    struct Case {
+        const char* what;
+        QRect wanted;
+        QRect opened;
+    };
+    const Case cases[] = {
+        {"fits: kept", {10, 10, 720, 540}, {10, 10, 720, 540}},
+        {"larger than the screen", {10, 10, 1280, 720}, {0, 0, 800, 600}},
+        {"past the right and bottom edges", {300, 200, 720, 540}, {80, 60, 720, 540}},
+        {"origin off every screen", {-3000, 5000, 700, 500}, {0, 100, 700, 500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MethodChannelRegistry registry;
+        TrayController tray(std::make_unique<testing::RecordingTrayIcon>(), registry);
+        HostWindow window(HostProject{}, tray);
+        window.createWindow(QStringLiteral("Dovran防灾"), c.wanted.topLeft(), c.wanted.size());
+        EXPECT_EQ(window.geometry(), c.opened);
+    }
 }
 
 TEST(HostIcon, DrawsTheSvgAtEverySize) {

@@ -107,6 +107,41 @@ TEST_F(MapPageTest, CardsSitAtTheirOffsetsAndTheCountdownLetsClicksThrough) {
     EXPECT_EQ(countdown->geometry().width(), 500 - 120 - 88);
 }
 
+TEST_F(MapPageTest, TheLocalStationCardStepsAboveACountdownThatWouldCoverIt) {
+    updateSettings([](Settings& s) {
+        s.localLat = QStringLiteral("35.68");
+        s.localLon = QStringLiteral("139.77");
+    });
+    // The map's share of a 1280 x 720 window beside the warning panel.
+    MapPage& mapPage = openPage({840, 600});
+    const WaveCountdownCard* countdown = mapPage.countdown();
+    ASSERT_TRUE(shown(mapPage.localStationCard()));
+    auto localCard = [&mapPage] { return mapPage.localStationCard()->geometry(); };
+    auto atItsOffset = [&mapPage](const QRect& card) {
+        return card.bottomRight() == QPoint(mapPage.width() - 16 - 1, mapPage.height() - 112 - 1);
+    };
+    EXPECT_TRUE(atItsOffset(localCard())) << "no warning: nothing to make room for";
+
+    const QList<EarthquakeEvent> active{activeWarning()};
+    scope.read(earthquakeProvider).update(active, active);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(countdown->showsEvent());
+    EXPECT_EQ(countdown->geometry().bottom(), 600 - 16 - 1) << "the warning keeps its place";
+    EXPECT_FALSE(localCard().intersects(countdown->geometry()));
+    EXPECT_EQ(localCard().right(), 840 - 16 - 1);
+    EXPECT_EQ(localCard().bottom(), countdown->geometry().top() - 1 - 8);
+
+    mapPage.resize(1400, 700);
+    EXPECT_FALSE(localCard().intersects(countdown->geometry()));
+    EXPECT_TRUE(atItsOffset(localCard())) << "a wide page keeps both where they belong";
+
+    mapPage.resize(840, 600);
+    scope.read(earthquakeProvider).update({}, {});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(countdown->showsEvent());
+    EXPECT_TRUE(atItsOffset(localCard())) << "the card returns once the warning ends";
+}
+
 TEST_F(MapPageTest, ClosingACardSwitchesItsSettingOffAndWritesTheFileAtOnce) {
     setStations({rankedStation(QStringLiteral("A"), 3.2)});
     struct Case {

@@ -216,10 +216,6 @@ void MapPage::placeCards() {
     if (m_ranking) {
         m_ranking->move(width() - kMargin - m_ranking->width(), kMargin);
     }
-    if (m_localCard) {
-        m_localCard->move(width() - kMargin - m_localCard->width(),
-                          height() - kLocalCardBottom - m_localCard->height());
-    }
 
     const int band = std::max(0, width() - kCountdownLeft - kCountdownRight);
     const int countdownWidth = std::min(band, WaveCountdownCard::kMaxWidth);
@@ -229,6 +225,17 @@ void MapPage::placeCards() {
     m_countdown->setGeometry(kCountdownLeft + (band - countdownWidth) / 2,
                              height() - kCountdownBottom - countdownHeight, countdownWidth,
                              countdownHeight);
+    if (m_localCard) {
+        QRect local(QPoint(width() - kMargin - m_localCard->width(),
+                           height() - kLocalCardBottom - m_localCard->height()),
+                    m_localCard->size());
+        // A tall countdown on a page too narrow to keep them apart would hide the station's
+        // rows; the warning keeps its place and the station card steps up above it.
+        if (m_countdown->showsEvent() && local.intersects(m_countdown->geometry())) {
+            local.moveBottom(m_countdown->geometry().top() - 1 - kColumnGap);
+        }
+        m_localCard->move(local.topLeft());
+    }
     m_placing = false;
 }
 
