@@ -100,7 +100,7 @@ TEST_F(HostWindowTest, ClosingEndsTheProgramOnlyWithQuitOnClose) {
 }
 
 TEST(HostWindowGeometry, OpensInsideTheAvailableAreaOfItsScreen) {
-    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 600))
+    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 800))
         << "the offscreen platform's default screen";
     struct Case {
         const char* what;
@@ -109,9 +109,9 @@ TEST(HostWindowGeometry, OpensInsideTheAvailableAreaOfItsScreen) {
     };
     const Case cases[] = {
         {"fits: kept", {10, 10, 720, 540}, {10, 10, 720, 540}},
-        {"larger than the screen", {10, 10, 1280, 720}, {0, 0, 800, 600}},
-        {"past the right and bottom edges", {300, 200, 720, 540}, {80, 60, 720, 540}},
-        {"origin off every screen", {-3000, 5000, 700, 500}, {0, 100, 700, 500}},
+        {"larger than the screen", {10, 10, 1280, 1000}, {0, 0, 800, 800}},
+        {"past the right and bottom edges", {300, 400, 720, 540}, {80, 260, 720, 540}},
+        {"origin off every screen", {-3000, 5000, 700, 500}, {0, 300, 700, 500}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
