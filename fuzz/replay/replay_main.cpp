@@ -60,7 +60,7 @@ const Target* targetNamed(std::string_view name) {
 namespace fs = std::filesystem;
 
 // libFuzzer allows an input 1 s on a core of its own. Here inputs run under
-// GCC's slower sanitizers, beside the other tests, on CI machines of two
+// the test build's sanitizers, beside the other tests, on CI machines of two
 // cores: 10 s still ends a reader that never returns, without failing one
 // that a busy machine slowed down. Inputs that are merely slow are for
 // `make fuzz` to find.
