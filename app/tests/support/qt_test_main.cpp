@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QThreadPool>
 #include <QStandardPaths>
 
 #include "config/test_run.h"
@@ -17,5 +18,8 @@ int main(int argc, char** argv) {
     const int result = RUN_ALL_TESTS();
     // What the last tests' teardowns ended finishes before the application goes.
     varnek::runPostedResumes();
+    // And what they handed to the shared workers (a map's tiles given back to the system)
+    // ends before the leak check stops every thread: one still working there crashed it.
+    QThreadPool::globalInstance()->waitForDone();
     return result;
 }
