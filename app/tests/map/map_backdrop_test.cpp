@@ -182,21 +182,22 @@ class ScrollingBackdropTest : public ::testing::TestWithParam<double> {
 protected:
     ScrollingBackdropTest() {
         scene.setBackground(QColor("#102030"));
-        scene.setLayers(MapSlot::StaticBase, {std::make_shared<PolygonLayer>(QList<MapPolygon>{
-                                                  {{{-40, 150}, {-40, 180}, {10, 180}, {10, 150}},
-                                                   {{{-20, 160}, {-20, 165}, {-15, 162}}},
-                                                   QColor("#3C3C3C"),
-                                                   QColor("#7A7A7A"),
-                                                   1.5},
-                                                  {{{-40, -180}, {-40, -150}, {10, -150}, {10, -180}},
-                                                   {},
-                                                   QColor("#4C3C3C")}})});
+        scene.setLayers(
+            MapSlot::StaticBase,
+            {std::make_shared<PolygonLayer>(QList<MapPolygon>{
+                {{{-40, 150}, {-40, 180}, {10, 180}, {10, 150}},
+                 {{{-20, 160}, {-20, 165}, {-15, 162}}},
+                 QColor("#3C3C3C"),
+                 QColor("#7A7A7A"),
+                 1.5},
+                {{{-40, -180}, {-40, -150}, {10, -150}, {10, -180}}, {}, QColor("#4C3C3C")}})});
         QList<MapCircle> dots;
         QList<MapMarker> markers;
         for (int i = 0; i < 120; ++i) {
-            const LatLng at{-30.0 + (i * 7) % 37 * 0.77, world_wrap::normalizeLongitude(158.3 + i * 0.61)};
-            dots.append({at, 2.0 + i % 5, QColor::fromHsv(i * 3 % 360, 200, 230), QColor(0, 0, 0, 160),
-                         i % 3 * 0.75});
+            const LatLng at{-30.0 + (i * 7) % 37 * 0.77,
+                            world_wrap::normalizeLongitude(158.3 + i * 0.61)};
+            dots.append({at, 2.0 + i % 5, QColor::fromHsv(i * 3 % 360, 200, 230),
+                         QColor(0, 0, 0, 160), i % 3 * 0.75});
             if (i % 9 == 0) {
                 markers.append({at, QSizeF(9.5, 7.25), [](QPainter& painter, const QRectF& box) {
                                     painter.setRenderHint(QPainter::Antialiasing);
@@ -236,8 +237,7 @@ protected:
 
     // The camera whose view lies the device pixels away.
     static MapCamera moved(const MapCamera& camera, QPointF devicePixels) {
-        const QPointF centre =
-            camera.project(camera.center()) + devicePixels / camera.pixelRatio();
+        const QPointF centre = camera.project(camera.center()) + devicePixels / camera.pixelRatio();
         return camera.withCenterZoom(camera.unproject(centre), camera.zoom());
     }
 
@@ -326,14 +326,14 @@ TEST_P(ScrollingBackdropTest, AViewThatCannotScrollExactlyIsPaintedWhole) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        scene.setLayers(
-            MapSlot::Cities,
-            {std::make_shared<PainterLayer>(
-                [](QPainter& painter, const MapCamera& camera) {
-                    painter.fillRect(QRectF(camera.latLngToScreen({-12.0, 166.0}), QSizeF(30, 20)),
-                                     QColor(90, 0, 160));
-                },
-                PainterLayerOptions{.anchoredToMap = c.anchored})});
+        scene.setLayers(MapSlot::Cities,
+                        {std::make_shared<PainterLayer>(
+                            [](QPainter& painter, const MapCamera& camera) {
+                                painter.fillRect(
+                                    QRectF(camera.latLngToScreen({-12.0, 166.0}), QSizeF(30, 20)),
+                                    QColor(90, 0, 160));
+                            },
+                            PainterLayerOptions{.anchoredToMap = c.anchored})});
         MapRenderer renderer(scene);
         const MapCamera from = moved(start(), c.from);
         settle(renderer, from);

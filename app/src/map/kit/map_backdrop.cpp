@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <utility>
@@ -58,8 +59,7 @@ std::optional<QPoint> MapBackdrop::wholePixelShift(const MapCamera& from, const 
     }
     const double ratio = to.pixelRatio();
     const QPointF shift = (to.pixelOrigin() - from.pixelOrigin()) * ratio;
-    const QPoint whole(static_cast<int>(std::lround(shift.x())),
-                       static_cast<int>(std::lround(shift.y())));
+    const QPointF whole(std::round(shift.x()), std::round(shift.y()));
     // Cached tiles land on the device pixel nearest to their edge: with the
     // view's origin half a pixel off the grid, tiles left and right of it
     // round away from each other, and a tile kept from an earlier frame may
@@ -70,7 +70,12 @@ std::optional<QPoint> MapBackdrop::wholePixelShift(const MapCamera& from, const 
         isNearly(offGrid.x(), 0.5) || isNearly(offGrid.y(), 0.5)) {
         return std::nullopt;
     }
-    return whole;
+    // A move past the view's width or height brings all of it into view,
+    // however far it went: a jump across the world at a high zoom would not
+    // fit an int.
+    const QSizeF view = to.size() * ratio;
+    return QPoint(static_cast<int>(std::clamp(whole.x(), -view.width(), view.width())),
+                  static_cast<int>(std::clamp(whole.y(), -view.height(), view.height())));
 }
 
 bool MapBackdrop::isReadyFor(const MapCamera& camera, QThreadPool& worker) {

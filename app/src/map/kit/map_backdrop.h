@@ -77,7 +77,7 @@ private:
     };
     QList<Piece> piecesOf(const QRect& part) const;
 
-    QImage m_image;  // device pixels, at the camera's ratio for the layers painting into it
+    QImage m_image;   // device pixels, at the camera's ratio for the layers painting into it
     QPoint m_origin;  // the image pixel that shows the view's top-left device pixel
     std::optional<StillPicture> m_held;
     QFuture<QImage> m_making;

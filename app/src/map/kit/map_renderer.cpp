@@ -136,6 +136,14 @@ size_t cachedRunCount(const MapLayerList& layers) {
     return runs;
 }
 
+// The camera that sees a rectangle of the view's device pixels, as if it were a view of its own.
+MapCamera cameraOfPart(const MapCamera& view, const QRect& devicePixels) {
+    const double ratio = view.pixelRatio();
+    const QRectF part(QPointF(devicePixels.topLeft()) / ratio, QSizeF(devicePixels.size()) / ratio);
+    return view.withCenterZoom(view.screenToLatLng(part.center()), view.zoom())
+        .withSize(part.size(), ratio);
+}
+
 // Layers that draw with the font or pen they find draw on the backdrop as they would on the view.
 void drawLike(QPainter& backdrop, const QPainter& view) {
     backdrop.setFont(view.font());
@@ -237,8 +245,7 @@ void MapRenderer::paintStillLayers(QPainter& painter, const MapLayerList& all, q
                                    Pass& pass) {
     const MapLayerList layers = all.first(still);
     const auto keyAt = [&](const MapCamera& camera) {
-        return MapBackdrop::keyFor(camera, layers, m_scene.background().rgba(),
-                                   m_scene.repaints());
+        return MapBackdrop::keyFor(camera, layers, m_scene.background().rgba(), m_scene.repaints());
     };
     const quint64 key = keyAt(pass.camera);
     if (m_backdrop.holds(key)) {
@@ -251,7 +258,7 @@ void MapRenderer::paintStillLayers(QPainter& painter, const MapLayerList& all, q
     const bool anchored = std::ranges::all_of(layers, [](const auto& layer) {
         return layer->caching() == MapLayerCaching::Cached || layer->isAnchoredToMap();
     });
-    // The move from an earlier picture when the view only scrolled, the layers painting it as they did.
+    // How far the view scrolled from an earlier picture that the layers would still paint alike.
     const auto scrolledFrom = [&](const StillPicture& earlier) -> std::optional<QPoint> {
         if (!anchored || keyAt(earlier.camera) != earlier.key) {
             return std::nullopt;
@@ -311,12 +318,7 @@ void MapRenderer::scrollBackdrop(QPainter& painter, const MapLayerList& all, qsi
     for (const QRect& strip : exposed) {
         m_backdrop.paintPart(strip, [&](QPainter& backdrop, const QRect& piece) {
             const QRect seen = piece.adjusted(-margin, -margin, margin, margin);
-            const QRectF logical(QPointF(seen.topLeft()) / ratio, QSizeF(seen.size()) / ratio);
-            const MapCamera camera =
-                pass.camera
-                    .withCenterZoom(pass.camera.screenToLatLng(logical.center()),
-                                    pass.camera.zoom())
-                    .withSize(logical.size(), ratio);
+            const MapCamera camera = cameraOfPart(pass.camera, seen);
             drawLike(backdrop, painter);
             backdrop.translate(seen.topLeft());
             backdrop.scale(ratio, ratio);
@@ -326,10 +328,9 @@ void MapRenderer::scrollBackdrop(QPainter& painter, const MapLayerList& all, qsi
             pass.wanted.unite(stripPass.wanted);
             for (size_t run = 0; run < shownAfter.size() && run < m_shown.size(); ++run) {
                 for (const ShownTile& shown : m_shown[run]) {
-                    const bool known = std::ranges::any_of(
-                        shownAfter[run],
-                        [&](const ShownTile& kept) { return kept.tile == shown.tile; });
-                    if (!known) {
+                    if (std::ranges::none_of(shownAfter[run], [&](const ShownTile& kept) {
+                            return kept.tile == shown.tile;
+                        })) {
                         shownAfter[run].push_back(shown);
                     }
                 }
