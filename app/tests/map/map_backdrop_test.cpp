@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "map/kit/circle_layer.h"
 #include "map/kit/device_pixels.h"
+#include "map/kit/map_backdrop.h"
 #include "map/kit/map_camera.h"
 #include "map/kit/map_renderer.h"
 #include "map/kit/map_scene.h"
@@ -175,6 +177,38 @@ TEST_P(MapBackdropTest, WhileTilesStandInTheLayersArePaintedAsTheyAre) {
 
 INSTANTIATE_TEST_SUITE_P(PixelRatios, MapBackdropTest, ::testing::Values(1.0, 2.0));
 
+// The camera whose view lies the device pixels away.
+MapCamera movedBy(const MapCamera& camera, QPointF devicePixels) {
+    const QPointF centre = camera.project(camera.center()) + devicePixels / camera.pixelRatio();
+    return camera.withCenterZoom(camera.unproject(centre), camera.zoom());
+}
+
+TEST(MapBackdropShiftTest, AViewKeepsItsPixelsOnlyWhenMovedByWholeDevicePixels) {
+    const MapCamera from({-15.3, 168.7}, 5, QSizeF(kView), 2.0);
+    const QPointF device = from.pixelOrigin() * from.pixelRatio();
+    const double offGrid = 0.5 - (device.y() - std::floor(device.y()));
+    const struct {
+        const char* name;
+        MapCamera to;
+        std::optional<QPoint> shift;
+    } cases[] = {
+        {"not moved", from, QPoint(0, 0)},
+        {"moved by whole device pixels", movedBy(from, {3, -5}), QPoint(3, -5)},
+        {"moved by half a logical pixel", movedBy(from, {-1, 0}), QPoint(-1, 0)},
+        {"moved by part of a device pixel", movedBy(from, {0.3, 0}), std::nullopt},
+        {"moved by whole pixels and part of one", movedBy(from, {4, 2.5}), std::nullopt},
+        {"moved past the view", movedBy(from, {5000, -2}), QPoint(960, -2)},
+        {"moved to half a pixel off the grid", movedBy(from, {2, 9 + offGrid}), std::nullopt},
+        {"zoomed", from.withCenterZoom(from.center(), 5.5), std::nullopt},
+        {"resized", from.withSize(QSizeF(481, 320), 2.0), std::nullopt},
+        {"at another pixel ratio", from.withSize(QSizeF(kView), 1.0), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MapBackdrop::wholePixelShift(from, c.to), c.shift);
+    }
+}
+
 // Layers anchored to the map under a moving ring, on both sides of the
 // antimeridian: cached land, live dots, a line, markers, and a drawing that
 // tells the cameras it is painted with.
@@ -235,12 +269,6 @@ protected:
 
     MapCamera start() const { return MapCamera({-15.3, 168.7}, 5, QSizeF(kView), GetParam()); }
 
-    // The camera whose view lies the device pixels away.
-    static MapCamera moved(const MapCamera& camera, QPointF devicePixels) {
-        const QPointF centre = camera.project(camera.center()) + devicePixels / camera.pixelRatio();
-        return camera.withCenterZoom(camera.unproject(centre), camera.zoom());
-    }
-
     QImage frame(MapRenderer& renderer, const MapCamera& at,
                  MapRenderer::Mode mode = MapRenderer::Mode::Sync) {
         ringRadius += 5.0;
@@ -289,7 +317,7 @@ TEST_P(ScrollingBackdropTest, AScrolledFrameEqualsAFreshRenderingAndPaintsOnlyWh
     double eastmost = camera.center().longitude;
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
-        camera = moved(camera, step.shift);
+        camera = movedBy(camera, step.shift);
         const QImage shown = frame(renderer, camera);
         const int across = std::min(std::abs(step.shift.x()), view.width());
         const int down = std::min(std::abs(step.shift.y()), view.height());
@@ -311,18 +339,13 @@ TEST_P(ScrollingBackdropTest, AScrolledFrameEqualsAFreshRenderingAndPaintsOnlyWh
 // A view that cannot be scrolled exactly is painted as a fresh one would be,
 // with nothing painted as strips.
 TEST_P(ScrollingBackdropTest, AViewThatCannotScrollExactlyIsPaintedWhole) {
-    const QPointF device = start().pixelOrigin() * GetParam();
-    const QPointF offGrid(0.5 - (device.x() - std::floor(device.x())), 0.0);
     const struct {
         const char* name;
-        QPointF from;   // device pixels from the start
         QPointF shift;  // device pixels
         bool anchored;  // the layer added under the moving ones
     } cases[] = {
-        {"a layer not anchored to the map", {0, 0}, {5, 0}, false},
-        {"a pan by part of a pixel", {0, 0}, {0.25, 0}, true},
-        {"a pan by whole pixels and part of one", {0, 0}, {3, -7.5}, true},
-        {"a view half a pixel off the grid", offGrid, {7, 0}, true},
+        {"a layer not anchored to the map", {5, 0}, false},
+        {"a pan by part of a pixel", {0.25, 0}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -335,9 +358,8 @@ TEST_P(ScrollingBackdropTest, AViewThatCannotScrollExactlyIsPaintedWhole) {
                             },
                             PainterLayerOptions{.anchoredToMap = c.anchored})});
         MapRenderer renderer(scene);
-        const MapCamera from = moved(start(), c.from);
-        settle(renderer, from);
-        const MapCamera to = moved(from, c.shift);
+        settle(renderer, start());
+        const MapCamera to = movedBy(start(), c.shift);
         const QImage shown = frame(renderer, to);
         EXPECT_EQ(renderer.lastFrame().stripPixels, 0);
         EXPECT_EQ(differingPixels(shown, renderToImage(scene, to, GetParam())), 0);
@@ -353,7 +375,7 @@ TEST_P(ScrollingBackdropTest, AStripWithMissingTilesIsNeverKept) {
         frame(renderer, start(), MapRenderer::Mode::Async);
         return renderer.lastFrame().fromBackdrop;
     }));
-    const MapCamera far = moved(start(), QPointF(300, 0) * GetParam());
+    const MapCamera far = movedBy(start(), QPointF(300, 0) * GetParam());
     frame(renderer, far, MapRenderer::Mode::Async);
     EXPECT_GT(renderer.lastFrame().stripPixels, 0);
     EXPECT_GT(renderer.lastFrame().missingTiles, 0);
