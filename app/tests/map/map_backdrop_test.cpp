@@ -256,28 +256,27 @@ protected:
                      painter.drawEllipse(camera.latLngToScreen({-18.2, 171.3}), 23.3, 11.7);
                  },
                  PainterLayerOptions{.anchoredToMap = true})});
-        scene.setLayers(MapSlot::Quake,
-                        {std::make_shared<PainterLayer>(
-                            [this](QPainter& painter, const MapCamera& camera) {
-                                painter.setRenderHint(QPainter::Antialiasing);
-                                painter.setPen(QPen(QColor(255, 80, 40, 200), 3.0));
-                                painter.drawEllipse(camera.latLngToScreen({-15.0, 175.0}),
-                                                    ringRadius, ringRadius);
-                            },
-                            PainterLayerOptions{.animating = [] { return true; }})});
+        scene.setLayers(
+            MapSlot::Quake,
+            {std::make_shared<PainterLayer>(
+                [](QPainter& painter, const MapCamera& camera) {
+                    painter.setRenderHint(QPainter::Antialiasing);
+                    painter.setPen(QPen(QColor(255, 80, 40, 200), 3.0));
+                    painter.drawEllipse(camera.latLngToScreen({-15.0, 175.0}), 20.0, 20.0);
+                },
+                PainterLayerOptions{.animating = [] { return true; }})});
     }
 
     MapCamera start() const { return MapCamera({-15.3, 168.7}, 5, QSizeF(kView), GetParam()); }
 
     QImage frame(MapRenderer& renderer, const MapCamera& at,
-                 MapRenderer::Mode mode = MapRenderer::Mode::Sync) {
-        ringRadius += 5.0;
+                 MapRenderer::Mode mode = MapRenderer::Mode::Sync, bool zoomSettled = true) {
         QImage image(kView * GetParam(), QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(GetParam());
         image.fill(Qt::magenta);
         QPainter painter(&image);
         paintedArea = 0.0;
-        renderer.paint(painter, at, mode);
+        renderer.paint(painter, at, mode, zoomSettled);
         return image;
     }
 
@@ -290,7 +289,6 @@ protected:
     }
 
     MapScene scene;
-    double ringRadius = 20.0;
     double paintedArea = 0.0;  // logical pixels of the cameras the recording layer saw
 };
 
@@ -386,6 +384,30 @@ TEST_P(ScrollingBackdropTest, AStripWithMissingTilesIsNeverKept) {
         return renderer.lastFrame().fromBackdrop;
     }));
     EXPECT_EQ(differingPixels(shown, renderToImage(scene, far, GetParam())), 0);
+}
+
+// A zoom after a scroll stands in every tile the view showed, not only the
+// strips' tiles: as a view that never scrolled would.
+TEST_P(ScrollingBackdropTest, AZoomAfterAScrollStandsInTheWholeView) {
+    renderToImage(scene, start(), GetParam());
+    const MapCamera scrolled = movedBy(start(), QPointF(-40, 15));
+    renderToImage(scene, scrolled, GetParam());
+    MapRenderer scrolling(scene);
+    ASSERT_TRUE(testing::eventually([&] {
+        frame(scrolling, start(), MapRenderer::Mode::Async);
+        return scrolling.lastFrame().fromBackdrop;
+    }));
+    frame(scrolling, scrolled, MapRenderer::Mode::Async);
+    ASSERT_GT(scrolling.lastFrame().stripPixels, 0);
+    MapRenderer plain(scene);
+    frame(plain, scrolled, MapRenderer::Mode::Async);
+
+    const MapCamera zoomed = scrolled.withCenterZoom(scrolled.center(), 5.4);
+    const QImage expected = frame(plain, zoomed, MapRenderer::Mode::Async, false);
+    const QImage shown = frame(scrolling, zoomed, MapRenderer::Mode::Async, false);
+    EXPECT_GT(scrolling.lastFrame().scaledTiles, 0);
+    EXPECT_EQ(scrolling.lastFrame().scaledTiles, plain.lastFrame().scaledTiles);
+    EXPECT_EQ(differingPixels(shown, expected), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(PixelRatios, ScrollingBackdropTest, ::testing::Values(1.0, 2.0));
