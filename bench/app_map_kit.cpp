@@ -163,16 +163,27 @@ void BM_SteadyFrame(benchmark::State& state) {
     MapRenderer renderer(scene.scene);
     QImage target = frameTarget(ratio);
     const double firstFrameMs = timedFrame(renderer, target, start, true);
+    // The backdrop's memory is made on a worker that yields to this thread,
+    // which here paints without a pause: frames are steady once it is there.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!renderer.lastFrame().fromBackdrop && std::chrono::steady_clock::now() < deadline) {
+        timedFrame(renderer, target, start, true);
+        QCoreApplication::processEvents();
+    }
     cpuFrameMs.clear();
     processFrameMs.clear();
     std::vector<double> frameMs;
+    int scrolledFrames = 0;
     for (auto _ : state) {
         ++scene.frame;
         const QPointF centre = start.project(start.center()) + QPointF(scene.frame % 40, 0);
         frameMs.push_back(
             timedFrame(renderer, target, start.withCenterZoom(start.unproject(centre), 6), true));
+        scrolledFrames += renderer.lastFrame().stripPixels > 0 ? 1 : 0;
         QCoreApplication::processEvents();
     }
+    // Frames whose still layers were scrolled: only the strips coming into view painted.
+    state.counters["scrolled_frames"] = scrolledFrames;
     state.counters["first_ms"] = firstFrameMs;
     report(state, frameMs);
 }

@@ -21,6 +21,8 @@ public:
 
     void paint(QPainter& painter, const MapCamera& camera) const override;
     QList<QVariant> hitTest(const MapCamera& camera, const QPointF& screen) const override;
+    // Sprites land on the device pixel under their centres, wherever the view begins.
+    bool isAnchoredToMap() const override { return true; }
 
 private:
     QList<MapCircle> m_circles;

@@ -39,4 +39,8 @@ std::optional<quint64> MapLayer::frameKey(const MapCamera&) const {
     return std::nullopt;
 }
 
+bool MapLayer::isAnchoredToMap() const {
+    return false;
+}
+
 }  // namespace varnek

@@ -51,6 +51,12 @@ public:
     // promise equal pixels, so a frame that would change none of them is not painted. None
     // (the default) when the drawing may change with every frame.
     virtual std::optional<quint64> frameKey(const MapCamera& camera) const;
+    // True promises that the drawing is anchored to the map: under a camera moved by whole
+    // device pixels it is the same drawing moved by them, and under a camera showing part of
+    // a view it is that part of the view's drawing. A scrolling view then keeps its pixels
+    // and paints only what comes into view. False (the default) for drawings placed in the
+    // view, such as labels that avoid each other or a count of what is visible.
+    virtual bool isAnchoredToMap() const;
 
     MapLayerCaching caching() const { return m_caching; }
     // Unique across all layers of the process, so a list of versions names a drawing.

@@ -136,6 +136,22 @@ size_t cachedRunCount(const MapLayerList& layers) {
     return runs;
 }
 
+// The camera that sees a rectangle of the view's device pixels, as if it were a view of its own.
+MapCamera cameraOfPart(const MapCamera& view, const QRect& devicePixels) {
+    const double ratio = view.pixelRatio();
+    const QRectF part(QPointF(devicePixels.topLeft()) / ratio, QSizeF(devicePixels.size()) / ratio);
+    return view.withCenterZoom(view.screenToLatLng(part.center()), view.zoom())
+        .withSize(part.size(), ratio);
+}
+
+// Layers that draw with the font or pen they find draw on the backdrop as they would on the view.
+void drawLike(QPainter& backdrop, const QPainter& view) {
+    backdrop.setFont(view.font());
+    backdrop.setPen(view.pen());
+    backdrop.setBrush(view.brush());
+    backdrop.setRenderHints(view.renderHints());
+}
+
 // Every tile exact: the frame's pixels follow from the camera and the layers alone.
 bool isWhole(const MapFrameStats& stats) {
     return stats.scaledTiles == 0 && stats.missingTiles == 0;
@@ -187,7 +203,7 @@ void MapRenderer::paint(QPainter& painter, const MapCamera& camera, Mode mode, b
 
 void MapRenderer::releaseBackdrop() {
     m_backdrop.release();
-    m_stillKey.reset();
+    m_lastStill.reset();
 }
 
 void MapRenderer::paintLayers(QPainter& painter, const MapLayerList& all, qsizetype from,
@@ -222,37 +238,115 @@ void MapRenderer::paintLayers(QPainter& painter, const MapLayerList& all, qsizet
 // While the view moves or the layers under the moving ones change, they are
 // painted as they are: composing them would cost a copy more each frame. Once
 // a frame finds them as the last one left them, whole, they are composed into
-// the backdrop, which the frames after copy for as long as they stay so.
+// the backdrop, which the frames after copy for as long as they stay so. Layers
+// anchored to the map are also composed, and then scrolled, while the view
+// moves by whole device pixels.
 void MapRenderer::paintStillLayers(QPainter& painter, const MapLayerList& all, qsizetype still,
                                    Pass& pass) {
-    const quint64 key = MapBackdrop::keyFor(pass.camera, all.first(still),
-                                            m_scene.background().rgba(), m_scene.repaints());
+    const MapLayerList layers = all.first(still);
+    const auto keyAt = [&](const MapCamera& camera) {
+        return MapBackdrop::keyFor(camera, layers, m_scene.background().rgba(), m_scene.repaints());
+    };
+    const quint64 key = keyAt(pass.camera);
     if (m_backdrop.holds(key)) {
         m_backdrop.copyInto(painter);
         m_stats = m_backdropStats;
         m_stats.fromBackdrop = true;
-        pass.runIndex = cachedRunCount(all.first(still));
+        pass.runIndex = cachedRunCount(layers);
         return;
     }
-    if (m_stillKey != key || !m_backdrop.isReadyFor(pass.camera, m_scene.layerBuilds())) {
+    const bool anchored = std::ranges::all_of(layers, [](const auto& layer) {
+        return layer->caching() == MapLayerCaching::Cached || layer->isAnchoredToMap();
+    });
+    // How far the view scrolled from an earlier picture that the layers would still paint alike.
+    const auto scrolledFrom = [&](const StillPicture& earlier) -> std::optional<QPoint> {
+        if (!anchored || keyAt(earlier.camera) != earlier.key) {
+            return std::nullopt;
+        }
+        return MapBackdrop::wholePixelShift(earlier.camera, pass.camera);
+    };
+    if (m_backdrop.held()) {
+        if (const std::optional<QPoint> shift = scrolledFrom(*m_backdrop.held())) {
+            scrollBackdrop(painter, all, still, *shift, key, pass);
+            return;
+        }
+    }
+    const bool settled =
+        m_lastStill && (m_lastStill->key == key || scrolledFrom(*m_lastStill).has_value());
+    if (!settled || !m_backdrop.isReadyFor(pass.camera, m_scene.layerBuilds())) {
         paintLayers(painter, all, 0, still, pass);
-        m_stillKey = isWhole(m_stats) ? std::optional(key) : std::nullopt;
+        rememberStill(key, pass.camera);
         return;
     }
     {
         QPainter backdrop(&m_backdrop.begin(pass.camera));
-        // Layers that draw with the font or pen they find draw as they would on the view.
-        backdrop.setFont(painter.font());
-        backdrop.setPen(painter.pen());
-        backdrop.setBrush(painter.brush());
-        backdrop.setRenderHints(painter.renderHints());
+        drawLike(backdrop, painter);
         paintLayers(backdrop, all, 0, still, pass);
     }
+    rememberStill(key, pass.camera);
     if (isWhole(m_stats)) {
-        m_backdrop.keep(key);
+        m_backdrop.keep({key, pass.camera});
         m_backdropStats = m_stats;
     }
     m_backdrop.copyInto(painter);
+}
+
+void MapRenderer::rememberStill(quint64 key, const MapCamera& camera) {
+    m_lastStill = isWhole(m_stats) ? std::optional(StillPicture{key, camera}) : std::nullopt;
+}
+
+// Paints into the backdrop only the strips a scroll brought into view, each
+// with a camera of its own, so layers skip what lies outside it as tiles do.
+void MapRenderer::scrollBackdrop(QPainter& painter, const MapLayerList& all, qsizetype still,
+                                 QPoint shift, quint64 key, Pass& pass) {
+    const double ratio = pass.camera.pixelRatio();
+    // Layers cull by what their drawing reaches, give or take rounding: the
+    // strips' cameras see a little more than they paint.
+    const int margin = static_cast<int>(std::ceil(2.0 * ratio));
+    // Each strip stands old tiles in from what the view showed; the view then
+    // shows those still in it and the strips' tiles.
+    const std::vector<std::vector<ShownTile>> shownBefore = m_shown;
+    std::vector<std::vector<ShownTile>> shownAfter(cachedRunCount(all.first(still)));
+    for (size_t run = 0; run < shownAfter.size() && run < shownBefore.size(); ++run) {
+        for (const ShownTile& old : shownBefore[run]) {
+            if (!placesOf(*old.tile, pass.camera).isEmpty()) {
+                shownAfter[run].push_back(old);
+            }
+        }
+    }
+    const QRegion exposed = m_backdrop.scrollBy(shift);
+    for (const QRect& strip : exposed) {
+        m_backdrop.paintPart(strip, [&](QPainter& backdrop, const QRect& piece) {
+            const QRect seen = piece.adjusted(-margin, -margin, margin, margin);
+            const MapCamera camera = cameraOfPart(pass.camera, seen);
+            drawLike(backdrop, painter);
+            backdrop.translate(seen.topLeft());
+            backdrop.scale(ratio, ratio);
+            Pass stripPass{camera, copyCameras(camera), pass.mode, pass.zoomSettled};
+            m_shown = shownBefore;
+            paintLayers(backdrop, all, 0, still, stripPass);
+            pass.wanted.unite(stripPass.wanted);
+            for (size_t run = 0; run < shownAfter.size() && run < m_shown.size(); ++run) {
+                for (const ShownTile& shown : m_shown[run]) {
+                    if (std::ranges::none_of(shownAfter[run], [&](const ShownTile& kept) {
+                            return kept.tile == shown.tile;
+                        })) {
+                        shownAfter[run].push_back(shown);
+                    }
+                }
+            }
+            m_stats.stripPixels += qint64(piece.width()) * piece.height();
+        });
+    }
+    m_shown = std::move(shownAfter);
+    pass.runIndex = m_shown.size();
+    rememberStill(key, pass.camera);
+    // A strip of stand-ins or gaps is shown once, never kept for later frames.
+    if (isWhole(m_stats)) {
+        m_backdrop.keep({key, pass.camera});
+    }
+    m_backdrop.copyInto(painter);
+    m_stats.fromBackdrop = true;
 }
 
 void MapRenderer::paintCachedRun(QPainter& painter, const MapCamera& camera,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "map/kit/map_backdrop.h"
+#include "map/kit/map_camera.h"
 #include "map/kit/map_scene.h"
 #include "map/kit/map_tile.h"
 
@@ -14,14 +15,14 @@ class QPainter;
 
 namespace varnek {
 
-class MapCamera;
-
 struct MapFrameStats {
     int exactTiles = 0;   // cached tiles drawn at the camera's zoom
     int scaledTiles = 0;  // older tiles drawn scaled and moved while new ones are on the way
     int missingTiles = 0;
     // The layers under the moving ones were copied from the backdrop, composed in an earlier frame.
     bool fromBackdrop = false;
+    // Device pixels of the backdrop painted anew because a scroll brought them into view.
+    qint64 stripPixels = 0;
 };
 
 // Paints a scene for one view. Cached layers come from raster tiles; live
@@ -53,6 +54,9 @@ private:
     void paintLayers(QPainter& painter, const MapLayerList& all, qsizetype from, qsizetype to,
                      Pass& pass);
     void paintStillLayers(QPainter& painter, const MapLayerList& all, qsizetype still, Pass& pass);
+    void scrollBackdrop(QPainter& painter, const MapLayerList& all, qsizetype still, QPoint shift,
+                        quint64 key, Pass& pass);
+    void rememberStill(quint64 key, const MapCamera& camera);
     void paintCachedRun(QPainter& painter, const MapCamera& camera, const MapLayerList& run,
                         size_t runIndex, bool opaque, Mode mode, bool zoomSettled,
                         QSet<MapTileKey>& wanted);
@@ -62,8 +66,8 @@ private:
     MapFrameStats m_stats;
     MapBackdrop m_backdrop;
     MapFrameStats m_backdropStats;  // of the frame that composed the backdrop
-    // The key of the layers under the moving ones when the last frame painted them whole.
-    std::optional<quint64> m_stillKey;
+    // The layers under the moving ones as the last frame painted them whole.
+    std::optional<StillPicture> m_lastStill;
 };
 
 // The scene as the view would show it under the camera at the pixel ratio,

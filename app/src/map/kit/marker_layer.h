@@ -16,6 +16,8 @@ public:
     bool handlePointer(const MapPointerEvent& event, const MapCamera& camera) override;
     QString tooltipAt(const MapCamera& camera, const QPointF& screen) const override;
     QStringList accessibleLabels() const override;
+    // A marker paints inside its box, which follows its point.
+    bool isAnchoredToMap() const override { return true; }
 
 private:
     QRectF boxOf(const MapMarker& marker, const MapCamera& camera) const;

@@ -12,6 +12,8 @@ struct PainterLayerOptions {
     std::function<bool()> animating{};
     // The drawing's key under the camera (see MapLayer::frameKey); unset when every frame differs.
     std::function<quint64(const MapCamera&)> frameKey{};
+    // The function draws anchored to the map (see MapLayer::isAnchoredToMap).
+    bool anchoredToMap = false;
     QStringList labels{};
 };
 
@@ -26,6 +28,7 @@ public:
     QStringList accessibleLabels() const override { return m_options.labels; }
     bool isAnimating() const override { return m_options.animating && m_options.animating(); }
     std::optional<quint64> frameKey(const MapCamera& camera) const override;
+    bool isAnchoredToMap() const override { return m_options.anchoredToMap; }
 
 private:
     PaintFunction m_paint;

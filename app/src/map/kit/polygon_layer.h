@@ -20,6 +20,8 @@ public:
 
     void paint(QPainter& painter, const MapCamera& camera) const override;
     QList<QVariant> hitTest(const MapCamera& camera, const QPointF& screen) const override;
+    // Borders are stroked in parts, but the parts give the whole border's pixels in the view.
+    bool isAnchoredToMap() const override { return true; }
 
 private:
     struct Shape {

@@ -32,6 +32,7 @@ public:
     void paint(QPainter& painter, const MapCamera& camera) const override;
     QList<QVariant> hitTest(const MapCamera& camera, const QPointF& screen) const override;
     bool handlePointer(const MapPointerEvent& event, const MapCamera& camera) override;
+    bool isAnchoredToMap() const override { return true; }
 
 private:
     QList<MapPolyline> m_lines;
