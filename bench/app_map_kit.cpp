@@ -147,9 +147,13 @@ double timedFrame(MapRenderer& renderer, QImage& target, const MapCamera& camera
         .count();
 }
 
+// The frames' image, its memory touched as a shown window's is: the first
+// touch of 33 MB costs over 100 ms on a virtual machine, which no frame of a
+// map on screen pays.
 QImage frameTarget(double ratio) {
     QImage target(QSize(1920, 1080) * ratio, QImage::Format_ARGB32_Premultiplied);
     target.setDevicePixelRatio(ratio);
+    target.fill(Qt::black);
     return target;
 }
 

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -16,6 +17,7 @@
 #include "map/layers/stations/station_badge_painter.h"
 #include "map/layers/stations/station_layers.h"
 #include "map/map_style.h"
+#include "support/eventually.h"
 
 namespace varnek::station_layers_test {
 namespace {
@@ -406,6 +408,23 @@ TEST_F(StationLayersTest, AMoveThatKeepsTheVisibleStationsKeepsTheDotsLayer) {
     EXPECT_EQ(dots(), before);
     controller.move({38.01, 142.01}, 8.5);
     EXPECT_NE(dots(), before);
+}
+
+// A tone that first comes into view while the map moves finds its raster
+// made: the view has every tone made on the layer worker, in its screen's look.
+TEST_F(StationLayersTest, EveryBadgeToneIsRasterisedAheadOffTheFrame) {
+    constexpr double kRatio = 1.75;  // no other test rasterises at it
+    controller.setViewSize(QSizeF(1920, 1080), kRatio);
+    StationLayers view(context());
+    controller.move({38, 142}, 8);
+    setStations({reading("A", 38.0, 142.0, 1.0)});
+    const StationBadgeLook look = StationLayers::badgeLook(kRatio);
+    const auto heldTones = [&] {
+        return std::ranges::count_if(jma_palette::kJmaTones, [&](const JmaColorTone& tone) {
+            return StationBadgeImageCache::holds(look, StationBadgeShape::circle, tone);
+        });
+    };
+    EXPECT_TRUE(testing::eventuallyEquals(heldTones, std::ssize(jma_palette::kJmaTones)));
 }
 
 TEST_F(StationLayersTest, TheMapWidgetDescribesTheBadgesToAssistiveTechnology) {

@@ -55,6 +55,17 @@ protected:
         return probe.withCenterZoom(probe.unproject(QPointF(1024 + 384, 1024 + 256)), 4);
     }
 
+    // The aligned view at the pixel ratio, painted once its tiles are all made.
+    MapCamera showWhole(Frames& frames, double ratio) {
+        frames.image = QImage(QSize(768, 512) * ratio, QImage::Format_RGB32);
+        frames.image.setDevicePixelRatio(ratio);
+        const MapCamera whole = alignedCamera().withSize(QSizeF(768, 512), ratio);
+        frames.paint(whole);
+        waitForWorkers();
+        frames.paint(whole);
+        return whole;
+    }
+
     MapScene scene;
 };
 
@@ -179,12 +190,7 @@ TEST_F(TileCacheTest, StandInTilesAndTheBackgroundLeaveNoPixelUnpainted) {
     for (const double ratio : {1.0, 2.0}) {
         SCOPED_TRACE(ratio);
         Frames frames(scene);
-        frames.image = QImage(QSize(768, 512) * ratio, QImage::Format_RGB32);
-        frames.image.setDevicePixelRatio(ratio);
-        const MapCamera whole = alignedCamera().withSize(QSizeF(768, 512), ratio);
-        frames.paint(whole);
-        waitForWorkers();
-        frames.paint(whole);
+        const MapCamera whole = showWhole(frames, ratio);
         for (const double zoom : {4.45, 3.7}) {
             SCOPED_TRACE(zoom);
             frames.image.fill(kStale);
@@ -194,6 +200,36 @@ TEST_F(TileCacheTest, StandInTilesAndTheBackgroundLeaveNoPixelUnpainted) {
             EXPECT_EQ(stats.exactTiles, 0);
             EXPECT_EQ(staleLeft(frames.image), 0);
         }
+    }
+}
+
+// Once most new tiles are in, an old tile is drawn only if it still shows
+// where new ones are missing: a scaled tile costs several copies' time, and
+// one drawn under a new tile is wasted. The view must still be whole.
+TEST_F(TileCacheTest, StandInsAreDrawnOnlyWhereNewTilesAreMissing) {
+    for (const double ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        Frames frames(scene);
+        const MapCamera whole = showWhole(frames, ratio);
+
+        // Zoomed in by √2 (23 columns of 251.85 px), the old tiles of columns
+        // 4..6 and rows 4..5 fill the view.
+        const MapCamera zoomed = whole.withCenterZoom(whole.center(), 4.5);
+        EXPECT_EQ(frames.paint(zoomed).scaledTiles, 6);
+        waitForWorkers();
+        // A step of 150 px brings in column 10 of new tiles, which the workers
+        // have not made yet; it lies under the old column 6 alone.
+        const MapCamera stepped = zoomed.withCenterZoom(
+            zoomed.unproject(zoomed.project(zoomed.center()) + QPointF(150, 0)), 4.5);
+        frames.image.fill(kStale);
+        const MapFrameStats& stats = frames.paint(stepped);
+        EXPECT_EQ(stats.missingTiles, 3);
+        EXPECT_GT(stats.exactTiles, 0);
+        EXPECT_EQ(stats.scaledTiles, 2);
+        EXPECT_EQ(staleLeft(frames.image), 0);
+        const QPoint rightEdge(static_cast<int>(767 * ratio), static_cast<int>(256 * ratio));
+        EXPECT_EQ(frames.image.pixelColor(rightEdge), QColor("#3C3C3C"));
+        waitForWorkers();
     }
 }
 

@@ -113,6 +113,72 @@ QRect innerPixels(const QRectF& device) {
                         static_cast<int>(std::floor(device.bottom())) - 1));
 }
 
+// Device pixels that newer tiles fill, and of those the ones they make opaque.
+struct Coverage {
+    QRegion filled;
+    QRegion opaque;
+
+    void add(const QRegion& pixels, bool isOpaque) {
+        filled += pixels;
+        if (isOpaque) {
+            opaque += pixels;
+        }
+    }
+};
+
+// An old tile standing in for missing ones: where, in device pixels, each
+// world copy of it falls, and the part of that in view it is drawn over.
+struct StandIn {
+    struct Piece {
+        QRectF device;
+        QRegion open;
+        bool whole;  // open where it is in view: drawn without a clip
+    };
+    std::shared_ptr<const MapTile> tile;
+    std::vector<Piece> pieces;
+};
+
+// The old tile as it stands in under the camera, below the tiles the
+// coverage holds, to which it adds what it fills; none when it shows nowhere.
+std::optional<StandIn> standInFor(std::shared_ptr<const MapTile> tile, const MapCamera& camera,
+                                  Coverage& coverage) {
+    const double ratio = camera.pixelRatio();
+    const QRect view = QRectF(QPointF(0.0, 0.0), camera.size() * ratio).toAlignedRect();
+    StandIn standIn{std::move(tile), {}};
+    for (const QRectF& place : placesOf(*standIn.tile, camera)) {
+        const QRectF device(place.topLeft() * ratio, place.size() * ratio);
+        const QRect inView = device.toAlignedRect() & view;
+        QRegion open = QRegion(inView) - coverage.filled;
+        if (open.isEmpty()) {
+            continue;
+        }
+        coverage.add(open & innerPixels(device), !standIn.tile->image.hasAlphaChannel());
+        const bool whole = open.rectCount() == 1 && open.boundingRect() == inView;
+        standIn.pieces.push_back({device, std::move(open), whole});
+    }
+    return standIn.pieces.empty() ? std::nullopt : std::optional(std::move(standIn));
+}
+
+// Draws the stand-in scaled, only over its open pixels; the painter draws in
+// device pixels. Always blended: the raster engine scales a blended image on
+// its direct path, while a scaled copy in Source mode takes the per-span
+// path, several times slower; an opaque tile blends to the same pixels. A
+// part is drawn under a rectangular clip, which keeps the direct path.
+void drawStandIn(QPainter& painter, const StandIn& standIn) {
+    for (const StandIn::Piece& piece : standIn.pieces) {
+        if (piece.whole) {
+            painter.drawImage(piece.device, standIn.tile->image);
+            continue;
+        }
+        for (const QRect& part : piece.open) {
+            painter.save();
+            painter.setClipRect(part, Qt::IntersectClip);
+            painter.drawImage(piece.device, standIn.tile->image);
+            painter.restore();
+        }
+    }
+}
+
 // The layers under the lowest moving one, which a backdrop can hold: none when
 // no layer moves, when a cached one does (its tiles would be split from the
 // run below), or when the background lets the view's old pixels show through.
@@ -401,29 +467,6 @@ void MapRenderer::paintCachedRun(QPainter& painter, const MapCamera& camera,
         }
     }
 
-    // Stand-ins: what was on screen, scaled and moved to this camera. Always
-    // blended: the raster engine scales a blended image on its direct path,
-    // while a scaled copy in Source mode takes the per-span path, several
-    // times slower. An opaque tile blends to the same pixels.
-    struct StandIn {
-        const ShownTile* shown;
-        QList<QRectF> places;
-    };
-    std::vector<ShownTile>& shown = m_shown[runIndex];
-    std::vector<StandIn> standIns;
-    if (!complete) {
-        QSet<const MapTile*> current;
-        for (const Placed& placed : exact) {
-            current.insert(placed.tile.get());
-        }
-        for (const ShownTile& old : shown) {
-            if (!current.contains(old.tile.get())) {
-                if (QList<QRectF> places = placesOf(*old.tile, camera); !places.isEmpty()) {
-                    standIns.push_back({&old, std::move(places)});
-                }
-            }
-        }
-    }
     const auto exactTopLeft = [&](const Placed& placed) {
         const QPointF at = (placed.tile->worldOrigin + QPointF(placed.shift, 0.0) - origin) * ratio;
         return QPoint(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
@@ -431,31 +474,51 @@ void MapRenderer::paintCachedRun(QPainter& painter, const MapCamera& camera,
     // Above and below the world, or where tiles are still missing, the
     // background shows: filled only where no tile will cover it, since at
     // pixel ratio 2 a frame's fill costs as much as its copy of the tiles.
-    if (opaque && !(complete && topRow >= 0 && bottomRow < count)) {
-        QRegion open(QRectF(QPointF(0.0, 0.0), camera.size() * ratio).toAlignedRect());
+    const bool fillsGaps = opaque && !(complete && topRow >= 0 && bottomRow < count);
+    Coverage coverage;
+    if (!complete || fillsGaps) {
         for (const Placed& placed : exact) {
-            open -= QRect(exactTopLeft(placed), placed.tile->image.size());
+            coverage.add(QRect(exactTopLeft(placed), placed.tile->image.size()), true);
         }
-        for (const StandIn& standIn : standIns) {
-            if (standIn.shown->tile->image.hasAlphaChannel()) {
+    }
+    // Stand-ins: what was on screen, scaled and moved to this camera, each
+    // only where no newer tile covers the view: the exact ones, or a stand-in
+    // shown above it. A scaled tile costs about three copies' time a pixel,
+    // so a view half filled with new tiles must not pay for the old ones
+    // under them too; an old tile covered all over is dropped.
+    std::vector<ShownTile>& shown = m_shown[runIndex];
+    std::vector<StandIn> standIns;  // topmost first
+    if (!complete) {
+        QSet<const MapTile*> current;
+        for (const Placed& placed : exact) {
+            current.insert(placed.tile.get());
+        }
+        for (auto old = shown.rbegin(); old != shown.rend(); ++old) {
+            if (current.contains(old->tile.get())) {
                 continue;
             }
-            for (const QRectF& place : standIn.places) {
-                open -= innerPixels(QRectF(place.topLeft() * ratio, place.size() * ratio));
+            if (std::optional<StandIn> standIn = standInFor(old->tile, camera, coverage)) {
+                standIns.push_back(std::move(*standIn));
             }
         }
+    }
+    if (fillsGaps) {
+        const QRegion open =
+            QRegion(QRectF(QPointF(0.0, 0.0), camera.size() * ratio).toAlignedRect()) -
+            coverage.opaque;
         const DevicePixels devicePixels(painter);
         for (const QRect& gap : open) {
             painter.fillRect(gap, m_scene.background());
         }
     }
     std::vector<ShownTile> next;
-    for (const StandIn& standIn : standIns) {
-        for (const QRectF& place : standIn.places) {
-            painter.drawImage(place, standIn.shown->tile->image);
+    if (!standIns.empty()) {
+        const DevicePixels devicePixels(painter);
+        for (auto standIn = standIns.rbegin(); standIn != standIns.rend(); ++standIn) {
+            drawStandIn(painter, *standIn);
+            ++m_stats.scaledTiles;
+            next.push_back({standIn->tile});
         }
-        ++m_stats.scaledTiles;
-        next.push_back(*standIn.shown);
     }
     // Exact tiles are copied pixel for pixel, in device pixels, on the blitting path.
     painter.save();

@@ -69,6 +69,33 @@ qsizetype StationBadgeImageCache::cachedCount() {
     return badgeImages().size();
 }
 
+bool StationBadgeImageCache::holds(const StationBadgeLook& look, StationBadgeShape shape,
+                                   const JmaColorTone& tone) {
+    return badgeImages().contains(key(look, shape, tone, usableBadgeRatio(look.pixelRatio)));
+}
+
+StationBadgeImageCache::Made StationBadgeImageCache::rasterizeEveryTone(
+    const StationBadgeLook& look, StationBadgeShape shape) {
+    const double ratio = usableBadgeRatio(look.pixelRatio);
+    Made made;
+    for (const JmaColorTone& tone : jma_palette::kJmaTones) {
+        made.append({key(look, shape, tone, ratio), rasterize(look, shape, tone, ratio)});
+    }
+    return made;
+}
+
+void StationBadgeImageCache::keep(Made images) {
+    QHash<QString, QImage>& held = badgeImages();
+    images.removeIf([&held](const auto& made) { return held.contains(made.first); });
+    // As for one new image: rather than hold more than 64, the cache starts over.
+    if (held.size() + images.size() > kMaxImages + 1) {
+        held.clear();
+    }
+    for (auto& [key, image] : images) {
+        held.insert(key, std::move(image));
+    }
+}
+
 QString StationBadgeImageCache::key(const StationBadgeLook& look, StationBadgeShape shape,
                                     const JmaColorTone& tone, double ratio) {
     const QFont& font = look.base.font;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <utility>
+
 #include "map/layers/stations/station_badge.h"
 #include "theme/text_theme.h"
 
@@ -25,7 +27,8 @@ struct StationBadgeLook {
 
 // The process-wide rasters of station badges: each look of each tone is
 // drawn once (plate, outline, blurred shadow and fitted label) and every
-// badge of it on the map is a copy of that image. UI thread only.
+// badge of it on the map is a copy of that image. UI thread only, but for
+// rasterizeEveryTone().
 class StationBadgeImageCache {
 public:
     static constexpr qsizetype kMaxImages = 64;
@@ -41,6 +44,18 @@ public:
     static QImage imageFor(const StationBadgeLook& look, StationBadgeShape shape,
                            const JmaColorTone& tone);
     static qsizetype cachedCount();
+    // Whether the image is held, without making it.
+    static bool holds(const StationBadgeLook& look, StationBadgeShape shape,
+                      const JmaColorTone& tone);
+
+    // Images of every tone of a shape, keyed as the cache keys them, made
+    // on any thread; keep() takes them in on the UI thread, so the first
+    // badge of a tone on the map costs its frame no rasterising.
+    using Made = QList<std::pair<QString, QImage>>;
+    static Made rasterizeEveryTone(const StationBadgeLook& look, StationBadgeShape shape);
+    // Holds those of the images it lacks; if that would make more than 64,
+    // the cache starts over with them.
+    static void keep(Made images);
 
 private:
     static QImage rasterize(const StationBadgeLook& look, StationBadgeShape shape,

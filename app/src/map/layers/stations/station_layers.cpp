@@ -83,7 +83,10 @@ QList<StationBadge> badgesFor(const QList<Station>& stations) {
 StationLayers::StationLayers(const MapLayerContext& context)
     : MapLayerView(context, MapSlot::Stations),
       m_dotSprites(std::make_shared<DotSprites>()),
-      m_badgeSprites(std::make_shared<StationBadgeSprites>()) {
+      m_badgeSprites(std::make_shared<StationBadgeSprites>()),
+      m_badgeRasters(context.scene.layerBuilds(), [](StationBadgeImageCache::Made rasters) {
+          StationBadgeImageCache::keep(std::move(rasters));
+      }) {
     ProviderScope& scope = context.scope;
     scope.listenSelect(
         settingsProvider, this,
@@ -189,8 +192,14 @@ void StationLayers::rebuild() {
     m_visible = std::move(visible);
     std::shared_ptr<StationBadgeLayer> badgeLayer;
     if (m_badgeList) {
-        badgeLayer = std::make_shared<StationBadgeLayer>(
-            m_badgeList, badgeLook(camera.pixelRatio()), camera, m_badgeSprites);
+        const StationBadgeLook look = badgeLook(camera.pixelRatio());
+        if (look != m_warmedLook) {
+            m_warmedLook = look;
+            m_badgeRasters.request([look] {
+                return StationBadgeImageCache::rasterizeEveryTone(look, StationBadgeShape::circle);
+            });
+        }
+        badgeLayer = std::make_shared<StationBadgeLayer>(m_badgeList, look, camera, m_badgeSprites);
     }
     changed = changed || !badgeLayer != !m_badges ||
               (badgeLayer && badgeLayer->painter().shouldRepaint(m_badges->painter()));

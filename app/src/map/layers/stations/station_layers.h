@@ -4,10 +4,12 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "map/kit/lat_lng_bounds.h"
 #include "map/kit/map_circle.h"
+#include "map/latest_build.h"
 #include "map/layers/stations/station_badge.h"
 #include "map/layers/stations/station_badge_image_cache.h"
 #include "map/map_layer_view.h"
@@ -81,6 +83,11 @@ private:
     std::shared_ptr<DotSprites> m_dotSprites;
     std::shared_ptr<StationBadgeSprites> m_badgeSprites;
     bool m_published = false;
+    // The rasters of every badge tone in the look of the view's screen, made
+    // on the layer worker: a tone that first comes into view while the map
+    // moves would otherwise be rasterised, text and blurred shadow, in that frame.
+    std::optional<StationBadgeLook> m_warmedLook;
+    LatestBuild<StationBadgeImageCache::Made> m_badgeRasters;
 };
 
 }  // namespace varnek
