@@ -136,11 +136,6 @@ size_t cachedRunCount(const MapLayerList& layers) {
     return runs;
 }
 
-// Every tile exact: the frame's pixels follow from the camera and the layers alone.
-bool isWhole(const MapFrameStats& stats) {
-    return stats.scaledTiles == 0 && stats.missingTiles == 0;
-}
-
 }  // namespace
 
 MapRenderer::MapRenderer(MapScene& scene) : m_scene(scene) {}
