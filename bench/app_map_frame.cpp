@@ -6,6 +6,11 @@
 //   taskset -c 2 build/bench/bin/bench_app_map_frame
 //   VARNEK_BENCH_RATIO=2 taskset -c 2 build/bench/bin/bench_app_map_frame
 // Give the load average (reported as load1) with the figures.
+//
+// The process keeps freed heap as the program does (heap_retention), and
+// map_rss_mb is read while the map still lives: what the program holds with
+// its map on screen. Each benchmark is best run alone (--benchmark_filter), so
+// that the heap a scene before left behind is not counted.
 
 #include <benchmark/benchmark.h>
 
@@ -34,6 +39,7 @@
 #include "map/kit/map_widget.h"
 #include "map/map_view.h"
 #include "map_scenario.h"
+#include "platform/heap_retention.h"
 #include "state/provider_scope.h"
 #include "state/view_providers.h"
 #include "support/scope_clock.h"
@@ -110,7 +116,8 @@ struct Frames {
                 std::chrono::duration<double, std::milli>(kFrameMs - spent));
         }
     }
-    void report(benchmark::State& state, bool percentiles) const {
+    // mapMb: what the map added to the process, read while it lived.
+    void report(benchmark::State& state, bool percentiles, double mapMb) const {
         if (percentiles) {
             state.counters["p50_ms"] = percentile(wallMs, 0.5);
             state.counters["p95_ms"] = percentile(wallMs, 0.95);
@@ -118,7 +125,7 @@ struct Frames {
         }
         state.counters["max_ms"] = *std::max_element(wallMs.begin(), wallMs.end());
         state.counters["max_cpu_ms"] = *std::max_element(cpuMs.begin(), cpuMs.end());
-        state.counters["map_rss_mb"] = residentMb() - residentBeforeMap();
+        state.counters["map_rss_mb"] = mapMb;
         state.counters["load1"] = loadAverage();
         state.counters["ratio"] = benchRatio();
     }
@@ -145,6 +152,22 @@ struct FullScene {
     }
     ~FullScene() { view.reset(); }
 
+    // Frames as the program shows them once the map appeared, until the
+    // layers' first builds and tiles are in and a frame copies the backdrop
+    // (at most ten seconds of them): frames before that are reported apart.
+    Frames settle() {
+        Frames first;
+        QDeadlineTimer deadline(10'000);
+        do {
+            first.measure([&] { tick(); });
+            first.pace();
+        } while ((first.wallMs.size() < 3 || !view->mapWidget().lastFrame().fromBackdrop) &&
+                 !deadline.hasExpired());
+        return first;
+    }
+
+    static double mapMb() { return residentMb() - residentBeforeMap(); }
+
     void waitUntilSettled() {
         QDeadlineTimer deadline(60'000);
         while (!view->isSettled() && !deadline.hasExpired()) {
@@ -167,21 +190,11 @@ struct FullScene {
 };
 
 // The still scene with rings moving, tiles warm. The first frames after the
-// scene is made (queued layer work, first rasters, the backdrop's memory made
-// on a worker) are reported apart: at most two seconds of them, until a frame
-// copies the backdrop.
+// scene is made (queued layer work, first tiles, the backdrop's memory made on
+// a worker) are reported apart.
 void BM_FullSceneFrame(benchmark::State& state) {
     FullScene scene;
-    renderToImage(scene.view->scene(), scene.view->controller().camera(), benchRatio());
-    Frames first;
-    constexpr int kMaxSettlingFrames = 120;
-    for (int i = 0; i < kMaxSettlingFrames; ++i) {
-        first.measure([&] { scene.tick(); });
-        first.pace();
-        if (i >= 2 && scene.view->mapWidget().lastFrame().fromBackdrop) {
-            break;
-        }
-    }
+    const Frames first = scene.settle();
     Frames frames;
     int fromBackdrop = 0;
     for (auto _ : state) {
@@ -189,7 +202,7 @@ void BM_FullSceneFrame(benchmark::State& state) {
         frames.pace();
         fromBackdrop += scene.view->mapWidget().lastFrame().fromBackdrop ? 1 : 0;
     }
-    frames.report(state, true);
+    frames.report(state, true, FullScene::mapMb());
     // Frames that copied the still layers instead of painting them.
     state.counters["backdrop_share"] = fromBackdrop / static_cast<double>(state.iterations());
     state.counters["first_cpu_ms"] = *std::max_element(first.cpuMs.begin(), first.cpuMs.end());
@@ -204,10 +217,13 @@ BENCHMARK(BM_FullSceneFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
 // 240 frames of real input on the map widget: a 600 px drag, held still, then
 // three wheel notches at the centre (zoom 6 to 7.5, across two buckets) and
 // settling. One frame is the clock's step with its events and the widget's paint.
+// It starts on the settled map, as a user's first drag does.
 void BM_PanAndWheelZoomRun(benchmark::State& state) {
     Frames frames;
+    double mapMb = 0.0;
     for (auto _ : state) {
         FullScene scene;
+        scene.settle();
         MapWidget& widget = scene.view->mapWidget();
         const QPointF centre(960, 540);
         int frameCount = 0;
@@ -242,8 +258,9 @@ void BM_PanAndWheelZoomRun(benchmark::State& state) {
             frame();
         }
         state.counters["end_zoom"] = scene.view->controller().camera().zoom();
+        mapMb = FullScene::mapMb();
     }
-    frames.report(state, false);
+    frames.report(state, false, mapMb);
 }
 BENCHMARK(BM_PanAndWheelZoomRun)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -253,6 +270,7 @@ BENCHMARK(BM_PanAndWheelZoomRun)->Iterations(1)->Unit(benchmark::kMillisecond);
 // destroyed at exit after Qt's own globals, and its font teardown then reads
 // the font cache that is already gone.
 int main(int argc, char** argv) {
+    varnek::heap_retention::retainFreedHeap();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_SCALE_FACTOR", QByteArray::number(benchRatio()));
     QApplication app(argc, argv);

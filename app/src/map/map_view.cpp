@@ -14,6 +14,7 @@
 #include "map/map_view_controls.h"
 #include "map/static_base_layers.h"
 #include "map/static_layers.h"
+#include "platform/heap_retention.h"
 #include "state/clock_provider.h"
 #include "state/settings_provider.h"
 #include "state/sources/cloud_providers.h"
@@ -26,6 +27,7 @@
 #include <QDialog>
 #include <QPainter>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -108,6 +110,9 @@ MapView::MapView(ProviderScope& scope, MapViewOptions options, QWidget* parent)
       m_map(
           std::make_unique<MapWidget>(*m_scene, *m_controller, m_clock, MapWidgetOptions{}, this)),
       m_wrapTimer(m_clock.createTimer()) {
+    if (!m_options.giveBackHeap) {
+        m_options.giveBackHeap = heap_retention::giveBackFreeHeap;
+    }
     setAutoFillBackground(true);
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
@@ -159,6 +164,7 @@ MapView::MapView(ProviderScope& scope, MapViewOptions options, QWidget* parent)
     connect(m_map.get(), &MapWidget::pointerCancel, this, [this] { m_pointerDown = false; });
     connect(m_map.get(), &MapWidget::tapped, this,
             [this](QPointF screen, LatLng point) { onMapTap(screen, point); });
+    connect(m_map.get(), &MapWidget::framePainted, this, &MapView::onFramePainted);
     connect(m_controller.get(), &MapController::cameraChanged, this,
             [this](const MapCamera& camera, bool hasGesture) {
                 onPositionChanged(camera, hasGesture);
@@ -187,6 +193,18 @@ bool MapView::isSettled() const {
     return m_baseLayers->isReady() && m_localMarker->isReady() &&
            std::all_of(m_layerViews.begin(), m_layerViews.end(),
                        [](const auto& view) { return view->isReady(); });
+}
+
+// The geodata's load and the first layer builds leave their working memory free in the
+// workers' heaps, some tens of megabytes that the map never asks for again. Once the map
+// shows those layers whole it is given back, once, on a worker; later builds reuse what
+// their heaps keep.
+void MapView::onFramePainted() {
+    if (m_heapGivenBack || !isSettled() || !isWhole(m_map->lastFrame())) {
+        return;
+    }
+    m_heapGivenBack = true;
+    QThreadPool::globalInstance()->start(m_options.giveBackHeap);
 }
 
 const MapPopup* MapView::openPopup() const {

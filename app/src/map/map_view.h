@@ -57,6 +57,9 @@ struct MapViewOptions {
     std::function<void()> onCancelPick{};
     // The geodata holder; the process's one instance unless a test gives another.
     StaticLayers* staticLayers = nullptr;
+    // Gives the free heap back to the system; run once on a worker (see MapView). Empty: the
+    // process's own (heap_retention::giveBackFreeHeap).
+    std::function<void()> giveBackHeap{};
 };
 
 // The program's one map: the toolkit's map with the layer stack, kept in step
@@ -111,6 +114,7 @@ private:
     QCoro::Task<void> openWaveform(Station station);
     void layOutControls();
     void updatePickMode();
+    void onFramePainted();
 
     ProviderScope& m_scope;
     Clock& m_clock;
@@ -135,6 +139,7 @@ private:
     bool m_laidOut = false;
     // A tap on a fault line opens its popup just before the map sees the tap.
     bool m_popupOpenedByTap = false;
+    bool m_heapGivenBack = false;
 };
 
 }  // namespace varnek

@@ -96,6 +96,15 @@ QList<geo_utils::Polygon> polygonsOf(const Json& geometry) {
     return geo_utils::polygonsFromGeometry(typeOf(geometry), coordinatesOf(geometry));
 }
 
+// The line simplified for the zoom, or the line itself (the same list, so held once for every
+// zoom that draws it so) when simplifying would drop less than a tenth of its points: the
+// shipped land is drawn nearly point for point from zoom 8 on, and three near-copies of it
+// were a third of the map's geodata in memory.
+Line simplifiedForZoom(const Line& line, double epsilon) {
+    Line simplified = geo_utils::simplifyLine(line, epsilon);
+    return simplified.size() * 10 > line.size() * 9 ? line : simplified;
+}
+
 QString failureLine(const char* message, const std::exception& error) {
     return QString::fromUtf8(message) + QString::fromUtf8(error.what());
 }
@@ -110,12 +119,12 @@ QList<MapPolygon> landDescriptors(const QList<geo_utils::Polygon>& polygons,
             continue;
         }
         MapPolygon land;
-        land.points = geo_utils::simplifyLine(polygon.front(), epsilon);
+        land.points = simplifiedForZoom(polygon.front(), epsilon);
         if (land.points.size() < 3) {
             continue;
         }
         for (qsizetype h = 1; h < polygon.size(); ++h) {
-            Line hole = geo_utils::simplifyLine(polygon[h], epsilon);
+            Line hole = simplifiedForZoom(polygon[h], epsilon);
             if (hole.size() >= 3) {
                 land.holes.append(std::move(hole));
             }
@@ -140,7 +149,7 @@ QList<MapPolyline> lineDescriptors(const QList<Lines>& features, const QStringLi
                 continue;
             }
             MapPolyline polyline;
-            polyline.points = geo_utils::simplifyLine(line, epsilon);
+            polyline.points = simplifiedForZoom(line, epsilon);
             polyline.color = color;
             polyline.strokeWidth = width;
             polyline.cap = Qt::RoundCap;

@@ -20,4 +20,15 @@ inline void retainFreedHeap() {
 #endif
 }
 
+// Gives the free memory of every heap arena back to the system: the top of each heap and the
+// whole pages of free runs inside it. The work of start-up (geodata parsed, the map's first
+// layers built on workers) leaves tens of megabytes free in the workers' arenas, below the
+// bound above and in the middle of heaps, where the allocator would keep them for good. It
+// takes each arena's lock in turn, so it belongs on a worker, not the UI thread.
+inline void giveBackFreeHeap() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 }  // namespace varnek::heap_retention

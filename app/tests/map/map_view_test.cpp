@@ -6,10 +6,15 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 
 #include <nlohmann/json.hpp>
+
+#include <atomic>
 
 #include <sys/stat.h>
 
@@ -202,6 +207,38 @@ TEST_F(MapViewTest, BaseLayerWaitsForTheGeodataAndIsReusedWithinABucket) {
     EXPECT_TRUE(testing::eventuallyEquals([&base] { return base.size(); }, 1));
     updateSettings([](Settings& s) { s.showFault = true; });
     EXPECT_TRUE(testing::eventuallyEquals([&base] { return base.size(); }, 2));
+}
+
+// What the start-up's work left free in the heap goes back to the system once the map shows
+// its first layers whole: not while its frames show no layers yet, on a worker, and only once.
+TEST_F(MapViewTest, GivesTheHeapBackOnceOnAWorkerWhenItsFirstLayersShowWhole) {
+    QThread* const uiThread = QThread::currentThread();
+    std::atomic<bool> landReleased = false;
+    std::atomic<int> givenBack = 0;
+    std::atomic<int> givenBackBeforeLand = 0;
+    std::atomic<bool> onUiThread = false;
+    open({.giveBackHeap = [&] {
+        ++givenBack;
+        givenBackBeforeLand += landReleased ? 0 : 1;
+        onUiThread = onUiThread || QThread::currentThread() == uiThread;
+    }});
+    QSignalSpy frames(&map(), &MapWidget::framePainted);
+    ASSERT_TRUE(testing::eventually([&frames] { return !frames.isEmpty(); }));
+    ASSERT_TRUE(isWhole(map().lastFrame()));  // whole, but without the layers still loading
+
+    landReleased = true;
+    loadGeodata();
+    ASSERT_TRUE(testing::eventuallyEquals([&givenBack] { return givenBack.load(); }, 1));
+    EXPECT_EQ(givenBackBeforeLand, 0);
+    EXPECT_FALSE(onUiThread);
+
+    controller().move({36.0, 139.0}, 7.6);  // new layers, new tiles, whole frames again
+    clock.advance(1000);                    // the zoom has held: its tiles are asked for
+    ASSERT_TRUE(testing::eventually([this] {
+        return view->isSettled() && isWhole(map().lastFrame()) && map().lastFrame().exactTiles > 0;
+    }));
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(givenBack, 1);
 }
 
 TEST_F(MapViewTest, FaultTapShowsItsNameAboveThePointAndTheNextTapClosesIt) {

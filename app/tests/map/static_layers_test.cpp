@@ -171,6 +171,35 @@ TEST(StaticLayers, ToleranceFollowsTheZoom) {
     }
 }
 
+// A ring the zoom's simplification would thin by less than a tenth is drawn from the shipped
+// points themselves, held once for all such zooms; one it thins more gets its own points.
+TEST(StaticLayers, RingsSimplificationBarelyThinsShareTheShippedPoints) {
+    // Ten points 0.0015 degrees off the southern edge, on either side in turn: kept at zoom 10
+    // (tolerance 0.0011), gone at zoom 9 (0.0022); and one point in line with its neighbours,
+    // gone at every zoom.
+    json ring = json::array({{0, 0}});
+    for (int i = 1; i <= 10; ++i) {
+        ring.push_back({i * 0.9, i % 2 == 0 ? 0.0015 : -0.0015});
+    }
+    for (const json& corner : json::array({{10, 0}, {10, 5}, {10, 10}, {0, 10}, {0, 0}})) {
+        ring.push_back(corner);
+    }
+    AssetFolder assets;
+    assets.write("SEKAI.geo.json",
+                 collection(json::array(
+                     {lineFeature({{"name", "bumpy"}}, json::array({ring}), "Polygon")})));
+    StaticLayers layers(assets.path());
+    ASSERT_TRUE(finish(layers.ensureLoaded()));
+    const QList<LatLng>& shipped = layers.landPolygons().front().front();
+    ASSERT_EQ(shipped.size(), 16);
+
+    const MapPolygon closest = layers.landForZoom(10).front();
+    EXPECT_TRUE(closest.points.isSharedWith(shipped));
+    const MapPolygon coarser = layers.landForZoom(9).front();
+    EXPECT_FALSE(coarser.points.isSharedWith(shipped));
+    EXPECT_EQ(coarser.points.size(), 5);
+}
+
 TEST(StaticLayers, DropsWhatSimplifiesAwayAndNeverDrawsOnePointLines) {
     AssetFolder assets;
     const json sliver = json::array({{0, 0}, {5, 0.01}, {10, 0}});

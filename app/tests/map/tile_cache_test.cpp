@@ -233,13 +233,14 @@ TEST_F(TileCacheTest, StandInsAreDrawnOnlyWhereNewTilesAreMissing) {
     }
 }
 
-// A view keeps the tiles of two views of its size: as many tiles at pixel
-// ratio 2 as at ratio 1, each of four times the bytes.
-TEST(MapTileCacheBudget, KeepsTwoViewsOfTilesWhateverThePixelRatio) {
+// A view keeps its own tiles and a quarter of a view more (a 768 × 512 view
+// touches at most 4 × 3 tiles): as many tiles at pixel ratio 2 as at ratio 1,
+// each of four times the bytes.
+TEST(MapTileCacheBudget, KeepsTheViewsTilesAndAQuarterViewMoreWhateverThePixelRatio) {
     struct Kept {
         qint64 tiles;
         int made;
-        bool lastViewKept;
+        bool viewKept;
     };
     const auto panAcross = [](double ratio) {
         MapScene scene;
@@ -255,16 +256,17 @@ TEST(MapTileCacheBudget, KeepsTwoViewsOfTilesWhateverThePixelRatio) {
             renderToImage(scene, view(i), ratio);
         }
         const int made = scene.tileCache().rasterisedCount();
-        renderToImage(scene, view(4), ratio);
+        renderToImage(scene, view(5), ratio);
         const qint64 edge = std::lround(256 * ratio) + 1;
         return Kept{scene.tileCache().bytes() / (edge * edge * 4), made,
                     scene.tileCache().rasterisedCount() == made};
     };
     const Kept one = panAcross(1.0);
     const Kept two = panAcross(2.0);
-    EXPECT_TRUE(one.lastViewKept);
-    EXPECT_TRUE(two.lastViewKept);
+    EXPECT_TRUE(one.viewKept);
+    EXPECT_TRUE(two.viewKept);
     EXPECT_EQ(two.tiles, one.tiles);
+    EXPECT_EQ(one.tiles, 15);
     EXPECT_LT(one.tiles, one.made);
 }
 

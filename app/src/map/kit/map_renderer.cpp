@@ -62,11 +62,14 @@ MapTile rasteriseTile(const MapLayerList& layers, const MapTileGrid& grid, doubl
 }
 
 // The tile cache keeps, per run of cached layers, the tiles that cover the
-// view and as many again: room to pan back a little, and for one zoom's tiles
-// while the next one's are made. In bytes it follows the view's size and pixel
-// ratio, so a screen of ratio 2 keeps as much of the map as one of ratio 1.
+// view wherever it sits on the grid and a quarter of a view more: room to pan
+// back a little. The tiles a zoom leaves stand in from the frame's own list
+// until the new ones are made, so the cache need not hold them. In bytes it
+// follows the view's size and pixel ratio, so a screen of ratio 2 keeps as
+// much of the map as one of ratio 1; at ratio 2 a whole second view of tiles
+// would be over 50 MB for a full-HD view.
 qint64 tileBudgetFor(const MapCamera& camera, size_t runs) {
-    constexpr double kViewsKept = 2.0;
+    constexpr double kViewsKept = 1.25;
     const MapTileGrid grid(camera.zoom(), camera.pixelRatio());
     const double width = grid.tileWidth();
     const double columns = std::ceil(camera.size().width() / width) + 1.0;
@@ -216,11 +219,6 @@ void drawLike(QPainter& backdrop, const QPainter& view) {
     backdrop.setPen(view.pen());
     backdrop.setBrush(view.brush());
     backdrop.setRenderHints(view.renderHints());
-}
-
-// Every tile exact: the frame's pixels follow from the camera and the layers alone.
-bool isWhole(const MapFrameStats& stats) {
-    return stats.scaledTiles == 0 && stats.missingTiles == 0;
 }
 
 }  // namespace

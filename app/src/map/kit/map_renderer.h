@@ -25,6 +25,11 @@ struct MapFrameStats {
     qint64 stripPixels = 0;
 };
 
+// Every tile exact: the frame's pixels follow from the camera and the layers alone.
+inline bool isWhole(const MapFrameStats& stats) {
+    return stats.scaledTiles == 0 && stats.missingTiles == 0;
+}
+
 // Paints a scene for one view. Cached layers come from raster tiles; live
 // layers paint every frame, once per visible world copy. It remembers the
 // tiles it drew last so that, while new ones are rasterised, the old ones

@@ -483,6 +483,7 @@ void MapWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     m_renderer.paint(painter, m_controller.camera(), MapRenderer::Mode::Async,
                      !m_settleTimer->isActive());
+    Q_EMIT framePainted();
 }
 
 void MapWidget::resizeEvent(QResizeEvent* event) {

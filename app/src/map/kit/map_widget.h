@@ -59,6 +59,8 @@ Q_SIGNALS:
     void pointerUp(QPointF screen, varnek::LatLng point);
     void pointerCancel(QPointF screen, varnek::LatLng point);
     void tapped(QPointF screen, varnek::LatLng point);
+    // After each frame; lastFrame() tells what it showed.
+    void framePainted();
 
 protected:
     bool event(QEvent* event) override;
