@@ -10,6 +10,7 @@
 #
 #   varnek_unity_build(<target>)
 #   varnek_unity_keep_out(<source>...)
+#   varnek_unity_source_definitions(<source> <name>=<value>...)
 #
 # Keep out sources that define a file-local name (anonymous namespace, `static`,
 # namespace-scope constant) which another source of the same target defines too;
@@ -17,6 +18,10 @@
 # A new clash is one more line in the list of its folder's CMakeLists.txt; the
 # `unity_batches_clash_free` test also names clashes between files that do not
 # share a batch yet (batches move as files are added).
+#
+# Definitions that hold for one source alone (such as a renamed entry point) do
+# not keep it out: its batch defines them just before the source and undefines
+# them after it; outside a batch they are the source's compile definitions.
 #
 # The batches are written here rather than by CMake's UNITY_BUILD, whose batch
 # files name every source by its absolute path: the compiler cache would then
@@ -47,6 +52,15 @@ function(varnek_unity_keep_out)
   set_source_files_properties(${ARGN} PROPERTIES VARNEK_UNITY_KEEP_OUT ON)
 endfunction()
 
+# Sources are relative to the calling CMakeLists.txt.
+function(varnek_unity_source_definitions source)
+  if(VARNEK_UNITY)
+    set_source_files_properties(${source} PROPERTIES VARNEK_UNITY_DEFINITIONS "${ARGN}")
+  else()
+    set_source_files_properties(${source} PROPERTIES COMPILE_DEFINITIONS "${ARGN}")
+  endif()
+endfunction()
+
 # The C++ sources of <target> that go into batches, in their listed order.
 function(varnek_unity_batched_sources target out)
   get_target_property(sources ${target} SOURCES)
@@ -67,8 +81,14 @@ function(varnek_unity_batched_sources target out)
         set(own_flags ON)
       endif()
     endforeach()
+    get_source_file_property(own_definitions ${source} TARGET_DIRECTORY ${target}
+      VARNEK_UNITY_DEFINITIONS)
     if(NOT own_flags)
       list(APPEND batched ${path})
+    elseif(own_definitions)
+      # Compiled on its own, it takes its definitions as compile definitions.
+      set_property(SOURCE ${source} TARGET_DIRECTORY ${target} APPEND PROPERTY
+        COMPILE_DEFINITIONS ${own_definitions})
     endif()
   endforeach()
   set(${out} ${batched} PARENT_SCOPE)
@@ -91,7 +111,21 @@ function(varnek_unity_write_batches target)
       string(REGEX REPLACE "[/.]" "_" batch_name ${first})
     endif()
     file(RELATIVE_PATH relative ${batch_dir} ${source})
-    string(APPEND content "#include \"${relative}\"\n")
+    get_source_file_property(definitions ${source} TARGET_DIRECTORY ${target}
+      VARNEK_UNITY_DEFINITIONS)
+    if(definitions)
+      foreach(definition IN LISTS definitions)
+        string(REGEX REPLACE "=(.*)" " \\1" definition "${definition}")
+        string(APPEND content "#define ${definition}\n")
+      endforeach()
+      string(APPEND content "#include \"${relative}\"\n")
+      foreach(definition IN LISTS definitions)
+        string(REGEX REPLACE "=.*" "" name "${definition}")
+        string(APPEND content "#undef ${name}\n")
+      endforeach()
+    else()
+      string(APPEND content "#include \"${relative}\"\n")
+    endif()
     math(EXPR count "${count} + 1")
     math(EXPR remaining "${remaining} - 1")
     # The path from the source root, so every clone cuts its batches alike.

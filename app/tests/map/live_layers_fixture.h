@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QImage>
 
 #include <functional>
@@ -12,7 +11,6 @@
 #include "config/settings.h"
 #include "core/asset_paths.h"
 #include "core/iso_time.h"
-#include "core/travel_time.h"
 #include "map/kit/map_camera.h"
 #include "map/kit/map_controller.h"
 #include "map/kit/map_renderer.h"
@@ -29,6 +27,7 @@
 #include "state/sources/shake_trigger_provider.h"
 #include "support/bare_travel_state.h"
 #include "support/scope_clock.h"
+#include "support/shipped_travel_table.h"
 #include "support/virtual_clock.h"
 
 namespace varnek::testing {
@@ -37,7 +36,7 @@ namespace varnek::testing {
 inline constexpr qint64 kInstantMs = 1'704'067'230'000;
 
 // What the live map layers watch, a scene they draw into and an automatic view
-// on a 1920 x 1080 camera, all on one virtual clock; the JMA table is loaded.
+// on a 1920 x 1080 camera, all on one virtual clock; the shipped JMA table is in place.
 class LiveLayersFixture : public ::testing::Test {
 protected:
     LiveLayersFixture()
@@ -45,9 +44,7 @@ protected:
           controller(MapCamera({38.0, 142.0}, 7, QSizeF(1920, 1080)), 3, 11),
           autoView(controller, clock) {
         useClock(scope, clock);
-        QFile table(asset_paths::assetPath(QStringLiteral("data/tjma2001.txt")));
-        EXPECT_TRUE(table.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(travel_time::loadJma2001TravelTable(QString::fromUtf8(table.readAll())));
+        EXPECT_TRUE(installShippedJmaTable());
     }
 
     static EarthquakeEvent warning(const QString& id, double lat, double lon, double depthKm,

@@ -2,12 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 
 #include <cmath>
 #include <limits>
 
-#include "core/asset_paths.h"
 #include "core/iso_time.h"
 #include "core/jma_intensity.h"
 #include "core/native_core.h"
@@ -15,6 +13,7 @@
 #include "core/wgs84_geodesic.h"
 #include "map/layers/quake_layers.h"
 #include "models/earthquake_event.h"
+#include "support/shipped_travel_table.h"
 
 namespace varnek {
 namespace {
@@ -37,14 +36,12 @@ EarthquakeEvent quake(double latitude, double longitude, double depthKm = 10,
     return event;
 }
 
-// The JMA table is loaded for every case; the native core only where a case
+// The JMA table is in place for every case; the native core only where a case
 // installs the test library, and it is removed again afterwards.
 class WaveFronts : public ::testing::Test {
 protected:
     void SetUp() override {
-        QFile table(asset_paths::assetPath(QStringLiteral("data/tjma2001.txt")));
-        ASSERT_TRUE(table.open(QIODevice::ReadOnly));
-        ASSERT_TRUE(travel_time::loadJma2001TravelTable(QString::fromUtf8(table.readAll())));
+        ASSERT_TRUE(testing::installShippedJmaTable());
         NativeCore::replaceInstance(nullptr);
     }
     void TearDown() override { NativeCore::replaceInstance(nullptr); }
