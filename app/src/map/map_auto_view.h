@@ -36,6 +36,8 @@ public:
     bool fitBounds(const LatLngBounds& bounds, const QString& key, const QMarginsF& margins,
                    double minZoom = 5.0, double maxZoom = 10.0);
     void markUserInteracting();
+    // Ends a flight in progress where the camera is; the spacing of fits still counts it.
+    void stopAnimation();
     bool userInteracting() const;
     void reset();
 
@@ -53,7 +55,6 @@ private:
                                     double minZoom, double maxZoom) const;
     void animateTo(const LatLng& center, double zoom);
     void onTick();
-    void stopAnimation();
 
     MapController& m_controller;
     Clock& m_clock;

@@ -291,6 +291,11 @@ void MapView::applyViewport(const Viewport& viewport) {
         std::abs(world_wrap::normalizeLongitude(camera.center().longitude) - viewport.centerLon) >=
             kViewportDegrees ||
         std::abs(camera.zoom() - viewport.zoom) >= kViewportZoom) {
+        // Another view (or a request) moved the shared camera: follow it rather
+        // than fly on. Two views of different sizes fit the same bounds to
+        // different zooms, and each frame of each flight would pull the other
+        // view back, so both would rebuild their layers on every frame.
+        m_autoView->stopAnimation();
         m_controller->move({viewport.centerLat, viewport.centerLon},
                            std::clamp(viewport.zoom, kMinZoom, kMaxZoom));
     }

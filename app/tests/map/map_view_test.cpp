@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include "config/settings.h"
+#include "map/kit/frame_interval.h"
 #include "map/kit/map_camera.h"
 #include "map/kit/map_controller.h"
 #include "map/kit/map_scene.h"
@@ -326,6 +327,53 @@ TEST_F(MapViewTest, CameraAndViewportRequestFollowEachOtherPastTheirThresholds) 
     scope.read(viewportProvider).setState(Viewport{140.0, 35.0, 14.0});
     EXPECT_DOUBLE_EQ(controller().camera().zoom(), 11.0);
     EXPECT_DOUBLE_EQ(controller().camera().center().latitude, 35.0);
+}
+
+// Two views share the camera request, as the setup wizard's map does with the home screen's
+// under it, and both fit the same event's bounds: the larger view to bucket 7, the smaller
+// to bucket 6. Were each to fly on after the other moved the shared camera, every frame
+// would pull both across the bucket edge and rebuild their land.
+TEST_F(MapViewTest, ViewsSharingTheCameraFollowOneFlightAndBuildLandOncePerBucket) {
+    open();
+    MapView small(scope, MapViewOptions{.staticLayers = &geodata});
+    small.resize(400, 300);
+    small.show();
+    loadGeodata();
+    const auto settled = [&] { return view->isSettled() && small.isSettled(); };
+    ASSERT_TRUE(testing::eventually(settled));
+    ASSERT_EQ(StaticBaseLayers::bucketFor(controller().camera().zoom()), 6);
+
+    QList<MapView*> views{view.get(), &small};
+    QList<int> landBuilt(views.size(), 0);
+    QObject counting;  // goes before landBuilt; the views, which clear their layers, after it
+    for (qsizetype i = 0; i < views.size(); ++i) {
+        MapScene& scene = views[i]->scene();
+        QObject::connect(&scene, &MapScene::layersChanged, &counting,
+                         [&landBuilt, i, &scene,
+                          land = scene.layers(MapSlot::StaticBase).value(0)]() mutable {
+                             const auto now = scene.layers(MapSlot::StaticBase).value(0);
+                             if (now != land) {
+                                 land = now;
+                                 ++landBuilt[i];
+                             }
+                         });
+    }
+    const LatLngBounds box{33.0, 130.0, 36.0, 137.2};
+    for (MapView* each : views) {
+        ASSERT_TRUE(each->autoView().fitBounds(box, QStringLiteral("quake"), {}));
+    }
+    for (qint64 ms = 0; ms <= MapAutoView::kAnimationMs + kMapFrameMs; ms += kMapFrameMs) {
+        clock.advance(kMapFrameMs);
+        ASSERT_TRUE(testing::eventually(settled));
+    }
+    // The follower keeps up to within the request's own thresholds.
+    const MapCamera& followed = small.controller().camera();
+    EXPECT_NEAR(followed.zoom(), controller().camera().zoom(), 0.02);
+    EXPECT_NEAR(followed.center().latitude, controller().camera().center().latitude, 0.0005);
+    EXPECT_NEAR(followed.center().longitude, controller().camera().center().longitude, 0.0005);
+    // Either flight may lead; the bucket changes once at most, in both views alike.
+    EXPECT_LE(landBuilt[0], 1);
+    EXPECT_EQ(landBuilt[1], landBuilt[0]);
 }
 
 TEST_F(MapViewTest, CameraPastTheAntimeridianComesBackAfterThePointerIsReleased) {
