@@ -41,15 +41,20 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        enum State { Idle, Hovered, Down };
+        const State state = isDown() ? Down : underMouse() ? Hovered : Idle;
         QPainter painter(this);
-        if (isDown() || underMouse()) {
-            painter.fillRect(rect(), QColor(255, 255, 255, isDown() ? 0x30 : 0x18));
-        }
-        material_icons::paint(painter, rect(), m_glyph, 24, Qt::white);
+        m_look.draw(painter, *this, state, [this, state](QPainter& look) {
+            if (state != Idle) {
+                look.fillRect(rect(), QColor(255, 255, 255, state == Down ? 0x30 : 0x18));
+            }
+            material_icons::paint(look, rect(), m_glyph, 24, Qt::white);
+        });
     }
 
 private:
     QString m_glyph;
+    CachedLook m_look;
 };
 
 }  // namespace
@@ -64,9 +69,11 @@ MapIconButton::MapIconButton(const QString& glyph, const QString& tooltip, QWidg
 
 void MapIconButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QColor fill = isDown() ? kControlFill.lighter(160) : kControlFill;
-    paintCard(painter, rect(), fill, kControlBorder);
-    material_icons::paint(painter, rect(), m_glyph, 24, Qt::white);
+    m_look.draw(painter, *this, isDown() ? 1 : 0, [this](QPainter& look) {
+        const QColor fill = isDown() ? kControlFill.lighter(160) : kControlFill;
+        paintCard(look, rect(), fill, kControlBorder);
+        material_icons::paint(look, rect(), m_glyph, 24, Qt::white);
+    });
 }
 
 MapZoomControl::MapZoomControl(QWidget* parent) : QWidget(parent) {
@@ -81,8 +88,10 @@ MapZoomControl::MapZoomControl(QWidget* parent) : QWidget(parent) {
 
 void MapZoomControl::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paintCard(painter, rect(), kControlFill, kControlBorder);
-    painter.fillRect(QRectF(6, kButton, kButton - 12, 1), kControlBorder);
+    m_look.draw(painter, *this, 0, [this](QPainter& look) {
+        paintCard(look, rect(), kControlFill, kControlBorder);
+        look.fillRect(QRectF(6, kButton, kButton - 12, 1), kControlBorder);
+    });
 }
 
 MapPopup::MapPopup(QWidget* parent) : QWidget(parent) {
@@ -100,27 +109,30 @@ void MapPopup::setText(const QString& text) {
                                                Qt::TextWordWrap | Qt::AlignLeft, text);
     setFixedHeight(std::max(44, textBox.height() + 24));
     setAccessibleName(text);
+    m_look.clear();
     update();
 }
 
 void MapPopup::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    // The shadow: two soft outlines under the card.
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 0x40));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 2, -1, 0), kRadius, kRadius);
-    paintCard(painter, QRectF(rect()).adjusted(0, 0, 0, -2), QColor(0x12, 0x12, 0x14, 0xF2),
-              QColor(255, 255, 255, 0x2A));
-    material_icons::paint(painter, QRectF(12, 12, 20, 20), QStringLiteral("timeline"), 18,
-                          QColor(255, 255, 255, 0xD0));
-    QFont bold = font();
-    bold.setPixelSize(13);
-    bold.setWeight(QFont::DemiBold);
-    painter.setFont(bold);
-    painter.setPen(Qt::white);
-    painter.drawText(QRectF(40, 12, width() - 52, height() - 24),
-                     Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    m_look.draw(painter, *this, 0, [this](QPainter& look) {
+        // The shadow: two soft outlines under the card.
+        look.setRenderHint(QPainter::Antialiasing);
+        look.setPen(Qt::NoPen);
+        look.setBrush(QColor(0, 0, 0, 0x40));
+        look.drawRoundedRect(QRectF(rect()).adjusted(1, 2, -1, 0), kRadius, kRadius);
+        paintCard(look, QRectF(rect()).adjusted(0, 0, 0, -2), QColor(0x12, 0x12, 0x14, 0xF2),
+                  QColor(255, 255, 255, 0x2A));
+        material_icons::paint(look, QRectF(12, 12, 20, 20), QStringLiteral("timeline"), 18,
+                              QColor(255, 255, 255, 0xD0));
+        QFont bold = font();
+        bold.setPixelSize(13);
+        bold.setWeight(QFont::DemiBold);
+        look.setFont(bold);
+        look.setPen(Qt::white);
+        look.drawText(QRectF(40, 12, width() - 52, height() - 24),
+                      Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    });
 }
 
 void MapPopup::mouseReleaseEvent(QMouseEvent* event) {

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "map/cached_look.h"
+
 class QLabel;
 class QPushButton;
 
@@ -22,6 +24,7 @@ protected:
 
 private:
     QString m_glyph;
+    CachedLook m_look;
 };
 
 // Zoom in above zoom out, 44 × 44 px each, one divider between them.
@@ -36,6 +39,9 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    CachedLook m_look;
 };
 
 // The near-black card naming what was tapped; a tap on it closes it.
@@ -57,6 +63,7 @@ protected:
 
 private:
     QString m_text;
+    CachedLook m_look;
 };
 
 // The card that says pick mode is on, with its cancel button.

@@ -42,6 +42,20 @@ int differingPixels(const QImage& a, const QImage& b) {
     return count;
 }
 
+// A live square drawn red while the zoom moves, green once it settled.
+class ZoomAwareSquare final : public MapLayer {
+public:
+    ZoomAwareSquare() : MapLayer(MapLayerCaching::Live) {}
+    static constexpr QRect kSquare{100, 80, 30, 30};
+
+    void paint(QPainter& painter, const MapCamera&) const override {
+        painter.fillRect(kSquare, Qt::green);
+    }
+    void paintWhileZooming(QPainter& painter, const MapCamera&) const override {
+        painter.fillRect(kSquare, Qt::red);
+    }
+};
+
 // A map as the real one stacks it: cached land, live stations and text, a
 // moving ring, and labels above the ring; each parameter is a pixel ratio.
 class MapBackdropTest : public ::testing::TestWithParam<double> {
@@ -173,6 +187,34 @@ TEST_P(MapBackdropTest, WhileTilesStandInTheLayersArePaintedAsTheyAre) {
         EXPECT_FALSE(composing.lastFrame().fromBackdrop);
         EXPECT_EQ(differingPixels(shown, frame(plain, zoomed, MapRenderer::Mode::Async, false)), 0);
     }
+}
+
+// Layers may draw inexactly while the zoom moves: those frames compose no
+// backdrop, and the frames once it settled draw them exactly.
+TEST_P(MapBackdropTest, FramesOfAMovingZoomComposeNoBackdrop) {
+    scene.setLayers(MapSlot::Cities, {std::make_shared<ZoomAwareSquare>()});
+    MapRenderer renderer(scene);
+    ASSERT_TRUE(testing::eventually([&] {
+        frame(renderer, camera(), MapRenderer::Mode::Sync);
+        return renderer.lastFrame().fromBackdrop;
+    }));
+    const QPoint inSquare = ZoomAwareSquare::kSquare.center() * GetParam();
+    const MapCamera zoomed = camera().withCenterZoom(camera().center(), 6.4);
+    for (const bool zoomSettled : {false, true}) {
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(::testing::Message() << (zoomSettled ? "settled " : "zooming ") << i);
+            ringRadius += 7.0;
+            const QImage shown = frame(renderer, zoomed, MapRenderer::Mode::Sync, zoomSettled);
+            // The zooming frames saw the layers as the settled ones do: the first
+            // settled frame composes the backdrop, the next copy it.
+            EXPECT_EQ(renderer.lastFrame().fromBackdrop, zoomSettled && i > 0);
+            EXPECT_EQ(shown.pixelColor(inSquare),
+                      zoomSettled ? QColor(Qt::green) : QColor(Qt::red));
+        }
+    }
+    EXPECT_EQ(differingPixels(frame(renderer, zoomed, MapRenderer::Mode::Sync),
+                              renderToImage(scene, zoomed, GetParam())),
+              0);
 }
 
 INSTANTIATE_TEST_SUITE_P(PixelRatios, MapBackdropTest, ::testing::Values(1.0, 2.0));

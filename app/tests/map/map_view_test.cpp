@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include "config/settings.h"
+#include "map/cached_look.h"
 #include "map/kit/frame_interval.h"
 #include "map/kit/map_camera.h"
 #include "map/kit/map_controller.h"
@@ -94,6 +95,22 @@ private:
     }
     QTemporaryDir m_dir;
     bool m_released = false;
+};
+
+// Counts the events of one type a watched object receives.
+class EventCounter final : public QObject {
+public:
+    EventCounter(QEvent::Type type, int& count) : m_type(type), m_count(count) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        m_count += event->type() == m_type ? 1 : 0;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int& m_count;
 };
 
 Station knet(const QString& id, double lat, double lon) {
@@ -534,6 +551,35 @@ TEST_F(MapViewTest, ZoomButtonsStepWithinTheMapsRange) {
     controller().move({35.0, 139.0}, 3.4);
     buttons[1]->click();
     EXPECT_DOUBLE_EQ(controller().camera().zoom(), 3.0);
+}
+
+// Every map frame makes the window paint the translucent controls over it
+// again; they copy the looks they rasterised once instead of drawing them.
+TEST_F(MapViewTest, MapFramesRepaintTheControlsFromTheirRasters) {
+    open();
+    int controlPaints = 0;
+    EventCounter counter(QEvent::Paint, controlPaints);
+    view->findChild<MapZoomControl*>()->installEventFilter(&counter);
+    const auto mapFrame = [this](double zoom) {
+        controller().move({35.0, 139.0}, zoom);
+        QCoreApplication::processEvents();
+    };
+    mapFrame(5.0);
+    ASSERT_GT(controlPaints, 0);
+    const int paintsBefore = controlPaints;
+    const int rendersBefore = CachedLook::rendersSoFar();
+    for (const double zoom : {5.5, 6.0, 6.5}) {
+        mapFrame(zoom);
+    }
+    EXPECT_GE(controlPaints - paintsBefore, 3);
+    EXPECT_EQ(CachedLook::rendersSoFar(), rendersBefore);
+
+    // A pressed button has a look of its own, made once.
+    auto* back = view->findChild<MapIconButton*>();
+    back->setDown(true);
+    mapFrame(6.0);
+    mapFrame(6.5);
+    EXPECT_EQ(CachedLook::rendersSoFar(), rendersBefore + 1);
 }
 
 }  // namespace

@@ -249,6 +249,45 @@ TEST(StationBadgeSprites, ResampleOncePerLookScaleAndRatio) {
     }
 }
 
+// A moving zoom keeps the rasters it has while the scale stays within half a
+// step of theirs and then resamples at the nearest step; the exact scale
+// comes back with the first frame of the settled zoom.
+TEST(StationBadgeSprites, AMovingZoomResamplesOnceAStepAndTheSettledOneExactly) {
+    const JmaColorTone& tone = jma_palette::kJmaTones[3];
+    const StationBadge badge{{35, 139}, &tone, StationBadgeShape::circle};
+    const StationBadgeLook look = StationLayers::badgeLook(1);
+    const double side = tone.badgeSize + 2 * StationBadgeImageCache::kMarginPx;
+    constexpr double kStep = StationBadgeSprites::kZoomingScaleStep;
+    StationBadgeSprites sprites;
+    sprites.use(look, 0.8, 2);
+    qint64 previous = sprites.spriteFor(badge).image.cacheKey();
+    struct Frame {
+        double scale;
+        bool zooming;
+        bool resampled;
+        double drawnScale;
+    };
+    for (const Frame& frame : {
+             Frame{0.8 + 0.4 * kStep, true, false, 0.8},
+             Frame{0.8 + 0.6 * kStep, true, true, 26 * kStep},
+             Frame{26.4 * kStep, true, false, 26 * kStep},
+             Frame{25.6 * kStep, true, false, 26 * kStep},
+             Frame{25.4 * kStep, true, true, 25 * kStep},
+             Frame{25.4 * kStep, false, true, 25.4 * kStep},
+         }) {
+        SCOPED_TRACE(::testing::Message() << frame.scale << (frame.zooming ? " zooming" : ""));
+        if (frame.zooming) {
+            sprites.useWhileZooming(look, frame.scale, 2);
+        } else {
+            sprites.use(look, frame.scale, 2);
+        }
+        const StationBadgeSprites::Sprite& sprite = sprites.spriteFor(badge);
+        EXPECT_EQ(sprite.image.cacheKey() != previous, frame.resampled);
+        EXPECT_EQ(sprite.edge, std::lround(side * frame.drawnScale * 2));
+        previous = sprite.image.cacheKey();
+    }
+}
+
 // The sprite keeps only what the shadow reaches: a badge gives the pixels of
 // its whole resampled raster, for each shape, at both ratios.
 TEST(StationBadgeSprites, CutToTheirShadowGiveThePixelsOfTheWholeRaster) {
@@ -277,10 +316,9 @@ TEST(StationBadgeSprites, CutToTheirShadowGiveThePixelsOfTheWholeRaster) {
                     .paint(painter, camera);
             }
             StationBadgeLook rasterLook = StationLayers::badgeLook(ratio);
-            const QImage whole =
-                StationBadgeImageCache::imageFor(rasterLook, shape, tone)
-                    .scaled(sprite.edge, sprite.edge, Qt::IgnoreAspectRatio,
-                            Qt::SmoothTransformation);
+            const QImage whole = StationBadgeImageCache::imageFor(rasterLook, shape, tone)
+                                     .scaled(sprite.edge, sprite.edge, Qt::IgnoreAspectRatio,
+                                             Qt::SmoothTransformation);
             {
                 QPainter painter(&expected);
                 painter.scale(1.0 / ratio, 1.0 / ratio);

@@ -31,6 +31,10 @@ QStringList MapLayer::accessibleLabels() const {
     return {};
 }
 
+void MapLayer::paintWhileZooming(QPainter& painter, const MapCamera& camera) const {
+    paint(painter, camera);
+}
+
 bool MapLayer::isAnimating() const {
     return false;
 }

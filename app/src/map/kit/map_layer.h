@@ -38,6 +38,10 @@ public:
     MapLayer& operator=(const MapLayer&) = delete;
 
     virtual void paint(QPainter& painter, const MapCamera& camera) const = 0;
+    // A live layer's drawing while the zoom still moves: it may give up exactness that the eye
+    // cannot follow in motion for the frame's time. The frames once the zoom settled are
+    // painted with paint(). By default the same as paint().
+    virtual void paintWhileZooming(QPainter& painter, const MapCamera& camera) const;
     // Values of what lies under the screen point, topmost first.
     virtual QList<QVariant> hitTest(const MapCamera& camera, const QPointF& screen) const;
     // Optional input filter: true keeps the pointer from the layers below and the map.

@@ -18,9 +18,14 @@
 namespace varnek {
 namespace {
 
-void paintWorldCopies(QPainter& painter, const MapLayer& layer, const QList<MapCamera>& copies) {
+void paintWorldCopies(QPainter& painter, const MapLayer& layer, const QList<MapCamera>& copies,
+                      bool zoomSettled = true) {
     for (const MapCamera& copy : copies) {
-        layer.paint(painter, copy);
+        if (zoomSettled) {
+            layer.paint(painter, copy);
+        } else {
+            layer.paintWhileZooming(painter, copy);
+        }
     }
 }
 
@@ -281,7 +286,7 @@ void MapRenderer::paintLayers(QPainter& painter, const MapLayerList& all, qsizet
     for (qsizetype i = from; i < to;) {
         if (all[i]->caching() == MapLayerCaching::Live) {
             painter.save();
-            paintWorldCopies(painter, *all[i], pass.copies);
+            paintWorldCopies(painter, *all[i], pass.copies, pass.zoomSettled);
             painter.restore();
             ++i;
             continue;
@@ -317,6 +322,12 @@ void MapRenderer::paintStillLayers(QPainter& painter, const MapLayerList& all, q
         m_stats = m_backdropStats;
         m_stats.fromBackdrop = true;
         pass.runIndex = cachedRunCount(layers);
+        return;
+    }
+    // Layers drawn while the zoom moves may be inexact: a backdrop holds only exact drawings.
+    if (!pass.zoomSettled) {
+        paintLayers(painter, all, 0, still, pass);
+        rememberStill(key, pass.camera);
         return;
     }
     const bool anchored = std::ranges::all_of(layers, [](const auto& layer) {

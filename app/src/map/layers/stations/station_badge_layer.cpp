@@ -52,4 +52,8 @@ void StationBadgeLayer::paint(QPainter& painter, const MapCamera& camera) const 
     m_painter.paint(painter, camera);
 }
 
+void StationBadgeLayer::paintWhileZooming(QPainter& painter, const MapCamera& camera) const {
+    m_painter.paintWhileZooming(painter, camera);
+}
+
 }  // namespace varnek

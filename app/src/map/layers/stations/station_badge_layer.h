@@ -26,6 +26,7 @@ public:
     static QString semanticsLabel(const QList<StationBadge>& badges);
 
     void paint(QPainter& painter, const MapCamera& camera) const override;
+    void paintWhileZooming(QPainter& painter, const MapCamera& camera) const override;
     QStringList accessibleLabels() const override { return {m_label}; }
 
     const StationBadgePainter& painter() const { return m_painter; }

@@ -52,6 +52,14 @@ void StationBadgeSprites::use(const StationBadgeLook& look, double scale, double
     }
 }
 
+void StationBadgeSprites::useWhileZooming(const StationBadgeLook& look, double scale,
+                                          double ratio) {
+    if (look == m_look && ratio == m_ratio && std::abs(scale - m_scale) <= kZoomingScaleStep / 2) {
+        return;
+    }
+    use(look, std::round(scale / kZoomingScaleStep) * kZoomingScaleStep, ratio);
+}
+
 const StationBadgeSprites::Sprite& StationBadgeSprites::spriteFor(const StationBadge& badge) {
     Sprite& sprite = m_sprites[toneSlot(badge)];
     if (sprite.edge == 0) {
@@ -62,9 +70,9 @@ const StationBadgeSprites::Sprite& StationBadgeSprites::spriteFor(const StationB
         const double side =
             (badge.tone->badgeSize + 2 * StationBadgeImageCache::kMarginPx) * m_scale;
         sprite.edge = std::max(1, static_cast<int>(std::lround(side * m_ratio)));
-        QImage whole = raster.scaled(sprite.edge, sprite.edge, Qt::IgnoreAspectRatio,
-                                     Qt::SmoothTransformation)
-                           .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QImage whole =
+            raster.scaled(sprite.edge, sprite.edge, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         const QRect drawn = opaqueBounds(whole);
         sprite.offset = drawn.topLeft();
         sprite.image = whole.copy(drawn);
@@ -88,6 +96,15 @@ StationBadgePainter::StationBadgePainter(std::shared_ptr<const QList<StationBadg
 }
 
 void StationBadgePainter::paint(QPainter& painter, const MapCamera& camera) const {
+    paintBadges(painter, camera, false);
+}
+
+void StationBadgePainter::paintWhileZooming(QPainter& painter, const MapCamera& camera) const {
+    paintBadges(painter, camera, true);
+}
+
+void StationBadgePainter::paintBadges(QPainter& painter, const MapCamera& camera,
+                                      bool zooming) const {
     const double scale = MapStyle::stationScaleForZoom(camera.zoom());
     const double factor = camera.worldWidth() / kBadgeZoomZeroWidth;
     const QPointF origin = camera.pixelOrigin();
@@ -96,7 +113,11 @@ void StationBadgePainter::paint(QPainter& painter, const MapCamera& camera) cons
     // Each badge is a copy of its sprite at a whole device pixel.
     const DevicePixels devicePixels(painter);
     const double ratio = devicePixels.ratio();
-    m_sprites->use(m_look, scale, ratio);
+    if (zooming) {
+        m_sprites->useWhileZooming(m_look, scale, ratio);
+    } else {
+        m_sprites->use(m_look, scale, ratio);
+    }
     for (qsizetype i = 0; i < m_badges->size(); ++i) {
         const QPointF at = m_zoomZero[size_t(i)] * factor - origin;
         if (!(at.x() >= -kCullMarginPx && at.x() < width + kCullMarginPx &&

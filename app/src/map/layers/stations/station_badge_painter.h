@@ -25,6 +25,9 @@ namespace varnek {
 class StationBadgeSprites {
 public:
     static constexpr size_t kToneCount = 10;
+    // The scales a moving zoom resamples at: a badge then differs from its size by at most
+    // about 3 % (half a step at the smallest scale, 0.5), which a moving zoom does not show.
+    static constexpr double kZoomingScaleStep = 1.0 / 32;
 
     // A badge's raster at its drawn size, cut to the pixels that are not
     // fully transparent: much of the square around the plate is room for a
@@ -41,6 +44,10 @@ public:
     // Sets the look, symbol scale and device ratio the next sprites are for;
     // another than the last starts the table over.
     void use(const StationBadgeLook& look, double scale, double ratio);
+    // As use(), for the frames of a moving zoom: the last scale stays while it lies within half
+    // a step of the scale, else the scale's nearest step is used. A zoom then resamples the
+    // rasters once a step instead of every frame.
+    void useWhileZooming(const StationBadgeLook& look, double scale, double ratio);
     // The badge's raster at its drawn size in device pixels, under the last use().
     const Sprite& spriteFor(const StationBadge& badge);
 
@@ -66,6 +73,8 @@ public:
 
     // camera: the one of the world copy being drawn; its pixel ratio picks the rasters.
     void paint(QPainter& painter, const MapCamera& camera) const;
+    // As paint(), with the rasters of a moving zoom (StationBadgeSprites::useWhileZooming).
+    void paintWhileZooming(QPainter& painter, const MapCamera& camera) const;
     // Unless the badge list is the same object and the camera, the ratio, the
     // text scale, the direction and the base style are equal.
     bool shouldRepaint(const StationBadgePainter& previous) const;
@@ -74,6 +83,8 @@ public:
     const StationBadgeLook& look() const { return m_look; }
 
 private:
+    void paintBadges(QPainter& painter, const MapCamera& camera, bool zooming) const;
+
     std::shared_ptr<const QList<StationBadge>> m_badges;
     StationBadgeLook m_look;
     MapCamera m_camera;
