@@ -1,7 +1,6 @@
 #include "io/balanced_json.h"
 
 #include <QObject>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <deque>
 #include <variant>
@@ -9,6 +8,7 @@
 #include "io/format_error.h"
 #include "io/gzip_stream.h"
 #include "io/json_depth.h"
+#include "io/worker_outcome.h"
 #include "net/deferred.h"
 
 namespace varnek {
@@ -18,18 +18,14 @@ namespace {
 using Json = nlohmann::json;
 using Input = std::variant<QString, QByteArray>;  // a JSON text, or gzip-compressed JSON
 
-// A worker's answer; errors travel as text because exceptions do not cross threads.
-struct Outcome {
-    Json value;
-    std::optional<QString> error;
-};
-
 // The answer is a Deferred, not a QPromise: an application that ends with a worker's answer
 // still queued drops it unrun, and an unfinished QPromise dropped there posts its
 // cancellation to the queue that is locked for dropping, so the program never ends.
+using Answer = Deferred<worker::Outcome<Json>>;
+
 struct Job {
     Input input;
-    std::shared_ptr<Deferred<Outcome>> answer;
+    std::shared_ptr<Answer> answer;
 };
 
 // Process-wide, touched only on the UI thread.
@@ -68,52 +64,35 @@ Json decodeInput(const Input& input) {
     return decodeGzip(std::get<QByteArray>(input));
 }
 
-// Runs on a worker thread.
-Outcome decodeOnWorker(const Input& input) {
-    Outcome outcome;
-    try {
-        outcome.value = decodeInput(input);
-    } catch (const std::exception& error) {
-        outcome.error = QString::fromUtf8(error.what());
-    }
-    return outcome;
-}
-
 void drain() {
     Scheduler& state = scheduler();
     while (state.running < BalancedJson::kMaxWorkers && !state.queue.empty()) {
         Job job = std::move(state.queue.front());
         state.queue.pop_front();
         ++state.running;
-        // The answer is always posted to the UI loop, even when the worker is done
-        // before the continuation is attached (then Qt would call it at once, inside
-        // this loop): the counts change only between two turns of the UI loop.
-        QtConcurrent::run(&decodeOnWorker, std::move(job.input))
-            .then([answer = job.answer](const Outcome& outcome) {
-                QMetaObject::invokeMethod(
-                    &scheduler().context,
-                    [answer, outcome] {
-                        answer->resolve(outcome);
-                        // A failed job frees its slot like any other, so the queue never stalls.
-                        --scheduler().running;
-                        drain();
-                    },
-                    Qt::QueuedConnection);
-            });
+        // The answer comes in a later turn of the UI loop, even when the worker is done before
+        // it is asked for: the counts change only between two turns.
+        QFuture<worker::Outcome<Json>> decoding =
+            worker::run([input = std::move(job.input)] { return decodeInput(input); });
+        worker::deliver(std::move(decoding), &state.context,
+                        [answer = job.answer](worker::Outcome<Json> outcome) {
+                            answer->resolve(std::move(outcome));
+                            // A failed job frees its slot too, so the queue never stalls.
+                            --scheduler().running;
+                            drain();
+                        });
     }
 }
 
-QCoro::Task<Json> awaitOutcome(std::shared_ptr<Deferred<Outcome>> answer) {
-    QCoro::Task<Outcome> answered = answer->wait();
-    Outcome outcome = co_await answered;
-    if (outcome.error) {
-        throw FormatError(*outcome.error);
-    }
-    co_return std::move(outcome.value);
+// The only waiter of its answer, so it takes the document rather than copying it.
+QCoro::Task<Json> awaitOutcome(std::shared_ptr<Answer> answer) {
+    QCoro::Task<worker::Outcome<Json>> answered = answer->take();
+    worker::Outcome<Json> outcome = co_await answered;
+    co_return outcome.take();
 }
 
 QCoro::Task<Json> submit(Input input) {
-    auto answer = Deferred<Outcome>::create();
+    auto answer = Answer::create();
     scheduler().queue.push_back(Job{std::move(input), answer});
     drain();
     return awaitOutcome(std::move(answer));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFuture>
+#include <QMetaObject>
+#include <QObject>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
@@ -38,6 +40,22 @@ QFuture<Outcome<std::invoke_result_t<const Work&>>> run(Work work) {
         } catch (...) {
             return {std::nullopt, std::current_exception()};
         }
+    });
+}
+
+// Hands the outcome of work to receive(Outcome<T>) on the thread of context, in a later turn of
+// its event loop even when the work is done already. The outcome is moved all the way, never
+// copied: it can be a decoded document of megabytes, and a copy would be made on the UI thread.
+// (QFuture::then copies a copyable result into a continuation that takes it by value.)
+template <typename T, typename Receive>
+void deliver(QFuture<Outcome<T>> work, QObject* context, Receive receive) {
+    work.then([context, receive = std::move(receive)](QFuture<Outcome<T>> done) mutable {
+        QMetaObject::invokeMethod(
+            context,
+            [receive = std::move(receive), outcome = done.takeResult()]() mutable {
+                receive(std::move(outcome));
+            },
+            Qt::QueuedConnection);
     });
 }
 

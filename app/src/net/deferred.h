@@ -80,22 +80,34 @@ public:
     }
 
     // Waits for the outcome: a copy of the value, or the error rethrown.
-    QCoro::Task<T> wait() {
+    QCoro::Task<T> wait() { return settled(Handover::Copy); }
+    // Waits for the outcome and moves the value out, for a Deferred that a single coroutine
+    // waits on and whose value is too large to copy: a wait after it finds a moved-from value.
+    QCoro::Task<T> take() requires(!std::is_void_v<T>) { return settled(Handover::Move); }
+
+private:
+    enum class Handover { Copy, Move };
+
+    Deferred() = default;
+
+    QCoro::Task<T> settled(Handover handover) {
         // Keeps this alive while suspended even if every owner lets go.
         const std::shared_ptr<Deferred> self = this->shared_from_this();
-        co_await Awaiter{self.get()};
+        Awaiter settling{self.get()};
+        co_await settling;
         if (m_error) {
             std::rethrow_exception(m_error);
         }
         if constexpr (!std::is_void_v<T>) {
-            // QCoro's co_return moves from whatever it is given, so hand it a copy.
+            // QCoro's co_return moves from whatever it is given: waiters that share the value
+            // are each handed a copy.
+            if (handover == Handover::Move) {
+                co_return std::move(*m_value);
+            }
             T copy = *m_value;
             co_return copy;
         }
     }
-
-private:
-    Deferred() = default;
 
     struct Awaiter {
         Deferred* deferred;
