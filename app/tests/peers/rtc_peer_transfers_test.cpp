@@ -25,8 +25,10 @@ using testing::resultOf;
 using testing::RtcSignalBroker;
 using testing::waitUntilReady;
 
-// Real transfers take a few round trips over the loopback interface.
-constexpr int kTransferWaitMs = 15'000;
+// Real transfers take a few round trips over the loopback interface; a test
+// run of every program side by side under the sanitizers has kept one
+// connection's handshake past 15 s.
+constexpr int kTransferWaitMs = 45'000;
 // A holder pauses on its clock while its last blocks drain and linger; every
 // time-out of a transfer is longer, so passing only pauses this short cuts none.
 constexpr qint64 kLongestHolderPauseMs = 1'000;
