@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <QFile>
-
-#include "core/asset_paths.h"
 #include "core/travel_time.h"
 #include "services/hypo/hypo_estimate.h"
 #include "support/bare_travel_state.h"
+#include "support/shipped_travel_table.h"
 
 namespace varnek::hypo_estimate_test {
 namespace {
@@ -43,9 +41,7 @@ TEST(HypoEstimate, ElapsedTimeGrowsWithTheWallClockAfterTheSolve) {
 
 TEST(HypoEstimate, RadiiUseTheTableInJapanElseFixedSpeedsAndStayWithin3000Km) {
     testing::BareTravelState bare;
-    QFile table(asset_paths::assetPath(QStringLiteral("data/tjma2001.txt")));
-    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(travel_time::loadJma2001TravelTable(QString::fromUtf8(table.readAll())));
+    ASSERT_TRUE(testing::installShippedJmaTable());
 
     const HypoEstimate outside = estimateAt(0, 100, 10);
     EXPECT_DOUBLE_EQ(outside.waveRadiusMetersAt(kSolveMs + 2'000, false), 10 * 6700.0);
