@@ -113,17 +113,18 @@ void CatalogWire::startListCheck(const std::shared_ptr<ListChecks>& lists, Json 
                      nowMs = m_clock.nowMs()] {
             return checkList(*verifier, record, false, directory, nowMs);
         });
-    checking.then(QCoreApplication::instance(), [held = std::weak_ptr<ListChecks>(lists),
-                                                 index](worker::Outcome<CheckedList> result) {
-        const std::shared_ptr<ListChecks> alive = held.lock();
-        if (!alive) {
-            return;
-        }
-        alive->checks[std::size_t(index - alive->firstIndex)] = std::move(result);
-        if (alive->waiter) {
-            std::exchange(alive->waiter, {}).resume();
-        }
-    });
+    worker::deliver(
+        std::move(checking), QCoreApplication::instance(),
+        [held = std::weak_ptr<ListChecks>(lists), index](worker::Outcome<CheckedList> result) {
+            const std::shared_ptr<ListChecks> alive = held.lock();
+            if (!alive) {
+                return;
+            }
+            alive->checks[std::size_t(index - alive->firstIndex)] = std::move(result);
+            if (alive->waiter) {
+                std::exchange(alive->waiter, {}).resume();
+            }
+        });
 }
 
 QCoro::AsyncGenerator<CatalogUpdate> CatalogWire::decode(ByteBlocks body,
