@@ -10,11 +10,13 @@
 #include <nlohmann/json.hpp>
 
 #include "core/asset_paths.h"
+#include "io/worker_pool.h"
 
 namespace varnek {
 
 QFuture<AdminArvTable::Map> AdminArvTable::load() {
     static const QFuture<Map> shared = QtConcurrent::run(
+        &worker::pool(),
         [path = asset_paths::assetPath(QStringLiteral("Resource/admin_vs30_arv.json"))] {
             return readFile(path);
         });

@@ -12,6 +12,7 @@
 #include "core/jma_travel_table.h"
 #include "core/native_core.h"
 #include "core/travel_time.h"
+#include "io/worker_pool.h"
 
 namespace varnek::travel_time {
 
@@ -28,12 +29,12 @@ std::optional<QString> readAsset(const QString& relative) {
 }  // namespace
 
 QCoro::Task<void> loadShippedTravelTables() {
-    const std::optional<QString> nativeText =
-        co_await QtConcurrent::run([] { return readAsset(QStringLiteral("js/traveltime.txt")); });
+    const std::optional<QString> nativeText = co_await QtConcurrent::run(
+        &worker::pool(), [] { return readAsset(QStringLiteral("js/traveltime.txt")); });
     if (nativeText && NativeCore::instance() != nullptr) {
         NativeCore::instance()->loadTravelTable(*nativeText);
     }
-    const std::optional<JmaTravelTable> jma = co_await QtConcurrent::run([] {
+    const std::optional<JmaTravelTable> jma = co_await QtConcurrent::run(&worker::pool(), [] {
         const std::optional<QString> text = readAsset(QStringLiteral("data/tjma2001.txt"));
         return text ? JmaTravelTable::parse(*text) : std::nullopt;
     });

@@ -10,6 +10,7 @@
 #include "geo_names/gazetteer_describe.h"
 #include "geo_names/gazetteer_text.h"
 #include "geo_names/geo_names_log.h"
+#include "io/worker_pool.h"
 
 namespace varnek {
 
@@ -74,7 +75,7 @@ QFuture<void> OverseasGazetteer::ensureLoaded() {
         }
         promise->finish();
     });
-    watcher->setFuture(QtConcurrent::run(parseOnWorker, bytes));
+    watcher->setFuture(QtConcurrent::run(&worker::pool(), parseOnWorker, bytes));
     return *m_load;
 }
 

@@ -10,6 +10,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "io/worker_pool.h"
+
 // Work that would stall the UI loop, run on a worker: the input moves to the worker and a value
 // or the failure comes back.
 namespace varnek::worker {
@@ -29,12 +31,12 @@ struct Outcome {
     }
 };
 
-// Runs work on a worker thread. A plain function, not a coroutine: the work (and the payload
+// Runs work on one of our workers. A plain function, not a coroutine: the work (and the payload
 // it holds) is never a coroutine parameter.
 template <typename Work>
 QFuture<Outcome<std::invoke_result_t<const Work&>>> run(Work work) {
     using Value = std::invoke_result_t<const Work&>;
-    return QtConcurrent::run([work = std::move(work)]() -> Outcome<Value> {
+    return QtConcurrent::run(&pool(), [work = std::move(work)]() -> Outcome<Value> {
         try {
             return {work(), nullptr};
         } catch (...) {

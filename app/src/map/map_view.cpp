@@ -2,6 +2,7 @@
 
 #include "config/settings.h"
 #include "core/clock.h"
+#include "io/worker_pool.h"
 #include "map/kit/map_camera.h"
 #include "map/kit/map_controller.h"
 #include "map/kit/map_scene.h"
@@ -204,7 +205,7 @@ void MapView::onFramePainted() {
         return;
     }
     m_heapGivenBack = true;
-    QThreadPool::globalInstance()->start(m_options.giveBackHeap);
+    worker::pool().start(m_options.giveBackHeap);
 }
 
 const MapPopup* MapView::openPopup() const {

@@ -14,6 +14,7 @@
 
 #include "core/asset_paths.h"
 #include "core/wgs84_geodesic.h"
+#include "io/worker_pool.h"
 
 namespace varnek {
 
@@ -415,10 +416,11 @@ QFuture<void> StaticLayers::ensureLoaded() {
         const std::shared_ptr<QPromise<void>> promise = m_mainPromise;
         promise->start();
         m_mainLoad = promise->future();
-        QtConcurrent::run(&readMain, m_assetsDir).then(this, [this, promise](const MainLoad& load) {
-            takeMainLoad(load);
-            promise->finish();
-        });
+        QtConcurrent::run(&worker::pool(), &readMain, m_assetsDir)
+            .then(this, [this, promise](const MainLoad& load) {
+                takeMainLoad(load);
+                promise->finish();
+            });
     }
     return *m_mainLoad;
 }
@@ -429,7 +431,7 @@ QFuture<void> StaticLayers::ensureAdminLoaded() {
         const std::shared_ptr<QPromise<void>> promise = m_adminPromise;
         promise->start();
         m_adminLoad = promise->future();
-        QtConcurrent::run(&readAdmin, m_assetsDir)
+        QtConcurrent::run(&worker::pool(), &readAdmin, m_assetsDir)
             .then(this, [this, promise](const AdminLoad& load) {
                 const bool succeeded = takeAdminLoad(load);
                 promise->finish();

@@ -11,6 +11,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include "core/clock.h"
+#include "io/worker_pool.h"
 #include "platform/sound_output.h"
 #include "services/sound/wav_length.h"
 
@@ -149,7 +150,7 @@ QCoro::Task<std::optional<QString>> AudioService::resolve(
         const QPointer<AudioService> self(this);
         // Building 46 s of tone takes a while: keep it off the UI loop.
         const std::optional<QString> tone = co_await QtConcurrent::run(
-            &SoundFiles::writeTone, m_files.toneFolder(), sound, instant, areas);
+            &worker::pool(), &SoundFiles::writeTone, m_files.toneFolder(), sound, instant, areas);
         if (!self) {
             co_return std::nullopt;
         }

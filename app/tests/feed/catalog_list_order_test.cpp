@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QThreadPool>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "catalog_lists.h"
+#include "io/worker_pool.h"
 #include "services/feed/secret_bytes.h"
-#include "support/busy_global_pool.h"
+#include "support/busy_worker_pool.h"
 #include "support/eventually.h"
 
 // Catalogue lists are checked on workers while the stream reads on: what may pass them and
@@ -17,7 +19,7 @@ namespace varnek {
 namespace {
 
 using testing::BlockFeed;
-using testing::BusyGlobalPool;
+using testing::BusyWorkerPool;
 using testing::CatalogServer;
 using testing::Claims;
 using testing::describe;
@@ -50,7 +52,7 @@ struct RunningStream {
 TEST(CatalogListOrder, AnEarlyWarningPassesCatalogueListsStillBeingChecked) {
     FeedWorld world;
     const CatalogServer server{world};
-    BusyGlobalPool pool;
+    BusyWorkerPool pool;
     RunningStream running(world, {server.listRecord(server.list("usgs", false), false),
                                   server.listRecord(server.list("emsc", false), false),
                                   server.listRecord(server.list("wolfxEew", true), true)});
@@ -88,7 +90,7 @@ TEST(CatalogListOrder, EachSourceKeepsItsOrderBehindListsBeingChecked) {
         server.listRecord(server.list("myQuakes", false), false),
         directory(Claims::array()),
     };
-    BusyGlobalPool pool;
+    BusyWorkerPool pool;
     RunningStream running(world, records);
     ASSERT_TRUE(eventually([&] { return !running.drained.items.empty(); }));
     QCoreApplication::processEvents();
@@ -105,7 +107,7 @@ TEST(CatalogListOrder, EachSourceKeepsItsOrderBehindListsBeingChecked) {
 }
 
 TEST(CatalogListOrder, ADroppedStreamAndWireLeaveTheirChecksBehind) {
-    BusyGlobalPool pool;
+    BusyWorkerPool pool;
     BlockFeed feed;
     {
         auto world = std::make_unique<FeedWorld>();
@@ -132,7 +134,7 @@ TEST(CatalogListOrder, ADroppedStreamAndWireLeaveTheirChecksBehind) {
     }
     // The check runs after the wire has gone, and its outcome finds no one to take it.
     pool.release();
-    QThreadPool::globalInstance()->waitForDone();
+    worker::pool().waitForDone();
     QCoreApplication::processEvents();
 }
 

@@ -9,7 +9,7 @@
 #include "services/cloud_error.h"
 #include "services/feed/ed25519_key_pair.h"
 #include "services/feed/feed_json.h"
-#include "support/busy_global_pool.h"
+#include "support/busy_worker_pool.h"
 
 namespace varnek::testing {
 namespace {
@@ -248,7 +248,7 @@ TEST(FeedResources, ACompressedProductExpiringWhileItExpandsFails) {
     const QByteArray body = w.body(ScopeWorld::pieces(w.token(w.compressed(json, json.size(), 1))));
     auto stream = w.wire.decodeResources(blocksOf({body}), w.challenge, w.client, w.keyAgreement());
     Drained<FeedResource> result;
-    testing::BusyGlobalPool busy;
+    testing::BusyWorkerPool busy;
     auto task = drainInto(stream, result);
     // The product waits for a worker now; its life ends before it comes back.
     w.clock.advance(1);

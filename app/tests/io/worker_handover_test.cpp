@@ -2,12 +2,14 @@
 
 #include <QObject>
 #include <QThread>
+#include <QThreadPool>
 
 #include <atomic>
 #include <vector>
 
 #include "io/worker_outcome.h"
 #include "net/deferred.h"
+#include "support/busy_worker_pool.h"
 #include "support/eventually.h"
 #include "support/task_wait.h"
 
@@ -73,6 +75,18 @@ TEST(WorkerHandover, DeliversInALaterTurnEvenWhenTheWorkIsDone) {
                     [&received](worker::Outcome<int> outcome) { received = outcome.take(); });
 
     EXPECT_FALSE(received.has_value());
+    EXPECT_TRUE(testing::eventuallyEquals([&] { return received; }, std::optional<int>(7)));
+}
+
+// Qt's painting borrows its global pool and waits for it on the UI thread: our work must not
+// queue behind whatever holds that pool, nor hold it itself.
+TEST(WorkerHandover, RunsAndDeliversWhileEveryThreadOfQtsGlobalPoolIsBusy) {
+    testing::BusyWorkerPool busyGlobalPool(*QThreadPool::globalInstance());
+    QObject uiContext;
+    std::optional<int> received;
+    worker::deliver(worker::run([] { return 7; }), &uiContext,
+                    [&received](worker::Outcome<int> outcome) { received = outcome.take(); });
+
     EXPECT_TRUE(testing::eventuallyEquals([&] { return received; }, std::optional<int>(7)));
 }
 

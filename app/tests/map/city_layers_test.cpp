@@ -16,7 +16,7 @@
 #include "map/layers/cities/city_label_painter.h"
 #include "map/layers/cities/city_layers.h"
 #include "map/layers/cities/city_rect_grid.h"
-#include "support/busy_global_pool.h"
+#include "support/busy_worker_pool.h"
 #include "support/eventually.h"
 
 namespace varnek::city_layers_test {
@@ -353,7 +353,7 @@ TEST_F(CityLayersView, UntilTheNewPlacementArrivesTheShownLabelsMoveWithTheMap) 
     const std::shared_ptr<MapLayer> first = shown().first();
     const QPointF before = controller.camera().latLngToScreen({35.68, 139.77});
 
-    testing::BusyGlobalPool busyWorker(scene.layerBuilds());
+    testing::BusyWorkerPool busyWorker(scene.layerBuilds());
     controller.move({34, 137}, 6.5);  // panned and zoomed in
     EXPECT_FALSE(view.isReady());
     EXPECT_EQ(shown().first(), first);
@@ -382,7 +382,7 @@ TEST_F(CityLayersView, APlacementUnderWayIsDroppedWhenTheLabelsGoOrTheViewCloses
         auto view = std::make_unique<CityLayers>(context());
         ASSERT_TRUE(placed(*view));
         {
-            testing::BusyGlobalPool busyWorker(scene.layerBuilds());
+            testing::BusyWorkerPool busyWorker(scene.layerBuilds());
             controller.move({34, 137}, 6.5);
             end(view);
             EXPECT_TRUE(shown().isEmpty());

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include "config/settings.h"
+#include "io/worker_pool.h"
 #include "map/cached_look.h"
 #include "map/kit/frame_interval.h"
 #include "map/kit/map_camera.h"
@@ -37,7 +38,7 @@
 #include "state/sources/cloud_providers.h"
 #include "state/sources/earthquake_provider.h"
 #include "state/view_providers.h"
-#include "support/busy_global_pool.h"
+#include "support/busy_worker_pool.h"
 #include "support/eventually.h"
 #include "support/fake_cloud_account.h"
 #include "support/scope_clock.h"
@@ -213,7 +214,7 @@ TEST_F(MapViewTest, BaseLayerWaitsForTheGeodataAndIsReusedWithinABucket) {
     EXPECT_TRUE(view->isSettled());
     {
         // Bucket 7's layers are built on the worker; bucket 6's are drawn meanwhile.
-        testing::BusyGlobalPool busyWorker(view->scene().layerBuilds());
+        testing::BusyWorkerPool busyWorker(view->scene().layerBuilds());
         controller().move({36.0, 139.0}, 6.6);
         EXPECT_EQ(base[0], land);
         EXPECT_FALSE(view->isSettled());
@@ -255,7 +256,7 @@ TEST_F(MapViewTest, GivesTheHeapBackOnceOnAWorkerWhenItsFirstLayersShowWhole) {
     ASSERT_TRUE(testing::eventually([this] {
         return view->isSettled() && isWhole(map().lastFrame()) && map().lastFrame().exactTiles > 0;
     }));
-    QThreadPool::globalInstance()->waitForDone();
+    worker::pool().waitForDone();
     EXPECT_EQ(givenBack, 1);
 }
 

@@ -12,7 +12,7 @@
 
 #include "io/format_error.h"
 #include "services/products/shakemap/shakemap_service.h"
-#include "support/busy_global_pool.h"
+#include "support/busy_worker_pool.h"
 #include "support/fake_catalog_feed.h"
 #include "support/gzip_bytes.h"
 #include "support/log_capture.h"
@@ -402,7 +402,7 @@ TEST(ShakemapService, AClosedPageDropsReadsAndWorkersUnderWay) {
     ShakemapHarness other;
     const ShakemapProduct otherProduct = other.readDetail();
     other.script(kGridScope, Json{{"grid", gridJson()}});
-    testing::BusyGlobalPool busy;
+    testing::BusyWorkerPool busy;
     auto decoding = other.service->fetchGrid(otherProduct, ShakemapMetric::mmi);
     auto drawing = other.service->renderRaster(
         ShakemapGrid{ShakemapMetric::mmi, 2, 2, 0, 1, 0, 1, {5, 5, 5, 5}});

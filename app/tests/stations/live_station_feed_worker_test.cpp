@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "io/worker_pool.h"
 #include "services/cloud_error.h"
 #include "services/stations/live_station_feed.h"
 #include "support/eventually.h"
@@ -44,7 +45,7 @@ protected:
     }
     // Lets every read that started finish and hands its result over.
     void settle() {
-        QThreadPool::globalInstance()->waitForDone();
+        worker::pool().waitForDone();
         QCoreApplication::processEvents();
     }
 

@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 
 #include "config/test_run.h"
+#include "io/worker_pool.h"
 #include "net/deferred.h"
 
 // App suites need a QApplication: widgets, timers and the event loop all live on it.
@@ -18,8 +19,9 @@ int main(int argc, char** argv) {
     const int result = RUN_ALL_TESTS();
     // What the last tests' teardowns ended finishes before the application goes.
     varnek::runPostedResumes();
-    // And what they handed to the shared workers (a map's tiles given back to the system)
-    // ends before the leak check stops every thread: one still working there crashed it.
+    // And what they handed to the workers, ours and Qt's (a map's tiles given back to the
+    // system), ends before the leak check stops every thread: one still working there crashed it.
+    varnek::worker::pool().waitForDone();
     QThreadPool::globalInstance()->waitForDone();
     return result;
 }

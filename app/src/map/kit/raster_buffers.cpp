@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "io/worker_pool.h"
+
 namespace varnek {
 namespace {
 
@@ -134,7 +136,7 @@ void RasterBuffers::releaseKept() {
         return;
     }
     // Off the caller's thread: 16 MiB took 3.5 to 6 ms to unmap, a third of a frame.
-    QThreadPool::globalInstance()->start([kept = std::move(kept)] { unmap(kept); });
+    worker::pool().start([kept = std::move(kept)] { unmap(kept); });
 }
 
 void RasterBuffers::unmap(const std::vector<Buffer>& buffers) {

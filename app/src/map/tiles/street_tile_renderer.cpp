@@ -4,6 +4,7 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include "io/worker_pool.h"
 #include "map/tiles/street_tile_warp.h"
 #include "net/deferred.h"
 
@@ -26,7 +27,7 @@ struct StreetTileRenderer::Coverage {
         if (!loaded) {
             loaded = Deferred<LoadedRings>::create();
             const std::shared_ptr<Deferred<LoadedRings>> pending = loaded;
-            QtConcurrent::run([load = loader] {
+            QtConcurrent::run(&worker::pool(), [load = loader] {
                 return LoadedRings(
                     std::make_shared<const std::optional<std::vector<CoverageRing>>>(load()));
             }).then(QCoreApplication::instance(), [pending](LoadedRings result) {
@@ -81,7 +82,7 @@ QCoro::Task<std::optional<QImage>> StreetTileRenderer::render(TileCoordinates ti
     }
     // Made before the co_await: GCC 12 destroys a lambda temporary inside a co_await twice.
     QFuture<QImage> warping =
-        QtConcurrent::run([warpMesh = *mesh, tiles = std::move(serviceTiles)] {
+        QtConcurrent::run(&worker::pool(), [warpMesh = *mesh, tiles = std::move(serviceTiles)] {
             return street_tile_warp::warp(warpMesh, tiles);
         });
     QImage image = co_await warping;

@@ -6,6 +6,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include "io/bounded_image.h"
+#include "io/worker_pool.h"
 #include "map/tiles/tile_client.h"
 
 namespace varnek::upstream_tile_decode {
@@ -22,7 +23,7 @@ QCoro::Task<std::optional<QImage>> decode(TileClient& client, QString sourceId,
         co_return std::nullopt;
     }
     QFuture<std::optional<QImage>> decoding =
-        QtConcurrent::run([data = *bytes] { return decodeBytes(data); });
+        QtConcurrent::run(&worker::pool(), [data = *bytes] { return decodeBytes(data); });
     std::optional<QImage> image = co_await decoding;
     if (!image && guard) {
         if (const std::optional<QString> url =

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/clock.h"
+#include "io/worker_pool.h"
 
 namespace varnek {
 namespace {
@@ -81,7 +82,8 @@ void DmdataBulletinParses::add(const DmdataTelegram& telegram) {
             QMetaObject::invokeMethod(
                 this, [this] { handOver(); }, Qt::QueuedConnection);
         });
-        pending->worker->setFuture(QtConcurrent::run(parseBulletin, telegram, arrivalMs));
+        pending->worker->setFuture(
+            QtConcurrent::run(&worker::pool(), parseBulletin, telegram, arrivalMs));
     } else {
         pending->parsed = parseBulletin(telegram, arrivalMs);
     }

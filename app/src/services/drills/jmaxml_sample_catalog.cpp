@@ -8,6 +8,7 @@
 #include "core/asset_paths.h"
 #include "io/format_error.h"
 #include "io/utf8_json.h"
+#include "io/worker_pool.h"
 #include "services/drills/zip_entries.h"
 
 namespace varnek {
@@ -70,7 +71,8 @@ QCoro::Task<QList<JmaXmlSample>> JmaXmlSampleCatalog::load() {
         QList<JmaXmlSample> samples = *kept->samples;
         co_return samples;
     }
-    const IndexRead read = co_await QtConcurrent::run(readIndexOnWorker, kept->indexPath);
+    const IndexRead read =
+        co_await QtConcurrent::run(&worker::pool(), readIndexOnWorker, kept->indexPath);
     if (!read.error.isEmpty()) {
         throw FormatError(read.error);
     }
@@ -80,7 +82,8 @@ QCoro::Task<QList<JmaXmlSample>> JmaXmlSampleCatalog::load() {
 
 QCoro::Task<QString> JmaXmlSampleCatalog::readXml(JmaXmlSample sample) {
     if (!m_kept->archive) {
-        m_kept->archive = QtConcurrent::run(readArchiveOnWorker, m_kept->archivePath);
+        m_kept->archive =
+            QtConcurrent::run(&worker::pool(), readArchiveOnWorker, m_kept->archivePath);
     }
     const QFuture<std::shared_ptr<const Archive>> pending = *m_kept->archive;
     const std::shared_ptr<const Archive> archive = co_await pending;

@@ -5,6 +5,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include "core/clock.h"
+#include "io/worker_pool.h"
 #include "services/feed/catalog_claims.h"
 #include "services/feed/catalog_encoding.h"
 #include "services/feed/ed25519_verifier.h"
@@ -22,14 +23,15 @@ constexpr qint64 kMaxTicketAheadMs = 26'000;
 // Checks the proof on a worker. A plain function, not a coroutine: what the
 // worker holds is never part of a coroutine's frame.
 QFuture<bool> proofVerified(QByteArray recipientKey, QByteArray signature, QByteArray message) {
-    return QtConcurrent::run([recipientKey = std::move(recipientKey),
-                              signature = std::move(signature), message = std::move(message)] {
-        try {
-            return Ed25519Verifier(recipientKey).verify(message, signature);
-        } catch (const std::exception&) {
-            return false;
-        }
-    });
+    return QtConcurrent::run(
+        &worker::pool(), [recipientKey = std::move(recipientKey), signature = std::move(signature),
+                          message = std::move(message)] {
+            try {
+                return Ed25519Verifier(recipientKey).verify(message, signature);
+            } catch (const std::exception&) {
+                return false;
+            }
+        });
 }
 
 }  // namespace

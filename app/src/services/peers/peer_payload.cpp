@@ -10,6 +10,7 @@
 
 #include "io/format_error.h"
 #include "io/gzip_stream.h"
+#include "io/worker_pool.h"
 #include "services/feed/crypto_errors.h"
 #include "services/feed/openssl_bytes.h"
 #include "services/peers/cache_bytes.h"
@@ -57,7 +58,7 @@ QByteArray peer_payload::decrypt(const SecretBytes& key, const SecretBytes& nonc
 }
 
 QFuture<peer_payload::Expansion> peer_payload::expand(QByteArray compressed, qsizetype size) {
-    return QtConcurrent::run([compressed = std::move(compressed), size] {
+    return QtConcurrent::run(&worker::pool(), [compressed = std::move(compressed), size] {
         try {
             CacheBytes output(size);
             gzip_stream::inflateInto(compressed, [&output](const char* block, qsizetype length) {

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/clock.h"
+#include "io/worker_pool.h"
 #include "services/catalog_feed.h"
 #include "services/cloud_error.h"
 #include "services/feed/feed_resource.h"
@@ -133,7 +134,7 @@ void LiveStationFeed::decodeNext() {
     ArrivedResource next = std::move(m_arrived.front());
     m_arrived.pop_front();
     m_decodingGeneration = next.generation;
-    m_decode->setFuture(QtConcurrent::run([resource = std::move(next)] {
+    m_decode->setFuture(QtConcurrent::run(&worker::pool(), [resource = std::move(next)] {
         return station_frames::decodeResource(resource.data, resource.expiresAt,
                                               resource.arrivalMs);
     }));

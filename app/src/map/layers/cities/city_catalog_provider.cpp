@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "core/asset_paths.h"
+#include "io/worker_pool.h"
 #include "map/kit/map_log.h"
 #include "map/layers/cities/city_layers.h"
 
@@ -24,7 +25,7 @@ CityCatalogLoader::CityCatalogLoader(const QString& assetPath)
         }
         setState(loaded);
     });
-    watcher->setFuture(QtConcurrent::run([assetPath] {
+    watcher->setFuture(QtConcurrent::run(&worker::pool(), [assetPath] {
         AsyncValue<CityCatalog> loaded;
         try {
             loaded.value = city_layers::loadCityCatalog(assetPath);

@@ -16,6 +16,7 @@
 #include "io/atomic_file.h"
 #include "io/json_depth.h"
 #include "io/latest_value_writer.h"
+#include "io/worker_pool.h"
 
 namespace varnek::jshis_ground_cache_file {
 
@@ -40,7 +41,7 @@ std::optional<QString> replaceCacheFile(const QString& path, const QByteArray& c
 }
 
 QCoro::Task<std::optional<QString>> replaceCacheFileOffThread(QString path, QByteArray content) {
-    co_return co_await QtConcurrent::run(&replaceCacheFile, path, content);
+    co_return co_await QtConcurrent::run(&worker::pool(), &replaceCacheFile, path, content);
 }
 
 }  // namespace

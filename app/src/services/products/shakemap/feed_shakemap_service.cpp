@@ -10,6 +10,7 @@
 #include <QCoroAsyncGenerator>
 
 #include "core/clock.h"
+#include "io/worker_pool.h"
 #include "net/deferred.h"
 #include "services/catalog_feed.h"
 #include "services/feed/first_resource.h"
@@ -185,7 +186,8 @@ QCoro::Task<std::optional<ShakemapGrid>> readGrid(ReadsRef ref, ShakemapProduct 
         logUnavailable(scope, QStringLiteral("no grid object"));
         co_return std::nullopt;
     }
-    ShakemapGridDecode decoded = co_await QtConcurrent::run(decodeShakemapGrid, metric, *grid);
+    ShakemapGridDecode decoded =
+        co_await QtConcurrent::run(&worker::pool(), decodeShakemapGrid, metric, *grid);
     if (serviceGone(ref)) {
         co_return std::nullopt;
     }
@@ -247,8 +249,8 @@ QCoro::Task<ShakemapRupture> readRupture(ReadsRef ref, ShakemapProduct product) 
 }
 
 QCoro::Task<ShakemapRaster> drawRaster(ShakemapGrid grid) {
-    ShakemapRaster raster =
-        co_await QtConcurrent::run(renderShakemapRaster, ShakemapRasterJob::fromGrid(grid));
+    ShakemapRaster raster = co_await QtConcurrent::run(&worker::pool(), renderShakemapRaster,
+                                                       ShakemapRasterJob::fromGrid(grid));
     co_return raster;
 }
 

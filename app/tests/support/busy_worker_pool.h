@@ -5,14 +5,16 @@
 
 #include <memory>
 
+#include "io/worker_pool.h"
+
 namespace varnek::testing {
 
-// Keeps every thread of a pool (the global one unless told) busy until released (at the latest
+// Keeps every thread of a pool (our workers' unless told) busy until released (at the latest
 // when destroyed), so work queued meanwhile is certainly still waiting: a test of what happens
 // while a worker runs never depends on how fast the worker is.
-class BusyGlobalPool {
+class BusyWorkerPool {
 public:
-    explicit BusyGlobalPool(QThreadPool& pool = *QThreadPool::globalInstance())
+    explicit BusyWorkerPool(QThreadPool& pool = worker::pool())
         : m_threads(pool.maxThreadCount()), m_gate(std::make_shared<Gate>()) {
         for (int i = 0; i < m_threads; ++i) {
             // Each worker keeps the gate alive: one woken by release() may still be inside the
@@ -24,9 +26,9 @@ public:
         }
         m_gate->started.acquire(m_threads);
     }
-    ~BusyGlobalPool() { release(); }
-    BusyGlobalPool(const BusyGlobalPool&) = delete;
-    BusyGlobalPool& operator=(const BusyGlobalPool&) = delete;
+    ~BusyWorkerPool() { release(); }
+    BusyWorkerPool(const BusyWorkerPool&) = delete;
+    BusyWorkerPool& operator=(const BusyWorkerPool&) = delete;
 
     void release() {
         if (!m_released) {
