@@ -25,12 +25,16 @@ bool badgesShown(const Settings& settings, double zoom) {
 
 CencLatestContours::CencLatestContours(const MapLayerContext& context)
     : MapLayerView(context, MapSlot::CencContours) {
-    context.scope.listen(visibleCencReportProvider, this,
-                         [this](const auto& product) { rebuild(product); });
-    rebuild(context.scope.watch(visibleCencReportProvider));
+    context.scope.listen(visibleCencReportProvider, this, [this](const auto&) { rebuild(); });
+    rebuild();
 }
 
-void CencLatestContours::rebuild(const std::shared_ptr<const std::optional<CencProduct>>& product) {
+void CencLatestContours::rebuild() {
+    if (!buildsNow()) {
+        return;
+    }
+    const std::shared_ptr<const std::optional<CencProduct>> product =
+        context().scope.watch(visibleCencReportProvider);
     if (product == m_shown) {
         return;
     }
@@ -62,6 +66,9 @@ void CencLatestMarkers::setPickMode(bool pickMode) {
 bool CencLatestMarkers::Look::operator==(const Look&) const = default;
 
 void CencLatestMarkers::rebuild() {
+    if (!buildsNow()) {
+        return;
+    }
     ProviderScope& scope = context().scope;
     const std::shared_ptr<const Settings> settings = scope.watch(settingsProvider);
     Look look{scope.watch(visibleCencReportProvider),

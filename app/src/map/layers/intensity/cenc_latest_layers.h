@@ -27,7 +27,7 @@ public:
     explicit CencLatestContours(const MapLayerContext& context);
 
 private:
-    void rebuild(const std::shared_ptr<const std::optional<CencProduct>>& product);
+    void rebuild() override;
 
     std::shared_ptr<const std::optional<CencProduct>> m_shown;
 };
@@ -53,7 +53,7 @@ private:
         // product pointer instantiates its optional.
         bool operator==(const Look&) const;
     };
-    void rebuild();
+    void rebuild() override;
     void openPage(const CencProduct& product);
 
     bool m_tappable = true;

@@ -235,6 +235,9 @@ bool TsunamiLayers::isBlinking() const {
 }
 
 void TsunamiLayers::rebuild() {
+    if (!buildsNow()) {
+        return;
+    }
     ProviderScope& scope = context().scope;
     const std::shared_ptr<const Settings> settings = scope.watch(settingsProvider);
     const std::shared_ptr<const QList<TsunamiAlert>> alerts = scope.watch(tsunamiAlertsProvider);
