@@ -39,9 +39,18 @@ void CencLatestContours::rebuild() {
         return;
     }
     m_shown = product;
-    std::shared_ptr<PolygonLayer> contours =
-        product->has_value() ? cencReportContours((*product)->report, true) : nullptr;
-    publish(contours ? MapLayerList{contours} : MapLayerList{});
+    if (!product->has_value()) {
+        publish({});
+        return;
+    }
+    // A feed that reconnects may take the product away and hand the same one over again: its
+    // report is drawn by the layer it had, whose tiles the map still holds.
+    const CencIntensityReport& report = (*product)->report;
+    if (report != m_drawnReport) {
+        m_drawnReport = report;
+        m_contours = cencReportContours(report, true);
+    }
+    publish(m_contours ? MapLayerList{m_contours} : MapLayerList{});
 }
 
 CencLatestMarkers::CencLatestMarkers(const MapLayerContext& context)
