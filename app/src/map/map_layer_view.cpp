@@ -13,7 +13,23 @@ MapLayerView::~MapLayerView() {
 }
 
 void MapLayerView::publish(MapLayerList layers) {
+    m_published = true;
     m_context.scene.setLayers(m_slot, std::move(layers));
+}
+
+void MapLayerView::setShown(bool shown) {
+    m_shown = shown;
+    if (shown && std::exchange(m_rebuildWhenShown, false)) {
+        rebuild();
+    }
+}
+
+bool MapLayerView::buildsNow() {
+    if (m_shown || !m_published) {
+        return true;
+    }
+    m_rebuildWhenShown = true;
+    return false;
 }
 
 }  // namespace varnek

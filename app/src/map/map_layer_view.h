@@ -54,6 +54,9 @@ public:
     virtual bool isReady() const { return true; }
     // Pick mode makes markers that open pages stop being tappable.
     virtual void setPickMode(bool /*pickMode*/) {}
+    // Whether the map is on screen. While it is not, the view keeps what it drew and builds
+    // nothing; what changed meanwhile is built as soon as the map shows again.
+    void setShown(bool shown);
 
 Q_SIGNALS:
     void readyChanged();
@@ -63,10 +66,19 @@ protected:
     const MapLayerContext& context() const { return m_context; }
     // Replaces what this view's slot draws.
     void publish(MapLayerList layers);
+    // Builds the view's layers anew from what it watches.
+    virtual void rebuild() {}
+    // Asked first by rebuild(): false while the map is hidden, and rebuild() then runs again
+    // when it shows. A view that has drawn nothing yet builds even while hidden, so a map
+    // made behind something else has its layers the moment it shows.
+    bool buildsNow();
 
 private:
     MapLayerContext m_context;
     MapSlot m_slot;
+    bool m_shown = true;
+    bool m_published = false;
+    bool m_rebuildWhenShown = false;
 };
 
 }  // namespace varnek

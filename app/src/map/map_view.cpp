@@ -179,6 +179,7 @@ MapView::MapView(ProviderScope& scope, MapViewOptions options, QWidget* parent)
                    [this](const std::shared_ptr<const Viewport>& next) { applyViewport(*next); });
     applySettings(*settings);
     updatePickMode();
+    setLayersShown(false);
 }
 
 // The layer views leave the scene before it goes, the map widget before the controller.
@@ -245,6 +246,29 @@ void MapView::resizeEvent(QResizeEvent* event) {
     layOutControls();
 }
 
+void MapView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_shown = true;
+    m_shownOnce = true;
+    // The camera first, so that the views build once, for where the map now is.
+    applyViewport(*m_scope.read(viewportProvider).state());
+    setLayersShown(true);
+}
+
+void MapView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_shown = false;
+    setLayersShown(false);
+}
+
+void MapView::setLayersShown(bool shown) {
+    m_baseLayers->setShown(shown);
+    m_localMarker->setShown(shown);
+    for (const auto& view : m_layerViews) {
+        view->setShown(shown);
+    }
+}
+
 void MapView::layOutControls() {
     const int inset = static_cast<int>(kControlInset);
     m_pickTint->setGeometry(rect());
@@ -272,6 +296,10 @@ void MapView::onPositionChanged(const MapCamera& camera, bool hasGesture) {
         scheduleWrapCenter();
     }
     closePopup();
+    // A map taken off screen steers no other: it takes the shared camera when it shows again.
+    if (m_shownOnce && !m_shown) {
+        return;
+    }
     auto& notifier = m_scope.read(viewportProvider);
     const Viewport current = *notifier.state();
     if (std::abs(current.centerLon - longitude) < kViewportDegrees &&
@@ -284,7 +312,7 @@ void MapView::onPositionChanged(const MapCamera& camera, bool hasGesture) {
 }
 
 void MapView::applyViewport(const Viewport& viewport) {
-    if (!m_laidOut) {
+    if (!m_laidOut || !m_shown) {
         return;
     }
     const MapCamera& camera = m_controller->camera();

@@ -100,6 +100,10 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // A map that is not on screen (hidden, or in a minimised window) follows no camera request
+    // and builds no layers; shown again, it takes the latest of both at once.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void applySettings(const Settings& settings);
@@ -115,6 +119,7 @@ private:
     void layOutControls();
     void updatePickMode();
     void onFramePainted();
+    void setLayersShown(bool shown);
 
     ProviderScope& m_scope;
     Clock& m_clock;
@@ -137,6 +142,8 @@ private:
 
     bool m_pointerDown = false;
     bool m_laidOut = false;
+    bool m_shown = false;
+    bool m_shownOnce = false;
     // A tap on a fault line opens its popup just before the map sees the tap.
     bool m_popupOpenedByTap = false;
     bool m_heapGivenBack = false;

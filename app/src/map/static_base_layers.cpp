@@ -76,6 +76,9 @@ void StaticBaseLayers::invalidate() {
 }
 
 void StaticBaseLayers::rebuild() {
+    if (!buildsNow()) {
+        return;
+    }
     if (!m_source.loaded()) {
         return;
     }

@@ -250,6 +250,9 @@ SettingsPanelServices HomeScreen::settingsServices() {
 }
 
 void HomeScreen::syncWizard() {
+    // The wizard covers the whole window: the pages under it, the map above all, are hidden
+    // so that they paint nothing and build no layers for nobody to see.
+    m_main->setVisible(!m_state->showWizard());
     if (!m_state->showWizard()) {
         if (m_wizard != nullptr) {
             m_wizard->hide();

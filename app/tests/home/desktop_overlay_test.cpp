@@ -156,8 +156,11 @@ TEST_F(DesktopOverlayTest, OverlayCoversACompactWindowAndEscapeClosesIt) {
     EXPECT_FALSE(home->state().settingsOpen());
 }
 
+// The pages under the wizard, the home map among them, are hidden while it covers them, so
+// that the map paints and builds nothing nobody sees.
 TEST_F(DesktopOverlayTest, WizardCoversEverythingAndFinishingHidesIt) {
     open();
+    ASSERT_TRUE(home->mainArea().isVisible());
     SettingsPanel* panel = openSettings();
     ASSERT_NE(panel, nullptr);
     press(panel, "startWizard");
@@ -167,9 +170,11 @@ TEST_F(DesktopOverlayTest, WizardCoversEverythingAndFinishingHidesIt) {
     EXPECT_EQ(wizard->geometry(), home->rect());
     QWidget* atCentre = home->childAt(home->rect().center());
     EXPECT_TRUE(atCentre == wizard || wizard->isAncestorOf(atCentre));
+    EXPECT_FALSE(home->mainArea().isVisible());
     press(wizard, "skip");
     ASSERT_TRUE(QTest::qWaitFor([this] { return home->wizard() == nullptr; }));
     EXPECT_TRUE(fileHolds("setupDone", true));
+    EXPECT_TRUE(home->mainArea().isVisible());
 }
 
 // settings.json cannot be replaced while a folder holds its name.

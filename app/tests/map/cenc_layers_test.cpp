@@ -258,6 +258,39 @@ TEST_F(CencLayersTest, BadgesFromZoomEightWithTheStationLayerAndTheChipAlways) {
     EXPECT_EQ(markerCount(), 1);
 }
 
+// A reconnecting feed hands over "no product" and then the same product again: the contours
+// come back as the layer they were, whose tiles the map still holds. Another report is drawn anew.
+TEST_F(CencLayersTest, TheSameReportAfterAGapComesBackWithItsTiles) {
+    CencLatestContours contours(context());
+    MapRenderer renderer(scene);
+    QImage frame(controller.camera().size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    const auto paintFrame = [&] {
+        QPainter painter(&frame);
+        renderer.paint(painter, controller.camera(), MapRenderer::Mode::Sync);
+    };
+    showProduct(sichuanProduct());
+    ASSERT_EQ(layers(MapSlot::CencContours).size(), 1);
+    const std::shared_ptr<MapLayer> drawn = layers(MapSlot::CencContours).front();
+    paintFrame();
+    const int rasterised = scene.tileCache().rasterisedCount();
+    ASSERT_GT(rasterised, 0);
+
+    service->deliver(std::nullopt, testing::kInstantMs + 3'600'000);
+    EXPECT_TRUE(layers(MapSlot::CencContours).isEmpty());
+    paintFrame();
+    showProduct(sichuanProduct());
+    ASSERT_EQ(layers(MapSlot::CencContours).size(), 1);
+    EXPECT_EQ(layers(MapSlot::CencContours).front().get(), drawn.get());
+    paintFrame();
+    EXPECT_EQ(scene.tileCache().rasterisedCount(), rasterised);
+
+    CencProduct revised = sichuanProduct();
+    revised.report.description += QStringLiteral("（修订）");
+    showProduct(revised);
+    ASSERT_EQ(layers(MapSlot::CencContours).size(), 1);
+    EXPECT_NE(layers(MapSlot::CencContours).front().get(), drawn.get());
+}
+
 TEST_F(CencLayersTest, AnActiveWarningEmptiesBothLayers) {
     CencLatestContours contours(context());
     CencLatestMarkers markers(context());

@@ -394,6 +394,66 @@ TEST_F(MapViewTest, ViewsSharingTheCameraFollowOneFlightAndBuildLandOncePerBucke
     EXPECT_EQ(landBuilt[1], landBuilt[0]);
 }
 
+// A map off screen, hidden or in a minimised window, paints nothing, follows no camera request
+// and builds no layers. Shown again, it is at once where the shared camera is, with the
+// stations of now, and its land follows for the new zoom.
+TEST_F(MapViewTest, AMapOffScreenDoesNoWorkAndCatchesUpWhenShown) {
+    const auto shaking = [](const QString& id, double shindo) {
+        Station station = knet(id, 38.6 + shindo / 100.0, 138.5);  // in view at any zoom here
+        station.shindo = shindo;
+        return station;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(MapView&)> leave;
+        std::function<void(MapView&)> back;
+        double zoom;
+        QList<Station> stations;
+    };
+    const Case cases[] = {
+        {"hidden", [](MapView& map) { map.hide(); }, [](MapView& map) { map.show(); }, 7.6,
+         {shaking(QStringLiteral("N.ONE"), 3.0)}},
+        {"minimised", [](MapView& map) { map.setWindowState(Qt::WindowMinimized); },
+         [](MapView& map) { map.setWindowState(Qt::WindowNoState); }, 6.0,
+         {shaking(QStringLiteral("N.ONE"), 3.0), shaking(QStringLiteral("N.TWO"), 1.0)}},
+    };
+    open();
+    loadGeodata();
+    setStations({shaking(QStringLiteral("N.ONE"), 2.0)});
+    const MapLayerList& base = view->scene().layers(MapSlot::StaticBase);
+    const MapLayerList& stations = view->scene().layers(MapSlot::Stations);
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        ASSERT_TRUE(testing::eventually(
+            [this] { return view->isSettled() && isWhole(map().lastFrame()); }));
+        const MapCamera before = controller().camera();
+        const auto land = base.value(0);
+        const MapLayerList stationsBefore = stations;
+        each.leave(*view);
+        QSignalSpy frames(&map(), &MapWidget::framePainted);
+        QSignalSpy published(&view->scene(), &MapScene::layersChanged);
+        scope.read(viewportProvider).setState(viewport().copyWith({.zoom = each.zoom}));
+        setStations(each.stations);
+        clock.advance(1000);
+        QTest::qWait(50);
+        EXPECT_TRUE(frames.isEmpty());
+        EXPECT_TRUE(published.isEmpty());
+        EXPECT_EQ(controller().camera().zoom(), before.zoom());
+        EXPECT_FALSE(map().isFrameClockRunning());
+
+        each.back(*view);
+        EXPECT_DOUBLE_EQ(controller().camera().zoom(), each.zoom);
+        ASSERT_FALSE(stations.isEmpty()) << "built before the first frame";
+        EXPECT_NE(stations.front(), stationsBefore.value(0));
+        clock.advance(1000);  // the zoom has held: its tiles are asked for
+        ASSERT_TRUE(testing::eventually([&] {
+            return view->isSettled() && !frames.isEmpty() && isWhole(map().lastFrame()) &&
+                   map().lastFrame().exactTiles > 0;
+        }));
+        EXPECT_NE(base.value(0), land) << "the land of the new zoom's bucket";
+    }
+}
+
 TEST_F(MapViewTest, CameraPastTheAntimeridianComesBackAfterThePointerIsReleased) {
     open();
     controller().move({35.0, 175.0}, 5.0);

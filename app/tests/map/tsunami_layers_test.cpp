@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 #include "hazard/tsunami_palette.h"
+#include "map/kit/map_renderer.h"
+#include "map/kit/polygon_layer.h"
 #include "map/kit/polyline_layer.h"
 #include "map/layers/tsunami/tsunami_layers.h"
 #include "map/layers/tsunami/tsunami_observation_layers.h"
@@ -59,11 +63,17 @@ TEST_F(TsunamiLayersTest, GradedCoastBlinksOnTheClockAndIsBuiltOnce) {
 
     clock.advance(399);
     EXPECT_EQ(coast().size(), 1);
+    const quint64 repaints = scene.repaints();
     clock.advance(1);
-    EXPECT_TRUE(coast().isEmpty());
+    // The hidden phase keeps the layer in the stack, drawn as nothing (see the snapshot
+    // situation below), and asks for the frame that shows it.
+    ASSERT_EQ(coast().size(), 1);
+    EXPECT_EQ(coast().front(), lines);
+    EXPECT_EQ(scene.repaints(), repaints + 1);
     clock.advance(400);
     ASSERT_EQ(coast().size(), 1);
     EXPECT_EQ(coast().front(), lines);  // shown again, not made again
+    EXPECT_EQ(scene.repaints(), repaints + 2);
 
     // The segment name is what a tap on the coast reports.
     const QList<QVariant> hits =
@@ -71,6 +81,39 @@ TEST_F(TsunamiLayersTest, GradedCoastBlinksOnTheClockAndIsBuiltOnce) {
     ASSERT_FALSE(hits.isEmpty());
     for (const QVariant& hit : hits) {
         EXPECT_EQ(hit.toString(), QStringLiteral("宮城県"));
+    }
+}
+
+// Cached layers under and over the blinking coast are rasterised once: a blink changes no
+// tile's drawing.
+TEST_F(TsunamiLayersTest, BlinkingLeavesTheTilesOfTheCachedLayersAroundIt) {
+    MapPolygon land;
+    land.points = {{35.0, 139.0}, {35.0, 143.0}, {41.0, 143.0}, {41.0, 139.0}};
+    land.color = QColor(0x3C, 0x3C, 0x3C);
+    scene.setLayers(MapSlot::StaticBase, {std::make_shared<PolygonLayer>(QList<MapPolygon>{land})});
+    MapPolyline farCoast;
+    farCoast.points = {{36.0, 140.5}, {40.0, 141.5}};
+    farCoast.color = Qt::red;
+    scene.setLayers(MapSlot::NoaaTsunami,
+                    {std::make_shared<PolylineLayer>(QList<MapPolyline>{farCoast})});
+    setBulletins({jmaBulletin({QStringLiteral("宮城県·Warning")})});
+    TsunamiLayers layers(tsunamiContext());
+    ASSERT_TRUE(layers.isBlinking());
+
+    MapRenderer renderer(scene);
+    QImage frame(controller.camera().size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    const auto paintFrame = [&] {
+        QPainter painter(&frame);
+        renderer.paint(painter, controller.camera(), MapRenderer::Mode::Sync);
+    };
+    paintFrame();
+    const int rasterised = scene.tileCache().rasterisedCount();
+    ASSERT_GT(rasterised, 0);
+    for (int phase = 0; phase < 4; ++phase) {
+        SCOPED_TRACE(phase);
+        clock.advance(tsunami_layers::kBlinkIntervalMs);
+        paintFrame();
+        EXPECT_EQ(scene.tileCache().rasterisedCount(), rasterised);
     }
 }
 

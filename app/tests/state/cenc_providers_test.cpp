@@ -141,6 +141,31 @@ TEST_F(CencProvidersTest, AProductShowsUntilItExpiresAndANewerOneReplacesTheTime
     EXPECT_EQ(latest(), std::nullopt);
 }
 
+// A stream opened again after a drop gives the same product again: nothing that listens hears
+// of it, and the product holds until the later expiry.
+TEST_F(CencProvidersTest, TheSameProductAgainKeepsTheValueAndTakesTheNewExpiry) {
+    listenVisible();
+    int changes = 0;
+    scope.listen(visibleCencReportProvider, &receiver, [&changes](const auto&) { ++changes; });
+    send(1, 30'000);
+    const auto first = scope.watch(visibleCencReportProvider);
+    ASSERT_EQ(changes, 1);
+
+    clock.advance(20'000);
+    send(1, 30'000);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(scope.watch(visibleCencReportProvider).get(), first.get());
+    clock.advance(20'000);  // past the first expiry, within the second
+    EXPECT_EQ(visible(), 1);
+    clock.advance(10'000);
+    EXPECT_EQ(visible(), std::nullopt);
+
+    send(1, 30'000);
+    send(2, 30'000);  // another product is a change
+    EXPECT_EQ(visible(), 2);
+    EXPECT_EQ(changes, 4);
+}
+
 TEST_F(CencProvidersTest, AnExpiryBeyondTheTimerRangeReArms) {
     listenVisible();
     send(1, 30 * kDayMs);

@@ -119,7 +119,7 @@ void MapWidget::onCameraChanged(bool hasGesture, double previousZoom) {
 }
 
 void MapWidget::updateFrameClock() {
-    const bool wanted = isVisible() && (m_ease || m_flinging || m_scene.isAnimating());
+    const bool wanted = m_shown && (m_ease || m_flinging || m_scene.isAnimating());
     if (wanted && !m_frameTimer->isActive()) {
         m_lastFrameMs = m_clock.monotonicMs();
         m_frameTimer->start(kMapFrameMs);
@@ -491,13 +491,16 @@ void MapWidget::resizeEvent(QResizeEvent* event) {
     m_controller.setViewSize(QSizeF(size()), devicePixelRatioF());
 }
 
+// Minimising the window sends these too, while isVisible() stays true.
 void MapWidget::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    m_shown = true;
     updateFrameClock();
 }
 
 void MapWidget::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    m_shown = false;
     updateFrameClock();
     m_renderer.releaseBackdrop();
 }

@@ -119,6 +119,7 @@ private:
     std::unique_ptr<ClockTimer> m_frameTimer;
     std::unique_ptr<ClockTimer> m_settleTimer;
     qint64 m_lastFrameMs = 0;
+    bool m_shown = false;  // on screen: shown, and not in a minimised window
     // The moving layers' key when the map was last painted; a frame with the same key has
     // nothing new to show.
     std::optional<quint64> m_paintedFrameKey;

@@ -163,6 +163,9 @@ bool HypoLayers::isTicking() const {
 }
 
 void HypoLayers::rebuild() {
+    if (!buildsNow()) {
+        return;
+    }
     ProviderScope& scope = context().scope;
     m_settings = scope.watch(settingsProvider);
     const std::optional<HypoEstimate>& hypo = *scope.watch(hypoProvider);

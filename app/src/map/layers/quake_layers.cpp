@@ -288,6 +288,9 @@ bool QuakeLayers::isTicking() const {
 }
 
 void QuakeLayers::rebuild() {
+    if (!buildsNow()) {
+        return;
+    }
     ProviderScope& scope = context().scope;
     m_settings = scope.watch(settingsProvider);
     const QList<EarthquakeEvent>& active = scope.watch(earthquakeProvider)->activeEews;

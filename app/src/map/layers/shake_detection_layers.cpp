@@ -181,6 +181,9 @@ void ShakeDetectionLayers::hide() {
 }
 
 void ShakeDetectionLayers::rebuild() {
+    if (!buildsNow()) {
+        return;
+    }
     ProviderScope& scope = context().scope;
     const Settings& settings = *scope.watch(settingsProvider);
     const QList<HypoTrigger>& triggers = *scope.watch(confirmedShakeTriggerProvider);

@@ -89,7 +89,11 @@ void LatestCencReport::receive(const CencLatest& latest) {
         clearValue();
         return;
     }
-    setState(std::make_shared<const std::optional<CencProduct>>(latest.item));
+    // A stream opened again after a drop hands over the product it already gave: the value,
+    // and every map drawn from it, stays as it is, with the new expiry.
+    if (*state() != latest.item) {
+        setState(std::make_shared<const std::optional<CencProduct>>(latest.item));
+    }
     m_expiresAt = latest.expiresAt;
     // A past expiry empties the value at the next turn of the event loop.
     m_expiryTimer->start(std::clamp<qint64>(m_expiresAt - m_clock.nowMs(), 0, kMaxTimerIntervalMs));

@@ -122,6 +122,9 @@ void JmaGisWarningLayers::ensureLoaded(const QList<JmaXmlReport>& reports) {
 }
 
 void JmaGisWarningLayers::rebuild() {
+    if (!buildsNow()) {
+        return;
+    }
     const std::shared_ptr<const QList<JmaXmlReport>> reports =
         context().scope.watch(jmaXmlReportsProvider);
     ensureLoaded(*reports);

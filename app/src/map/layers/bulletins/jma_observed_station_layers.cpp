@@ -102,6 +102,9 @@ JmaObservedStationLayers::JmaObservedStationLayers(const MapLayerContext& contex
 JmaObservedStationLayers::~JmaObservedStationLayers() = default;
 
 void JmaObservedStationLayers::rebuild() {
+    if (!buildsNow()) {
+        return;
+    }
     namespace observed = jma_observed_station_layers;
     ProviderScope& scope = context().scope;
     const std::shared_ptr<const Settings> settings = scope.watch(settingsProvider);

@@ -49,7 +49,7 @@ public:
     ~JmaObservedStationLayers() override;
 
 private:
-    void rebuild();
+    void rebuild() override;
 
     bool m_published = false;  // the slot holds layers
 };

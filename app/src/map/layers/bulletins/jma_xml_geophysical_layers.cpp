@@ -19,6 +19,9 @@ JmaXmlGeophysicalLayers::JmaXmlGeophysicalLayers(const MapLayerContext& context)
 JmaXmlGeophysicalLayers::~JmaXmlGeophysicalLayers() = default;
 
 void JmaXmlGeophysicalLayers::rebuild() {
+    if (!buildsNow()) {
+        return;
+    }
     ProviderScope& scope = context().scope;
     const std::shared_ptr<const EarthquakeSnapshot> snapshot = scope.watch(earthquakeProvider);
     const std::shared_ptr<const QList<JmaXmlReport>> reports = scope.watch(jmaXmlReportsProvider);

@@ -13,7 +13,7 @@ public:
     ~JmaXmlGeophysicalLayers() override;
 
 private:
-    void rebuild();
+    void rebuild() override;
 };
 
 }  // namespace varnek

@@ -158,6 +158,9 @@ bool NoaaTsunamiLayers::isReady() const {
 }
 
 void NoaaTsunamiLayers::rebuild() {
+    if (!buildsNow()) {
+        return;
+    }
     ProviderScope& scope = context().scope;
     const std::shared_ptr<const Settings> settings = scope.watch(settingsProvider);
     const std::shared_ptr<const QList<NoaaTsunamiMessage>> all = scope.watch(noaaTsunamiProvider);

@@ -195,6 +195,9 @@ bool CityLayers::isReady() const {
 }
 
 void CityLayers::rebuild() {
+    if (!buildsNow()) {
+        return;
+    }
     ProviderScope& scope = context().scope;
     const std::shared_ptr<const AsyncValue<CityCatalog>> catalog = scope.watch(cityCatalogProvider);
     if (!scope.watch(settingsProvider)->showCityLabels || !catalog->value ||

@@ -72,7 +72,7 @@ private:
     struct CopyLabels;
     struct Placement;
 
-    void rebuild();
+    void rebuild() override;
     void show(std::shared_ptr<const Placement> placement);
 
     std::shared_ptr<const Placement> m_shown;

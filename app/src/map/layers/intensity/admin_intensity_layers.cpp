@@ -175,6 +175,9 @@ void AdminIntensityLayers::takeClasses(
 }
 
 void AdminIntensityLayers::rebuild() {
+    if (!buildsNow()) {
+        return;
+    }
     const QList<EarthquakeEvent> warnings = admin_intensity_layers::qualifyingWarnings(
         context().scope.watch(earthquakeProvider)->activeEews);
     ensureForecast();

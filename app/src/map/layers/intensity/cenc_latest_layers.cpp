@@ -25,19 +25,32 @@ bool badgesShown(const Settings& settings, double zoom) {
 
 CencLatestContours::CencLatestContours(const MapLayerContext& context)
     : MapLayerView(context, MapSlot::CencContours) {
-    context.scope.listen(visibleCencReportProvider, this,
-                         [this](const auto& product) { rebuild(product); });
-    rebuild(context.scope.watch(visibleCencReportProvider));
+    context.scope.listen(visibleCencReportProvider, this, [this](const auto&) { rebuild(); });
+    rebuild();
 }
 
-void CencLatestContours::rebuild(const std::shared_ptr<const std::optional<CencProduct>>& product) {
+void CencLatestContours::rebuild() {
+    if (!buildsNow()) {
+        return;
+    }
+    const std::shared_ptr<const std::optional<CencProduct>> product =
+        context().scope.watch(visibleCencReportProvider);
     if (product == m_shown) {
         return;
     }
     m_shown = product;
-    std::shared_ptr<PolygonLayer> contours =
-        product->has_value() ? cencReportContours((*product)->report, true) : nullptr;
-    publish(contours ? MapLayerList{contours} : MapLayerList{});
+    if (!product->has_value()) {
+        publish({});
+        return;
+    }
+    // A feed that reconnects may take the product away and hand the same one over again: its
+    // report is drawn by the layer it had, whose tiles the map still holds.
+    const CencIntensityReport& report = (*product)->report;
+    if (report != m_drawnReport) {
+        m_drawnReport = report;
+        m_contours = cencReportContours(report, true);
+    }
+    publish(m_contours ? MapLayerList{m_contours} : MapLayerList{});
 }
 
 CencLatestMarkers::CencLatestMarkers(const MapLayerContext& context)
@@ -62,6 +75,9 @@ void CencLatestMarkers::setPickMode(bool pickMode) {
 bool CencLatestMarkers::Look::operator==(const Look&) const = default;
 
 void CencLatestMarkers::rebuild() {
+    if (!buildsNow()) {
+        return;
+    }
     ProviderScope& scope = context().scope;
     const std::shared_ptr<const Settings> settings = scope.watch(settingsProvider);
     Look look{scope.watch(visibleCencReportProvider),

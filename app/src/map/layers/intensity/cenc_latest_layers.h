@@ -4,10 +4,12 @@
 #include <optional>
 
 #include "map/map_layer_view.h"
+#include "products/cenc_intensity_report.h"
 #include "texts/localized_text.h"
 
 namespace varnek {
 
+class PolygonLayer;
 struct CencProduct;
 struct Settings;
 
@@ -27,9 +29,12 @@ public:
     explicit CencLatestContours(const MapLayerContext& context);
 
 private:
-    void rebuild(const std::shared_ptr<const std::optional<CencProduct>>& product);
+    void rebuild() override;
 
     std::shared_ptr<const std::optional<CencProduct>> m_shown;
+    // The last report drawn and its contours (none for a report without areas).
+    std::optional<CencIntensityReport> m_drawnReport;
+    std::shared_ptr<PolygonLayer> m_contours;
 };
 
 // The visible CENC report's station badges (with the station layer on and
@@ -53,7 +58,7 @@ private:
         // product pointer instantiates its optional.
         bool operator==(const Look&) const;
     };
-    void rebuild();
+    void rebuild() override;
     void openPage(const CencProduct& product);
 
     bool m_tappable = true;

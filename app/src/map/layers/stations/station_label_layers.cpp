@@ -307,6 +307,9 @@ QList<StationLabel> StationLabelLayers::buildLabels(const MapCamera& camera,
 }
 
 void StationLabelLayers::rebuild() {
+    if (!buildsNow()) {
+        return;
+    }
     ProviderScope& scope = context().scope;
     const std::shared_ptr<const Settings> settings = scope.watch(settingsProvider);
     const QList<Station>& stations = scope.watch(earthquakeProvider)->stations;

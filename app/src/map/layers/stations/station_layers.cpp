@@ -133,6 +133,9 @@ std::shared_ptr<CircleLayer> StationLayers::dotsFor(const std::vector<qsizetype>
 }
 
 void StationLayers::rebuild() {
+    if (!buildsNow()) {
+        return;
+    }
     ProviderScope& scope = context().scope;
     const std::shared_ptr<const Settings> settings = scope.watch(settingsProvider);
     const std::shared_ptr<const EarthquakeSnapshot> snapshot = scope.watch(earthquakeProvider);

@@ -14,6 +14,35 @@
 
 namespace varnek {
 
+namespace {
+
+// The coast lines in the visible phase of the blink, nothing in the hidden one; a tap finds
+// a coast in either phase.
+class BlinkingCoast final : public MapLayer {
+public:
+    BlinkingCoast(std::shared_ptr<PolylineLayer> lines, std::shared_ptr<const bool> visible)
+        : MapLayer(MapLayerCaching::Live), m_lines(std::move(lines)), m_visible(std::move(visible)) {}
+
+    void paint(QPainter& painter, const MapCamera& camera) const override {
+        if (*m_visible) {
+            m_lines->paint(painter, camera);
+        }
+    }
+    QList<QVariant> hitTest(const MapCamera& camera, const QPointF& screen) const override {
+        return m_lines->hitTest(camera, screen);
+    }
+    bool handlePointer(const MapPointerEvent& event, const MapCamera& camera) override {
+        return m_lines->handlePointer(event, camera);
+    }
+    bool isAnchoredToMap() const override { return true; }
+
+private:
+    std::shared_ptr<PolylineLayer> m_lines;
+    std::shared_ptr<const bool> m_visible;
+};
+
+}  // namespace
+
 namespace tsunami_layers {
 namespace {
 
@@ -206,6 +235,9 @@ bool TsunamiLayers::isBlinking() const {
 }
 
 void TsunamiLayers::rebuild() {
+    if (!buildsNow()) {
+        return;
+    }
     ProviderScope& scope = context().scope;
     const std::shared_ptr<const Settings> settings = scope.watch(settingsProvider);
     const std::shared_ptr<const QList<TsunamiAlert>> alerts = scope.watch(tsunamiAlertsProvider);
@@ -217,6 +249,7 @@ void TsunamiLayers::rebuild() {
         styles = tsunami_layers::tsunamiSegmentStyles(
             *alerts, *settings, m_geodata.chineseSegments(), m_geodata.japaneseSegments());
     }
+    const std::shared_ptr<MapLayer> published = m_lines;
     if (styles.isEmpty()) {
         m_styles.clear();
         m_lines.reset();
@@ -224,39 +257,40 @@ void TsunamiLayers::rebuild() {
         QList<MapPolyline> lines = tsunami_layers::styledCoastLines(
             m_geodata.chineseSegments(), m_geodata.japaneseSegments(), styles);
         m_styles = std::move(styles);
-        m_lines = lines.isEmpty() ? nullptr
-                                  : std::make_shared<PolylineLayer>(
-                                        std::move(lines),
-                                        PolylineLayerOptions{.caching = MapLayerCaching::Live});
+        m_lines = lines.isEmpty()
+                      ? nullptr
+                      : std::make_shared<BlinkingCoast>(
+                            std::make_shared<PolylineLayer>(
+                                std::move(lines),
+                                PolylineLayerOptions{.caching = MapLayerCaching::Live}),
+                            m_visible);
     }
     syncBlink(!m_styles.isEmpty());
-    publishPhase();
+    if (m_lines != published) {
+        publish(m_lines ? MapLayerList{m_lines} : MapLayerList{});
+    }
 }
 
 void TsunamiLayers::syncBlink(bool blinking) {
     if (!blinking) {
         m_blinkTimer.reset();
-        m_visible = true;
+        setPhase(true);
         return;
     }
     if (m_blinkTimer) {
         return;
     }
     m_blinkTimer = context().clock.createTimer();
-    connect(m_blinkTimer.get(), &ClockTimer::timeout, this, [this] {
-        m_visible = !m_visible;
-        publishPhase();
-    });
+    connect(m_blinkTimer.get(), &ClockTimer::timeout, this, [this] { setPhase(!*m_visible); });
     m_blinkTimer->start(tsunami_layers::kBlinkIntervalMs);
 }
 
-void TsunamiLayers::publishPhase() {
-    const bool draw = m_visible && m_lines;
-    if (!draw && !m_published) {
+void TsunamiLayers::setPhase(bool visible) {
+    if (*m_visible == visible) {
         return;
     }
-    m_published = draw;
-    publish(draw ? MapLayerList{m_lines} : MapLayerList{});
+    *m_visible = visible;
+    context().scene.requestRepaint();
 }
 
 }  // namespace varnek

@@ -14,7 +14,6 @@
 namespace varnek {
 
 class ClockTimer;
-class PolylineLayer;
 class StaticLayers;
 struct Settings;
 struct TsunamiSegment;
@@ -56,8 +55,10 @@ QList<MapPolyline> styledCoastLines(const QList<TsunamiSegment>& chinaSegments,
 
 // The threatened coasts of China and Japan in the colour of their grade,
 // blinking 400 ms on and 400 ms off while anything is coloured. The lines are
-// made once per change of the styles; a blink only shows or drops that one
-// live layer, so a hidden phase costs a frame nothing.
+// made once per change of the styles into one live layer that stays in the
+// stack through both phases and draws nothing in the hidden one: a layer that
+// came and went between cached ones would split their tiles into two drawings,
+// and every blink would rasterise the whole map again.
 class TsunamiLayers final : public MapLayerView {
     Q_OBJECT
 public:
@@ -68,16 +69,16 @@ public:
     bool isBlinking() const;
 
 private:
-    void rebuild();
+    void rebuild() override;
     void syncBlink(bool blinking);
-    void publishPhase();
+    void setPhase(bool visible);
 
     StaticLayers& m_geodata;
     std::unique_ptr<ClockTimer> m_blinkTimer;  // none while not blinking
-    bool m_visible = true;
+    // The blink's phase, read by the published layer as it paints.
+    std::shared_ptr<bool> m_visible = std::make_shared<bool>(true);
     QHash<QString, TsunamiSegmentStyle> m_styles;
-    std::shared_ptr<PolylineLayer> m_lines;
-    bool m_published = false;
+    std::shared_ptr<MapLayer> m_lines;
 };
 
 }  // namespace varnek

@@ -74,6 +74,9 @@ TsunamiObservationLayers::TsunamiObservationLayers(const MapLayerContext& contex
 TsunamiObservationLayers::~TsunamiObservationLayers() = default;
 
 void TsunamiObservationLayers::rebuild() {
+    if (!buildsNow()) {
+        return;
+    }
     using namespace tsunami_observation_layers;
     ProviderScope& scope = context().scope;
     QList<TsunamiPillar> pillars;

@@ -47,7 +47,7 @@ public:
     ~TsunamiObservationLayers() override;
 
 private:
-    void rebuild();
+    void rebuild() override;
 
     StaticLayers& m_geodata;
     std::shared_ptr<const TsunamiObservationPainter> m_painter;

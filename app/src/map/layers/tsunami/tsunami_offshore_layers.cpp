@@ -87,6 +87,9 @@ OffshoreObservationLayers::OffshoreObservationLayers(const MapLayerContext& cont
 OffshoreObservationLayers::~OffshoreObservationLayers() = default;
 
 void OffshoreObservationLayers::rebuild() {
+    if (!buildsNow()) {
+        return;
+    }
     ProviderScope& scope = context().scope;
     QList<OffshorePoint> points;
     QList<QList<LatLng>> lines;

@@ -40,7 +40,7 @@ public:
     ~OffshoreObservationLayers() override;
 
 private:
-    void rebuild();
+    void rebuild() override;
 
     StaticLayers& m_geodata;
     std::shared_ptr<const OffshoreObservationPainter> m_painter;

@@ -18,6 +18,8 @@ namespace varnek {
 struct CencProduct {
     CencEvent event;
     CencIntensityReport report;
+
+    friend bool operator==(const CencProduct&, const CencProduct&) = default;
 };
 
 // One record of the latest-product stream. expiresAt 0 without an item: the feed switched
