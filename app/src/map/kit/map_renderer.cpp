@@ -5,6 +5,7 @@
 #include "map/kit/map_camera.h"
 #include "map/kit/map_crs.h"
 #include "map/kit/raster_buffers.h"
+#include "map/kit/same_pixels.h"
 #include "map/kit/scaled_copy.h"
 #include "map/kit/world_wrap.h"
 
@@ -61,11 +62,14 @@ MapTile rasteriseTile(const MapLayerList& layers, const MapTileGrid& grid, doubl
         tile.worldOrigin + QPointF(tile.size.width(), tile.size.height()) / 2;
     const MapCamera camera(WrappingEpsg3857::instance().pixelToLatLng(centreWorld, zoom), zoom,
                            tile.size, ratio);
-    QPainter painter(&tile.image);
-    painter.scale(ratio, ratio);
-    const QList<MapCamera> copies = copyCameras(camera);
-    for (const auto& layer : layers) {
-        paintWorldCopies(painter, *layer, copies);
+    QImage pixels = samePixels(tile.image);
+    {
+        QPainter painter(&pixels);
+        painter.scale(ratio, ratio);
+        const QList<MapCamera> copies = copyCameras(camera);
+        for (const auto& layer : layers) {
+            paintWorldCopies(painter, *layer, copies);
+        }
     }
     return tile;
 }
