@@ -79,6 +79,44 @@ TEST(DotSprites, LayersThatShareTheSpritesDrawEachLookOnceAndStartOverPastTheLim
     EXPECT_NE(sprites->spriteFor(first, 2.0).cacheKey(), firstKey);
 }
 
+// While the zoom moves, each frame brings every look a new radius: drawn to
+// the nearest quarter of a device pixel, a zoom across a level and a half
+// makes a few sprites per look instead of one a frame, and the first settled
+// frame draws the exact radius again.
+TEST(DotSprites, AMovingZoomMakesAFewSpritesPerLookAndASettledFrameTheExactOne) {
+    const auto sprites = std::make_shared<DotSprites>();
+    QImage image = canvas(QSize(200, 200), 2.0);
+    QPainter painter(&image);
+    const auto radiusAt = [](double zoom) { return 3.0 * (0.5 + (zoom - 3.0) / 8.0 * 0.85); };
+    const auto dots = [&](double zoom) {
+        QList<MapCircle> circles;
+        for (int hue = 0; hue < 360; hue += 36) {
+            circles.append({{30, 140}, radiusAt(zoom), QColor::fromHsv(hue, 200, 230)});
+        }
+        return CircleLayer(circles, MapLayerCaching::Live, sprites);
+    };
+    const auto camera = [](double zoom) {
+        return MapCamera({30, 140}, zoom, QSizeF(200, 200)).withSize(QSizeF(200, 200), 2.0);
+    };
+    double zoom = 6.0;
+    for (int frame = 0; frame < 60; ++frame, zoom += 0.025) {
+        dots(zoom).paintWhileZooming(painter, camera(zoom));
+    }
+    // Device radii from 4.9 to 5.9: quarter pixels 20 to 23 for each of 10 colours.
+    EXPECT_EQ(sprites->cachedCount(), 40);
+    const QImage exact = sprites->spriteFor({radiusAt(zoom), QColor::fromHsv(0, 200, 230),
+                                             Qt::transparent, 0.0},
+                                            2.0);
+    EXPECT_EQ(sprites->cachedCount(), 41);
+    dots(zoom).paint(painter, camera(zoom));
+    EXPECT_EQ(sprites->cachedCount(), 50);
+    EXPECT_EQ(sprites->spriteFor({radiusAt(zoom), QColor::fromHsv(0, 200, 230), Qt::transparent,
+                                  0.0},
+                                 2.0)
+                  .cacheKey(),
+              exact.cacheKey());
+}
+
 TEST(CityLabelPainting, TheTextLandsWhereAScaledCopyAtItsLogicalPlacePutsIt) {
     for (const double ratio : {1.0, 1.5, 2.0}) {
         SCOPED_TRACE(ratio);

@@ -5,9 +5,11 @@
 
 #include "map/kit/circle_layer.h"
 #include "map/kit/map_camera.h"
+#include "map/kit/map_crs.h"
 #include "map/kit/map_renderer.h"
 #include "map/kit/map_scene.h"
 #include "map/kit/map_tile_cache.h"
+#include "map/kit/painter_layer.h"
 #include "map/kit/polygon_layer.h"
 #include "support/eventually.h"
 
@@ -92,6 +94,23 @@ TEST_F(TileCacheTest, PanRasterisesOnlyTheTilesComingIntoView) {
     EXPECT_EQ(scene.tileCache().pendingCount(), 0);
 }
 
+// A frame asks the workers for its missing tiles only once it is painted:
+// started at once, on a busy core they would take their share of it from the
+// layers painted after the tiles.
+TEST_F(TileCacheTest, TheWorkersAreAskedForTilesOnlyOnceTheFrameIsPainted) {
+    int pendingWhilePainting = -1;
+    scene.setLayers(MapSlot::Stations,
+                    {std::make_shared<PainterLayer>([&](QPainter&, const MapCamera&) {
+                        pendingWhilePainting = scene.tileCache().pendingCount();
+                    })});
+    Frames frames(scene);
+    EXPECT_EQ(frames.paint(alignedCamera()).missingTiles, 12);
+    EXPECT_EQ(pendingWhilePainting, 0);
+    EXPECT_EQ(scene.tileCache().pendingCount(), 12);
+    waitForWorkers();
+    EXPECT_EQ(frames.paint(alignedCamera()).exactTiles, 12);
+}
+
 TEST_F(TileCacheTest, ZoomChangeDrawsTheOldTilesScaledUntilTheNewOnesArrive) {
     Frames frames(scene);
     frames.paint(alignedCamera());
@@ -117,6 +136,28 @@ TEST_F(TileCacheTest, ZoomChangeDrawsTheOldTilesScaledUntilTheNewOnesArrive) {
     EXPECT_EQ(settled.scaledTiles, 0);
     EXPECT_EQ(settled.missingTiles, 0);
     EXPECT_GT(scene.tileCache().rasterisedCount(), before);
+}
+
+// Once the view is whole at its new zoom, the old zoom's tiles go, although
+// the budget had room for them: a later zoom stands in from the tiles shown.
+TEST_F(TileCacheTest, AViewWholeAtANewZoomKeepsOnlyThatZoomsTiles) {
+    Frames frames(scene);
+    const MapCamera whole = showWhole(frames, 1.0);
+    const qint64 oldZoomBytes = scene.tileCache().bytes();
+
+    const MapCamera zoomed = whole.withCenterZoom(whole.center(), 4.5);
+    frames.paint(zoomed);
+    waitForWorkers();
+    const MapFrameStats& zoomedWhole = frames.paint(zoomed);
+    ASSERT_TRUE(isWhole(zoomedWhole));
+    constexpr qint64 kLargestTileBytes = 258 * 258 * 4;
+    EXPECT_LE(scene.tileCache().bytes(), zoomedWhole.exactTiles * kLargestTileBytes);
+    EXPECT_GT(scene.tileCache().byteBudget(), scene.tileCache().bytes() + oldZoomBytes);
+
+    // Zooming back out, the frames stand in from the tiles they show.
+    const MapFrameStats& back = frames.paint(whole, false);
+    EXPECT_GT(back.scaledTiles, 0);
+    EXPECT_EQ(back.exactTiles, 0);
 }
 
 // Only the bottom run of cached layers is opaque: a run above a live layer
@@ -207,35 +248,130 @@ TEST_F(TileCacheTest, StandInTilesAndTheBackgroundLeaveNoPixelUnpainted) {
 // where new ones are missing: a scaled tile costs several copies' time, and
 // one drawn under a new tile is wasted. The view must still be whole.
 TEST_F(TileCacheTest, StandInsAreDrawnOnlyWhereNewTilesAreMissing) {
-    for (const double ratio : {1.0, 2.0}) {
-        SCOPED_TRACE(ratio);
+    struct Expected {
+        double ratio;
+        int standInsZoomed;
+        int missingStepped;
+        int standInsStepped;
+    };
+    // At ratio 1 the tiles are 256 px: zoomed in by √2 (23 columns of
+    // 251.85 px), the old tiles of columns 4..6 and rows 4..5 fill the view;
+    // a step of 150 px brings in column 10 of new tiles, which the workers
+    // have not made yet and which lies under the old column 6 alone. At
+    // ratio 2 they are 128 px: old columns 8..13 and rows 8..11 fill the
+    // view, the step brings in the 5 tiles of new column 19 (of 45), under
+    // the old column 13 alone.
+    for (const Expected& expected : {Expected{1.0, 6, 3, 2}, Expected{2.0, 24, 5, 4}}) {
+        SCOPED_TRACE(expected.ratio);
         Frames frames(scene);
-        const MapCamera whole = showWhole(frames, ratio);
+        const MapCamera whole = showWhole(frames, expected.ratio);
 
-        // Zoomed in by √2 (23 columns of 251.85 px), the old tiles of columns
-        // 4..6 and rows 4..5 fill the view.
         const MapCamera zoomed = whole.withCenterZoom(whole.center(), 4.5);
-        EXPECT_EQ(frames.paint(zoomed).scaledTiles, 6);
+        EXPECT_EQ(frames.paint(zoomed).scaledTiles, expected.standInsZoomed);
         waitForWorkers();
-        // A step of 150 px brings in column 10 of new tiles, which the workers
-        // have not made yet; it lies under the old column 6 alone.
         const MapCamera stepped = zoomed.withCenterZoom(
             zoomed.unproject(zoomed.project(zoomed.center()) + QPointF(150, 0)), 4.5);
         frames.image.fill(kStale);
         const MapFrameStats& stats = frames.paint(stepped);
-        EXPECT_EQ(stats.missingTiles, 3);
+        EXPECT_EQ(stats.missingTiles, expected.missingStepped);
         EXPECT_GT(stats.exactTiles, 0);
-        EXPECT_EQ(stats.scaledTiles, 2);
+        EXPECT_EQ(stats.scaledTiles, expected.standInsStepped);
         EXPECT_EQ(staleLeft(frames.image), 0);
-        const QPoint rightEdge(static_cast<int>(767 * ratio), static_cast<int>(256 * ratio));
+        const QPoint rightEdge(static_cast<int>(767 * expected.ratio),
+                               static_cast<int>(256 * expected.ratio));
         EXPECT_EQ(frames.image.pixelColor(rightEdge), QColor("#3C3C3C"));
         waitForWorkers();
     }
 }
 
-// A view keeps its own tiles and a quarter of a view more (a 768 × 512 view
-// touches at most 4 × 3 tiles): as many tiles at pixel ratio 2 as at ratio 1,
-// each of four times the bytes.
+// Tiles are about 256 device pixels at any pixel ratio: at ratio 2, tiles of
+// 512 would overhang the view by a quarter more of its memory.
+TEST(MapTileGrid, TilesAreAbout256DevicePixelsWhateverThePixelRatio) {
+    for (const double ratio : {1.0, 1.5, 2.0, 3.0}) {
+        for (const double zoom : {2.0, 4.5, 7.3}) {
+            SCOPED_TRACE(QStringLiteral("ratio %1 zoom %2").arg(ratio).arg(zoom).toStdString());
+            const MapTileGrid grid(zoom, ratio);
+            const int device = grid.deviceEdge(1) - grid.deviceEdge(0);
+            EXPECT_NEAR(device, 256, 256 * 0.1);
+            EXPECT_NEAR(grid.tileWidth() * grid.count(), MapCrs::scale(zoom), 1e-6);
+        }
+    }
+}
+
+// The map copies opaque stand-ins itself; Qt draws them into a target it
+// cannot write straight (here non-premultiplied). Both frames of a moving
+// zoom must show the same old tiles at the same places: a pixel may differ
+// only where the two round a tile's edge or a pixel centre apart, and then it
+// shows what Qt shows a pixel away. A seam, a stale or misplaced tile would
+// break that.
+TEST(MapStandIns, TheMapsOwnScaledCopyShowsWhatQtShowsWithinAPixel) {
+    // A checkerboard of 2° squares: edges everywhere a tile is cut.
+    QList<MapPolygon> squares;
+    for (int row = 0; row < 12; ++row) {
+        for (int column = 0; column < 16; ++column) {
+            const double south = 20 + 2 * row;
+            const double west = 124 + 2 * column;
+            squares.append({{{south, west}, {south, west + 2}, {south + 2, west + 2}, {south + 2, west}},
+                            {},
+                            (row + column) % 2 == 0 ? QColor("#3C3C3C") : QColor("#2060A0")});
+        }
+    }
+    for (const double ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        MapScene scene;
+        scene.setLayers(MapSlot::StaticBase, {std::make_shared<PolygonLayer>(squares)});
+        const MapCamera start = MapCamera({32, 140}, 5, QSizeF(400, 300)).withSize(QSizeF(400, 300), ratio);
+        const auto target = [ratio](QImage::Format format) {
+            QImage image(QSize(400, 300) * ratio, format);
+            image.setDevicePixelRatio(ratio);
+            return image;
+        };
+        QImage ours = target(QImage::Format_RGB32);
+        QImage qts = target(QImage::Format_ARGB32);
+        MapRenderer oursRenderer(scene);
+        MapRenderer qtRenderer(scene);
+        const auto paint = [](MapRenderer& renderer, QImage& image, const MapCamera& camera,
+                              bool zoomSettled) {
+            QPainter painter(&image);
+            renderer.paint(painter, camera, MapRenderer::Mode::Async, zoomSettled);
+            return renderer.lastFrame();
+        };
+        paint(oursRenderer, ours, start, true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scene.tileCache().pendingCount() == 0; }, 10000));
+        ASSERT_TRUE(isWhole(paint(oursRenderer, ours, start, true)));
+        ASSERT_TRUE(isWhole(paint(qtRenderer, qts, start, true)));
+
+        const MapCamera zoomed = start.withCenterZoom(start.center(), 5.6);
+        const MapFrameStats stats = paint(oursRenderer, ours, zoomed, false);
+        ASSERT_EQ(stats.exactTiles, 0);
+        ASSERT_GT(stats.scaledTiles, 1);
+        ASSERT_EQ(paint(qtRenderer, qts, zoomed, false).scaledTiles, stats.scaledTiles);
+        int differing = 0;
+        for (int y = 0; y < ours.height(); ++y) {
+            for (int x = 0; x < ours.width(); ++x) {
+                const QRgb mine = ours.pixel(x, y) | 0xff000000;
+                if (mine == (qts.pixel(x, y) | 0xff000000)) {
+                    continue;
+                }
+                ++differing;
+                bool nearby = false;
+                for (int dy = -1; dy <= 1 && !nearby; ++dy) {
+                    for (int dx = -1; dx <= 1 && !nearby; ++dx) {
+                        const QPoint at(x + dx, y + dy);
+                        nearby = qts.rect().contains(at) &&
+                                 (qts.pixel(at) | 0xff000000) == mine;
+                    }
+                }
+                ASSERT_TRUE(nearby) << x << "," << y;
+            }
+        }
+        EXPECT_LT(differing, ours.width() * ours.height() / 20);
+    }
+}
+
+// A view keeps its own tiles and a quarter of a view more, in tiles of 257
+// device pixels at either ratio (a 768 × 512 view touches at most 4 × 3 of
+// them at ratio 1 and 7 × 5 at ratio 2).
 TEST(MapTileCacheBudget, KeepsTheViewsTilesAndAQuarterViewMoreWhateverThePixelRatio) {
     struct Kept {
         qint64 tiles;
@@ -257,17 +393,18 @@ TEST(MapTileCacheBudget, KeepsTheViewsTilesAndAQuarterViewMoreWhateverThePixelRa
         }
         const int made = scene.tileCache().rasterisedCount();
         renderToImage(scene, view(5), ratio);
-        const qint64 edge = std::lround(256 * ratio) + 1;
-        return Kept{scene.tileCache().bytes() / (edge * edge * 4), made,
+        constexpr qint64 kEdge = 257;
+        return Kept{scene.tileCache().bytes() / (kEdge * kEdge * 4), made,
                     scene.tileCache().rasterisedCount() == made};
     };
     const Kept one = panAcross(1.0);
     const Kept two = panAcross(2.0);
     EXPECT_TRUE(one.viewKept);
     EXPECT_TRUE(two.viewKept);
-    EXPECT_EQ(two.tiles, one.tiles);
     EXPECT_EQ(one.tiles, 15);
+    EXPECT_EQ(two.tiles, 43);
     EXPECT_LT(one.tiles, one.made);
+    EXPECT_LT(two.tiles, two.made);
 }
 
 TEST(MapTileCache, EvictsTheLeastRecentlyUsedOverItsByteBudget) {

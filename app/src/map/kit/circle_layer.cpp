@@ -13,6 +13,7 @@ namespace varnek {
 namespace {
 
 constexpr double kZoomZeroWidth = 256.0;
+constexpr double kZoomingRadiusSteps = 4.0;  // per device pixel
 
 }  // namespace
 
@@ -30,6 +31,14 @@ CircleLayer::CircleLayer(QList<MapCircle> circles, MapLayerCaching caching,
 }
 
 void CircleLayer::paint(QPainter& painter, const MapCamera& camera) const {
+    paintDots(painter, camera, false);
+}
+
+void CircleLayer::paintWhileZooming(QPainter& painter, const MapCamera& camera) const {
+    paintDots(painter, camera, true);
+}
+
+void CircleLayer::paintDots(QPainter& painter, const MapCamera& camera, bool zooming) const {
     const double factor = camera.worldWidth() / kZoomZeroWidth;
     const QPointF origin = camera.pixelOrigin();
     const double width = camera.size().width();
@@ -50,8 +59,12 @@ void CircleLayer::paint(QPainter& painter, const MapCamera& camera) const {
         if (!lookOf || circle.radius != lookOf->radius || circle.color != lookOf->color ||
             circle.borderColor != lookOf->borderColor ||
             circle.borderStrokeWidth != lookOf->borderStrokeWidth) {
+            const double radius =
+                zooming ? std::round(circle.radius * ratio * kZoomingRadiusSteps) /
+                              (ratio * kZoomingRadiusSteps)
+                        : circle.radius;
             look = m_sprites->spriteFor(
-                {circle.radius, circle.color, circle.borderColor, circle.borderStrokeWidth}, ratio);
+                {radius, circle.color, circle.borderColor, circle.borderStrokeWidth}, ratio);
             lookOf = &circle;
         }
         DotSprites::draw(painter, look, centre * ratio);

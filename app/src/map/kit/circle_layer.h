@@ -20,11 +20,16 @@ public:
                          std::shared_ptr<DotSprites> sprites = std::make_shared<DotSprites>());
 
     void paint(QPainter& painter, const MapCamera& camera) const override;
+    // While the zoom moves, every frame would bring each look a new radius and
+    // so a new sprite: radii are drawn to the nearest quarter of a device pixel.
+    void paintWhileZooming(QPainter& painter, const MapCamera& camera) const override;
     QList<QVariant> hitTest(const MapCamera& camera, const QPointF& screen) const override;
     // Sprites land on the device pixel under their centres, wherever the view begins.
     bool isAnchoredToMap() const override { return true; }
 
 private:
+    void paintDots(QPainter& painter, const MapCamera& camera, bool zooming) const;
+
     QList<MapCircle> m_circles;
     std::shared_ptr<DotSprites> m_sprites;
     std::vector<QPointF> m_zoomZero;  // projected centres; NaN for points that are not finite

@@ -1,5 +1,7 @@
 #include "map/kit/dot_sprites.h"
 
+#include "map/kit/same_pixels.h"
+
 #include <QPainter>
 
 #include <cmath>
@@ -15,8 +17,9 @@ QImage rasteriseDot(const DotLook& look, double ratio) {
     const int side = 2 * static_cast<int>(std::ceil(reach * ratio)) + 3;
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
+    QImage pixels = samePixels(image);
     {
-        QPainter painter(&image);
+        QPainter painter(&pixels);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(side / 2.0, side / 2.0);
         painter.scale(ratio, ratio);

@@ -4,6 +4,7 @@
 #include "map/kit/key_mix.h"
 #include "map/kit/map_camera.h"
 #include "map/kit/raster_buffers.h"
+#include "map/kit/same_pixels.h"
 #include "map/kit/world_wrap.h"
 #include "platform/background_thread.h"
 
@@ -145,9 +146,8 @@ QList<MapBackdrop::Piece> MapBackdrop::piecesOf(const QRect& part) const {
 
 void MapBackdrop::paintPart(const QRect& part,
                             const std::function<void(QPainter&, const QRect&)>& paint) {
-    // The same memory seen at ratio 1, so the painter starts in device pixels.
-    QImage pixels(m_image.bits(), m_image.width(), m_image.height(), m_image.bytesPerLine(),
-                  m_image.format());
+    // Seen at ratio 1, so the painter starts in device pixels.
+    QImage pixels = samePixels(m_image);
     QPainter painter(&pixels);
     for (const Piece& piece : piecesOf(part)) {
         painter.save();

@@ -5,6 +5,8 @@
 #include "map/kit/map_camera.h"
 #include "map/kit/map_crs.h"
 #include "map/kit/raster_buffers.h"
+#include "map/kit/same_pixels.h"
+#include "map/kit/scaled_copy.h"
 #include "map/kit/world_wrap.h"
 
 #include <QPainter>
@@ -13,7 +15,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace varnek {
 namespace {
@@ -57,11 +62,14 @@ MapTile rasteriseTile(const MapLayerList& layers, const MapTileGrid& grid, doubl
         tile.worldOrigin + QPointF(tile.size.width(), tile.size.height()) / 2;
     const MapCamera camera(WrappingEpsg3857::instance().pixelToLatLng(centreWorld, zoom), zoom,
                            tile.size, ratio);
-    QPainter painter(&tile.image);
-    painter.scale(ratio, ratio);
-    const QList<MapCamera> copies = copyCameras(camera);
-    for (const auto& layer : layers) {
-        paintWorldCopies(painter, *layer, copies);
+    QImage pixels = samePixels(tile.image);
+    {
+        QPainter painter(&pixels);
+        painter.scale(ratio, ratio);
+        const QList<MapCamera> copies = copyCameras(camera);
+        for (const auto& layer : layers) {
+            paintWorldCopies(painter, *layer, copies);
+        }
     }
     return tile;
 }
@@ -168,20 +176,26 @@ std::optional<StandIn> standInFor(std::shared_ptr<const MapTile> tile, const Map
 }
 
 // Draws the stand-in scaled, only over its open pixels; the painter draws in
-// device pixels. Always blended: the raster engine scales a blended image on
-// its direct path, while a scaled copy in Source mode takes the per-span
-// path, several times slower; an opaque tile blends to the same pixels. A
-// part is drawn under a rectangular clip, which keeps the direct path.
+// device pixels. An opaque tile is copied by our own scaled copy wherever the
+// painter allows it: a whole view of stand-ins at ratio 2 took Qt 6 to 8 ms.
+// Otherwise Qt draws it, always blended: the raster engine scales a blended
+// image on its direct path, while a scaled copy in Source mode takes the
+// per-span path, several times slower; an opaque tile blends to the same
+// pixels. A part is drawn under a rectangular clip, which keeps the direct path.
 void drawStandIn(QPainter& painter, const StandIn& standIn) {
+    const QImage& image = standIn.tile->image;
     for (const StandIn::Piece& piece : standIn.pieces) {
-        if (piece.whole) {
-            painter.drawImage(piece.device, standIn.tile->image);
-            continue;
-        }
         for (const QRect& part : piece.open) {
+            if (scaled_copy::draw(painter, piece.device, image, part)) {
+                continue;
+            }
+            if (piece.whole) {
+                painter.drawImage(piece.device, image);
+                continue;
+            }
             painter.save();
             painter.setClipRect(part, Qt::IntersectClip);
-            painter.drawImage(piece.device, standIn.tile->image);
+            painter.drawImage(piece.device, image);
             painter.restore();
         }
     }
@@ -243,6 +257,9 @@ struct MapRenderer::Pass {
     Mode mode;
     bool zoomSettled;
     QSet<MapTileKey> wanted{};
+    // Asked of the workers once the frame is painted: started at once, they
+    // would take their share of a core from the rest of the frame.
+    std::vector<std::pair<MapTileKey, MapTileCache::Job>> requests{};
     size_t runIndex = 0;  // of the next run of cached layers
 };
 
@@ -262,10 +279,19 @@ void MapRenderer::paint(QPainter& painter, const MapCamera& camera, Mode mode, b
     m_scene.tileCache().setByteBudget(tileBudgetFor(camera, pass.runIndex));
     if (mode == Mode::Async) {
         m_scene.tileCache().keepOnlyRequests(pass.wanted);
+        for (auto& [key, job] : pass.requests) {
+            m_scene.tileCache().request(key, std::move(job));
+        }
     }
     // The buffers of dropped tiles serve the tiles made while a view fills in;
-    // once it is whole they would only add to the map's memory.
+    // once it is whole they would only add to the map's memory. So would the
+    // tiles of other zooms, in the room the budget keeps for panning back: a
+    // zoom stands in from the tiles its frames show.
     if (isWhole(m_stats)) {
+        if (zoomSettled) {
+            const MapTileGrid grid(camera.zoom(), camera.pixelRatio());
+            m_scene.tileCache().keepOnlyGrid(grid.zoomKey(), grid.ratioKey());
+        }
         RasterBuffers::shared().releaseKept();
     }
 }
@@ -299,8 +325,7 @@ void MapRenderer::paintLayers(QPainter& painter, const MapLayerList& all, qsizet
         if (m_shown.size() <= pass.runIndex) {
             m_shown.resize(pass.runIndex + 1);
         }
-        paintCachedRun(painter, pass.camera, run, pass.runIndex++, bottom, pass.mode,
-                       pass.zoomSettled, pass.wanted);
+        paintCachedRun(painter, run, pass.runIndex++, bottom, pass);
     }
 }
 
@@ -401,6 +426,7 @@ void MapRenderer::scrollBackdrop(QPainter& painter, const MapLayerList& all, qsi
             m_shown = shownBefore;
             paintLayers(backdrop, all, 0, still, stripPass);
             pass.wanted.unite(stripPass.wanted);
+            std::ranges::move(stripPass.requests, std::back_inserter(pass.requests));
             for (size_t run = 0; run < shownAfter.size() && run < m_shown.size(); ++run) {
                 for (const ShownTile& shown : m_shown[run]) {
                     if (std::ranges::none_of(shownAfter[run], [&](const ShownTile& kept) {
@@ -424,9 +450,9 @@ void MapRenderer::scrollBackdrop(QPainter& painter, const MapLayerList& all, qsi
     m_stats.fromBackdrop = true;
 }
 
-void MapRenderer::paintCachedRun(QPainter& painter, const MapCamera& camera,
-                                 const MapLayerList& run, size_t runIndex, bool opaque, Mode mode,
-                                 bool zoomSettled, QSet<MapTileKey>& wanted) {
+void MapRenderer::paintCachedRun(QPainter& painter, const MapLayerList& run, size_t runIndex,
+                                 bool opaque, Pass& pass) {
+    const MapCamera& camera = pass.camera;
     MapTileCache& cache = m_scene.tileCache();
     const double ratio = camera.pixelRatio();
     const MapTileGrid grid(camera.zoom(), ratio);
@@ -460,14 +486,14 @@ void MapRenderer::paintCachedRun(QPainter& painter, const MapCamera& camera,
                 auto job = [run, grid, zoom = camera.zoom(), ratio, column, ty, background] {
                     return rasteriseTile(run, grid, zoom, ratio, column, ty, background);
                 };
-                if (mode == Mode::Sync) {
+                if (pass.mode == Mode::Sync) {
                     tile = cache.rasteriseNow(key, job);
                 } else {
                     complete = false;
                     ++m_stats.missingTiles;
-                    if (zoomSettled) {
-                        wanted.insert(key);
-                        cache.request(key, std::move(job));
+                    if (pass.zoomSettled) {
+                        pass.wanted.insert(key);
+                        pass.requests.emplace_back(key, std::move(job));
                     }
                     continue;
                 }

@@ -62,9 +62,8 @@ private:
     void scrollBackdrop(QPainter& painter, const MapLayerList& all, qsizetype still, QPoint shift,
                         quint64 key, Pass& pass);
     void rememberStill(quint64 key, const MapCamera& camera);
-    void paintCachedRun(QPainter& painter, const MapCamera& camera, const MapLayerList& run,
-                        size_t runIndex, bool opaque, Mode mode, bool zoomSettled,
-                        QSet<MapTileKey>& wanted);
+    void paintCachedRun(QPainter& painter, const MapLayerList& run, size_t runIndex, bool opaque,
+                        Pass& pass);
 
     MapScene& m_scene;
     std::vector<std::vector<ShownTile>> m_shown;  // per run of cached layers

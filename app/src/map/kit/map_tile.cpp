@@ -8,14 +8,19 @@
 namespace varnek {
 namespace {
 
-constexpr double kTargetTileWidth = 256.0;
+// In device pixels, at every pixel ratio. A view's tiles overhang it by
+// up to a tile on each side: tiles of 512 device pixels at ratio 2 held a
+// quarter more memory than the view's own pixels; smaller ones cost more
+// jobs and blits, each of them cheap.
+constexpr double kTargetDeviceTileWidth = 256.0;
 
 }  // namespace
 
 MapTileGrid::MapTileGrid(double zoom, double pixelRatio)
     : m_zoom(zoom),
       m_ratio(pixelRatio),
-      m_count(std::max(1, static_cast<int>(std::lround(MapCrs::scale(zoom) / kTargetTileWidth)))),
+      m_count(std::max(1, static_cast<int>(std::lround(MapCrs::scale(zoom) * pixelRatio /
+                                                        kTargetDeviceTileWidth)))),
       m_tileWidth(MapCrs::scale(zoom) / m_count) {}
 
 qint64 MapTileGrid::zoomKey() const {

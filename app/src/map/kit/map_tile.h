@@ -32,10 +32,11 @@ struct MapTile {
     QSizeF size{};
 };
 
-// The tile grid of a zoom: the world is cut into a whole number of columns so
-// that tiles repeat exactly from one world copy to the next. Tile edges fall on
-// device pixels; each tile reaches one device pixel into its neighbour so that
-// anti-aliased edges leave no seam.
+// The tile grid of a zoom and pixel ratio: the world is cut into a whole
+// number of columns of about 256 device pixels so that tiles repeat exactly
+// from one world copy to the next. Tile edges fall on device pixels; each
+// tile reaches one device pixel into its neighbour so that anti-aliased edges
+// leave no seam.
 class MapTileGrid {
 public:
     MapTileGrid(double zoom, double pixelRatio);

@@ -59,6 +59,18 @@ void MapTileCache::setByteBudget(qint64 byteBudget) {
     evictOverBudget();
 }
 
+void MapTileCache::keepOnlyGrid(qint64 zoomKey, int ratioKey) {
+    for (auto entry = m_lru.begin(); entry != m_lru.end();) {
+        if (entry->key.zoomKey == zoomKey && entry->key.ratioKey == ratioKey) {
+            ++entry;
+            continue;
+        }
+        m_bytes -= entry->tile->image.sizeInBytes();
+        m_index.remove(entry->key);
+        entry = m_lru.erase(entry);
+    }
+}
+
 void MapTileCache::evictOverBudget() {
     // The newest tile stays even when it alone exceeds the budget: it is on screen.
     int evicted = 0;

@@ -42,6 +42,8 @@ public:
     qint64 byteBudget() const { return m_byteBudget; }
     // Drops the least recently used tiles past the new budget.
     void setByteBudget(qint64 byteBudget);
+    // Drops the tiles of every other zoom and pixel ratio.
+    void keepOnlyGrid(qint64 zoomKey, int ratioKey);
     // Tiles rasterised so far, on workers and on the calling thread.
     int rasterisedCount() const { return m_rasterised->load(); }
 

@@ -118,7 +118,7 @@ void RasterBuffers::keep(Buffer buffer) {
             --m_mapped;
         }
     }
-    unmap(unmapped);
+    unmapElsewhere(std::move(unmapped));
 #else
     Q_UNUSED(buffer);
 #endif
@@ -132,11 +132,16 @@ void RasterBuffers::releaseKept() {
         m_keptBytes = 0;
         m_mapped -= static_cast<int>(kept.size());
     }
-    if (kept.empty()) {
+    unmapElsewhere(std::move(kept));
+}
+
+// Off the caller's thread: 16 MiB took 3.5 to 6 ms to unmap, a third of a
+// frame, and the last copy of a tile or of the backdrop goes on the UI thread.
+void RasterBuffers::unmapElsewhere(std::vector<Buffer> buffers) {
+    if (buffers.empty()) {
         return;
     }
-    // Off the caller's thread: 16 MiB took 3.5 to 6 ms to unmap, a third of a frame.
-    worker::pool().start([kept = std::move(kept)] { unmap(kept); });
+    worker::pool().start([buffers = std::move(buffers)] { unmap(buffers); });
 }
 
 void RasterBuffers::unmap(const std::vector<Buffer>& buffers) {

@@ -53,6 +53,8 @@ private:
     void keep(Buffer buffer);
     // Unmaps buffers taken out of the pool, outside its lock: a megabyte takes a while.
     static void unmap(const std::vector<Buffer>& buffers);
+    // The same, on a worker.
+    static void unmapElsewhere(std::vector<Buffer> buffers);
 
     const qint64 m_keptBytesBound;
     mutable std::mutex m_mutex;

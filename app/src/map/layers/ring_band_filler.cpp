@@ -1,7 +1,7 @@
 #include "map/layers/ring_band_filler.h"
 
-#include <QImage>
-#include <QPaintEngine>
+#include "map/kit/raster_target.h"
+
 #include <QPainter>
 #include <QRadialGradient>
 #include <QVarLengthArray>
@@ -23,76 +23,6 @@ namespace varnek::ring_band_filler {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-// Where the band's pixels go: the image's rows, the map from user space to
-// its pixels, and the pixels that may change.
-struct Target {
-    uchar* bits = nullptr;
-    qsizetype bytesPerLine = 0;
-    double scaleX = 1.0;
-    double scaleY = 1.0;
-    double dx = 0.0;
-    double dy = 0.0;
-    QRect clip;
-};
-
-QRect roundedDeviceRect(const QRectF& rect) {
-    const QPoint topLeft(static_cast<int>(std::lround(rect.left())),
-                         static_cast<int>(std::lround(rect.top())));
-    const QPoint bottomRight(static_cast<int>(std::lround(rect.right())),
-                             static_cast<int>(std::lround(rect.bottom())));
-    return QRect(topLeft, bottomRight - QPoint(1, 1));
-}
-
-std::optional<Target> targetOf(QPainter& painter) {
-    QPaintEngine* engine = painter.paintEngine();
-    if (engine == nullptr || engine->type() != QPaintEngine::Raster) {
-        return std::nullopt;
-    }
-    // The engine's device, not the painter's: a widget paints into its
-    // backing store's image.
-    QPaintDevice* device = engine->paintDevice();
-    if (device == nullptr || device->devType() != QInternal::Image) {
-        return std::nullopt;
-    }
-    auto* image = static_cast<QImage*>(device);
-    if (image->format() != QImage::Format_ARGB32_Premultiplied &&
-        image->format() != QImage::Format_RGB32) {
-        return std::nullopt;
-    }
-    if (painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
-        painter.opacity() != 1.0) {
-        return std::nullopt;
-    }
-    const QTransform& transform = painter.deviceTransform();
-    if (transform.type() > QTransform::TxScale || !(transform.m11() > 0) ||
-        !(transform.m22() > 0)) {
-        return std::nullopt;
-    }
-    QRect clip = image->rect();
-    const QRegion system = engine->systemClip();
-    if (!system.isEmpty()) {
-        if (system.rectCount() != 1) {
-            return std::nullopt;
-        }
-        clip &= system.boundingRect();
-    }
-    if (painter.hasClipping()) {
-        if (painter.clipRegion().rectCount() > 1) {
-            return std::nullopt;
-        }
-        clip &= roundedDeviceRect(transform.mapRect(painter.clipBoundingRect()));
-    }
-    // The pixels the engine itself writes to: the non-const bits() would
-    // copy them away from it if the image were shared.
-    return Target{const_cast<uchar*>(image->constBits()),
-                  image->bytesPerLine(),
-                  transform.m11(),
-                  transform.m22(),
-                  transform.dx(),
-                  transform.dy(),
-                  clip};
-}
 
 // The shade's premultiplied colours by squared distance from the centre, in
 // steps fine enough that the distance within one step moves less than the
@@ -249,7 +179,7 @@ private:
 
 class BandWriter {
 public:
-    BandWriter(const Target& target, const ShadeTable& table)
+    BandWriter(const RasterTarget& target, const ShadeTable& table)
         : m_target(target), m_table(table) {}
 
     // Blends the pixels of row `row` whose centres lie between x = from and
@@ -306,7 +236,7 @@ public:
 
 private:
     static constexpr int kChunk = 256;
-    const Target& m_target;
+    const RasterTarget& m_target;
     const ShadeTable& m_table;
 };
 
@@ -319,7 +249,7 @@ bool fill(QPainter& painter, const QRadialGradient& shade, std::span<const Angle
         shade.center() != QPointF(0.0, 0.0) || shade.focalPoint() != QPointF(0.0, 0.0)) {
         return false;
     }
-    const std::optional<Target> target = targetOf(painter);
+    const std::optional<RasterTarget> target = rasterTargetOf(painter);
     if (!target) {
         return false;
     }

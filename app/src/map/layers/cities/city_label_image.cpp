@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "map/kit/same_pixels.h"
 #include "map/layers/cities/city_layers.h"
 #include "map/layers/shadow_blur.h"
 
@@ -28,7 +29,8 @@ int cityImageEdge(double logical, double ratio) {
 
 void drawCityText(QImage& image, const QString& name, const TextStyle& style, const QColor& color,
                   double ratio) {
-    QPainter painter(&image);
+    QImage pixels = samePixels(image);
+    QPainter painter(&pixels);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setLayoutDirection(Qt::LeftToRight);
     painter.scale(ratio, ratio);
@@ -56,7 +58,8 @@ QImage rasteriseCityLabel(const QString& name, int tier, double ratio) {
     image.fill(Qt::transparent);
     const QImage shadow = cityShadowOf(name, style, size, ratio);
     {
-        QPainter painter(&image);
+        QImage pixels = samePixels(image);
+        QPainter painter(&pixels);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         for (const double sign : {1.0, -1.0}) {
             const double offset = sign * kCityShadowOffset * ratio;

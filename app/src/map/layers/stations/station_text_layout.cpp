@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "map/kit/same_pixels.h"
 #include "map/layers/shadow_blur.h"
 
 namespace varnek {
@@ -17,7 +18,8 @@ constexpr double kLabelShadowOffset = 0.8;
 
 void drawLabelText(QImage& image, const QString& text, const QFont& font, const QColor& color,
                    double ratio) {
-    QPainter painter(&image);
+    QImage pixels = samePixels(image);
+    QPainter painter(&pixels);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setLayoutDirection(Qt::LeftToRight);
     painter.scale(ratio, ratio);
@@ -51,7 +53,8 @@ const QImage& StationTextLayout::image(double pixelRatio) const {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
-        QPainter painter(&image);
+        QImage pixels = samePixels(image);
+        QPainter painter(&pixels);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         for (const double sign : {1.0, -1.0}) {
             const double offset = sign * kLabelShadowOffset * ratio;
