@@ -227,6 +227,10 @@ TEST_F(RtcPeerTransfersTest, HolderAnswersMissToRequestsItCannotRead) {
             fetch(QString::number(request.size()), held.size(), request);
         ASSERT_TRUE(waitUntilReady(fetching, kTransferWaitMs));
         EXPECT_EQ(failureOf(fetching), "Invalid WebRTC cache block");
+        // The holder keeps its connection after the miss until the clock says it has
+        // drained: closing at once could drop the miss and leave the requester waiting.
+        EXPECT_EQ(broker.acceptsRunning(), 1);
+        EXPECT_TRUE(acceptsEnd(broker));
     }
     EXPECT_TRUE(authorized.empty());
 
@@ -241,6 +245,7 @@ TEST_F(RtcPeerTransfersTest, HolderAnswersMissToRequestsItCannotRead) {
         refusing.offer(kOfferId), 20, requestFor(longTicket.substr(1)), refusing.requester());
     ASSERT_TRUE(waitUntilReady(denied, kTransferWaitMs));
     EXPECT_EQ(failureOf(denied), "Invalid WebRTC cache block");
+    EXPECT_EQ(refusing.acceptsRunning(), 1);
     EXPECT_TRUE(acceptsEnd(refusing));
 }
 

@@ -292,6 +292,7 @@ QCoro::Task<void> RtcPeerTransfers::send(std::shared_ptr<Shared> shared,
                                          QPointer<RtcDataChannel> channel, QString offerId,
                                          ChannelMessage first, PeerAuthoriser authorize) {
     Clock& clock = *shared->clock;
+    const qint64 deadline = clock.monotonicMs() + kSendDeadlineMs;
     bool failed = false;
     try {
         const nlohmann::json request = rtc_peer_request::read(first);
@@ -299,7 +300,6 @@ QCoro::Task<void> RtcPeerTransfers::send(std::shared_ptr<Shared> shared,
         if (!payload) {
             throw FormatError("Peer ticket denied");
         }
-        const qint64 deadline = clock.monotonicMs() + kSendDeadlineMs;
         for (qsizetype offset = 0; offset < payload->size(); offset += kCacheBlockBytes) {
             while (liveChannel(channel).bufferedAmount() >= kSendHighWater) {
                 if (clock.monotonicMs() >= deadline) {
@@ -309,11 +309,6 @@ QCoro::Task<void> RtcPeerTransfers::send(std::shared_ptr<Shared> shared,
             }
             liveChannel(channel).sendBinary(payload->mid(offset, kCacheBlockBytes));
         }
-        while (!channel.isNull() && channel->bufferedAmount() > 0 &&
-               clock.monotonicMs() < deadline) {
-            co_await clock.sleep(kSendPollMs);
-        }
-        co_await clock.sleep(kSendLingerMs);
     } catch (...) {
         failed = true;
     }
@@ -324,6 +319,12 @@ QCoro::Task<void> RtcPeerTransfers::send(std::shared_ptr<Shared> shared,
             // The requester runs into its own time-out.
         }
     }
+    // The connection is torn down once this returns, dropping whatever it still
+    // holds: the last blocks or the miss would never reach the requester.
+    while (!channel.isNull() && channel->bufferedAmount() > 0 && clock.monotonicMs() < deadline) {
+        co_await clock.sleep(kSendPollMs);
+    }
+    co_await clock.sleep(kSendLingerMs);
 }
 
 }  // namespace varnek
