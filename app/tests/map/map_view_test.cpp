@@ -435,7 +435,10 @@ TEST_F(MapViewTest, AMapOffScreenDoesNoWorkAndCatchesUpWhenShown) {
         scope.read(viewportProvider).setState(viewport().copyWith({.zoom = each.zoom}));
         setStations(each.stations);
         clock.advance(1000);
-        QTest::qWait(50);
+        // Whatever the map would have started has finished and been handed back by now.
+        worker::pool().waitForDone();
+        view->scene().layerBuilds().waitForDone();
+        QCoreApplication::processEvents();
         EXPECT_TRUE(frames.isEmpty());
         EXPECT_TRUE(published.isEmpty());
         EXPECT_EQ(controller().camera().zoom(), before.zoom());
