@@ -436,16 +436,41 @@ TEST_F(StationLayersTest, AViewAcrossTheAntimeridianDrawsStationsOnBothSides) {
     }
 }
 
-TEST_F(StationLayersTest, AMoveThatKeepsTheVisibleStationsKeepsTheDotsLayer) {
+// Badges are drawn under each frame's camera and dots are sized by the zoom:
+// a pan keeps both layers, a zoom over the same stations only the badges.
+TEST_F(StationLayersTest, AMoveThatKeepsTheVisibleStationsKeepsTheirLayers) {
     StationLayers view(context());
     controller.move({38, 142}, 8);
     setStations({reading("A", 38.0, 142.0, 1.0), reading("B", 38.1, 142.1, 2.0)});
-    const CircleLayer* before = dots();
-    ASSERT_NE(before, nullptr);
+    const MapLayerList first = layers();  // held, so that no new layer takes an old address
+    ASSERT_NE(dots(), nullptr);
+    ASSERT_NE(badges(), nullptr);
+    const CircleLayer* dotsBefore = dots();
+    const StationBadgeLayer* badgesBefore = badges();
     controller.move({38.01, 142.01}, 8);
-    EXPECT_EQ(dots(), before);
+    EXPECT_EQ(dots(), dotsBefore);
+    EXPECT_EQ(badges(), badgesBefore);
     controller.move({38.01, 142.01}, 8.5);
-    EXPECT_NE(dots(), before);
+    EXPECT_NE(dots(), dotsBefore);
+    EXPECT_EQ(badges(), badgesBefore);
+    // The kept badges draw as new ones made under the zoomed camera.
+    const auto drawnBadges = [&] {
+        QImage image(controller.camera().size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        badges()->paint(painter, controller.camera());
+        return image;
+    };
+    const QImage kept = drawnBadges();
+    setStations({reading("A", 38.0, 142.0, 1.1), reading("B", 38.1, 142.1, 2.1)});
+    ASSERT_NE(badges(), badgesBefore);
+    EXPECT_EQ(drawnBadges(), kept);
+    // Stations that left the view and came back get new badges.
+    const MapLayerList shown = layers();
+    controller.move({0, 0}, 8.5);
+    controller.move({38.01, 142.01}, 8.5);
+    EXPECT_NE(badges(), nullptr);
+    EXPECT_NE(badges(), shown.back().get());
 }
 
 // A tone that first comes into view while the map moves finds its raster

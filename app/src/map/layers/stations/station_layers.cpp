@@ -202,10 +202,15 @@ void StationLayers::rebuild() {
                 return StationBadgeImageCache::rasterizeEveryTone(look, StationBadgeShape::circle);
             });
         }
-        badgeLayer = std::make_shared<StationBadgeLayer>(m_badgeList, look, camera, m_badgeSprites);
+        // The badges are drawn under each frame's camera: a pan or a zoom that
+        // leaves the list and the look as they were keeps the layer it has.
+        const bool sameBadges = m_badges && &m_badges->painter().badges() == m_badgeList.get() &&
+                                m_badges->painter().look() == look;
+        badgeLayer = sameBadges ? m_badges
+                                : std::make_shared<StationBadgeLayer>(m_badgeList, look, camera,
+                                                                      m_badgeSprites);
     }
-    changed = changed || !badgeLayer != !m_badges ||
-              (badgeLayer && badgeLayer->painter().shouldRepaint(m_badges->painter()));
+    changed = changed || badgeLayer != m_badges;
     m_badges = std::move(badgeLayer);
     if (!changed) {
         return;
