@@ -361,13 +361,16 @@ TEST(StationBadgePainter, APlateHidesItsStationsDotWholly) {
         for (const double zoom : {3.0, 7.3, 11.0}) {
             for (const double ratio : {1.0, 2.0}) {
                 for (const bool zooming : {false, true}) {
-                    SCOPED_TRACE(::testing::Message() << tone.label.toString().toStdString() << " zoom "
-                                                      << zoom << " ratio " << ratio << zooming);
+                    SCOPED_TRACE(::testing::Message()
+                                 << tone.label.toString().toStdString() << " zoom " << zoom
+                                 << " ratio " << ratio << zooming);
                     const MapCamera camera({35, 139}, zoom, view, ratio);
-                    const LatLng at = camera.unproject(camera.pixelOrigin() + QPointF(40.37, 29.81));
+                    const LatLng at =
+                        camera.unproject(camera.pixelOrigin() + QPointF(40.37, 29.81));
                     const auto badges = std::make_shared<const QList<StationBadge>>(
                         QList<StationBadge>{{at, &tone, StationBadgeShape::circle}});
-                    const StationBadgePainter badge(badges, StationLayers::badgeLook(ratio), camera);
+                    const StationBadgePainter badge(badges, StationLayers::badgeLook(ratio),
+                                                    camera);
                     const double radius =
                         (tone.rank * 0.14 + 3.0) * MapStyle::stationScaleForZoom(zoom);
                     const CircleLayer dot({{at, radius, QColor(255, 0, 255, 242)}});
@@ -377,9 +380,11 @@ TEST(StationBadgePainter, APlateHidesItsStationsDotWholly) {
                         image.fill(QColor(30, 60, 90));
                         QPainter painter(&image);
                         if (withDot) {
-                            zooming ? dot.paintWhileZooming(painter, camera) : dot.paint(painter, camera);
+                            zooming ? dot.paintWhileZooming(painter, camera)
+                                    : dot.paint(painter, camera);
                         }
-                        zooming ? badge.paintWhileZooming(painter, camera) : badge.paint(painter, camera);
+                        zooming ? badge.paintWhileZooming(painter, camera)
+                                : badge.paint(painter, camera);
                         return image;
                     };
                     EXPECT_EQ(draw(true), draw(false));

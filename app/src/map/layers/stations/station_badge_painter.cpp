@@ -32,9 +32,9 @@ QRect opaqueBounds(const QImage& image) {
         if (first == row + width) {
             continue;
         }
-        const auto last = std::find_if(std::make_reverse_iterator(row + width),
-                                       std::make_reverse_iterator(first),
-                                       [](QRgb pixel) { return pixel != 0; });
+        const auto last =
+            std::find_if(std::make_reverse_iterator(row + width), std::make_reverse_iterator(first),
+                         [](QRgb pixel) { return pixel != 0; });
         left = std::min(left, static_cast<int>(first - row));
         right = std::max(right, static_cast<int>(last.base() - row) - 1);
         top = top < 0 ? y : top;
