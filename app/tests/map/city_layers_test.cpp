@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <thread>
 
 #include "core/asset_paths.h"
 #include "live_layers_fixture.h"
@@ -219,6 +220,16 @@ TEST(CityLabelImages, TheCacheEmptiesPast4096Images) {
     ASSERT_EQ(CityLabelImageCache::cachedCount(), CityLabelImageCache::kMaxImages + 1);
     CityLabelImageCache::imageFor(QStringLiteral("one more"), 2, 1.0);
     EXPECT_EQ(CityLabelImageCache::cachedCount(), 1);
+}
+
+// Labels placed on a worker are the images the UI thread then finds: no
+// thread rasterises a label another one already made.
+TEST(CityLabelImages, ThreadsShareTheImagesTheyMake) {
+    const QString name = QStringLiteral("shared by threads");
+    QImage made;
+    std::thread worker([&] { made = CityLabelImageCache::imageFor(name, 1, 2.0); });
+    worker.join();
+    EXPECT_EQ(CityLabelImageCache::imageFor(name, 1, 2.0).cacheKey(), made.cacheKey());
 }
 
 // The image's colour at a logical point.

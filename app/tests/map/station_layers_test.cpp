@@ -353,6 +353,47 @@ TEST(StationBadgePainter, DrawsEachBadgeCentredOnItsStationScaledWithTheZoom) {
               QColor(Qt::black).rgb());
 }
 
+// The station layers draw no dot under a badge: its plate must cover the dot
+// at every tone, zoom, ratio and place between device pixels, settled and zooming.
+TEST(StationBadgePainter, APlateHidesItsStationsDotWholly) {
+    const QSizeF view(80, 60);
+    for (const JmaColorTone& tone : jma_palette::kJmaTones) {
+        for (const double zoom : {3.0, 7.3, 11.0}) {
+            for (const double ratio : {1.0, 2.0}) {
+                for (const bool zooming : {false, true}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << tone.label.toString().toStdString() << " zoom " << zoom
+                                 << " ratio " << ratio << zooming);
+                    const MapCamera camera({35, 139}, zoom, view, ratio);
+                    const LatLng at =
+                        camera.unproject(camera.pixelOrigin() + QPointF(40.37, 29.81));
+                    const auto badges = std::make_shared<const QList<StationBadge>>(
+                        QList<StationBadge>{{at, &tone, StationBadgeShape::circle}});
+                    const StationBadgePainter badge(badges, StationLayers::badgeLook(ratio),
+                                                    camera);
+                    const double radius =
+                        (tone.rank * 0.14 + 3.0) * MapStyle::stationScaleForZoom(zoom);
+                    const CircleLayer dot({{at, radius, QColor(255, 0, 255, 242)}});
+                    const auto draw = [&](bool withDot) {
+                        QImage image((view * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+                        image.setDevicePixelRatio(ratio);
+                        image.fill(QColor(30, 60, 90));
+                        QPainter painter(&image);
+                        if (withDot) {
+                            zooming ? dot.paintWhileZooming(painter, camera)
+                                    : dot.paint(painter, camera);
+                        }
+                        zooming ? badge.paintWhileZooming(painter, camera)
+                                : badge.paint(painter, camera);
+                        return image;
+                    };
+                    EXPECT_EQ(draw(true), draw(false));
+                }
+            }
+        }
+    }
+}
+
 class StationLayersTest : public testing::LiveLayersFixture {
 protected:
     void setStations(const QList<Station>& stations) {
@@ -436,16 +477,41 @@ TEST_F(StationLayersTest, AViewAcrossTheAntimeridianDrawsStationsOnBothSides) {
     }
 }
 
-TEST_F(StationLayersTest, AMoveThatKeepsTheVisibleStationsKeepsTheDotsLayer) {
+// Badges are drawn under each frame's camera and dots are sized by the zoom:
+// a pan keeps both layers, a zoom over the same stations only the badges.
+TEST_F(StationLayersTest, AMoveThatKeepsTheVisibleStationsKeepsTheirLayers) {
     StationLayers view(context());
     controller.move({38, 142}, 8);
     setStations({reading("A", 38.0, 142.0, 1.0), reading("B", 38.1, 142.1, 2.0)});
-    const CircleLayer* before = dots();
-    ASSERT_NE(before, nullptr);
+    const MapLayerList first = layers();  // held, so that no new layer takes an old address
+    ASSERT_NE(dots(), nullptr);
+    ASSERT_NE(badges(), nullptr);
+    const CircleLayer* dotsBefore = dots();
+    const StationBadgeLayer* badgesBefore = badges();
     controller.move({38.01, 142.01}, 8);
-    EXPECT_EQ(dots(), before);
+    EXPECT_EQ(dots(), dotsBefore);
+    EXPECT_EQ(badges(), badgesBefore);
     controller.move({38.01, 142.01}, 8.5);
-    EXPECT_NE(dots(), before);
+    EXPECT_NE(dots(), dotsBefore);
+    EXPECT_EQ(badges(), badgesBefore);
+    // The kept badges draw as new ones made under the zoomed camera.
+    const auto drawnBadges = [&] {
+        QImage image(controller.camera().size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        badges()->paint(painter, controller.camera());
+        return image;
+    };
+    const QImage kept = drawnBadges();
+    setStations({reading("A", 38.0, 142.0, 1.1), reading("B", 38.1, 142.1, 2.1)});
+    ASSERT_NE(badges(), badgesBefore);
+    EXPECT_EQ(drawnBadges(), kept);
+    // Stations that left the view and came back get new badges.
+    const MapLayerList shown = layers();
+    controller.move({0, 0}, 8.5);
+    controller.move({38.01, 142.01}, 8.5);
+    EXPECT_NE(badges(), nullptr);
+    EXPECT_NE(badges(), shown.back().get());
 }
 
 // A tone that first comes into view while the map moves finds its raster

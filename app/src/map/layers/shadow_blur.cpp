@@ -22,27 +22,39 @@ std::vector<double> gaussianKernel(double sigma) {
     return kernel;
 }
 
-// A separable Gaussian over an alpha plane of width x height, in place.
+// A separable Gaussian over an alpha plane of width x height, in place. Each
+// output sums its taps from the lowest offset up; a tap past the edge adds
+// nothing. The loops run tap by tap over whole rows, so that they vectorise
+// while every sum still adds the same terms in the same order: labels that
+// come into view while the map moves are rasterised on a worker that shares
+// the frame's core.
 void blurPlane(std::vector<double>& alpha, int width, int height, double sigma) {
     const std::vector<double> kernel = gaussianKernel(sigma);
     const int half = static_cast<int>(kernel.size() / 2);
-    std::vector<double> pass(alpha.size());
+    std::vector<double> pass(alpha.size(), 0.0);
+    // A row with half taps of zeros each side: no tap falls outside it.
+    std::vector<double> padded(size_t(width) + 2 * size_t(half), 0.0);
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            double sum = 0.0;
-            for (int k = std::max(-half, -x); k <= std::min(half, width - 1 - x); ++k) {
-                sum += kernel[k + half] * alpha[size_t(y) * width + x + k];
+        const double* row = alpha.data() + size_t(y) * width;
+        std::copy(row, row + width, padded.begin() + half);
+        double* out = pass.data() + size_t(y) * width;
+        for (size_t tap = 0; tap < kernel.size(); ++tap) {
+            const double weight = kernel[tap];
+            const double* in = padded.data() + tap;
+            for (int x = 0; x < width; ++x) {
+                out[x] += weight * in[x];
             }
-            pass[size_t(y) * width + x] = sum;
         }
     }
+    std::fill(alpha.begin(), alpha.end(), 0.0);
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            double sum = 0.0;
-            for (int k = std::max(-half, -y); k <= std::min(half, height - 1 - y); ++k) {
-                sum += kernel[k + half] * pass[size_t(y + k) * width + x];
+        double* out = alpha.data() + size_t(y) * width;
+        for (int k = std::max(-half, -y); k <= std::min(half, height - 1 - y); ++k) {
+            const double weight = kernel[size_t(k + half)];
+            const double* in = pass.data() + size_t(y + k) * width;
+            for (int x = 0; x < width; ++x) {
+                out[x] += weight * in[x];
             }
-            alpha[size_t(y) * width + x] = sum;
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "map/kit/same_pixels.h"
 #include "map/layers/cities/city_layers.h"
@@ -17,8 +18,16 @@ const QColor kCityShadowColor = QColor::fromRgba(0xCC000000);
 const double kCityShadowSigma = shadow_blur::sigmaForRadius(2.6);
 constexpr double kCityShadowOffset = 0.9;
 
-QHash<QString, QImage>& cityLabelImages() {
-    thread_local QHash<QString, QImage> images;
+// One table for every thread: the workers that place labels take turns, and
+// a table of each would rasterise a label, text and blurred shadows, again on
+// each of them while the map moves.
+struct CityLabelImages {
+    std::mutex mutex;
+    QHash<QString, QImage> images;
+};
+
+CityLabelImages& cityLabelImages() {
+    static CityLabelImages images;
     return images;
 }
 
@@ -81,15 +90,23 @@ QImage CityLabelImageCache::imageFor(const QString& name, int tier, double pixel
                             .arg(style.font.families().value(0))
                             .arg(ratio)
                             .arg(name);
-    QHash<QString, QImage>& images = cityLabelImages();
-    if (const auto found = images.constFind(key); found != images.constEnd()) {
+    CityLabelImages& cache = cityLabelImages();
+    {
+        const std::lock_guard lock(cache.mutex);
+        if (const auto found = cache.images.constFind(key); found != cache.images.constEnd()) {
+            return *found;
+        }
+    }
+    // Rasterised outside the lock: two threads may both make a new label, one keeps it.
+    QImage image = rasteriseCityLabel(name, tier, ratio);
+    const std::lock_guard lock(cache.mutex);
+    if (const auto found = cache.images.constFind(key); found != cache.images.constEnd()) {
         return *found;
     }
-    QImage image = rasteriseCityLabel(name, tier, ratio);
-    if (images.size() > kMaxImages) {
-        images.clear();
+    if (cache.images.size() > kMaxImages) {
+        cache.images.clear();
     }
-    images.insert(key, image);
+    cache.images.insert(key, image);
     return image;
 }
 
@@ -98,7 +115,9 @@ double CityLabelImageCache::usableRatio(double pixelRatio) {
 }
 
 qsizetype CityLabelImageCache::cachedCount() {
-    return cityLabelImages().size();
+    CityLabelImages& cache = cityLabelImages();
+    const std::lock_guard lock(cache.mutex);
+    return cache.images.size();
 }
 
 }  // namespace varnek

@@ -8,8 +8,7 @@ namespace varnek {
 
 // The raster images of city labels: each name is laid out and its shadows
 // blurred once per tier and pixel ratio, so that a frame only copies images.
-// Each thread keeps images of its own, so a worker that places labels shares
-// nothing with the UI thread.
+// Safe to call from any thread; all share one cache.
 class CityLabelImageCache {
 public:
     static constexpr qsizetype kMaxImages = 4096;

@@ -18,18 +18,29 @@ constexpr double kBadgeZoomZeroWidth = 256.0;
 static_assert(StationBadgeSprites::kToneCount == jma_palette::kJmaTones.size());
 
 // The smallest rectangle that holds every pixel of the image that is not
-// fully transparent; premultiplied, such a pixel is zero.
+// fully transparent; premultiplied, such a pixel is zero. A zoom resamples
+// every tone in one frame, so each row is only searched from its ends.
 QRect opaqueBounds(const QImage& image) {
-    QRect bounds;
+    const int width = image.width();
+    int left = width;
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
     for (int y = 0; y < image.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (row[x] != 0) {
-                bounds |= QRect(x, y, 1, 1);
-            }
+        const auto* first = std::find_if(row, row + width, [](QRgb pixel) { return pixel != 0; });
+        if (first == row + width) {
+            continue;
         }
+        const auto last =
+            std::find_if(std::make_reverse_iterator(row + width), std::make_reverse_iterator(first),
+                         [](QRgb pixel) { return pixel != 0; });
+        left = std::min(left, static_cast<int>(first - row));
+        right = std::max(right, static_cast<int>(last.base() - row) - 1);
+        top = top < 0 ? y : top;
+        bottom = y;
     }
-    return bounds;
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 bool sameBadgeCamera(const MapCamera& a, const MapCamera& b) {

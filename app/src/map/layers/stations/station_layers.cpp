@@ -21,21 +21,32 @@ namespace varnek {
 namespace station_layers {
 namespace {
 
-// The badges of count stations in painting order, station(i) giving the i-th.
+// The places, in painting order, of the stations among count that get a
+// badge: the last 800 at or above -0.5. station(i) gives the i-th.
 template <class StationAt>
-QList<StationBadge> collectBadges(qsizetype count, StationAt station) {
-    QList<StationBadge> badges;
-    badges.reserve(std::min(count, kMaxBadges));
-    for (qsizetype i = count - 1; i >= 0 && badges.size() < kMaxBadges; --i) {
+std::vector<qsizetype> badgedPlaces(qsizetype count, StationAt station) {
+    std::vector<qsizetype> places;
+    places.reserve(size_t(std::min(count, kMaxBadges)));
+    for (qsizetype i = count - 1; i >= 0 && qsizetype(places.size()) < kMaxBadges; --i) {
         const Station& s = station(i);
         // NaN fails the comparison: no class, no badge.
-        if (!s.shindo || !(*s.shindo >= kBadgeMinIntensity)) {
-            continue;
+        if (s.shindo && *s.shindo >= kBadgeMinIntensity) {
+            places.push_back(i);
         }
+    }
+    std::reverse(places.begin(), places.end());
+    return places;
+}
+
+template <class StationAt>
+QList<StationBadge> badgesAt(const std::vector<qsizetype>& places, StationAt station) {
+    QList<StationBadge> badges;
+    badges.reserve(qsizetype(places.size()));
+    for (qsizetype place : places) {
+        const Station& s = station(place);
         badges.append(
             {{s.lat, s.lon}, &jma_palette::jmaToneForValue(*s.shindo), StationBadgeShape::circle});
     }
-    std::reverse(badges.begin(), badges.end());
     return badges;
 }
 
@@ -74,8 +85,8 @@ double dotRadius(double intensity, double zoom) {
 }
 
 QList<StationBadge> badgesFor(const QList<Station>& stations) {
-    return collectBadges(stations.size(),
-                         [&stations](qsizetype i) -> const Station& { return stations[i]; });
+    const auto station = [&stations](qsizetype i) -> const Station& { return stations[i]; };
+    return badgesAt(badgedPlaces(stations.size(), station), station);
 }
 
 }  // namespace station_layers
@@ -110,7 +121,8 @@ std::shared_ptr<CircleLayer> StationLayers::dotsFor(const std::vector<qsizetype>
                                                     double zoom) {
     QList<MapCircle> circles;
     circles.reserve(static_cast<qsizetype>(visible.size()));
-    for (qsizetype index : visible) {
+    for (size_t place = 0; place < visible.size(); ++place) {
+        const qsizetype index = visible[place];
         const Station& station = m_stations.at(index);
         if (!station.shindo) {
             continue;
@@ -120,6 +132,12 @@ std::shared_ptr<CircleLayer> StationLayers::dotsFor(const std::vector<qsizetype>
             continue;
         }
         color->setAlphaF(station_layers::kDotOpacity);
+        // The badge's opaque plate covers the whole dot, at every zoom: the dot
+        // stays for hit tests but draws nothing, which spares a frame the
+        // blending of hundreds of dots nobody sees.
+        if (m_dotUnderBadge[place]) {
+            color = QColor(Qt::transparent);
+        }
         circles.append({{station.lat, station.lon},
                         station_layers::dotRadius(*station.shindo, zoom),
                         *color,
@@ -178,19 +196,26 @@ void StationLayers::rebuild() {
     const double scale = MapStyle::stationScaleForZoom(camera.zoom());
     const bool sameStations = !newList && visible == m_visible;
     bool changed = !m_published;
+    if (!sameStations) {
+        const auto station = [&](qsizetype i) -> const Station& {
+            return m_stations.at(visible[size_t(i)]);
+        };
+        const std::vector<qsizetype> badged =
+            station_layers::badgedPlaces(static_cast<qsizetype>(visible.size()), station);
+        m_dotUnderBadge.assign(visible.size(), false);
+        for (qsizetype place : badged) {
+            m_dotUnderBadge[size_t(place)] = true;
+        }
+        QList<StationBadge> badges = station_layers::badgesAt(badged, station);
+        m_badgeList = badges.isEmpty()
+                          ? nullptr
+                          : std::make_shared<const QList<StationBadge>>(std::move(badges));
+    }
     if (!sameStations || hidden != m_dotsHidden || scale != m_dotScale) {
         m_dots = hidden ? nullptr : dotsFor(visible, camera.zoom());
         m_dotsHidden = hidden;
         m_dotScale = scale;
         changed = true;
-    }
-    if (!sameStations) {
-        QList<StationBadge> badges = station_layers::collectBadges(
-            static_cast<qsizetype>(visible.size()),
-            [&](qsizetype i) -> const Station& { return m_stations.at(visible[size_t(i)]); });
-        m_badgeList = badges.isEmpty()
-                          ? nullptr
-                          : std::make_shared<const QList<StationBadge>>(std::move(badges));
     }
     m_visible = std::move(visible);
     std::shared_ptr<StationBadgeLayer> badgeLayer;
@@ -202,10 +227,15 @@ void StationLayers::rebuild() {
                 return StationBadgeImageCache::rasterizeEveryTone(look, StationBadgeShape::circle);
             });
         }
-        badgeLayer = std::make_shared<StationBadgeLayer>(m_badgeList, look, camera, m_badgeSprites);
+        // The badges are drawn under each frame's camera: a pan or a zoom that
+        // leaves the list and the look as they were keeps the layer it has.
+        const bool sameBadges = m_badges && &m_badges->painter().badges() == m_badgeList.get() &&
+                                m_badges->painter().look() == look;
+        badgeLayer = sameBadges ? m_badges
+                                : std::make_shared<StationBadgeLayer>(m_badgeList, look, camera,
+                                                                      m_badgeSprites);
     }
-    changed = changed || !badgeLayer != !m_badges ||
-              (badgeLayer && badgeLayer->painter().shouldRepaint(m_badges->painter()));
+    changed = changed || badgeLayer != m_badges;
     m_badges = std::move(badgeLayer);
     if (!changed) {
         return;

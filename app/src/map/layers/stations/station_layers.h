@@ -74,6 +74,8 @@ private:
     QList<Station> m_stations;
     QList<QVariant> m_hitValues;
     std::vector<qsizetype> m_visible;
+    // Per visible station: whether it has a badge, whose plate hides its dot.
+    std::vector<bool> m_dotUnderBadge;
     bool m_dotsHidden = false;
     double m_dotScale = 0.0;
     std::shared_ptr<CircleLayer> m_dots;
