@@ -3,6 +3,7 @@
 #include <QHashFunctions>
 #include <QImage>
 #include <QPointF>
+#include <QSize>
 #include <QSizeF>
 
 namespace varnek {
@@ -30,6 +31,12 @@ struct MapTile {
     double zoom = 0.0;
     QPointF worldOrigin{};
     QSizeF size{};
+    // Set for a tile of one colour, whose image is then a single pixel of it:
+    // the device pixels the tile covers.
+    QSize solidSize{};
+
+    bool isSolid() const { return !solidSize.isEmpty(); }
+    QSize devicePixels() const { return isSolid() ? solidSize : image.size(); }
 };
 
 // The tile grid of a zoom and pixel ratio: the world is cut into a whole
