@@ -462,22 +462,32 @@ TEST(MapTileCacheBudget, KeepsTheViewsTilesAndAQuarterViewMoreWhateverThePixelRa
     EXPECT_LT(two.tiles, two.made);
 }
 
+// The budget bounds how much of the map is kept: a tile of one colour, which
+// keeps a single pixel, counts for all the pixels it covers.
 TEST(MapTileCache, EvictsTheLeastRecentlyUsedOverItsByteBudget) {
-    const auto tile = [] {
-        MapTile t;
-        t.image = QImage(64, 64, QImage::Format_ARGB32_Premultiplied);  // 16 KiB
-        return t;
+    struct Case {
+        const char* name;
+        MapTile tile;  // covers 64 × 64 pixels, 16 KiB
+        qint64 bytes;
     };
-    MapTileCache cache(40 * 1024);
-    const auto key = [](int x) { return MapTileKey{1, 4'000'000, 100, x, 0}; };
-    cache.insert(key(0), tile());
-    cache.insert(key(1), tile());
-    ASSERT_NE(cache.find(key(0)), nullptr);  // 0 is now the most recent
-    cache.insert(key(2), tile());
-    EXPECT_EQ(cache.find(key(1)), nullptr);
-    EXPECT_NE(cache.find(key(0)), nullptr);
-    EXPECT_NE(cache.find(key(2)), nullptr);
-    EXPECT_EQ(cache.bytes(), 32 * 1024);
+    MapTile whole;
+    whole.image = QImage(64, 64, QImage::Format_ARGB32_Premultiplied);
+    MapTile oneColour;
+    oneColour.image = QImage(1, 1, QImage::Format_RGB32);
+    oneColour.solidSize = QSize(64, 64);
+    for (const Case& c : {Case{"whole", whole, 16 * 1024}, Case{"one colour", oneColour, 4}}) {
+        SCOPED_TRACE(c.name);
+        MapTileCache cache(40 * 1024);
+        const auto key = [](int x) { return MapTileKey{1, 4'000'000, 100, x, 0}; };
+        cache.insert(key(0), c.tile);
+        cache.insert(key(1), c.tile);
+        ASSERT_NE(cache.find(key(0)), nullptr);  // 0 is now the most recent
+        cache.insert(key(2), c.tile);
+        EXPECT_EQ(cache.find(key(1)), nullptr);
+        EXPECT_NE(cache.find(key(0)), nullptr);
+        EXPECT_NE(cache.find(key(2)), nullptr);
+        EXPECT_EQ(cache.bytes(), 2 * c.bytes);
+    }
 }
 
 #ifdef Q_OS_LINUX

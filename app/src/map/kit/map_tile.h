@@ -37,6 +37,11 @@ struct MapTile {
 
     bool isSolid() const { return !solidSize.isEmpty(); }
     QSize devicePixels() const { return isSolid() ? solidSize : image.size(); }
+    // The bytes of its pixels had it kept them all: the part of the map it holds.
+    qint64 wholeBytes() const {
+        const QSize pixels = devicePixels();
+        return qint64(pixels.width()) * pixels.height() * (image.depth() / 8);
+    }
 };
 
 // The tile grid of a zoom and pixel ratio: the world is cut into a whole
