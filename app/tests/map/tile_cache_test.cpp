@@ -314,8 +314,9 @@ TEST_F(TileCacheTest, ATileOfOneColourKeepsOnePixelOfIt) {
         EXPECT_EQ(pixelsOf(frames.image, land), frames.image.width() * frames.image.height());
 
         const qint64 landOnlyBytes = scene.tileCache().bytes();
-        scene.setLayers(MapSlot::StaticBase, {std::make_shared<PolygonLayer>(
-                                                 QList<MapPolygon>{landPolygon, lakePolygon})});
+        scene.setLayers(
+            MapSlot::StaticBase,
+            {std::make_shared<PolygonLayer>(QList<MapPolygon>{landPolygon, lakePolygon})});
         frames.paint(whole);
         waitForWorkers();
         frames.image.fill(kStale);

@@ -57,7 +57,8 @@ void keepOnePixelIfOneColour(MapTile& tile) {
     }
     for (int y = 0; y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        if (!std::all_of(line, line + image.width(), [first](QRgb pixel) { return pixel == first; })) {
+        if (!std::all_of(line, line + image.width(),
+                         [first](QRgb pixel) { return pixel == first; })) {
             return;
         }
     }

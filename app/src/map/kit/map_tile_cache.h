@@ -68,7 +68,7 @@ private:
     qint64 m_byteBudget;
     qint64 m_bytes = 0;
     qint64 m_wholeBytes = 0;  // of the tiles had they kept all their pixels
-    std::list<Entry> m_lru;  // most recent first
+    std::list<Entry> m_lru;   // most recent first
     QHash<MapTileKey, std::list<Entry>::iterator> m_index;
     struct Pending {
         QFuture<MapTile> future;
