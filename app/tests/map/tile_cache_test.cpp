@@ -173,6 +173,9 @@ TEST_F(TileCacheTest, ACachedRunAboveALiveLayerLetsItShowThrough) {
     EXPECT_EQ(image.pixelColor(at({0, 0})), QColor(Qt::red));
     EXPECT_EQ(image.pixelColor(at({7.5, 7.5})), QColor(Qt::blue));
     EXPECT_EQ(image.pixelColor(at({-20, -20})), QColor("#3C3C3C"));
+    // Of the upper run's tiles only the one or few the square crosses draw
+    // anything and keep their pixels.
+    EXPECT_LE(scene.tileCache().bytes(), 4 * 258 * 258 * 4);
 }
 
 // A frame over whole tiles fills no background; wherever they leave a gap,
@@ -181,14 +184,18 @@ TEST_F(TileCacheTest, ACachedRunAboveALiveLayerLetsItShowThrough) {
 const QColor kStale(Qt::magenta);
 
 // The pixels a frame left as the image held them before.
-int staleLeft(const QImage& image) {
+int pixelsOf(const QImage& image, const QColor& colour) {
     int count = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            count += image.pixelColor(x, y) == kStale ? 1 : 0;
+            count += image.pixelColor(x, y) == colour ? 1 : 0;
         }
     }
     return count;
+}
+
+int staleLeft(const QImage& image) {
+    return pixelsOf(image, kStale);
 }
 
 TEST_F(TileCacheTest, EveryPixelOfAFrameIsPaintedWithOrWithoutTiles) {
@@ -281,6 +288,47 @@ TEST_F(TileCacheTest, StandInsAreDrawnOnlyWhereNewTilesAreMissing) {
                                static_cast<int>(256 * expected.ratio));
         EXPECT_EQ(frames.image.pixelColor(rightEdge), QColor("#3C3C3C"));
         waitForWorkers();
+    }
+}
+
+// Open sea and the inside of land fill whole tiles with one colour: such a
+// tile keeps one pixel of it, one with an edge in it keeps all its pixels,
+// and frames show both alike.
+TEST_F(TileCacheTest, ATileOfOneColourKeepsOnePixelOfIt) {
+    constexpr qint64 kPixelBytes = 4;
+    const QColor land("#3C3C3C");
+    const QColor lake(Qt::blue);
+    const MapPolygon landPolygon{{{-60, -170}, {-60, 170}, {70, 170}, {70, -170}}, {}, land};
+    // Within one tile at both ratios: column 5 and row 5 of 16 at ratio 1,
+    // column 10 and row 11 of 32 at ratio 2.
+    const MapPolygon lakePolygon{{{43, -65}, {43, -60}, {47, -60}, {47, -65}}, {}, lake};
+    const LatLng lakeCentre{45, -62.5};
+    for (const double ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        scene.setLayers(MapSlot::StaticBase,
+                        {std::make_shared<PolygonLayer>(QList<MapPolygon>{landPolygon})});
+        Frames frames(scene);
+        const MapCamera whole = showWhole(frames, ratio);
+        const int tiles = frames.renderer.lastFrame().exactTiles;
+        EXPECT_EQ(scene.tileCache().bytes(), tiles * kPixelBytes);
+        EXPECT_EQ(pixelsOf(frames.image, land), frames.image.width() * frames.image.height());
+
+        const qint64 landOnlyBytes = scene.tileCache().bytes();
+        scene.setLayers(
+            MapSlot::StaticBase,
+            {std::make_shared<PolygonLayer>(QList<MapPolygon>{landPolygon, lakePolygon})});
+        frames.paint(whole);
+        waitForWorkers();
+        frames.image.fill(kStale);
+        EXPECT_EQ(frames.paint(whole).exactTiles, tiles);
+        const qint64 lakeTileBytes =
+            scene.tileCache().bytes() - landOnlyBytes - (tiles - 1) * kPixelBytes;
+        EXPECT_GE(lakeTileBytes, 256 * 256 * kPixelBytes);
+        EXPECT_LE(lakeTileBytes, 258 * 258 * kPixelBytes);
+        EXPECT_EQ(staleLeft(frames.image), 0);
+        EXPECT_EQ(frames.image.pixelColor((whole.latLngToScreen(lakeCentre) * ratio).toPoint()),
+                  lake);
+        EXPECT_EQ(frames.image.pixelColor(QPoint(0, 0)), land);
     }
 }
 
@@ -380,9 +428,17 @@ TEST(MapTileCacheBudget, KeepsTheViewsTilesAndAQuarterViewMoreWhateverThePixelRa
     };
     const auto panAcross = [](double ratio) {
         MapScene scene;
+        // Shaded across each tile, so that no tile is of one colour and every one keeps its pixels.
         scene.setLayers(MapSlot::StaticBase,
-                        {std::make_shared<PolygonLayer>(QList<MapPolygon>{
-                            {{{-60, -170}, {-60, 170}, {70, 170}, {70, -170}}, {}, Qt::gray}})});
+                        {std::make_shared<PainterLayer>(
+                            [](QPainter& painter, const MapCamera& camera) {
+                                const QRectF view(QPointF(0, 0), camera.size());
+                                QLinearGradient shade(view.topLeft(), view.bottomRight());
+                                shade.setColorAt(0, Qt::black);
+                                shade.setColorAt(1, Qt::white);
+                                painter.fillRect(view, shade);
+                            },
+                            PainterLayerOptions{.caching = MapLayerCaching::Cached})});
         const MapCamera start({0, 0}, 6, QSizeF(768, 512));
         const auto view = [&start](int i) {
             return start.withCenterZoom(
@@ -407,22 +463,32 @@ TEST(MapTileCacheBudget, KeepsTheViewsTilesAndAQuarterViewMoreWhateverThePixelRa
     EXPECT_LT(two.tiles, two.made);
 }
 
+// The budget bounds how much of the map is kept: a tile of one colour, which
+// keeps a single pixel, counts for all the pixels it covers.
 TEST(MapTileCache, EvictsTheLeastRecentlyUsedOverItsByteBudget) {
-    const auto tile = [] {
-        MapTile t;
-        t.image = QImage(64, 64, QImage::Format_ARGB32_Premultiplied);  // 16 KiB
-        return t;
+    struct Case {
+        const char* name;
+        MapTile tile;  // covers 64 × 64 pixels, 16 KiB
+        qint64 bytes;
     };
-    MapTileCache cache(40 * 1024);
-    const auto key = [](int x) { return MapTileKey{1, 4'000'000, 100, x, 0}; };
-    cache.insert(key(0), tile());
-    cache.insert(key(1), tile());
-    ASSERT_NE(cache.find(key(0)), nullptr);  // 0 is now the most recent
-    cache.insert(key(2), tile());
-    EXPECT_EQ(cache.find(key(1)), nullptr);
-    EXPECT_NE(cache.find(key(0)), nullptr);
-    EXPECT_NE(cache.find(key(2)), nullptr);
-    EXPECT_EQ(cache.bytes(), 32 * 1024);
+    MapTile whole;
+    whole.image = QImage(64, 64, QImage::Format_ARGB32_Premultiplied);
+    MapTile oneColour;
+    oneColour.image = QImage(1, 1, QImage::Format_RGB32);
+    oneColour.solidSize = QSize(64, 64);
+    for (const Case& c : {Case{"whole", whole, 16 * 1024}, Case{"one colour", oneColour, 4}}) {
+        SCOPED_TRACE(c.name);
+        MapTileCache cache(40 * 1024);
+        const auto key = [](int x) { return MapTileKey{1, 4'000'000, 100, x, 0}; };
+        cache.insert(key(0), c.tile);
+        cache.insert(key(1), c.tile);
+        ASSERT_NE(cache.find(key(0)), nullptr);  // 0 is now the most recent
+        cache.insert(key(2), c.tile);
+        EXPECT_EQ(cache.find(key(1)), nullptr);
+        EXPECT_NE(cache.find(key(0)), nullptr);
+        EXPECT_NE(cache.find(key(2)), nullptr);
+        EXPECT_EQ(cache.bytes(), 2 * c.bytes);
+    }
 }
 
 #ifdef Q_OS_LINUX

@@ -42,6 +42,44 @@ QList<MapCamera> copyCameras(const MapCamera& camera) {
     return copies;
 }
 
+// Open sea, and the inside of land at the closer zooms, fill whole tiles with
+// one colour: such a tile keeps one pixel of it instead of a quarter of a
+// megabyte at pixel ratio 2. Only an opaque or a wholly transparent colour,
+// where a fill with it leaves the pixels the whole image would.
+void keepOnePixelIfOneColour(MapTile& tile) {
+    const QImage& image = tile.image;
+    if (image.isNull() || image.depth() != 32) {
+        return;
+    }
+    const QRgb first = *reinterpret_cast<const QRgb*>(image.constBits());
+    if (qAlpha(first) != 255 && first != 0) {
+        return;
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        if (!std::all_of(line, line + image.width(),
+                         [first](QRgb pixel) { return pixel == first; })) {
+            return;
+        }
+    }
+    QImage pixel(1, 1, image.format());
+    pixel.fill(first);
+    tile.solidSize = image.size();
+    tile.image = std::move(pixel);
+}
+
+// Draws a tile at its own size, the painter drawing in device pixels.
+void drawExact(QPainter& painter, const MapTile& tile, QPoint topLeft) {
+    if (!tile.isSolid()) {
+        painter.drawImage(topLeft, tile.image);
+        return;
+    }
+    // A wholly transparent one leaves what lies below as it is.
+    if (const QRgb colour = tile.image.pixel(0, 0); qAlpha(colour) == 255) {
+        painter.fillRect(QRect(topLeft, tile.solidSize), QColor(colour));
+    }
+}
+
 // Rasterises one tile from layers that no longer change; runs on a worker.
 MapTile rasteriseTile(const MapLayerList& layers, const MapTileGrid& grid, double zoom,
                       double ratio, int x, int y, std::optional<QColor> background) {
@@ -71,6 +109,7 @@ MapTile rasteriseTile(const MapLayerList& layers, const MapTileGrid& grid, doubl
             paintWorldCopies(painter, *layer, copies);
         }
     }
+    keepOnePixelIfOneColour(tile);
     return tile;
 }
 
@@ -513,7 +552,7 @@ void MapRenderer::paintCachedRun(QPainter& painter, const MapLayerList& run, siz
     Coverage coverage;
     if (!complete || fillsGaps) {
         for (const Placed& placed : exact) {
-            coverage.add(QRect(exactTopLeft(placed), placed.tile->image.size()), true);
+            coverage.add(QRect(exactTopLeft(placed), placed.tile->devicePixels()), true);
         }
     }
     // Stand-ins: what was on screen, scaled and moved to this camera, each
@@ -561,7 +600,7 @@ void MapRenderer::paintCachedRun(QPainter& painter, const MapLayerList& run, siz
     painter.setCompositionMode(opaque ? QPainter::CompositionMode_Source
                                       : QPainter::CompositionMode_SourceOver);
     for (const Placed& placed : exact) {
-        painter.drawImage(exactTopLeft(placed), placed.tile->image);
+        drawExact(painter, *placed.tile, exactTopLeft(placed));
         ++m_stats.exactTiles;
         next.push_back({placed.tile});
     }

@@ -3,6 +3,7 @@
 #include <QHashFunctions>
 #include <QImage>
 #include <QPointF>
+#include <QSize>
 #include <QSizeF>
 
 namespace varnek {
@@ -30,6 +31,17 @@ struct MapTile {
     double zoom = 0.0;
     QPointF worldOrigin{};
     QSizeF size{};
+    // Set for a tile of one colour, whose image is then a single pixel of it:
+    // the device pixels the tile covers.
+    QSize solidSize{};
+
+    bool isSolid() const { return !solidSize.isEmpty(); }
+    QSize devicePixels() const { return isSolid() ? solidSize : image.size(); }
+    // The bytes of its pixels had it kept them all: the part of the map it holds.
+    qint64 wholeBytes() const {
+        const QSize pixels = devicePixels();
+        return qint64(pixels.width()) * pixels.height() * (image.depth() / 8);
+    }
 };
 
 // The tile grid of a zoom and pixel ratio: the world is cut into a whole

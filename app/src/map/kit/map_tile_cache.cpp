@@ -44,11 +44,12 @@ std::shared_ptr<const MapTile> MapTileCache::find(const MapTileKey& key) {
 void MapTileCache::insert(const MapTileKey& key, MapTile tile) {
     const auto found = m_index.find(key);
     if (found != m_index.end()) {
-        m_bytes -= found.value()->tile->image.sizeInBytes();
+        forget(*found.value()->tile);
         m_lru.erase(found.value());
         m_index.erase(found);
     }
     m_bytes += tile.image.sizeInBytes();
+    m_wholeBytes += tile.wholeBytes();
     m_lru.push_front({key, std::make_shared<const MapTile>(std::move(tile))});
     m_index.insert(key, m_lru.begin());
     evictOverBudget();
@@ -65,18 +66,23 @@ void MapTileCache::keepOnlyGrid(qint64 zoomKey, int ratioKey) {
             ++entry;
             continue;
         }
-        m_bytes -= entry->tile->image.sizeInBytes();
+        forget(*entry->tile);
         m_index.remove(entry->key);
         entry = m_lru.erase(entry);
     }
 }
 
+void MapTileCache::forget(const MapTile& tile) {
+    m_bytes -= tile.image.sizeInBytes();
+    m_wholeBytes -= tile.wholeBytes();
+}
+
 void MapTileCache::evictOverBudget() {
     // The newest tile stays even when it alone exceeds the budget: it is on screen.
     int evicted = 0;
-    while (m_bytes > m_byteBudget && m_lru.size() > 1) {
+    while (m_wholeBytes > m_byteBudget && m_lru.size() > 1) {
         const Entry& oldest = m_lru.back();
-        m_bytes -= oldest.tile->image.sizeInBytes();
+        forget(*oldest.tile);
         m_index.remove(oldest.key);
         m_lru.pop_back();
         ++evicted;

@@ -38,7 +38,11 @@ public:
     void keepOnlyRequests(const QSet<MapTileKey>& wanted);
 
     int pendingCount() const { return static_cast<int>(m_pending.size()); }
+    // The bytes of the tiles' pixels.
     qint64 bytes() const { return m_bytes; }
+    // Bounds how much of the map the tiles hold, in the bytes they would take
+    // had each kept all its pixels: a tile of one colour, which keeps one,
+    // counts for as much of the budget as any other.
     qint64 byteBudget() const { return m_byteBudget; }
     // Drops the least recently used tiles past the new budget.
     void setByteBudget(qint64 byteBudget);
@@ -57,11 +61,14 @@ private:
         std::shared_ptr<const MapTile> tile;
     };
 
+    // Takes a tile that leaves the store off its counts.
+    void forget(const MapTile& tile);
     void evictOverBudget();
 
     qint64 m_byteBudget;
     qint64 m_bytes = 0;
-    std::list<Entry> m_lru;  // most recent first
+    qint64 m_wholeBytes = 0;  // of the tiles had they kept all their pixels
+    std::list<Entry> m_lru;   // most recent first
     QHash<MapTileKey, std::list<Entry>::iterator> m_index;
     struct Pending {
         QFuture<MapTile> future;
