@@ -136,9 +136,12 @@ QString stepPath(const QString& out, int step) {
             .arg(info.suffix().isEmpty() ? QStringLiteral("png") : info.suffix()));
 }
 
-// Grabs the view after every rasterisation its camera needs is done.
+// Grabs the view after every rasterisation its camera needs is done, and
+// after its zoom has settled: a frame drawn just after the zoom changed is a
+// moving zoom's, whose dots are sized to the nearest quarter pixel.
 QImage grabSettled(MapView& view) {
     MapWidget& map = view.mapWidget();
+    waitFor([&map] { return map.isZoomSettled(); }, kSettleTimeoutMs);
     const auto& camera = view.controller().camera();
     // The tiles of this camera, made here rather than left to the workers.
     renderToImage(view.scene(), camera, map.devicePixelRatioF());

@@ -17,6 +17,18 @@
 namespace varnek {
 namespace {
 
+// Tells whether its last drawing was a settled zoom's.
+class ZoomAwareLayer final : public MapLayer {
+public:
+    explicit ZoomAwareLayer(bool& drawnSettled)
+        : MapLayer(MapLayerCaching::Live), m_drawnSettled(drawnSettled) {}
+    void paint(QPainter&, const MapCamera&) const override { m_drawnSettled = true; }
+    void paintWhileZooming(QPainter&, const MapCamera&) const override { m_drawnSettled = false; }
+
+private:
+    bool& m_drawnSettled;
+};
+
 class MapWidgetTest : public ::testing::Test {
 protected:
     MapWidgetTest()
@@ -135,6 +147,32 @@ TEST_F(MapWidgetTest, ControllerMovesAreNotGestures) {
     controller.move({35, 135}, 8);
     controller.fitBounds({30, 130, 40, 145}, {});
     EXPECT_EQ(gestures, (QList<bool>{false, false}));
+}
+
+// Layers are drawn as a moving zoom's until the zoom has stayed still for a
+// moment; a pan leaves the zoom settled.
+TEST_F(MapWidgetTest, TheZoomSettlesAMomentAfterItLastChanged) {
+    bool drawnSettled = false;
+    scene.setLayers(MapSlot::Quake, {std::make_shared<ZoomAwareLayer>(drawnSettled)});
+    const auto paint = [this] {
+        map.update();
+        QCoreApplication::processEvents();
+        return map.isZoomSettled();
+    };
+    EXPECT_TRUE(paint());
+    EXPECT_TRUE(drawnSettled);
+    controller.move({38.7, 138.6}, 6);
+    EXPECT_TRUE(paint());
+    controller.move({38.7, 138.6}, 6.5);
+    EXPECT_FALSE(paint());
+    EXPECT_FALSE(drawnSettled);
+    clock.advance(100);
+    controller.move({38.7, 138.6}, 6.6);
+    clock.advance(100);
+    EXPECT_FALSE(paint());
+    clock.advance(20);
+    EXPECT_TRUE(paint());
+    EXPECT_TRUE(drawnSettled);
 }
 
 TEST_F(MapWidgetTest, TapsReachTheMapUnlessATappableMarkerTakesThem) {

@@ -103,6 +103,10 @@ bool MapWidget::isFrameClockRunning() const {
     return m_frameTimer->isActive();
 }
 
+bool MapWidget::isZoomSettled() const {
+    return !m_settleTimer->isActive();
+}
+
 LatLng MapWidget::geoAt(const QPointF& screen) const {
     return m_controller.camera().screenToLatLng(screen);
 }
@@ -481,8 +485,7 @@ void MapWidget::paintEvent(QPaintEvent*) {
     m_controller.setViewSize(QSizeF(size()), devicePixelRatioF());
     m_paintedFrameKey = m_scene.liveFrameKey(m_controller.camera());
     QPainter painter(this);
-    m_renderer.paint(painter, m_controller.camera(), MapRenderer::Mode::Async,
-                     !m_settleTimer->isActive());
+    m_renderer.paint(painter, m_controller.camera(), MapRenderer::Mode::Async, isZoomSettled());
     Q_EMIT framePainted();
 }
 

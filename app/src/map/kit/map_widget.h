@@ -52,6 +52,9 @@ public:
     MapController& controller() const { return m_controller; }
     const MapFrameStats& lastFrame() const { return m_renderer.lastFrame(); }
     bool isFrameClockRunning() const;
+    // False for a moment after the zoom changed: frames are drawn as a moving
+    // zoom's until it has stayed still that long.
+    bool isZoomSettled() const;
 
 Q_SIGNALS:
     // Pointers that no layer kept; positions in logical pixels and degrees.
