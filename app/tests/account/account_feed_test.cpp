@@ -27,8 +27,10 @@ bool deliversAList(const QList<CatalogUpdate>& updates) {
 
 class AccountFeedTest : public AccountSessionTest {
 protected:
+    // The feed's challenges are dated by the stand-in's running clock.
     void SetUp() override {
         AccountSessionTest::SetUp();
+        clock.letWallRunWithSystem();
         resyncWall();
     }
     QList<CatalogUpdate> catalogueOf(CloudAccount& account) {

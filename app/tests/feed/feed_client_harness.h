@@ -110,8 +110,9 @@ private:
 };
 
 // A feed client signed in to a stand-in that plays the given script. The
-// virtual wall clock runs a little ahead of the stand-in's real one, so what
-// the stand-in issues is neither stale nor too far ahead for the client.
+// virtual wall clock runs a little ahead of the stand-in's real one, and on
+// with it, so what the stand-in issues is neither stale nor too far ahead for
+// the client however slowly the machine runs the test.
 // Runs what the last step posted (timer ends, stream resumptions) without waiting on the wall
 // clock.
 inline void settleEvents() {
@@ -126,6 +127,7 @@ public:
 
     explicit FeedClientHarness(const nlohmann::json& script, bool signerConfigured = true)
         : standin(writeScript(script)) {
+        clock.letWallRunWithSystem();
         resyncWall();
         endpoints.serviceBase = standin.baseUrl();
         endpoints.feedServerKey = signerConfigured ? standin.serverKey() : QString();

@@ -38,6 +38,22 @@ private:
     std::optional<qint64> m_dueMonotonic;
 };
 
+qint64 VirtualClock::nowMs() const {
+    return m_systemMsAtWall ? m_nowMs + Clock::system().nowMs() - *m_systemMsAtWall : m_nowMs;
+}
+
+void VirtualClock::setWallMs(qint64 ms) {
+    m_nowMs = ms;
+    if (m_systemMsAtWall) {
+        m_systemMsAtWall = Clock::system().nowMs();
+    }
+}
+
+void VirtualClock::letWallRunWithSystem() {
+    m_nowMs = nowMs();
+    m_systemMsAtWall = Clock::system().nowMs();
+}
+
 std::unique_ptr<ClockTimer> VirtualClock::createTimer() {
     auto timer = std::make_unique<VirtualTimer>(*this);
     m_timers.emplace_back(timer.get());

@@ -258,7 +258,10 @@ TEST_F(TileClientTest, ConnectionNotUpWithinSixSecondsIsAbandoned) {
     hosts.street = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort());
     makeClient();
     QCoro::Task<std::optional<QByteArray>> task = client->image(kStreet, kTile);
-    ASSERT_TRUE(testing::eventually([&] { return silent.hasPendingConnections(); }));
+    // The client hears that its socket started connecting on a queued signal,
+    // which may come after the server has taken the connection.
+    ASSERT_TRUE(testing::eventually(
+        [&] { return silent.hasPendingConnections() && clock.msToArmedTimers().size() == 2; }));
     clock.advance(5'999);
     // The connection timer is next; the exchange timer has three seconds left.
     EXPECT_EQ(clock.msToArmedTimers(), (std::vector<qint64>{1, 3'001}));
