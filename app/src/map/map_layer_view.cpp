@@ -24,12 +24,12 @@ void MapLayerView::setShown(bool shown) {
     }
 }
 
-bool MapLayerView::buildsNow() {
+void MapLayerView::rebuild() {
     if (m_shown || !m_published) {
-        return true;
+        buildLayers();
+        return;
     }
     m_rebuildWhenShown = true;
-    return false;
 }
 
 }  // namespace varnek

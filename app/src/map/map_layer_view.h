@@ -66,14 +66,15 @@ protected:
     const MapLayerContext& context() const { return m_context; }
     // Replaces what this view's slot draws.
     void publish(MapLayerList layers);
-    // Builds the view's layers anew from what it watches.
-    virtual void rebuild() {}
-    // Asked first by rebuild(): false while the map is hidden, and rebuild() then runs again
-    // when it shows. A view that has drawn nothing yet builds even while hidden, so a map
-    // made behind something else has its layers the moment it shows.
-    bool buildsNow();
+    // Builds the view's layers anew from what it watches: now, or while the map is hidden
+    // once it shows again. A view that has drawn nothing yet builds even while hidden, so a
+    // map made behind something else has its layers the moment it shows.
+    void rebuild();
 
 private:
+    // What rebuild() runs.
+    virtual void buildLayers() {}
+
     MapLayerContext m_context;
     MapSlot m_slot;
     bool m_shown = true;

@@ -75,10 +75,7 @@ void StaticBaseLayers::invalidate() {
     m_land = {};
 }
 
-void StaticBaseLayers::rebuild() {
-    if (!buildsNow()) {
-        return;
-    }
+void StaticBaseLayers::buildLayers() {
     if (!m_source.loaded()) {
         return;
     }

@@ -34,7 +34,7 @@ public:
     bool isReady() const override;
 
 private:
-    void rebuild() override;
+    void buildLayers() override;
     void invalidate();
 
     StaticLayers& m_source;

@@ -162,10 +162,7 @@ bool HypoLayers::isTicking() const {
     return m_ticker->isActive();
 }
 
-void HypoLayers::rebuild() {
-    if (!buildsNow()) {
-        return;
-    }
+void HypoLayers::buildLayers() {
     ProviderScope& scope = context().scope;
     m_settings = scope.watch(settingsProvider);
     const std::optional<HypoEstimate>& hypo = *scope.watch(hypoProvider);

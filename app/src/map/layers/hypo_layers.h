@@ -42,7 +42,7 @@ public:
     qint64 clockMs() const { return *m_clockMs; }
 
 private:
-    void rebuild() override;
+    void buildLayers() override;
     void onTick();
     void updateAutoView(qint64 nowMs);
     bool viewChanged(const LatLngBounds& bounds) const;

@@ -287,10 +287,7 @@ bool QuakeLayers::isTicking() const {
     return m_ticker->isActive();
 }
 
-void QuakeLayers::rebuild() {
-    if (!buildsNow()) {
-        return;
-    }
+void QuakeLayers::buildLayers() {
     ProviderScope& scope = context().scope;
     m_settings = scope.watch(settingsProvider);
     const QList<EarthquakeEvent>& active = scope.watch(earthquakeProvider)->activeEews;

@@ -60,7 +60,7 @@ public:
     qint64 clockMs() const { return *m_clockMs; }
 
 private:
-    void rebuild() override;
+    void buildLayers() override;
     void onTick();
     void updateAutoView(const QList<EarthquakeEvent>& events, const Settings& settings,
                         qint64 nowMs);

@@ -180,10 +180,7 @@ void ShakeDetectionLayers::hide() {
     }
 }
 
-void ShakeDetectionLayers::rebuild() {
-    if (!buildsNow()) {
-        return;
-    }
+void ShakeDetectionLayers::buildLayers() {
     ProviderScope& scope = context().scope;
     const Settings& settings = *scope.watch(settingsProvider);
     const QList<HypoTrigger>& triggers = *scope.watch(confirmedShakeTriggerProvider);

@@ -51,7 +51,7 @@ public:
     bool isPulsing() const;
 
 private:
-    void rebuild() override;
+    void buildLayers() override;
     void hide();
     void maybeFocus(const LatLngBounds& bounds, qsizetype triggerCount, bool autoZoom);
     void onTick();

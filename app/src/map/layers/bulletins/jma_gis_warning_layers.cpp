@@ -121,10 +121,7 @@ void JmaGisWarningLayers::ensureLoaded(const QList<JmaXmlReport>& reports) {
     }
 }
 
-void JmaGisWarningLayers::rebuild() {
-    if (!buildsNow()) {
-        return;
-    }
+void JmaGisWarningLayers::buildLayers() {
     const std::shared_ptr<const QList<JmaXmlReport>> reports =
         context().scope.watch(jmaXmlReportsProvider);
     ensureLoaded(*reports);

@@ -48,7 +48,7 @@ public:
     bool isReady() const override { return m_pending == 0; }
 
 private:
-    void rebuild() override;
+    void buildLayers() override;
     void ensureLoaded(const QList<JmaXmlReport>& reports);
 
     AreaLoader m_loader;

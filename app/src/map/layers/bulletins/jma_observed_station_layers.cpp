@@ -101,10 +101,7 @@ JmaObservedStationLayers::JmaObservedStationLayers(const MapLayerContext& contex
 
 JmaObservedStationLayers::~JmaObservedStationLayers() = default;
 
-void JmaObservedStationLayers::rebuild() {
-    if (!buildsNow()) {
-        return;
-    }
+void JmaObservedStationLayers::buildLayers() {
     namespace observed = jma_observed_station_layers;
     ProviderScope& scope = context().scope;
     const std::shared_ptr<const Settings> settings = scope.watch(settingsProvider);

@@ -49,7 +49,7 @@ public:
     ~JmaObservedStationLayers() override;
 
 private:
-    void rebuild() override;
+    void buildLayers() override;
 
     bool m_published = false;  // the slot holds layers
 };

@@ -18,10 +18,7 @@ JmaXmlGeophysicalLayers::JmaXmlGeophysicalLayers(const MapLayerContext& context)
 
 JmaXmlGeophysicalLayers::~JmaXmlGeophysicalLayers() = default;
 
-void JmaXmlGeophysicalLayers::rebuild() {
-    if (!buildsNow()) {
-        return;
-    }
+void JmaXmlGeophysicalLayers::buildLayers() {
     ProviderScope& scope = context().scope;
     const std::shared_ptr<const EarthquakeSnapshot> snapshot = scope.watch(earthquakeProvider);
     const std::shared_ptr<const QList<JmaXmlReport>> reports = scope.watch(jmaXmlReportsProvider);

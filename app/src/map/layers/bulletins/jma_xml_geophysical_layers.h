@@ -13,7 +13,7 @@ public:
     ~JmaXmlGeophysicalLayers() override;
 
 private:
-    void rebuild() override;
+    void buildLayers() override;
 };
 
 }  // namespace varnek

@@ -157,10 +157,7 @@ bool NoaaTsunamiLayers::isReady() const {
     return !m_awaitingGeometry;
 }
 
-void NoaaTsunamiLayers::rebuild() {
-    if (!buildsNow()) {
-        return;
-    }
+void NoaaTsunamiLayers::buildLayers() {
     ProviderScope& scope = context().scope;
     const std::shared_ptr<const Settings> settings = scope.watch(settingsProvider);
     const std::shared_ptr<const QList<NoaaTsunamiMessage>> all = scope.watch(noaaTsunamiProvider);

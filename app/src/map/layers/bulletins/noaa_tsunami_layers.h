@@ -52,7 +52,7 @@ public:
     bool isReady() const override;
 
 private:
-    void rebuild() override;
+    void buildLayers() override;
 
     NoaaTsunamiGeo& m_geo;
     bool m_awaitingGeometry = false;  // alerts to draw, coasts not loaded yet

@@ -194,10 +194,7 @@ bool CityLayers::isReady() const {
     return !context().scope.watch(cityCatalogProvider)->isLoading() && !m_build.isBusy();
 }
 
-void CityLayers::rebuild() {
-    if (!buildsNow()) {
-        return;
-    }
+void CityLayers::buildLayers() {
     ProviderScope& scope = context().scope;
     const std::shared_ptr<const AsyncValue<CityCatalog>> catalog = scope.watch(cityCatalogProvider);
     if (!scope.watch(settingsProvider)->showCityLabels || !catalog->value ||

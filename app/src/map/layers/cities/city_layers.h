@@ -72,7 +72,7 @@ private:
     struct CopyLabels;
     struct Placement;
 
-    void rebuild() override;
+    void buildLayers() override;
     void show(std::shared_ptr<const Placement> placement);
 
     std::shared_ptr<const Placement> m_shown;

@@ -174,10 +174,7 @@ void AdminIntensityLayers::takeClasses(
     rebuild();
 }
 
-void AdminIntensityLayers::rebuild() {
-    if (!buildsNow()) {
-        return;
-    }
+void AdminIntensityLayers::buildLayers() {
     const QList<EarthquakeEvent> warnings = admin_intensity_layers::qualifyingWarnings(
         context().scope.watch(earthquakeProvider)->activeEews);
     ensureForecast();

@@ -54,7 +54,7 @@ private:
     void ensureForecast();
     void maybeCompute(const QList<EarthquakeEvent>& warnings);
     void takeClasses(std::shared_ptr<const admin_intensity_layers::ClassByRegion> classes);
-    void rebuild() override;
+    void buildLayers() override;
     void setReady(bool ready);
     void watchLoad(QFutureWatcher<void>& watcher, const QFuture<void>& load);
 

@@ -29,10 +29,7 @@ CencLatestContours::CencLatestContours(const MapLayerContext& context)
     rebuild();
 }
 
-void CencLatestContours::rebuild() {
-    if (!buildsNow()) {
-        return;
-    }
+void CencLatestContours::buildLayers() {
     const std::shared_ptr<const std::optional<CencProduct>> product =
         context().scope.watch(visibleCencReportProvider);
     if (product == m_shown) {
@@ -74,10 +71,7 @@ void CencLatestMarkers::setPickMode(bool pickMode) {
 
 bool CencLatestMarkers::Look::operator==(const Look&) const = default;
 
-void CencLatestMarkers::rebuild() {
-    if (!buildsNow()) {
-        return;
-    }
+void CencLatestMarkers::buildLayers() {
     ProviderScope& scope = context().scope;
     const std::shared_ptr<const Settings> settings = scope.watch(settingsProvider);
     Look look{scope.watch(visibleCencReportProvider),

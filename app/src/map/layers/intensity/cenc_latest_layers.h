@@ -29,7 +29,7 @@ public:
     explicit CencLatestContours(const MapLayerContext& context);
 
 private:
-    void rebuild() override;
+    void buildLayers() override;
 
     std::shared_ptr<const std::optional<CencProduct>> m_shown;
     // The last report drawn and its contours (none for a report without areas).
@@ -58,7 +58,7 @@ private:
         // product pointer instantiates its optional.
         bool operator==(const Look&) const;
     };
-    void rebuild() override;
+    void buildLayers() override;
     void openPage(const CencProduct& product);
 
     bool m_tappable = true;

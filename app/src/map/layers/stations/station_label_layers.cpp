@@ -306,10 +306,7 @@ QList<StationLabel> StationLabelLayers::buildLabels(const MapCamera& camera,
     return labels;
 }
 
-void StationLabelLayers::rebuild() {
-    if (!buildsNow()) {
-        return;
-    }
+void StationLabelLayers::buildLayers() {
     ProviderScope& scope = context().scope;
     const std::shared_ptr<const Settings> settings = scope.watch(settingsProvider);
     const QList<Station>& stations = scope.watch(earthquakeProvider)->stations;

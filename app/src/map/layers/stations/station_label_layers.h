@@ -100,7 +100,7 @@ public:
 private:
     static bool isFree(const QRectF& box, const QPointF& anchor,
                        const std::vector<QPointF>& anchors, const QList<QRectF>& placed);
-    void rebuild() override;
+    void buildLayers() override;
 
     std::shared_ptr<const StationLabelPainter> m_shown;
 };

@@ -150,10 +150,7 @@ std::shared_ptr<CircleLayer> StationLayers::dotsFor(const std::vector<qsizetype>
                                                              MapLayerCaching::Live, m_dotSprites);
 }
 
-void StationLayers::rebuild() {
-    if (!buildsNow()) {
-        return;
-    }
+void StationLayers::buildLayers() {
     ProviderScope& scope = context().scope;
     const std::shared_ptr<const Settings> settings = scope.watch(settingsProvider);
     const std::shared_ptr<const EarthquakeSnapshot> snapshot = scope.watch(earthquakeProvider);

@@ -67,7 +67,7 @@ public:
     static StationBadgeLook badgeLook(double pixelRatio);
 
 private:
-    void rebuild() override;
+    void buildLayers() override;
     std::shared_ptr<CircleLayer> dotsFor(const std::vector<qsizetype>& visible, double zoom);
 
     // The stations of the last rebuild and their hit values, made once per list.

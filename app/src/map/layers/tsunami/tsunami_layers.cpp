@@ -21,7 +21,9 @@ namespace {
 class BlinkingCoast final : public MapLayer {
 public:
     BlinkingCoast(std::shared_ptr<PolylineLayer> lines, std::shared_ptr<const bool> visible)
-        : MapLayer(MapLayerCaching::Live), m_lines(std::move(lines)), m_visible(std::move(visible)) {}
+        : MapLayer(MapLayerCaching::Live),
+          m_lines(std::move(lines)),
+          m_visible(std::move(visible)) {}
 
     void paint(QPainter& painter, const MapCamera& camera) const override {
         if (*m_visible) {
@@ -234,10 +236,7 @@ bool TsunamiLayers::isBlinking() const {
     return m_blinkTimer != nullptr;
 }
 
-void TsunamiLayers::rebuild() {
-    if (!buildsNow()) {
-        return;
-    }
+void TsunamiLayers::buildLayers() {
     ProviderScope& scope = context().scope;
     const std::shared_ptr<const Settings> settings = scope.watch(settingsProvider);
     const std::shared_ptr<const QList<TsunamiAlert>> alerts = scope.watch(tsunamiAlertsProvider);
@@ -257,13 +256,13 @@ void TsunamiLayers::rebuild() {
         QList<MapPolyline> lines = tsunami_layers::styledCoastLines(
             m_geodata.chineseSegments(), m_geodata.japaneseSegments(), styles);
         m_styles = std::move(styles);
-        m_lines = lines.isEmpty()
-                      ? nullptr
-                      : std::make_shared<BlinkingCoast>(
-                            std::make_shared<PolylineLayer>(
-                                std::move(lines),
-                                PolylineLayerOptions{.caching = MapLayerCaching::Live}),
-                            m_visible);
+        m_lines =
+            lines.isEmpty()
+                ? nullptr
+                : std::make_shared<BlinkingCoast>(
+                      std::make_shared<PolylineLayer>(
+                          std::move(lines), PolylineLayerOptions{.caching = MapLayerCaching::Live}),
+                      m_visible);
     }
     syncBlink(!m_styles.isEmpty());
     if (m_lines != published) {

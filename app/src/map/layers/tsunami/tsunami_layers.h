@@ -69,7 +69,7 @@ public:
     bool isBlinking() const;
 
 private:
-    void rebuild() override;
+    void buildLayers() override;
     void syncBlink(bool blinking);
     void setPhase(bool visible);
 

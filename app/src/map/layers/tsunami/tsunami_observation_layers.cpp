@@ -73,10 +73,7 @@ TsunamiObservationLayers::TsunamiObservationLayers(const MapLayerContext& contex
 
 TsunamiObservationLayers::~TsunamiObservationLayers() = default;
 
-void TsunamiObservationLayers::rebuild() {
-    if (!buildsNow()) {
-        return;
-    }
+void TsunamiObservationLayers::buildLayers() {
     using namespace tsunami_observation_layers;
     ProviderScope& scope = context().scope;
     QList<TsunamiPillar> pillars;

@@ -47,7 +47,7 @@ public:
     ~TsunamiObservationLayers() override;
 
 private:
-    void rebuild() override;
+    void buildLayers() override;
 
     StaticLayers& m_geodata;
     std::shared_ptr<const TsunamiObservationPainter> m_painter;

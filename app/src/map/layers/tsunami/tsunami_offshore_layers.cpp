@@ -86,10 +86,7 @@ OffshoreObservationLayers::OffshoreObservationLayers(const MapLayerContext& cont
 
 OffshoreObservationLayers::~OffshoreObservationLayers() = default;
 
-void OffshoreObservationLayers::rebuild() {
-    if (!buildsNow()) {
-        return;
-    }
+void OffshoreObservationLayers::buildLayers() {
     ProviderScope& scope = context().scope;
     QList<OffshorePoint> points;
     QList<QList<LatLng>> lines;

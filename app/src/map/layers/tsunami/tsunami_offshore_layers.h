@@ -40,7 +40,7 @@ public:
     ~OffshoreObservationLayers() override;
 
 private:
-    void rebuild() override;
+    void buildLayers() override;
 
     StaticLayers& m_geodata;
     std::shared_ptr<const OffshoreObservationPainter> m_painter;
