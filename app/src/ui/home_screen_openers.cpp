@@ -2,6 +2,7 @@
 
 #include <coroutine>
 
+#include "state/clock_provider.h"
 #include "state/settings_provider.h"
 #include "state/sources/cloud_providers.h"
 #include "ui/dmdata/dmdata_settings_page.h"
@@ -11,6 +12,7 @@
 #include "ui/layout/desktop_pages.h"
 // map_page.h's card accessors need the cards' classes.
 #include "ui/local_station/local_station_map_card.h"
+#include "ui/local_station/local_station_page.h"
 #include "ui/map_page/map_page.h"
 #include "ui/map_page/map_tools_sheet.h"
 #include "ui/menu/menu_page.h"
@@ -18,7 +20,6 @@
 #include "ui/page_stack.h"
 #include "ui/pages/cenc_intensity_page.h"
 #include "ui/pages/gated_page.h"
-#include "ui/pages/local_station_page.h"
 #include "ui/pages/moment_tensor_page.h"
 #include "ui/shindo/shindo_legend.h"
 #include "ui/shindo/shindo_ranking.h"
@@ -99,9 +100,12 @@ QCoro::Task<void> HomeScreen::openLocalStationPage() {
     if (!policy.allows(feature) || !HomeScreenState::stations(policy, feature)) {
         co_return;
     }
-    QWidget* page = pushGated(feature, feature, [close = popperOf(*this)] {
-        return std::make_unique<LocalStationPage>(close);
-    });
+    QWidget* page =
+        pushGated(feature, feature,
+                  [&server = m_state->localStations(), &clock = m_scope.read(clockProvider).get(),
+                   close = popperOf(*this)] {
+                      return std::make_unique<LocalStationPage>(server, clock, close);
+                  });
     // Named, not a temporary of the co_await: GCC 12 destroys such a temporary twice, and a
     // QPointer released twice frees its tracking block under the live page.
     PageClosedAwaiter closed{page};

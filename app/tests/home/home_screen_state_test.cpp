@@ -242,7 +242,7 @@ TEST_F(HomeScreenStateTest, DisposeStopsTheProcessWideServicesOnlyOnAnUpdateOrAR
                  << "nmefc.dispose"
                  << "bulletins.dispose";
         EXPECT_EQ(logSince(before), expected);
-        EXPECT_EQ(home.localStations.running(), !c.stops);
+        EXPECT_EQ(home.localStations.isRunning(), !c.stops);
         plugins->setCloudEnabled(true);
         home.localStations.start();
     }

@@ -34,12 +34,11 @@ protected:
     }
     void phone(std::optional<double> latitude, std::optional<double> longitude) {
         LocalStationSnapshot snapshot;
-        snapshot.stationId = QStringLiteral("");
-        snapshot.name = QStringLiteral("Desk phone");
-        snapshot.latitude = latitude;
-        snapshot.longitude = longitude;
-        snapshot.intensity = 0.5;
-        snapshot.lastPacketAt = clock.nowMs();
+        snapshot.metadata.name = QStringLiteral("Desk phone");
+        snapshot.metadata.latitude = latitude;
+        snapshot.metadata.longitude = longitude;
+        snapshot.shindo = 0.5;
+        snapshot.lastPacketAt = QDateTime::fromMSecsSinceEpoch(clock.nowMs(), Qt::UTC);
         home.localStations.snapshotValue = snapshot;
     }
     void plugins(const QList<std::pair<QString, bool>>& pluginsWithAlert) {
@@ -101,6 +100,35 @@ TEST_F(StationMergeTest, APhoneIsListedOnlyWhileLiveAndPlaced) {
     EXPECT_EQ(shownIds(), QStringList({"local-browser"}));
     clock.advance(LocalStationSnapshot::kLiveMs);
     EXPECT_TRUE(shownIds().isEmpty()) << "silent for 5 s: gone at the next commit";
+}
+
+TEST_F(StationMergeTest, APhoneRowCarriesItsCurrentReadingNotItsPeak) {
+    start();
+    const QDateTime lastPacketAt = QDateTime::fromMSecsSinceEpoch(clock.nowMs() - 300, Qt::UTC);
+    LocalStationSnapshot snapshot;
+    snapshot.metadata = {.stationId = QStringLiteral("browser-1a2b3c4d"),
+                         .name = QStringLiteral("Desk phone"),
+                         .latitude = 35.6,
+                         .longitude = 139.7};
+    snapshot.shindo = 2.3;
+    snapshot.currentGal = 4.2;
+    snapshot.pgaGal = 88.0;
+    snapshot.samples = 900;
+    snapshot.lastPacketAt = lastPacketAt;
+    home.localStations.snapshotValue = snapshot;
+    commit();
+    const QList<Station> shown = scope.watch(earthquakeProvider)->stations;
+    ASSERT_EQ(shown.size(), 1);
+    // The peak since the reset never falls: as the PGA it would sound the alarm again after
+    // every cool-down.
+    EXPECT_EQ(shown[0], (Station{.id = QStringLiteral("browser-1a2b3c4d"),
+                                 .name = QStringLiteral("Desk phone"),
+                                 .lat = 35.6,
+                                 .lon = 139.7,
+                                 .kind = QStringLiteral("local"),
+                                 .pga = 4.2,
+                                 .shindo = 2.3,
+                                 .time = lastPacketAt}));
 }
 
 TEST_F(StationMergeTest, PluginStationsAreAllShownButOnlyAlertingOnesAreFedOn) {

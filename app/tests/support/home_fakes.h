@@ -133,15 +133,17 @@ public:
     explicit RecordingLocalStationServer(CallLog log) : m_log(std::move(log)) {}
     QCoro::Task<void> start() override;
     void stop() override;
-    bool running() const override { return m_running; }
-    std::optional<QString> error() const override { return std::nullopt; }
-    int clients() const override { return 0; }
+    bool isRunning() const override { return m_running; }
+    std::optional<QString> error() const override { return errorValue; }
+    int clients() const override { return clientsValue; }
     LocalStationSnapshot snapshot() const override { return snapshotValue; }
     QString url() const override { return urlValue; }
 
-    // Set these, then emit changed() as the server would.
+    // Set these, then emit changed() as the server would; start() and stop() set running.
     LocalStationSnapshot snapshotValue;
     QString urlValue;
+    std::optional<QString> errorValue;
+    int clientsValue = 0;
 
 private:
     CallLog m_log;

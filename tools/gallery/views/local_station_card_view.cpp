@@ -7,42 +7,31 @@
 
 #include <memory>
 
-#include "core/clock.h"
 #include "gallery_registry.h"
-#include "services/local_station/local_station_server.h"
 #include "ui/local_station/local_station_map_card.h"
+#include "views/sample_station_server.h"
 
 namespace varnek::gallery {
 namespace {
 
-// A server that holds one snapshot and never starts.
-class SampleStationServer final : public LocalStationServer {
-public:
-    SampleStationServer(LocalStationSnapshot snapshot, QString url)
-        : m_snapshot(std::move(snapshot)), m_url(std::move(url)) {}
-    QCoro::Task<void> start() override { co_return; }
-    void stop() override {}
-    bool running() const override { return !m_url.isEmpty(); }
-    std::optional<QString> error() const override { return std::nullopt; }
-    int clients() const override { return running() ? 1 : 0; }
-    LocalStationSnapshot snapshot() const override { return m_snapshot; }
-    QString url() const override { return m_url; }
-
-private:
-    LocalStationSnapshot m_snapshot;
-    QString m_url;
-};
+LocalStationSnapshot shakenPhone() {
+    LocalStationSnapshot snapshot;
+    snapshot.metadata.name = QStringLiteral("iPhone 15 Pro");
+    snapshot.shindo = 4.6;
+    snapshot.currentGal = 81.26;
+    snapshot.pgaGal = 120.456;
+    snapshot.samples = 4'200;
+    snapshot.lastPacketAt = QDateTime::fromMSecsSinceEpoch(kGalleryInstantMs - 300, Qt::UTC);
+    return snapshot;
+}
 
 class LocalCardHost : public QWidget {
 public:
     explicit LocalCardHost(const GalleryContext& context)
-        : m_live({.name = QStringLiteral("iPhone 15 Pro"),
-                  .intensity = 4.57,
-                  .pga = 81.26,
-                  .maxPga = 120.456,
-                  .lastPacketAt = kGalleryInstantMs - 300,
-                  .sampleCount = 4'200},
-                 QStringLiteral("https://192.168.1.20:8787/k3d9")),
+        : m_live(shakenPhone(),
+                 {.running = true,
+                  .clients = 1,
+                  .url = QStringLiteral("https://192.168.1.20:8787/s/k3d9e1a0b2c4")}),
           m_waiting({}, {}) {
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(12, 12, 12, 12);

@@ -27,7 +27,7 @@ public:
 
     QCoro::Task<void> start() override;
     void stop() override;
-    bool running() const override { return false; }
+    bool isRunning() const override { return false; }
     std::optional<QString> error() const override { return m_error; }
     int clients() const override { return 0; }
     LocalStationSnapshot snapshot() const override { return {}; }

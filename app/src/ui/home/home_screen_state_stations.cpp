@@ -87,19 +87,22 @@ QList<Station> HomeScreenState::localStationRows() const {
     }
     const LocalStationSnapshot phone = m_services.localStations->snapshot();
     const qint64 nowMs = m_scope.read(clockProvider).get().nowMs();
+    const LocalStationMetadata& where = phone.metadata;
     // A phone that has not told where it is cannot be placed on the map.
-    if (!phone.isLive(nowMs) || !phone.latitude || !phone.longitude) {
+    if (!phone.isLive(nowMs) || !where.latitude || !where.longitude) {
         return {};
     }
     Station row;
-    row.id = phone.stationId.isEmpty() ? QStringLiteral("local-browser") : phone.stationId;
-    row.name = phone.name;
-    row.lat = *phone.latitude;
-    row.lon = *phone.longitude;
+    row.id = where.stationId.isEmpty() ? QStringLiteral("local-browser") : where.stationId;
+    row.name = where.name;
+    row.lat = *where.latitude;
+    row.lon = *where.longitude;
     row.kind = QStringLiteral("local");
-    row.pga = phone.pga;
-    row.shindo = phone.intensity;
-    row.time = QDateTime::fromMSecsSinceEpoch(*phone.lastPacketAt, Qt::UTC);
+    // The current reading: the peak since the reset never falls and would sound the PGA
+    // alarm again after every cool-down.
+    row.pga = phone.currentGal;
+    row.shindo = phone.shindo;
+    row.time = phone.lastPacketAt;
     return {row};
 }
 

@@ -75,12 +75,15 @@ void HomeScreenState::publishSourceStatus() {
 
     const LocalStationServer& local = *m_services.localStations;
     const LocalStationSnapshot snapshot = local.snapshot();
-    in.localStation = {.running = local.running(),
-                       .error = local.error(),
-                       .clients = local.clients(),
-                       .samples = snapshot.sampleCount,
-                       .live = snapshot.isLive(m_scope.read(clockProvider).get().nowMs()),
-                       .lastPacketAt = snapshot.lastPacketAt};
+    in.localStation = {
+        .running = local.isRunning(),
+        .error = local.error(),
+        .clients = local.clients(),
+        .samples = snapshot.samples,
+        .live = snapshot.isLive(m_scope.read(clockProvider).get().nowMs()),
+        .lastPacketAt = snapshot.lastPacketAt
+                            ? std::optional(snapshot.lastPacketAt->toMSecsSinceEpoch())
+                            : std::nullopt};
 
     in.nmefc = {m_nmefcOkAt, m_nmefcError, m_nmefcCount};
     in.jmaTsunami = {m_jmaTsunamiOkAt, m_jmaTsunamiError, m_jmaTsunamiCount};

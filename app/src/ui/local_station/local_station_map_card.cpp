@@ -6,8 +6,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 #include "core/clock.h"
 #include "hazard/jma_palette.h"
 #include "services/local_station/local_station_server.h"
@@ -26,8 +24,6 @@ namespace varnek {
 
 namespace {
 
-constexpr LocalizedText kLocalCardTitle{u"本地测站", u"Local stations", u"ローカル観測点",
-                                        u"로컬 관측소"};
 constexpr LocalizedText kLocalCardCopy{u"复制网页链接", u"Copy web link", u"Web リンクをコピー",
                                        u"웹 링크 복사"};
 constexpr LocalizedText kLocalCardWaiting{u"等待", u"Waiting", u"待機", u"대기"};
@@ -35,7 +31,7 @@ constexpr LocalizedText kLocalCardIntensity{u"震度", u"Intensity", u"震度", 
 constexpr LocalizedText kLocalCardMaxPga{u"最大PGA", u"Max PGA", u"最大 PGA", u"최대 PGA"};
 constexpr QStringView kLocalCardNoValue = u"—";
 
-// Below the first start the phone reports -3: no shaking worth a figure.
+// The intensity of a quiet or empty station: no shaking worth a figure.
 constexpr double kLocalCardQuietIntensity = -3;
 
 const QColor kLocalCardGround(0x10, 0x17, 0x1F, 240);
@@ -71,19 +67,8 @@ protected:
     }
 };
 
-QLabel* localCardLabel(QWidget* parent, const QColor& color, double pixelSize, bool bold = false) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(withAppFont(QFont()));
-    card_parts::styleLabel(*label, color, pixelSize, bold);
-    return label;
-}
-
-QString localCardFigure(const std::optional<double>& value, int decimals, QStringView unit) {
-    if (!value || !std::isfinite(*value)) {
-        return kLocalCardNoValue.toString();
-    }
-    return QString::number(*value, 'f', decimals) + unit.toString();
+QString localCardFigure(double value, int decimals, QStringView unit) {
+    return QString::number(value, 'f', decimals) + unit.toString();
 }
 
 }  // namespace
@@ -135,16 +120,16 @@ LocalStationMapCard::LocalStationMapCard(LocalStationServer& server, Clock& cloc
       m_clock(clock),
       m_compact(compact),
       m_dot(new card_parts::Swatch(QSize(7, 7), 3.5, this)),
-      m_title(localCardLabel(this, kLocalCardText, 12, true)),
+      m_title(local_station_views::plainLabel(this, kLocalCardText, 12, true)),
       m_copy(new LocalCardCopyButton(this)),
       m_badge(new card_parts::Pill(this)),
       m_name(new ElidedLabel(this)),
-      m_pgaLabel(localCardLabel(this, kLocalCardMuted, 11)),
-      m_pga(localCardLabel(this, kLocalCardText, 12)),
-      m_intensityLabel(localCardLabel(this, kLocalCardMuted, 11)),
-      m_intensity(localCardLabel(this, kLocalCardText, 12)),
-      m_maxPgaLabel(localCardLabel(this, kLocalCardMuted, 11)),
-      m_maxPga(localCardLabel(this, kLocalCardAmber, 12)),
+      m_pgaLabel(local_station_views::plainLabel(this, kLocalCardMuted, 11)),
+      m_pga(local_station_views::plainLabel(this, kLocalCardText, 12)),
+      m_intensityLabel(local_station_views::plainLabel(this, kLocalCardMuted, 11)),
+      m_intensity(local_station_views::plainLabel(this, kLocalCardText, 12)),
+      m_maxPgaLabel(local_station_views::plainLabel(this, kLocalCardMuted, 11)),
+      m_maxPga(local_station_views::plainLabel(this, kLocalCardAmber, 12)),
       m_tile(new Tile(compact, this)) {
     setObjectName(QStringLiteral("localStationMapCard"));
     // A button's children would take the button's text colour over their own.
@@ -158,7 +143,7 @@ LocalStationMapCard::LocalStationMapCard(LocalStationServer& server, Clock& cloc
     });
     m_copy->setObjectName(QStringLiteral("localCardCopy"));
     connect(m_copy, &QAbstractButton::clicked, this,
-            [this] { local_station_views::copyUrl(*this, m_server.url()); });
+            [this] { local_station_views::copyLocalStationUrl(*this, m_server.url()); });
     m_badge->setFont(withAppFont(QFont()));
     card_parts::styleLabel(*m_badge, kLocalCardIdle, 10, true);
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -221,20 +206,20 @@ void LocalStationMapCard::rebuild() {
     const TextLanguage language = viewLanguage(*this);
     Content content;
     content.live = snapshot.isLive(m_clock.nowMs());
-    content.name =
-        snapshot.name.isEmpty() ? kLocalCardTitle.in(language).toString() : snapshot.name;
-    const bool sampled = snapshot.sampleCount >= 1;
-    const double intensity = snapshot.intensity.value_or(kLocalCardQuietIntensity);
+    const QString& name = snapshot.metadata.name;
+    content.name = name.isEmpty() ? local_station_views::kTitle.in(language).toString() : name;
+    const bool sampled = snapshot.samples >= 1;
     if (sampled) {
-        content.pga = localCardFigure(snapshot.pga, 1, u" gal");
-        content.intensity = intensity > kLocalCardQuietIntensity
-                                ? QString::number(intensity, 'f', 1)
+        content.pga = localCardFigure(snapshot.currentGal, 1, u" gal");
+        content.intensity = snapshot.shindo > kLocalCardQuietIntensity
+                                ? QString::number(snapshot.shindo, 'f', 1)
                                 : QStringLiteral("0");
-        content.maxPga = localCardFigure(snapshot.maxPga, 2, u" gal");
+        content.maxPga = localCardFigure(snapshot.pgaGal, 2, u" gal");
     } else {
         content.pga = content.intensity = content.maxPga = kLocalCardNoValue.toString();
     }
-    const JmaColorTone* tone = sampled ? local_station_views::intensityTone(intensity) : nullptr;
+    const JmaColorTone* tone =
+        sampled ? local_station_views::intensityTone(snapshot.shindo) : nullptr;
     if (tone) {
         content.tileFill = tone->fill;
         content.tileFill.setAlphaF(0.92f);
@@ -264,7 +249,7 @@ void LocalStationMapCard::rebuild() {
 
 void LocalStationMapCard::applyTexts() {
     const TextLanguage language = viewLanguage(*this);
-    const QString title = kLocalCardTitle.in(language).toString();
+    const QString title = local_station_views::kTitle.in(language).toString();
     setAccessibleName(title);
     m_title->setText(title);
     m_copy->setLabel(kLocalCardCopy.in(language).toString());

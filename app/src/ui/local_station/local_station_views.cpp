@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QWidget>
 
 #include <array>
@@ -9,6 +10,8 @@
 
 #include "hazard/jma_palette.h"
 #include "texts/localized_text.h"
+#include "theme/app_font.h"
+#include "ui/cards/card_parts.h"
 #include "ui/short_message.h"
 #include "ui/widgets/view_language.h"
 
@@ -57,11 +60,19 @@ const JmaColorTone* intensityTone(double intensity) {
     return code ? jma_palette::jmaToneForCode(*code) : nullptr;
 }
 
-void copyUrl(QWidget& view, const QString& url) {
+void copyLocalStationUrl(QWidget& view, const QString& url) {
     QGuiApplication::clipboard()->setText(url);
     if (view.isVisible()) {
         showShortMessage(*view.window(), kUrlCopied.in(viewLanguage(view)).toString());
     }
+}
+
+QLabel* plainLabel(QWidget* parent, const QColor& color, double pixelSize, bool bold) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(withAppFont(QFont()));
+    card_parts::styleLabel(*label, color, pixelSize, bold);
+    return label;
 }
 
 }  // namespace varnek::local_station_views

@@ -10,6 +10,7 @@
 
 #include "hazard/jma_palette.h"
 #include "support/home_fakes.h"
+#include "support/interface_language.h"
 #include "support/qt_printers.h"
 #include "support/virtual_clock.h"
 #include "ui/local_station/local_station_map_card.h"
@@ -68,7 +69,7 @@ TEST_F(LocalStationCardTest, ShowsDashesBeforeTheFirstSampleAndFollowsEachChange
     EXPECT_EQ(view.width(), LocalStationMapCard::kWidth);
     const LocalStationMapCard::Content empty = view.content();
     EXPECT_FALSE(empty.live);
-    EXPECT_EQ(empty.name, QStringLiteral("本地测站")) << "no name: the title stands in";
+    EXPECT_EQ(empty.name, QStringLiteral("本地测站")) << "the processor's own name";
     EXPECT_EQ(empty.pga, QStringLiteral("—"));
     EXPECT_EQ(empty.intensity, QStringLiteral("—"));
     EXPECT_EQ(empty.maxPga, QStringLiteral("—"));
@@ -80,18 +81,20 @@ TEST_F(LocalStationCardTest, ShowsDashesBeforeTheFirstSampleAndFollowsEachChange
     }
 
     server.urlValue = QStringLiteral("https://192.168.1.20:8787/a1b2");
-    publish({.name = QStringLiteral("iPhone"),
-             .intensity = 4.57,
-             .pga = 81.26,
-             .maxPga = 120.456,
-             .lastPacketAt = clock.nowMs() - 4'999,
-             .sampleCount = 300});
+    LocalStationSnapshot phone;
+    phone.metadata.name = QStringLiteral("iPhone");
+    phone.shindo = 4.57;
+    phone.currentGal = 81.26;
+    phone.pgaGal = 120.456;
+    phone.samples = 300;
+    phone.lastPacketAt = QDateTime::fromMSecsSinceEpoch(clock.nowMs() - 4'999, Qt::UTC);
+    publish(phone);
     const LocalStationMapCard::Content live = view.content();
     EXPECT_TRUE(live.live);
     EXPECT_EQ(live.name, QStringLiteral("iPhone"));
-    EXPECT_EQ(live.pga, QStringLiteral("81.3 gal"));
+    EXPECT_EQ(live.pga, QStringLiteral("81.3 gal")) << "the current reading";
     EXPECT_EQ(live.intensity, QStringLiteral("4.6"));
-    EXPECT_EQ(live.maxPga, QStringLiteral("120.46 gal"));
+    EXPECT_EQ(live.maxPga, QStringLiteral("120.46 gal")) << "the peak since the reset";
     QColor fill = jma_palette::jmaToneForCode(u"5-")->fill;
     fill.setAlphaF(0.92f);
     EXPECT_EQ(live.tileFill, fill);
@@ -99,11 +102,77 @@ TEST_F(LocalStationCardTest, ShowsDashesBeforeTheFirstSampleAndFollowsEachChange
 
     // The quiet start value reads 0 with no class; liveness is judged at each change.
     clock.advance(1);
-    publish(
-        {.intensity = -3.0, .pga = 0.0, .lastPacketAt = clock.nowMs() - 5'001, .sampleCount = 1});
+    publish({.samples = 1,
+             .lastPacketAt = QDateTime::fromMSecsSinceEpoch(clock.nowMs() - 5'001, Qt::UTC)});
     EXPECT_FALSE(view.content().live);
     EXPECT_EQ(view.content().intensity, QStringLiteral("0"));
     EXPECT_NE(view.content().tileFill, live.tileFill);
+}
+
+TEST_F(LocalStationCardTest, TheTileTakesTheClassColourAndThePhonesNameShowsAsTyped) {
+    LocalStationMapCard& view = makeCard();
+    struct Case {
+        double shindo;
+        const char* code;  // null: no class
+        QString figure;
+    };
+    for (const Case& c :
+         {Case{-3.0, nullptr, QStringLiteral("0")}, Case{4.5, "5-", QStringLiteral("4.5")},
+          Case{6.5, "7", QStringLiteral("6.5")}}) {
+        SCOPED_TRACE(c.shindo);
+        publish({.shindo = c.shindo, .samples = 5});
+        EXPECT_EQ(view.content().intensity, c.figure);
+        if (c.code) {
+            QColor fill = jma_palette::jmaToneForCode(QString::fromLatin1(c.code))->fill;
+            fill.setAlphaF(0.92f);
+            EXPECT_EQ(view.content().tileFill, fill);
+        } else {
+            EXPECT_EQ(view.content().tileFill, QColor(0x2B, 0x3A, 0x47));
+        }
+    }
+
+    LocalStationSnapshot phone;
+    phone.metadata.name = QStringLiteral("<b>x</b>");
+    publish(phone);
+    const QLabel* name = nullptr;
+    for (const QLabel* label : view.findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("<b>x</b>")) {
+            name = label;
+        }
+    }
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->textFormat(), Qt::PlainText);
+}
+
+TEST_F(LocalStationCardTest, SpeaksEachLanguage) {
+    struct Case {
+        const char* code;
+        QString title;
+        QString waiting;
+        QString intensity;
+    };
+    const Case cases[] = {
+        {"zh", QStringLiteral("本地测站"), QStringLiteral("等待"), QStringLiteral("震度")},
+        {"en", QStringLiteral("Local stations"), QStringLiteral("Waiting"),
+         QStringLiteral("Intensity")},
+        {"ja", QStringLiteral("ローカル観測点"), QStringLiteral("待機"), QStringLiteral("震度")},
+        {"ko", QStringLiteral("로컬 관측소"), QStringLiteral("대기"), QStringLiteral("진도")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const testing::InterfaceLanguage language{QString::fromLatin1(c.code)};
+        server.snapshotValue.metadata.name.clear();
+        LocalStationMapCard& view = makeCard();
+        EXPECT_EQ(view.content().name, c.title) << "no name: the title stands in";
+        QStringList texts;
+        for (const QLabel* label : view.findChildren<QLabel*>()) {
+            texts.append(label->text());
+        }
+        EXPECT_TRUE(texts.contains(c.title)) << texts.join(u'|').toStdString();
+        EXPECT_TRUE(texts.contains(c.waiting));
+        EXPECT_TRUE(texts.contains(c.intensity));
+        EXPECT_TRUE(texts.contains(QStringLiteral("PGA")));
+    }
 }
 
 TEST_F(LocalStationCardTest, AClickOpensThePageTheButtonsDoTheirOwnJob) {
