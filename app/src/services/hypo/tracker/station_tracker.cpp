@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
+#include <optional>
 #include <unordered_set>
 
 #include "models/station.h"
@@ -74,7 +74,7 @@ TrackerUpdate StationTracker::ingest(const QList<Station>& stations, qint64 nowM
 }
 
 StationTrack* StationTracker::trackFor(const Station& station) {
-    m_keyScratch.clear();
+    m_keyScratch.resize(0);  // keeps the buffer, where clear() would release it
     m_keyScratch.append(station.kind).append(u'|').append(station.id);
     if (StationTrack* track = m_byKey.value(m_keyScratch)) {
         return track;
