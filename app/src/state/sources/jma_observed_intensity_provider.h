@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "models/earthquake_event.h"
-#include "state/provider_scope.h"
+#include "reactive/provider_scope.h"
 
 namespace varnek {
 
