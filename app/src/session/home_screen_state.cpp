@@ -1,7 +1,6 @@
 #include "session/home_screen_state.h"
 
 #include <QPointer>
-#include <QWidget>
 #include <QtDebug>
 
 #include <exception>
@@ -29,8 +28,6 @@
 #include "state/sources/hypo_provider.h"
 #include "state/sources/shake_trigger_provider.h"
 #include "state/training_provider.h"
-#include "ui/home/home_screen.h"
-#include "ui/settings/save_failure_notice.h"
 
 namespace varnek {
 
@@ -216,9 +213,13 @@ QCoro::Task<void> HomeScreenState::bootstrap() {
     restartTimer(*m_jmaXmlTimer, kJmaXmlPollMs);
     restartTimer(*m_statusTimer, kStatusMs);
     subscribePlugins();
-    if (home_screen::shouldShowInitialSetupWizard(effective) && mounted()) {
+    if (shouldShowInitialSetupWizard(effective) && mounted()) {
         setShowWizard(true);
     }
+}
+
+bool HomeScreenState::shouldShowInitialSetupWizard(const Settings& settings) {
+    return !settings.setupDone;
 }
 
 void HomeScreenState::restartTimer(ClockTimer& timer, qint64 intervalMs) {
@@ -276,10 +277,8 @@ QCoro::Task<void> HomeScreenState::finishWizard(Settings settings) {
     restartLayerTimers(effective);
     applyRemoteStations();
     const QPointer<HomeScreenState> alive(this);
-    if (auto* screen = qobject_cast<QWidget*>(parent())) {
-        // A file that cannot be written must not pass for done: the notice offers Retry, and
-        // Continue closes the wizard, which comes back at the next start.
-        co_await saveOrNotify(*screen, m_services.settingsStore, settings, settings.appLanguage);
+    if (m_wizardSave) {
+        co_await m_wizardSave(m_services.settingsStore, settings);
     } else {
         co_await m_services.settingsStore.save(settings);
     }

@@ -72,6 +72,12 @@ public:
     // Completion of the setup wizard, with the settings it produced: applied at once, then
     // saved; the wizard closes once the file is written or the user carries on without it.
     QCoro::Task<void> finishWizard(Settings settings);
+    // How finishWizard saves the wizard's settings: the screen passes in a save that shows its
+    // failure notice and retries; without one they are saved once.
+    using WizardSave = std::function<QCoro::Task<bool>(SettingsService store, Settings settings)>;
+    void setWizardSave(WizardSave save) { m_wizardSave = std::move(save); }
+    // The first-run wizard is shown until setup has been done once.
+    static bool shouldShowInitialSetupWizard(const Settings& settings);
     // Re-applies and saves the current settings (after an import, or the DMDATA page's save).
     void applySavedSettings();
     QCoro::Task<void> applyDmdataSettings(Settings settings);
@@ -222,6 +228,7 @@ private:
 
     ProviderScope& m_scope;
     HomeServices m_services;
+    WizardSave m_wizardSave;
 
     // Owned, made with the controller.
     std::unique_ptr<HypoService> m_hypo;

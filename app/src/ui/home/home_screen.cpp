@@ -25,6 +25,7 @@
 #include "ui/layout/desktop_sidebar.h"
 #include "ui/layout/nav_rail.h"
 #include "ui/menu/menu_page.h"
+#include "ui/settings/save_failure_notice.h"
 #include "ui/settings/settings_panel.h"
 #include "ui/settings/setup_wizard.h"
 #include "ui/top_bar/desktop_top_bar.h"
@@ -37,6 +38,12 @@ HomeScreen::HomeScreen(ProviderScope& scope, HomeServices services, QWidget* par
       m_state(new HomeScreenState(scope, std::move(services), this)),
       m_rail(new NavRail(scope, this)),
       m_column(new QVBoxLayout) {
+    // A file that cannot be written must not pass for done: the notice offers Retry, and
+    // Continue closes the wizard, which comes back at the next start.
+    m_state->setWizardSave([this](SettingsService store, Settings settings) {
+        const QString language = settings.appLanguage;
+        return saveOrNotify(*this, std::move(store), std::move(settings), language);
+    });
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -340,12 +347,4 @@ void HomeScreen::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
     }
 }
-
-namespace home_screen {
-
-bool shouldShowInitialSetupWizard(const Settings& settings) {
-    return !settings.setupDone;
-}
-
-}  // namespace home_screen
 }  // namespace varnek

@@ -29,7 +29,6 @@ class SettingsPanel;
 class SetupWizard;
 struct MenuActions;
 struct SettingsPanelServices;
-struct Settings;
 
 // The main window that the sign-in gate shows while a user is signed in: the navigation rail,
 // the top bar over the current page and, on the map, the sidebar with the active warning or
@@ -115,11 +114,4 @@ private:
     int m_shownPage = 0;
     const void* m_drillAlerts = nullptr;  // identity of the drill's tsunami list last seen
 };
-
-namespace home_screen {
-
-// The first-run wizard is shown until setup has been done once.
-bool shouldShowInitialSetupWizard(const Settings& settings);
-
-}  // namespace home_screen
 }  // namespace varnek

@@ -8,8 +8,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "products/jma/jma_observed_intensity.h"
 #include "products/jma/jma_xml_report.h"
-#include "state/sources/jma_observed_intensity_provider.h"
 
 namespace varnek {
 
