@@ -8,9 +8,9 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "core/admin_arv_table.h"
-#include "core/native_core.h"
 #include "map/static_layers.h"
+#include "native/native_core.h"
+#include "seismology/admin_arv_table.h"
 #include "services/aggregation/admin_intensity_forecast.h"
 
 namespace {

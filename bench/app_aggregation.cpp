@@ -19,21 +19,21 @@
 #include <memory>
 #include <optional>
 
-#include "core/clock.h"
-#include "core/iso_time.h"
+#include "clock/clock.h"
+#include "clock/iso_time.h"
 #include "geo_names/epicenter_regions.h"
 #include "geo_names/overseas_gazetteer.h"
 #include "services/aggregation/aggregation_service.h"
 #include "services/aggregation/joho_dedup.h"
-#include "services/catalog_feed.h"
 #include "services/dmdata/dmdata_arbiter.h"
+#include "services/feed/catalog_feed.h"
 #include "services/feed/catalog_sources.h"
 #include "state/sources/earthquake_provider.h"
 #include "support/bench_home.h"
-#include "support/fake_cloud_account.h"
-#include "support/recording_sound_output.h"
-#include "support/standin_feed_session.h"
-#include "support/standin_server.h"
+#include "support/fakes/fake_cloud_account.h"
+#include "support/fakes/recording_sound_output.h"
+#include "support/feed/standin_feed_session.h"
+#include "support/servers/standin_server.h"
 
 namespace {
 

@@ -23,17 +23,17 @@
 #include <utility>
 #include <vector>
 
-#include "core/clock.h"
-#include "platform/qt_sound_output.h"
-#include "services/cloud_account.h"
+#include "clock/clock.h"
+#include "crypto/x25519_key_pair.h"
+#include "platform/audio/qt_sound_output.h"
+#include "services/account/cloud_account.h"
 #include "services/feed/catalog_encoding.h"
 #include "services/feed/catalog_wire.h"
-#include "services/feed/x25519_key_pair.h"
 #include "state/sources/earthquake_provider.h"
 #include "support/bench_home.h"
-#include "support/fake_catalog_feed.h"
-#include "support/fake_cloud_account.h"
-#include "support/recording_sound_output.h"
+#include "support/fakes/fake_cloud_account.h"
+#include "support/fakes/recording_sound_output.h"
+#include "support/feed/fake_catalog_feed.h"
 #include "support/virtual_clock.h"
 #include "ui/eew/eew_panel.h"
 

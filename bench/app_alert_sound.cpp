@@ -16,12 +16,12 @@
 
 #include <cmath>
 
+#include "clock/clock.h"
 #include "io/atomic_file.h"
-#include "core/clock.h"
-#include "platform/qt_sound_output.h"
-#include "services/audio_service.h"
-#include "services/eas_signal.h"
-#include "services/tsunami_eas.h"
+#include "platform/audio/qt_sound_output.h"
+#include "services/eas/eas_signal.h"
+#include "services/eas/tsunami_eas.h"
+#include "services/sound/audio_service.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 
 #include "platform/heap_retention.h"
 #include "services/bulletins/feed_records.h"
-#include "services/bulletins/jma_xml_report_wire.h"
+#include "services/bulletins/jma/jma_xml_report_wire.h"
 #include "services/bulletins/nmefc_alert_wire.h"
 #include "services/bulletins/noaa_tsunami_wire.h"
 #include "services/bulletins/tsunami_alert_wire.h"

@@ -10,11 +10,11 @@
 #include <memory>
 #include <optional>
 
-#include "services/catalog_feed.h"
+#include "services/feed/catalog_feed.h"
 #include "services/products/cenc/cenc_records.h"
 #include "services/products/cenc/feed_cenc_latest_stream.h"
 #include "services/products/cenc/feed_cenc_service.h"
-#include "support/fake_catalog_feed.h"
+#include "support/feed/fake_catalog_feed.h"
 #include "support/virtual_clock.h"
 
 namespace {

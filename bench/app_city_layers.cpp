@@ -2,7 +2,7 @@
 
 #include <QGuiApplication>
 
-#include "map/kit/map_camera.h"
+#include "map/kit/projection/map_camera.h"
 #include "map/layers/cities/city_catalog.h"
 #include "map/layers/cities/city_layers.h"
 

@@ -15,9 +15,9 @@
 #include <cstdlib>
 #include <optional>
 
-#include "core/clock.h"
-#include "services/dmdata/dmdata_bulletin_parses.h"
-#include "services/dmdata/dmdata_telegram_parser.h"
+#include "clock/clock.h"
+#include "services/dmdata/telegrams/dmdata_bulletin_parses.h"
+#include "services/dmdata/telegrams/dmdata_telegram_parser.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include "core/clock.h"
-#include "core/iso_time.h"
+#include "clock/clock.h"
+#include "clock/iso_time.h"
 #include "io/utf8_json.h"
 #include "services/aggregation/eew_report_store.h"
-#include "support/catalog_wire_test_access.h"
-#include "support/feed_sealer.h"
+#include "support/feed/catalog_wire_test_access.h"
+#include "support/feed/feed_sealer.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
 
-#include "core/clock.h"
+#include "clock/clock.h"
+#include "crypto/x25519_key_pair.h"
 #include "services/feed/catalog_encoding.h"
 #include "services/feed/catalog_wire.h"
-#include "services/feed/x25519_key_pair.h"
-#include "support/feed_sealer.h"
+#include "support/feed/feed_sealer.h"
 
 namespace {
 

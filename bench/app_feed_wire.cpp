@@ -5,12 +5,12 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "core/clock.h"
+#include "clock/clock.h"
+#include "crypto/ed25519_verifier.h"
+#include "crypto/x25519_key_pair.h"
 #include "services/feed/catalog_encoding.h"
-#include "services/feed/ed25519_verifier.h"
-#include "services/feed/x25519_key_pair.h"
-#include "support/catalog_wire_test_access.h"
-#include "support/feed_sealer.h"
+#include "support/feed/catalog_wire_test_access.h"
+#include "support/feed/feed_sealer.h"
 
 namespace {
 

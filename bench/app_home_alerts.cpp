@@ -8,16 +8,16 @@
 
 #include <memory>
 
-#include "core/iso_time.h"
+#include "clock/iso_time.h"
 #include "services/aggregation/aggregation_service.h"
-#include "services/station_feed.h"
+#include "services/stations/station_feed.h"
+#include "session/home_screen_state.h"
 #include "state/sources/dmdata_controller.h"
 #include "support/bench_home.h"
-#include "support/fake_cloud_account.h"
-#include "support/recording_sound_output.h"
-#include "support/sample_eew.h"
+#include "support/fakes/fake_cloud_account.h"
+#include "support/fakes/recording_sound_output.h"
+#include "support/samples/sample_eew.h"
 #include "support/virtual_clock.h"
-#include "ui/home/home_screen_state.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include <vector>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "net/http2_client.h"
-#include "support/transport_lab.h"
+#include "support/servers/transport_lab.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "services/bulletins/jma_station_catalog.h"
-#include "services/bulletins/jma_xml_geophysical_parser.h"
+#include "services/bulletins/jma/jma_station_catalog.h"
+#include "services/bulletins/jma/jma_xml_geophysical_parser.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <cstdlib>
 #include <optional>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "platform/heap_retention.h"
-#include "services/bulletins/jma_xml_geophysical_parser.h"
-#include "services/bulletins/jma_xml_tsunami_parser.h"
+#include "services/bulletins/jma/jma_xml_geophysical_parser.h"
+#include "services/bulletins/jma/jma_xml_tsunami_parser.h"
 
 namespace {
 

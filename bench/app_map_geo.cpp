@@ -3,11 +3,11 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include "core/iso_time.h"
-#include "core/native_core.h"
-#include "core/travel_time.h"
+#include "clock/iso_time.h"
 #include "map/layers/quake_layers.h"
 #include "models/earthquake_event.h"
+#include "native/native_core.h"
+#include "seismology/travel_time.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <thread>
 #include <vector>
 
-#include "map/kit/circle_layer.h"
-#include "map/kit/map_camera.h"
-#include "map/kit/map_renderer.h"
-#include "map/kit/map_scene.h"
-#include "map/kit/painter_layer.h"
-#include "map/kit/polygon_layer.h"
+#include "map/kit/layers/circle_layer.h"
+#include "map/kit/layers/painter_layer.h"
+#include "map/kit/layers/polygon_layer.h"
+#include "map/kit/projection/map_camera.h"
+#include "map/kit/render/map_renderer.h"
+#include "map/kit/render/map_scene.h"
 
 namespace {
 

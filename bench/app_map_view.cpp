@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "app/production_scope.h"
-#include "map/kit/map_camera.h"
-#include "map/kit/map_controller.h"
-#include "map/kit/map_widget.h"
+#include "map/kit/projection/map_camera.h"
+#include "map/kit/widget/map_controller.h"
+#include "map/kit/widget/map_widget.h"
 #include "map/map_view.h"
 #include "map/static_layers.h"
-#include "state/provider_scope.h"
+#include "reactive/provider_scope.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "core/clock.h"
+#include "clock/clock.h"
+#include "crypto/ed25519_key_pair.h"
 #include "services/feed/catalog_encoding.h"
-#include "services/feed/ed25519_key_pair.h"
 #include "services/peers/declined_peer_transfers.h"
 #include "services/peers/peer_cache.h"
-#include "support/feed_sealer.h"
-#include "support/peer_payloads.h"
+#include "support/feed/feed_sealer.h"
+#include "support/servers/peer_payloads.h"
 
 namespace {
 

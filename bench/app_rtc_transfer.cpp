@@ -5,9 +5,9 @@
 
 #include <QCoreApplication>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "services/peers/rtc/rtc_peer_transfers.h"
-#include "support/rtc_signal_broker.h"
+#include "support/servers/rtc_signal_broker.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include <qcoro/qcorotask.h>
 #include <QCoroAsyncGenerator>
 
-#include "core/clock.h"
-#include "services/catalog_feed.h"
+#include "clock/clock.h"
+#include "services/feed/catalog_feed.h"
 #include "services/products/shakemap/shakemap_grid_decode.h"
 #include "services/products/shakemap/shakemap_raster.h"
 #include "services/products/shakemap/shakemap_service.h"

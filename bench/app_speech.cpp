@@ -4,7 +4,7 @@
 #include <QElapsedTimer>
 #include <QMetaObject>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "services/tts/tts_messages.h"
 #include "services/tts/tts_service.h"
 

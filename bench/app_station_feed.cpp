@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "services/station_feed.h"
+#include "services/stations/station_feed.h"
 #include "services/stations/station_frames.h"
-#include "support/gzip_bytes.h"
+#include "support/feed/gzip_bytes.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "map/tiles/tile_cache_file.h"
 #include "map/tiles/tile_client.h"
 #include "map/tiles/tile_disk_cache.h"

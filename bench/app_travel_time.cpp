@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include "core/native_core.h"
-#include "core/travel_time.h"
+#include "native/native_core.h"
+#include "seismology/travel_time.h"
 
 namespace {
 

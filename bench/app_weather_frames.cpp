@@ -13,7 +13,7 @@
 #include <QCoroAsyncGenerator>
 #include <nlohmann/json.hpp>
 
-#include "services/catalog_feed.h"
+#include "services/feed/catalog_feed.h"
 #include "services/products/jma_shindo/jma_shindo_presets.h"
 #include "services/products/jma_shindo/jma_shindo_service.h"
 #include "services/products/weather/weather_overlay_service.h"

@@ -5,9 +5,9 @@
 
 #include "fuzz_promise.h"
 #include "io/format_error.h"
-#include "services/dmdata/dmdata_telegram_parser.h"
-#include "services/bulletins/jma_xml_geophysical_parser.h"
-#include "services/bulletins/jma_xml_tsunami_parser.h"
+#include "services/bulletins/jma/jma_xml_geophysical_parser.h"
+#include "services/bulletins/jma/jma_xml_tsunami_parser.h"
+#include "services/dmdata/telegrams/dmdata_telegram_parser.h"
 #include "support/virtual_clock.h"
 
 namespace {

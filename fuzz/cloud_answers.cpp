@@ -14,15 +14,15 @@
 #include <nlohmann/json.hpp>
 
 #include "config/settings_json.h"
+#include "endpoints/service_endpoints.h"
 #include "fuzz_promise.h"
 #include "io/format_error.h"
 #include "services/account/cloud_preferences.h"
 #include "services/account/cloud_profile.h"
-#include "services/cloud_answer.h"
-#include "services/cloud_error.h"
-#include "services/cloud_policy.h"
+#include "services/cloud/cloud_answer.h"
+#include "services/cloud/cloud_error.h"
+#include "services/cloud/cloud_policy.h"
 #include "services/community/cloud_achievement_progress.h"
-#include "services/service_endpoints.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "fuzz_promise.h"
-#include "services/dmdata/dmdata_callback_request.h"
+#include "services/dmdata/auth/dmdata_callback_request.h"
 
 namespace {
 

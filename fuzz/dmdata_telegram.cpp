@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fuzz_promise.h"
-#include "services/dmdata/dmdata_telegram.h"
+#include "services/dmdata/telegrams/dmdata_telegram.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace varnek;

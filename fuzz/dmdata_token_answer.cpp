@@ -8,9 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include "fuzz_promise.h"
-#include "services/dmdata/dmdata_credentials.h"
+#include "services/dmdata/auth/dmdata_credentials.h"
+#include "services/dmdata/auth/dmdata_token_answer.h"
 #include "services/dmdata/dmdata_exception.h"
-#include "services/dmdata/dmdata_token_answer.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "config/device_record.h"
 #include "fuzz_promise.h"
 #include "services/account/cloud_session_record.h"
-#include "services/dmdata/dmdata_credentials.h"
+#include "services/dmdata/auth/dmdata_credentials.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "clock/ntp_time_answer.h"
 #include "fuzz_promise.h"
+#include "services/ntp/ntp_time_answer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     namespace answer = varnek::ntp_time_answer;

@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "feed_fuzz_world.h"
-#include "products/jma_shindo_codes.h"
+#include "products/jma/jma_shindo_codes.h"
 #include "services/products/cenc/cenc_records.h"
 #include "services/products/jma_shindo/jma_shindo_wire.h"
 #include "services/products/jshis/ground_info.h"

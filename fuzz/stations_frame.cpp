@@ -6,7 +6,7 @@
 #include <QString>
 
 #include "feed_fuzz_world.h"
-#include "services/station_feed.h"
+#include "services/stations/station_feed.h"
 #include "services/stations/station_frames.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,7 +1,7 @@
 #include "main/app_main.h"
 
+#include "endpoints/service_endpoints.h"
 #include "main/app_start_up.h"
-#include "services/service_endpoints.h"
 
 namespace varnek {
 

@@ -5,16 +5,16 @@
 #include <exception>
 #include <stdexcept>
 
-#include "app/demo_account.h"
 #include "app/production_scope.h"
 #include "app/renderer_switches.h"
 #include "app/varnek_app.h"
 #include "config/data_dir.h"
-#include "core/native_core.h"
+#include "config/demo_account.h"
 #include "l10n/app_locale.h"
 #include "monitoring/frame_stats.h"
+#include "native/native_core.h"
+#include "reactive/provider_scope.h"
 #include "services/station_waveform/station_waveform_app.h"
-#include "state/provider_scope.h"
 
 namespace varnek {
 

@@ -6,14 +6,14 @@
 #include <cstdlib>
 
 #include "config/settings_service.h"
-#include "platform/sound_output.h"
-#include "services/audio_service.h"
+#include "platform/audio/sound_output.h"
+#include "services/sound/audio_service.h"
 #include "state/audio_service_provider.h"
 #include "state/plugin_runtime_provider.h"
 #include "state/sources/cloud_providers.h"
-#include "support/no_dmdata.h"
+#include "support/fakes/no_dmdata.h"
+#include "support/samples/test_sounds.h"
 #include "support/scope_clock.h"
-#include "support/test_sounds.h"
 
 namespace varnek::bench {
 namespace {

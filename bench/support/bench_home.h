@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "platform/method_channel.h"
-#include "services/window_service.h"
-#include "state/provider_scope.h"
-#include "support/fake_secure_store.h"
-#include "support/home_fakes.h"
-#include "ui/home/home_screen_state.h"
+#include "reactive/provider_scope.h"
+#include "services/desktop/window_service.h"
+#include "session/home_screen_state.h"
+#include "support/fakes/fake_secure_store.h"
+#include "support/fakes/home_fakes.h"
 
 namespace varnek {
 

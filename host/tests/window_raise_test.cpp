@@ -5,7 +5,7 @@
 
 #include "host_window.h"
 #include "recording_tray_icon.h"
-#include "services/window_service.h"
+#include "services/desktop/window_service.h"
 #include "support/virtual_clock.h"
 #include "tray_controller.h"
 

@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "io/atomic_file.h"
-#include "services/tsunami_eas.h"
+#include "services/eas/tsunami_eas.h"
 
 namespace {
 

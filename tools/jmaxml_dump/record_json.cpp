@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "core/iso_time.h"
+#include "clock/iso_time.h"
 #include "models/enum_names.h"
 
 namespace varnek::jmaxml_dump {

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "models/tsunami_alert.h"
-#include "products/jma_xml_report.h"
+#include "products/jma/jma_xml_report.h"
 
 namespace varnek::jmaxml_dump {
 

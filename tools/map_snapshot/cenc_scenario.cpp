@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-#include "state/provider_scope.h"
+#include "reactive/provider_scope.h"
 #include "state/sources/cenc_providers.h"
 
 namespace varnek::cenc_scenario {

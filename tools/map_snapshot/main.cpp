@@ -8,15 +8,15 @@
 // saves a grab after each step (out-1.png, ...) and at the end (out.png).
 
 #include "app/production_scope.h"
-#include "map/kit/map_controller.h"
-#include "map/kit/map_renderer.h"
-#include "map/kit/map_scene.h"
-#include "map/kit/map_widget.h"
+#include "map/kit/render/map_renderer.h"
+#include "map/kit/render/map_scene.h"
+#include "map/kit/widget/map_controller.h"
+#include "map/kit/widget/map_widget.h"
 #include "map/map_view.h"
 #include "map_scenario.h"
+#include "reactive/provider_scope.h"
 #include "snapshot_clock.h"
 #include "state/clock_provider.h"
-#include "state/provider_scope.h"
 #include "state/view_providers.h"
 #include "tile_scenarios.h"
 

@@ -2,9 +2,9 @@
 
 #include "cenc_scenario.h"
 
+#include "clock/iso_time.h"
 #include "config/settings_json.h"
-#include "core/iso_time.h"
-#include "state/provider_scope.h"
+#include "reactive/provider_scope.h"
 #include "state/settings_provider.h"
 #include "state/sources/earthquake_provider.h"
 #include "state/sources/hypo_provider.h"

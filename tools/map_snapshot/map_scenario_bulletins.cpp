@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "core/iso_time.h"
+#include "clock/iso_time.h"
 #include "models/enum_names.h"
 #include "state/sources/bulletin_providers.h"
 

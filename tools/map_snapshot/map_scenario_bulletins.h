@@ -5,7 +5,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "models/noaa_tsunami_message.h"
-#include "products/jma_xml_report.h"
+#include "products/jma/jma_xml_report.h"
 #include "state/sources/jma_observed_intensity_provider.h"
 
 namespace varnek {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/clock.h"
+#include "clock/clock.h"
 
 namespace varnek {
 

@@ -3,7 +3,7 @@
 #include <QStackedLayout>
 
 #include "monitoring/frame_stats.h"
-#include "ui/perf_overlay.h"
+#include "ui/layout/perf_overlay.h"
 
 namespace varnek {
 

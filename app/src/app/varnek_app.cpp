@@ -5,18 +5,18 @@
 #include <algorithm>
 
 #include "app/demo_observer.h"
+#include "app/home_widget_sync.h"
 #include "app/page_frame.h"
 #include "l10n/app_localizations_delegate.h"
-#include "legal/terms_gate.h"
 #include "monitoring/frame_stats.h"
-#include "services/home_widget_service.h"
-#include "services/home_widget_sync.h"
+#include "services/desktop/home_widget_service.h"
 #include "state/clock_provider.h"
 #include "state/settings_provider.h"
-#include "ui/cloud_gate.h"
-#include "ui/home_screen.h"
-#include "ui/page_stack.h"
-#include "ui/sole_child.h"
+#include "ui/gate/cloud_gate.h"
+#include "ui/home/home_screen.h"
+#include "ui/layout/page_stack.h"
+#include "ui/legal/terms_gate.h"
+#include "ui/widgets/sole_child.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

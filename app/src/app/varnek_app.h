@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
-#include "app/demo_account.h"
 #include "app/toolkit_translations.h"
+#include "config/demo_account.h"
 #include "config/settings_service.h"
 #include "l10n/app_locale.h"
 #include "theme/app_theme.h"

@@ -5,9 +5,9 @@
 #include <QRandomGenerator>
 #include <QSysInfo>
 
-#include "io/atomic_file.h"
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "config/data_dir.h"
+#include "io/atomic_file.h"
 #include "platform/machine_id.h"
 
 namespace varnek {

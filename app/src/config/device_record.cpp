@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app_version.h"
+#include "config/app_version.h"
 
 namespace varnek::device_record {
 

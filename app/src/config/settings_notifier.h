@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "config/settings.h"
-#include "state/notifier.h"
+#include "reactive/notifier.h"
 
 namespace varnek {
 

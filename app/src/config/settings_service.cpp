@@ -11,7 +11,7 @@
 #include "io/atomic_file.h"
 #include "io/format_error.h"
 #include "io/latest_value_writer.h"
-#include "platform/secure_store.h"
+#include "platform/secrets/secure_store.h"
 
 namespace varnek {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "core/asset_paths.h"
+#include "config/asset_paths.h"
 #include "geo_names/gazetteer_data.h"
 #include "geo_names/geo_names_log.h"
 #include "geo_names/overseas_gazetteer.h"

@@ -5,7 +5,7 @@
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "core/asset_paths.h"
+#include "config/asset_paths.h"
 #include "geo_names/gazetteer_data.h"
 #include "geo_names/gazetteer_describe.h"
 #include "geo_names/gazetteer_text.h"

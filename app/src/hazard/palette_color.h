@@ -4,7 +4,7 @@
 #include <QRgb>
 #include <QString>
 
-#include "hazard/jma_palette.h"
+#include "theme/jma_palette.h"
 
 namespace varnek {
 

@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QtGlobal>
 
-#include "models/shakemap.h"
+#include "products/shakemap.h"
 
 // Colours of ShakeMap grids: the MMI ramp, a plasma ramp for the other metrics
 // and the per-value pixel of the shaking raster. Values are in display units

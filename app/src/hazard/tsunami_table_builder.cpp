@@ -7,10 +7,10 @@
 #include <optional>
 #include <utility>
 
-#include "core/formatting.h"
-#include "texts/noaa_str.h"
 #include "hazard/palette_color.h"
 #include "hazard/tsunami_palette.h"
+#include "texts/formatting.h"
+#include "texts/noaa_str.h"
 
 namespace varnek {
 

@@ -2,8 +2,8 @@
 
 #include <QString>
 
+#include "hazard/tsunami_table.h"
 #include "models/tsunami_alert.h"
-#include "models/tsunami_table.h"
 
 // Tsunami bulletins of every agency as one table of level groups.
 namespace varnek {

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "models/lat_lng.h"
-#include "models/typhoon.h"
+#include "products/typhoon.h"
 
 // Colours and geometry of typhoon tracks.
 namespace varnek::typhoon_style {

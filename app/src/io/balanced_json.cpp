@@ -5,11 +5,11 @@
 #include <deque>
 #include <variant>
 
+#include "io/deferred.h"
 #include "io/format_error.h"
 #include "io/gzip_stream.h"
 #include "io/json_depth.h"
 #include "io/worker_outcome.h"
-#include "net/deferred.h"
 
 namespace varnek {
 

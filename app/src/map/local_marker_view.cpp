@@ -1,7 +1,7 @@
 #include "map/local_marker_view.h"
 
-#include "map/kit/marker_layer.h"
-#include "ui/widgets/material_icons.h"
+#include "map/kit/layers/marker_layer.h"
+#include "theme/material_icons.h"
 
 #include <QGuiApplication>
 #include <QPainter>

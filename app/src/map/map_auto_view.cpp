@@ -1,11 +1,11 @@
 #include "map/map_auto_view.h"
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "map/cubic_bezier_easing.h"
-#include "map/kit/frame_interval.h"
-#include "map/kit/map_controller.h"
-#include "map/kit/map_crs.h"
-#include "map/kit/world_wrap.h"
+#include "map/kit/projection/map_crs.h"
+#include "map/kit/projection/world_wrap.h"
+#include "map/kit/widget/frame_interval.h"
+#include "map/kit/widget/map_controller.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "map/kit/lat_lng_bounds.h"
+#include "map/kit/projection/lat_lng_bounds.h"
 #include "models/lat_lng.h"
 
 #include <QMarginsF>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "map/kit/map_scene.h"
-#include "map/kit/map_slot.h"
+#include "map/kit/layers/map_slot.h"
+#include "map/kit/render/map_scene.h"
 
 #include <QObject>
 #include <QString>

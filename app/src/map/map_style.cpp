@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "hazard/jma_palette.h"
 #include "hazard/tsunami_palette.h"
+#include "theme/jma_palette.h"
 
 namespace varnek {
 

@@ -1,13 +1,13 @@
 #include "map/map_view.h"
 
+#include "clock/clock.h"
 #include "config/settings.h"
-#include "core/clock.h"
 #include "io/worker_pool.h"
-#include "map/kit/map_camera.h"
-#include "map/kit/map_controller.h"
-#include "map/kit/map_scene.h"
-#include "map/kit/map_widget.h"
-#include "map/kit/world_wrap.h"
+#include "map/kit/projection/map_camera.h"
+#include "map/kit/projection/world_wrap.h"
+#include "map/kit/render/map_scene.h"
+#include "map/kit/widget/map_controller.h"
+#include "map/kit/widget/map_widget.h"
 #include "map/layers/quake_layers.h"
 #include "map/local_marker_view.h"
 #include "map/map_auto_view.h"
@@ -23,7 +23,7 @@
 #include "state/view_providers.h"
 #include "ui/gate/cloud_feature_gate.h"
 #include "ui/pages/gated_page.h"
-#include "ui/station_waveform_window.h"
+#include "ui/station_waveform/station_waveform_window.h"
 
 #include <QDialog>
 #include <QPainter>

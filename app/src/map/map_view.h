@@ -1,6 +1,6 @@
 #pragma once
 
-#include "map/kit/polyline_layer.h"
+#include "map/kit/layers/polyline_layer.h"
 #include "models/lat_lng.h"
 
 #include <QPointF>

@@ -1,6 +1,6 @@
 #include "map/map_view_controls.h"
 
-#include "ui/widgets/material_icons.h"
+#include "theme/material_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

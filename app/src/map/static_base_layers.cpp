@@ -1,7 +1,7 @@
 #include "map/static_base_layers.h"
 
-#include "map/kit/map_controller.h"
-#include "map/kit/polygon_layer.h"
+#include "map/kit/layers/polygon_layer.h"
+#include "map/kit/widget/map_controller.h"
 #include "map/static_layers.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "map/kit/map_polygon.h"
-#include "map/kit/polyline_layer.h"
+#include "map/kit/layers/map_polygon.h"
+#include "map/kit/layers/polyline_layer.h"
 #include "map/latest_build.h"
 #include "map/map_layer_view.h"
 

@@ -12,8 +12,8 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "core/asset_paths.h"
-#include "core/wgs84_geodesic.h"
+#include "config/asset_paths.h"
+#include "geo_names/wgs84_geodesic.h"
 #include "io/worker_pool.h"
 
 namespace varnek {

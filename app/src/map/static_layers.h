@@ -12,8 +12,8 @@
 #include <optional>
 
 #include "map/geo_utils.h"
-#include "map/kit/map_polygon.h"
-#include "map/kit/map_polyline.h"
+#include "map/kit/layers/map_polygon.h"
+#include "map/kit/layers/map_polyline.h"
 #include "models/lat_lng.h"
 
 template <typename T>

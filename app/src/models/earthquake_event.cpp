@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "geo_names/epicenter_regions.h"
-#include "core/formatting.h"
-#include "core/jma_intensity.h"
 #include "l10n/app_locale.h"
 #include "models/model_colors.h"
+#include "seismology/jma_intensity.h"
+#include "texts/formatting.h"
 
 namespace varnek {
 namespace {

@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QStringView>
 
-#include "hazard/jma_palette.h"
+#include "theme/jma_palette.h"
 
 namespace varnek::models {
 

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "monitoring/frame_timing_probe.h"
 
 namespace varnek {

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 
 namespace varnek {
 

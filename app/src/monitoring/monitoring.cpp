@@ -2,10 +2,10 @@
 
 #include <QDir>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "monitoring/monitoring_config.h"
-#include "platform/crash_hooks.h"
-#include "platform/envelope_crash_reporter.h"
+#include "platform/crash/crash_hooks.h"
+#include "platform/crash/envelope_crash_reporter.h"
 
 namespace varnek {
 

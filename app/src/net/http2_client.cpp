@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "net/http2_connection.h"
 #include "net/http_errors.h"
 #include "net/http_reason_phrase.h"

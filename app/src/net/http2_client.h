@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "io/deferred.h"
 #include "net/client_pool.h"
-#include "net/deferred.h"
 #include "net/http_client.h"
 
 namespace varnek {

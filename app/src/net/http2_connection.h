@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "net/deferred.h"
+#include "io/deferred.h"
 #include "net/http2_stream.h"
 
 class QSslSocket;

@@ -13,7 +13,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "net/deferred.h"
+#include "io/deferred.h"
 
 namespace varnek {
 

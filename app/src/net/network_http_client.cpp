@@ -5,8 +5,8 @@
 #include <QNetworkRequest>
 #include <QPointer>
 
-#include "core/clock.h"
-#include "net/deferred.h"
+#include "clock/clock.h"
+#include "io/deferred.h"
 #include "net/http_errors.h"
 
 namespace varnek {

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "state/instance.h"
-#include "state/provider_scope.h"
+#include "reactive/instance.h"
+#include "reactive/provider_scope.h"
 
 namespace varnek {
 

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "state/provider_scope.h"
+#include "reactive/provider_scope.h"
 
 namespace varnek {
 

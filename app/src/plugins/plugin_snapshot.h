@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "plugins/plugin_items.h"
-#include "state/provider_scope.h"
+#include "reactive/provider_scope.h"
 
 namespace varnek {
 

@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "geo_names/epicenter_regions.h"
-#include "core/formatting.h"
 #include "io/json_members.h"
 #include "models/calendar_text.h"
+#include "texts/formatting.h"
 
 namespace varnek {
 

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "core/iso_time.h"
+#include "clock/iso_time.h"
 
 namespace varnek::noaa_tsunami_alerts {
 

@@ -1,6 +1,6 @@
 #include "state/audio_service_provider.h"
 
-#include "platform/qt_sound_output.h"
+#include "platform/audio/qt_sound_output.h"
 #include "state/clock_provider.h"
 
 namespace varnek {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "services/audio_service.h"
-#include "state/instance.h"
-#include "state/provider_scope.h"
+#include "reactive/instance.h"
+#include "reactive/provider_scope.h"
+#include "services/sound/audio_service.h"
 
 namespace varnek {
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <optional>
 
-#include "services/catalog_feed.h"
+#include "reactive/provider_scope.h"
+#include "services/feed/catalog_feed.h"
 #include "state/sources/cloud_providers.h"
-#include "state/provider_scope.h"
 
 namespace varnek {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/clock.h"
-#include "state/instance.h"
-#include "state/provider_scope.h"
+#include "clock/clock.h"
+#include "reactive/instance.h"
+#include "reactive/provider_scope.h"
 
 namespace varnek {
 

@@ -1,8 +1,8 @@
 #include "state/cloud_api_provider.h"
 
 #include "config/device_id_service.h"
+#include "endpoints/service_endpoints.h"
 #include "net/network_http_client.h"
-#include "services/service_endpoints.h"
 #include "state/clock_provider.h"
 
 namespace varnek {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/cloud_api.h"
-#include "state/provider_scope.h"
+#include "reactive/provider_scope.h"
+#include "services/cloud/cloud_api.h"
 
 namespace varnek {
 

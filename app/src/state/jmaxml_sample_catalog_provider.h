@@ -1,8 +1,8 @@
 #pragma once
 
+#include "reactive/instance.h"
+#include "reactive/provider_scope.h"
 #include "services/drills/jmaxml_sample_catalog.h"
-#include "state/instance.h"
-#include "state/provider_scope.h"
 
 namespace varnek {
 

@@ -7,7 +7,7 @@
 #include <array>
 
 #include "models/enum_names.h"
-#include "state/provider_scope.h"
+#include "reactive/provider_scope.h"
 
 namespace varnek {
 

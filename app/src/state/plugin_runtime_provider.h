@@ -1,8 +1,8 @@
 #pragma once
 
 #include "plugins/plugin_runtime.h"
-#include "state/instance.h"
-#include "state/provider_scope.h"
+#include "reactive/instance.h"
+#include "reactive/provider_scope.h"
 
 namespace varnek {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/settings_notifier.h"
-#include "state/provider_scope.h"
+#include "reactive/provider_scope.h"
 
 namespace varnek {
 

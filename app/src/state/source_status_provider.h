@@ -8,9 +8,9 @@
 #include <array>
 #include <optional>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "models/enum_names.h"
-#include "state/provider_scope.h"
+#include "reactive/provider_scope.h"
 
 namespace varnek {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/iso_time.h"
+#include "clock/iso_time.h"
 #include "services/aggregation/eew_drill_target.h"
 #include "state/clock_provider.h"
 

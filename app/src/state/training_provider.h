@@ -6,8 +6,8 @@
 #include <optional>
 #include <span>
 
-#include "core/clock.h"
-#include "state/provider_scope.h"
+#include "clock/clock.h"
+#include "reactive/provider_scope.h"
 #include "state/training_state.h"
 
 namespace varnek {

@@ -5,10 +5,9 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include "core/app_version.h"
+#include "config/app_version.h"
+#include "endpoints/service_endpoints.h"
 #include "io/gzip_stream.h"
-#include "legal/bundled_licenses.h"
-#include "services/service_endpoints.h"
 #include "support/interface_language.h"
 #include "support/virtual_clock.h"
 #include "ui/about/about_page.h"
@@ -17,8 +16,9 @@
 #include "ui/about/easter_egg_dialog.h"
 #include "ui/about/easter_egg_trigger.h"
 #include "ui/about/license_page.h"
-#include "ui/page_stack.h"
-#include "ui/widgets/clamped_text.h"
+#include "ui/layout/page_stack.h"
+#include "ui/legal/bundled_licenses.h"
+#include "ui/text_layout/clamped_text.h"
 
 namespace varnek {
 namespace {

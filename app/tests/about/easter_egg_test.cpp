@@ -11,7 +11,7 @@
 #include "support/virtual_clock.h"
 #include "ui/about/easter_egg_dialog.h"
 #include "ui/about/easter_egg_trigger.h"
-#include "ui/widgets/clamped_text.h"
+#include "ui/text_layout/clamped_text.h"
 
 namespace varnek {
 namespace {

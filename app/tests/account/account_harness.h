@@ -8,12 +8,12 @@
 #include <memory>
 
 #include "config/device_id_service.h"
+#include "endpoints/service_endpoints.h"
 #include "net/network_http_client.h"
-#include "services/cloud_api.h"
-#include "services/cloud_error.h"
-#include "services/service_endpoints.h"
-#include "support/fake_secure_store.h"
-#include "support/standin_server.h"
+#include "services/cloud/cloud_api.h"
+#include "services/cloud/cloud_error.h"
+#include "support/fakes/fake_secure_store.h"
+#include "support/servers/standin_server.h"
 #include "support/task_wait.h"
 #include "support/virtual_clock.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "account_harness.h"
-#include "services/cloud_account.h"
+#include "crypto/ed25519_key_pair.h"
+#include "services/account/cloud_account.h"
 #include "services/feed/catalog_encoding.h"
-#include "services/feed/ed25519_key_pair.h"
 
 namespace varnek::testing {
 

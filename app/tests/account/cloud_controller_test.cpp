@@ -4,10 +4,10 @@
 #include <QSignalSpy>
 
 #include "account_harness.h"
+#include "endpoints/service_endpoints.h"
 #include "services/account/cloud_controller.h"
-#include "services/service_endpoints.h"
-#include "support/local_http_server.h"
-#include "support/tls_identity.h"
+#include "support/servers/local_http_server.h"
+#include "support/servers/tls_identity.h"
 
 namespace varnek::testing {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "endpoints/service_endpoints.h"
 #include "io/format_error.h"
-#include "services/cloud_policy.h"
-#include "services/service_endpoints.h"
+#include "services/cloud/cloud_policy.h"
 
 namespace varnek {
 namespace {

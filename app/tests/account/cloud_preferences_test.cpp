@@ -9,7 +9,7 @@
 #include "config/settings_notifier.h"
 #include "config/settings_service.h"
 #include "io/format_error.h"
-#include "platform/memory_secure_store.h"
+#include "platform/secrets/memory_secure_store.h"
 #include "services/account/cloud_preferences.h"
 #include "services/account/cloud_preferences_import.h"
 

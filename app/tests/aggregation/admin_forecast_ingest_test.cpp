@@ -2,7 +2,7 @@
 
 #include "aggregation/admin_forecast_support.h"
 #include "aggregation/aggregation_fixture.h"
-#include "core/native_core.h"
+#include "native/native_core.h"
 
 namespace varnek::aggregation_test {
 namespace {

@@ -10,7 +10,7 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
-#include "core/wgs84_geodesic.h"
+#include "geo_names/wgs84_geodesic.h"
 #include "services/aggregation/admin_intensity_forecast.h"
 
 namespace varnek::aggregation_test {

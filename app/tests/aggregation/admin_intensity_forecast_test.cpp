@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "aggregation/admin_forecast_support.h"
-#include "core/jma_intensity.h"
-#include "core/native_core.h"
+#include "native/native_core.h"
+#include "seismology/jma_intensity.h"
 
 namespace varnek::aggregation_test {
 namespace {

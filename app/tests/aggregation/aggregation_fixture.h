@@ -8,14 +8,14 @@
 #include <memory>
 #include <vector>
 
-#include "core/iso_time.h"
+#include "clock/iso_time.h"
 #include "geo_names/epicenter_regions.h"
 #include "geo_names/overseas_gazetteer.h"
 #include "models/earthquake_event.h"
 #include "services/aggregation/admin_intensity_forecast.h"
 #include "services/aggregation/aggregation_service.h"
 #include "services/dmdata/dmdata_arbiter.h"
-#include "support/scripted_catalog_feed.h"
+#include "support/feed/scripted_catalog_feed.h"
 #include "support/virtual_clock.h"
 
 namespace varnek::aggregation_test {

@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "aggregation/admin_forecast_support.h"
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "geo_names/epicenter_regions.h"
 #include "models/earthquake_event.h"
 #include "services/aggregation/aggregation_service.h"
 #include "services/aggregation/eew_lifetime.h"
-#include "services/catalog_feed.h"
 #include "services/dmdata/dmdata_arbiter.h"
+#include "services/feed/catalog_feed.h"
 #include "support/eventually.h"
-#include "support/standin_feed_session.h"
-#include "support/standin_server.h"
+#include "support/feed/standin_feed_session.h"
+#include "support/servers/standin_server.h"
 #include "support/virtual_clock.h"
 
 namespace varnek {

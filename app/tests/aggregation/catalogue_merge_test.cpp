@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "core/jma_intensity.h"
+#include "seismology/jma_intensity.h"
 #include "support/eventually.h"
 
 namespace varnek::aggregation_test {

@@ -1,6 +1,6 @@
 #include "aggregation/aggregation_fixture.h"
 
-#include "core/jma_intensity.h"
+#include "seismology/jma_intensity.h"
 #include "services/aggregation/eew_lifetime.h"
 
 namespace varnek::aggregation_test {

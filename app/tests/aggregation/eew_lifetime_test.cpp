@@ -4,7 +4,7 @@
 #include <limits>
 #include <optional>
 
-#include "core/iso_time.h"
+#include "clock/iso_time.h"
 #include "models/earthquake_event.h"
 #include "services/aggregation/aggregation_service.h"
 #include "services/aggregation/eew_lifetime.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/iso_time.h"
+#include "clock/iso_time.h"
 #include "models/earthquake_event.h"
 #include "services/aggregation/eew_report_store.h"
 #include "support/virtual_clock.h"

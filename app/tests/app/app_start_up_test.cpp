@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "app/varnek_app.h"
-#include "monitoring/frame_stats.h"
 #include "l10n/app_locale.h"
 #include "main/app_start_up.h"
-#include "platform/memory_secure_store.h"
+#include "monitoring/frame_stats.h"
+#include "platform/secrets/memory_secure_store.h"
 #include "support/interface_language.h"
 #include "support/virtual_clock.h"
 

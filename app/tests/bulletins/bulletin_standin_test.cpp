@@ -7,14 +7,14 @@
 
 #include <stdexcept>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "services/bulletins/feed_bulletin_service.h"
 #include "services/bulletins/feed_nmefc_service.h"
-#include "services/catalog_feed.h"
+#include "services/feed/catalog_feed.h"
 #include "support/eventually.h"
+#include "support/feed/standin_feed_session.h"
 #include "support/qt_printers.h"
-#include "support/standin_feed_session.h"
-#include "support/standin_server.h"
+#include "support/servers/standin_server.h"
 #include "support/task_failure.h"
 
 namespace varnek {

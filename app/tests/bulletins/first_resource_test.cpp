@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "services/feed/first_resource.h"
-#include "support/fake_catalog_feed.h"
+#include "support/feed/fake_catalog_feed.h"
 #include "support/qt_printers.h"
 #include "support/task_failure.h"
 #include "support/virtual_clock.h"

@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/asset_paths.h"
-#include "services/bulletins/jma_gis_catalog.h"
-#include "support/dmdata_standin.h"
+#include "config/asset_paths.h"
+#include "services/bulletins/jma/jma_gis_catalog.h"
+#include "support/servers/dmdata_standin.h"
 
 namespace varnek {
 namespace {

@@ -7,11 +7,11 @@
 #include <memory>
 #include <stdexcept>
 
-#include "core/asset_text.h"
-#include "services/bulletins/jma_station_catalog.h"
-#include "services/bulletins/jma_xml_geophysical_parser.h"
-#include "support/jma_xml_samples.h"
+#include "config/asset_text.h"
+#include "services/bulletins/jma/jma_station_catalog.h"
+#include "services/bulletins/jma/jma_xml_geophysical_parser.h"
 #include "support/qt_printers.h"
+#include "support/samples/jma_xml_samples.h"
 #include "support/task_wait.h"
 
 namespace varnek {

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "io/format_error.h"
-#include "services/bulletins/jma_xml_dom.h"
+#include "services/bulletins/jma/jma_xml_dom.h"
 #include "support/qt_printers.h"
 
 namespace varnek {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <optional>
 
-#include "services/bulletins/jma_xml_geophysical_parser.h"
+#include "services/bulletins/jma/jma_xml_geophysical_parser.h"
 #include "support/qt_printers.h"
 
 namespace varnek {

@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "io/format_error.h"
-#include "services/bulletins/jma_xml_geophysical_parser.h"
-#include "services/bulletins/jma_xml_tsunami_parser.h"
+#include "services/bulletins/jma/jma_xml_geophysical_parser.h"
+#include "services/bulletins/jma/jma_xml_tsunami_parser.h"
 #include "support/qt_printers.h"
 #include "support/virtual_clock.h"
 

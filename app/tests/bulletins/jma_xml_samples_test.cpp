@@ -7,11 +7,11 @@
 #include <cmath>
 #include <optional>
 
-#include "core/iso_time.h"
-#include "services/bulletins/jma_xml_geophysical_parser.h"
-#include "services/bulletins/jma_xml_tsunami_parser.h"
-#include "support/jma_xml_samples.h"
+#include "clock/iso_time.h"
+#include "services/bulletins/jma/jma_xml_geophysical_parser.h"
+#include "services/bulletins/jma/jma_xml_tsunami_parser.h"
 #include "support/qt_printers.h"
+#include "support/samples/jma_xml_samples.h"
 #include "support/virtual_clock.h"
 
 namespace varnek {

@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "core/iso_time.h"
-#include "services/bulletins/jma_xml_tsunami_parser.h"
+#include "clock/iso_time.h"
+#include "services/bulletins/jma/jma_xml_tsunami_parser.h"
 #include "support/qt_printers.h"
 #include "support/virtual_clock.h"
 

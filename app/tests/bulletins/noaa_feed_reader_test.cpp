@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "services/bulletins/feed_bulletin_service.h"
-#include "support/fake_catalog_feed.h"
+#include "support/feed/fake_catalog_feed.h"
 #include "support/qt_printers.h"
 #include "support/task_failure.h"
 

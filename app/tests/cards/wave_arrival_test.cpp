@@ -5,12 +5,12 @@
 #include <cmath>
 #include <limits>
 
-#include "core/jma_intensity.h"
-#include "core/travel_time.h"
 #include "models/earthquake_event.h"
-#include "support/bare_travel_state.h"
+#include "seismology/jma_intensity.h"
+#include "seismology/travel_time.h"
 #include "support/local_time_zone.h"
 #include "support/qt_printers.h"
+#include "support/samples/bare_travel_state.h"
 #include "ui/cards/wave_arrival.h"
 #include "ui/cards/wave_countdown.h"
 #include "ui/cards/wave_countdown_texts.h"

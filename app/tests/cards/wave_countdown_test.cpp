@@ -4,15 +4,15 @@
 
 #include <chrono>
 
+#include "clock/iso_time.h"
 #include "config/settings.h"
-#include "core/iso_time.h"
 #include "l10n/app_localizations_delegate.h"
 #include "state/settings_provider.h"
 #include "state/sources/cloud_providers.h"
 #include "state/sources/earthquake_provider.h"
-#include "support/bare_travel_state.h"
 #include "support/local_time_zone.h"
 #include "support/qt_printers.h"
+#include "support/samples/bare_travel_state.h"
 #include "support/scope_clock.h"
 #include "support/virtual_clock.h"
 #include "ui/cards/card_parts.h"

@@ -2,11 +2,11 @@
 
 #include <QCoreApplication>
 
-#include "clock/ntp_clock.h"
-#include "services/service_endpoints.h"
-#include "support/local_http_server.h"
+#include "endpoints/service_endpoints.h"
+#include "services/ntp/ntp_clock.h"
+#include "support/servers/local_http_server.h"
+#include "support/servers/tls_identity.h"
 #include "support/task_wait.h"
-#include "support/tls_identity.h"
 #include "support/virtual_clock.h"
 
 namespace varnek {

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app_version.h"
+#include "config/app_version.h"
 #include "config/device_id_service.h"
 #include "support/virtual_clock.h"
 

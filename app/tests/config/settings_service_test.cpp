@@ -13,9 +13,9 @@
 
 #include "config/settings_json.h"
 #include "config/settings_service.h"
-#include "platform/fallback_secure_store.h"
-#include "platform/memory_secure_store.h"
-#include "support/fake_secure_store.h"
+#include "platform/secrets/fallback_secure_store.h"
+#include "platform/secrets/memory_secure_store.h"
+#include "support/fakes/fake_secure_store.h"
 #include "support/log_capture.h"
 #include "support/task_wait.h"
 #include "support/virtual_clock.h"

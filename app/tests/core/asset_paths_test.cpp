@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "core/asset_paths.h"
+#include "config/asset_paths.h"
 
 namespace varnek {
 namespace {

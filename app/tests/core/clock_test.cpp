@@ -4,7 +4,7 @@
 
 #include <QDateTime>
 
-#include "core/iso_time.h"
+#include "clock/iso_time.h"
 #include "support/virtual_clock.h"
 
 namespace varnek {

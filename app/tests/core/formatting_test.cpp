@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/formatting.h"
+#include "texts/formatting.h"
 
 namespace varnek {
 namespace {

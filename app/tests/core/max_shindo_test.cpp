@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "core/max_shindo.h"
 #include "models/station.h"
 #include "support/qt_printers.h"
+#include "ui/shindo/max_shindo.h"
 
 namespace varnek {
 namespace {

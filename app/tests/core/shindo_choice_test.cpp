@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/shindo_choice.h"
+#include "hazard/shindo_choice.h"
 #include "support/qt_printers.h"
 
 namespace varnek {

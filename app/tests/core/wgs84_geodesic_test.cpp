@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "core/wgs84_geodesic.h"
+#include "geo_names/wgs84_geodesic.h"
 
 namespace varnek {
 namespace {

@@ -2,7 +2,7 @@
 #include <QUrlQuery>
 
 #include "dmdata_fixture.h"
-#include "services/dmdata/dmdata_callback_request.h"
+#include "services/dmdata/auth/dmdata_callback_request.h"
 #include "services/dmdata/dmdata_protocol.h"
 #include "support/qt_printers.h"
 

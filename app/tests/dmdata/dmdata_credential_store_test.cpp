@@ -6,9 +6,9 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "services/dmdata/dmdata_credential_store.h"
+#include "services/dmdata/auth/dmdata_credential_store.h"
 #include "services/dmdata/dmdata_exception.h"
-#include "support/fake_secure_store.h"
+#include "support/fakes/fake_secure_store.h"
 #include "support/qt_printers.h"
 
 namespace varnek {

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "services/dmdata/dmdata_credentials.h"
+#include "services/dmdata/auth/dmdata_credentials.h"
 #include "services/dmdata/dmdata_exception.h"
 #include "support/qt_printers.h"
 

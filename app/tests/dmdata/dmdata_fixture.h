@@ -11,11 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "net/network_http_client.h"
-#include "services/dmdata/dmdata_auth.h"
+#include "services/dmdata/auth/dmdata_auth.h"
 #include "services/dmdata/dmdata_exception.h"
 #include "services/dmdata/dmdata_rest_client.h"
-#include "support/dmdata_standin.h"
-#include "support/fake_secure_store.h"
+#include "support/fakes/fake_secure_store.h"
+#include "support/servers/dmdata_standin.h"
 #include "support/task_wait.h"
 #include "support/virtual_clock.h"
 

@@ -1,11 +1,11 @@
 #include <QSignalSpy>
 
 #include "dmdata_fixture.h"
-#include "services/dmdata/dmdata_document_store.h"
 #include "services/dmdata/dmdata_live_gateway.h"
-#include "support/jma_xml_samples.h"
+#include "services/dmdata/telegrams/dmdata_document_store.h"
 #include "support/log_capture.h"
 #include "support/qt_printers.h"
+#include "support/samples/jma_xml_samples.h"
 
 namespace varnek::testing {
 namespace {

@@ -11,12 +11,12 @@
 #include <gtest/gtest.h>
 
 #include "config/settings_service.h"
-#include "platform/memory_secure_store.h"
+#include "platform/secrets/memory_secure_store.h"
 #include "state/sources/dmdata_controller.h"
+#include "support/fakes/scripted_dmdata_gateway.h"
 #include "support/interface_language.h"
 #include "support/local_time_zone.h"
 #include "support/log_capture.h"
-#include "support/scripted_dmdata_gateway.h"
 #include "support/virtual_clock.h"
 #include "ui/dmdata/dmdata_settings_page.h"
 #include "ui/dmdata/dmdata_status_card.h"

@@ -2,8 +2,8 @@
 
 #include "dmdata_fixture.h"
 #include "services/dmdata/dmdata_socket.h"
-#include "support/jma_xml_samples.h"
 #include "support/qt_printers.h"
+#include "support/samples/jma_xml_samples.h"
 
 namespace varnek::testing {
 namespace {

@@ -1,11 +1,11 @@
-#include "core/iso_time.h"
+#include "clock/iso_time.h"
 #include "dmdata_fixture.h"
 #include "services/aggregation/aggregation_service.h"
 #include "services/dmdata/dmdata_live_gateway.h"
 #include "state/sources/dmdata_controller.h"
-#include "support/jma_xml_samples.h"
+#include "support/feed/scripted_catalog_feed.h"
 #include "support/qt_printers.h"
-#include "support/scripted_catalog_feed.h"
+#include "support/samples/jma_xml_samples.h"
 
 namespace varnek::testing {
 namespace {

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <functional>
 
-#include "core/iso_time.h"
+#include "clock/iso_time.h"
 #include "io/format_error.h"
-#include "services/dmdata/dmdata_eew_sequencer.h"
-#include "services/dmdata/dmdata_telegram_parser.h"
-#include "support/jma_xml_samples.h"
+#include "services/dmdata/telegrams/dmdata_eew_sequencer.h"
+#include "services/dmdata/telegrams/dmdata_telegram_parser.h"
 #include "support/local_time_zone.h"
 #include "support/qt_printers.h"
+#include "support/samples/jma_xml_samples.h"
 #include "support/virtual_clock.h"
 
 namespace varnek {

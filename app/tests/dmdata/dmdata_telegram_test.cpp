@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "services/dmdata/dmdata_telegram.h"
-#include "support/dmdata_standin.h"
-#include "support/jma_xml_samples.h"
+#include "services/dmdata/telegrams/dmdata_telegram.h"
 #include "support/qt_printers.h"
+#include "support/samples/jma_xml_samples.h"
+#include "support/servers/dmdata_standin.h"
 
 namespace varnek {
 namespace {

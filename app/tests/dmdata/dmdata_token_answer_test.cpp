@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "io/json_depth.h"
+#include "services/dmdata/auth/dmdata_token_answer.h"
 #include "services/dmdata/dmdata_exception.h"
-#include "services/dmdata/dmdata_token_answer.h"
 #include "support/qt_printers.h"
 
 namespace varnek {

@@ -7,12 +7,12 @@
 
 #include <zip.h>
 
-#include "services/audio_service.h"
+#include "services/sound/audio_service.h"
 #include "state/audio_service_provider.h"
 #include "state/jmaxml_sample_catalog_provider.h"
 #include "state/settings_provider.h"
+#include "support/samples/test_sounds.h"
 #include "support/scope_clock.h"
-#include "support/test_sounds.h"
 
 namespace varnek::testing {
 

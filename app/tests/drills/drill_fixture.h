@@ -8,11 +8,11 @@
 #include <memory>
 #include <utility>
 
+#include "reactive/provider_scope.h"
 #include "services/drills/jmaxml_sample_catalog.h"
-#include "state/provider_scope.h"
 #include "state/training_provider.h"
-#include "support/recording_aggregation_service.h"
-#include "support/recording_sound_output.h"
+#include "support/fakes/recording_aggregation_service.h"
+#include "support/fakes/recording_sound_output.h"
 #include "support/virtual_clock.h"
 
 namespace varnek::testing {

@@ -5,8 +5,8 @@
 #include "drill_fixture.h"
 #include "io/format_error.h"
 #include "services/drills/jmaxml_drill_effects.h"
-#include "support/jma_xml_samples.h"
 #include "support/qt_printers.h"
+#include "support/samples/jma_xml_samples.h"
 
 namespace varnek {
 namespace {

@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QSet>
 
-#include "core/asset_paths.h"
+#include "config/asset_paths.h"
 #include "drill_fixture.h"
 #include "io/format_error.h"
-#include "services/bulletins/jma_xml_tsunami_parser.h"
+#include "services/bulletins/jma/jma_xml_tsunami_parser.h"
 #include "services/drills/jmaxml_drill_effects.h"
 #include "services/drills/jmaxml_sample_catalog.h"
 #include "support/qt_printers.h"

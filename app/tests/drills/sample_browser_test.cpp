@@ -10,7 +10,7 @@
 #include "support/qt_printers.h"
 #include "support/task_wait.h"
 #include "ui/drills/jmaxml_sample_browser.h"
-#include "ui/widgets/clamped_text.h"
+#include "ui/text_layout/clamped_text.h"
 
 namespace varnek {
 namespace {

@@ -7,13 +7,13 @@
 #include "map/static_layers.h"
 #include "state/sources/bulletin_providers.h"
 #include "support/interface_language.h"
-#include "support/jma_xml_samples.h"
 #include "support/qt_printers.h"
+#include "support/samples/jma_xml_samples.h"
 #include "support/task_wait.h"
 #include "ui/drills/drill_presets.h"
 #include "ui/drills/drill_switch_row.h"
 #include "ui/drills/training_panel.h"
-#include "ui/widgets/clamped_text.h"
+#include "ui/text_layout/clamped_text.h"
 
 namespace varnek {
 namespace {

@@ -16,7 +16,7 @@
 #include "ui/drills/drill_status_card.h"
 #include "ui/drills/drill_switch_row.h"
 #include "ui/drills/training_panel.h"
-#include "ui/widgets/clamped_text.h"
+#include "ui/text_layout/clamped_text.h"
 
 namespace varnek {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "services/feed/catalog_frames.h"
-#include "support/feed_sealer.h"
-#include "support/feed_streams.h"
+#include "support/feed/feed_sealer.h"
+#include "support/feed/feed_streams.h"
 
 namespace varnek {
 namespace {

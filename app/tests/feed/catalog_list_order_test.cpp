@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "catalog_lists.h"
+#include "crypto/secret_bytes.h"
 #include "io/worker_pool.h"
-#include "services/feed/secret_bytes.h"
-#include "support/busy_worker_pool.h"
 #include "support/eventually.h"
+#include "support/fakes/busy_worker_pool.h"
 
 // Catalogue lists are checked on workers while the stream reads on: what may pass them and
 // what keeps its place.

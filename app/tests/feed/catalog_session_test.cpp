@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "crypto/secret_bytes.h"
 #include "feed_world.h"
-#include "services/feed/secret_bytes.h"
 
 namespace varnek {
 namespace {

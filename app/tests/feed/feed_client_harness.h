@@ -11,16 +11,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "clock/clock.h"
 #include "config/device_id_service.h"
-#include "core/clock.h"
+#include "crypto/ed25519_key_pair.h"
 #include "net/network_http_client.h"
-#include "services/cloud_api.h"
-#include "services/cloud_error.h"
+#include "services/cloud/cloud_api.h"
+#include "services/cloud/cloud_error.h"
 #include "services/feed/catalog_encoding.h"
 #include "services/feed/catalog_feed_client.h"
-#include "services/feed/ed25519_key_pair.h"
 #include "support/qt_printers.h"
-#include "support/standin_server.h"
+#include "support/servers/standin_server.h"
 #include "support/task_wait.h"
 #include "support/virtual_clock.h"
 

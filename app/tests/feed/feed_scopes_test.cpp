@@ -4,12 +4,12 @@
 
 #include <zlib.h>
 
+#include "crypto/ed25519_key_pair.h"
 #include "feed_world.h"
-#include "services/cloud_api.h"
-#include "services/cloud_error.h"
-#include "services/feed/ed25519_key_pair.h"
+#include "services/cloud/cloud_api.h"
+#include "services/cloud/cloud_error.h"
 #include "services/feed/feed_json.h"
-#include "support/busy_worker_pool.h"
+#include "support/fakes/busy_worker_pool.h"
 
 namespace varnek::testing {
 namespace {

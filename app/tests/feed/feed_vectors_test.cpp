@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "services/feed/session_cipher.h"
-#include "support/catalog_wire_test_access.h"
-#include "support/feed_sealer.h"
-#include "support/feed_streams.h"
+#include "crypto/session_cipher.h"
+#include "support/feed/catalog_wire_test_access.h"
+#include "support/feed/feed_sealer.h"
+#include "support/feed/feed_streams.h"
 #include "support/virtual_clock.h"
 
 // The vectors come from the stand-in's own implementation of the server side,

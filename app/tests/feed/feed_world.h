@@ -6,13 +6,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "crypto/x25519_key_pair.h"
 #include "services/feed/catalog_challenge.h"
 #include "services/feed/catalog_encoding.h"
 #include "services/feed/catalog_wire.h"
-#include "services/feed/x25519_key_pair.h"
-#include "support/catalog_wire_test_access.h"
-#include "support/feed_sealer.h"
-#include "support/feed_streams.h"
+#include "support/feed/catalog_wire_test_access.h"
+#include "support/feed/feed_sealer.h"
+#include "support/feed/feed_streams.h"
 #include "support/virtual_clock.h"
 
 namespace varnek::testing {

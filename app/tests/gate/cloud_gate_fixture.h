@@ -11,19 +11,19 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/demo_account.h"
+#include "config/demo_account.h"
 #include "config/device_id_service.h"
+#include "endpoints/service_endpoints.h"
 #include "net/network_http_client.h"
-#include "platform/memory_secure_store.h"
-#include "services/cloud_api.h"
-#include "services/service_endpoints.h"
+#include "platform/secrets/memory_secure_store.h"
+#include "services/cloud/cloud_api.h"
 #include "state/cloud_api_provider.h"
 #include "state/sources/cloud_providers.h"
 #include "support/scope_clock.h"
-#include "support/standin_server.h"
+#include "support/servers/standin_server.h"
 #include "support/virtual_clock.h"
-#include "ui/cloud_gate.h"
-#include "ui/page_stack.h"
+#include "ui/gate/cloud_gate.h"
+#include "ui/layout/page_stack.h"
 
 namespace varnek::testing {
 

@@ -2,8 +2,8 @@
 
 #include <QProcessEnvironment>
 
-#include "app/demo_account.h"
 #include "app/demo_observer.h"
+#include "config/demo_account.h"
 #include "state/sources/earthquake_provider.h"
 #include "support/qt_printers.h"
 

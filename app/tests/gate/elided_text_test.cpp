@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 
-#include "ui/elided_text.h"
+#include "ui/text_layout/elided_text.h"
 
 namespace varnek {
 namespace {

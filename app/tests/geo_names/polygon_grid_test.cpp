@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/asset_paths.h"
+#include "config/asset_paths.h"
 #include "geo_names/geo_polygon.h"
 #include "geo_names/polygon_grid.h"
 

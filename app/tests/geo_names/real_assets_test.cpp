@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "core/asset_paths.h"
+#include "config/asset_paths.h"
 #include "geo_names/epicenter_regions.h"
-#include "geo_names/overseas_gazetteer.h"
 #include "geo_names/gazetteer_fixture.h"
+#include "geo_names/overseas_gazetteer.h"
 #include "support/interface_language.h"
 
 namespace varnek {

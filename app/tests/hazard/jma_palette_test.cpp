@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "hazard/jma_palette.h"
 #include "support/qt_printers.h"
+#include "theme/jma_palette.h"
 
 namespace varnek {
 namespace {

@@ -4,10 +4,10 @@
 #include <QDir>
 #include <QTest>
 
+#include "clock/iso_time.h"
 #include "config/settings_service.h"
-#include "core/iso_time.h"
 #include "services/aggregation/aggregation_service.h"
-#include "services/audio_service.h"
+#include "services/sound/audio_service.h"
 #include "services/tts/tts_service.h"
 #include "services/unavailable/unavailable_dmdata_gateway.h"
 #include "state/audio_service_provider.h"
@@ -15,10 +15,10 @@
 #include "state/settings_provider.h"
 #include "state/sources/cloud_providers.h"
 #include "state/sources/dmdata_controller.h"
-#include "support/sample_eew.h"
+#include "support/samples/sample_eew.h"
+#include "support/samples/test_sounds.h"
 #include "support/scope_clock.h"
 #include "support/task_wait.h"
-#include "support/test_sounds.h"
 
 namespace varnek::testing {
 

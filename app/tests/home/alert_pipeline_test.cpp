@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "alert_fixture.h"
-#include "core/iso_time.h"
+#include "clock/iso_time.h"
 #include "services/aggregation/admin_intensity_forecast.h"
 #include "services/aggregation/aggregation_service.h"
 #include "services/aggregation/eew_lifetime.h"
@@ -15,7 +15,7 @@
 #include "state/settings_provider.h"
 #include "state/sources/earthquake_provider.h"
 #include "state/training_provider.h"
-#include "support/test_sounds.h"
+#include "support/samples/test_sounds.h"
 
 namespace varnek {
 namespace {

@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "alert_fixture.h"
-#include "core/iso_time.h"
+#include "clock/iso_time.h"
 #include "services/tts/tts_messages.h"
 #include "state/settings_provider.h"
 #include "state/source_status_provider.h"

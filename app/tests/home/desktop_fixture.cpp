@@ -5,20 +5,20 @@
 #include <QJsonDocument>
 #include <QTest>
 
-#include "platform/sound_output.h"
-#include "services/audio_service.h"
+#include "platform/audio/sound_output.h"
+#include "services/sound/audio_service.h"
+#include "session/home_screen_state.h"
 #include "state/audio_service_provider.h"
 #include "state/plugin_runtime_provider.h"
 #include "state/sources/cloud_providers.h"
 #include "state/sources/earthquake_provider.h"
 #include "state/view_providers.h"
-#include "support/fake_cloud_account.h"
-#include "support/no_dmdata.h"
+#include "support/fakes/fake_cloud_account.h"
+#include "support/fakes/no_dmdata.h"
 #include "support/scope_clock.h"
 #include "support/task_wait.h"
-#include "ui/home/home_screen_state.h"
-#include "ui/home_screen.h"
-#include "ui/page_stack.h"
+#include "ui/home/home_screen.h"
+#include "ui/layout/page_stack.h"
 #include "ui/top_bar/desktop_top_bar.h"
 
 namespace varnek::testing {

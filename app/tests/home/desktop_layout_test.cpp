@@ -5,21 +5,21 @@
 #include <QTest>
 
 #include "desktop_fixture.h"
+#include "session/home_screen_state.h"
 #include "state/sources/earthquake_provider.h"
 #include "state/view_providers.h"
 #include "ui/eew/eew_panel.h"
 #include "ui/events/event_panel.h"
-#include "ui/home/home_screen_state.h"
-#include "ui/home_screen.h"
+#include "ui/home/home_screen.h"
 #include "ui/layout/alert_chip.h"
 #include "ui/layout/desktop_main_area.h"
 #include "ui/layout/desktop_pages.h"
 #include "ui/layout/desktop_sidebar.h"
 #include "ui/layout/nav_rail.h"
 #include "ui/pages/moment_tensor_panel.h"
+#include "ui/text_layout/clamped_text.h"
 #include "ui/top_bar/desktop_top_bar.h"
 #include "ui/tsunami/tsunami_panel.h"
-#include "ui/widgets/clamped_text.h"
 
 namespace varnek {
 namespace {

@@ -6,12 +6,12 @@
 
 #include "desktop_fixture.h"
 #include "theme/app_theme.h"
-#include "ui/home_screen.h"
+#include "ui/home/home_screen.h"
 #include "ui/layout/desktop_pages.h"
 #include "ui/layout/desktop_sidebar.h"
-#include "ui/page_stack.h"
+#include "ui/layout/page_stack.h"
+#include "ui/text_layout/clamped_text.h"
 #include "ui/top_bar/desktop_top_bar.h"
-#include "ui/widgets/clamped_text.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

@@ -5,7 +5,7 @@
 #include "state/sources/dmdata_controller.h"
 #include "state/sources/earthquake_provider.h"
 #include "state/sources/jma_observed_intensity_provider.h"
-#include "support/home_fakes.h"
+#include "support/fakes/home_fakes.h"
 
 namespace varnek {
 namespace {

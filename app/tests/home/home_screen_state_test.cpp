@@ -6,15 +6,16 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include "core/app_version.h"
+#include "config/app_version.h"
+#include "platform/audio/sound_output.h"
 #include "platform/method_channel.h"
-#include "platform/sound_output.h"
 #include "platform/window_channel.h"
 #include "services/aggregation/aggregation_service.h"
-#include "services/audio_service.h"
+#include "services/desktop/window_service.h"
 #include "services/obs/obs_recorder.h"
+#include "services/sound/audio_service.h"
 #include "services/tts/tts_service.h"
-#include "services/window_service.h"
+#include "session/home_screen_state.h"
 #include "state/audio_service_provider.h"
 #include "state/plugin_runtime_provider.h"
 #include "state/settings_provider.h"
@@ -24,14 +25,13 @@
 #include "state/sources/earthquake_provider.h"
 #include "state/sources/hypo_provider.h"
 #include "state/training_provider.h"
-#include "support/fake_cloud_account.h"
-#include "support/fake_secure_store.h"
-#include "support/home_fakes.h"
+#include "support/fakes/fake_cloud_account.h"
+#include "support/fakes/fake_secure_store.h"
+#include "support/fakes/home_fakes.h"
 #include "support/log_capture.h"
 #include "support/scope_clock.h"
 #include "support/task_wait.h"
 #include "support/virtual_clock.h"
-#include "ui/home/home_screen_state.h"
 
 namespace varnek {
 namespace {

@@ -3,20 +3,20 @@
 #include <QTemporaryDir>
 
 #include "services/aggregation/aggregation_service.h"
-#include "services/window_service.h"
+#include "services/desktop/window_service.h"
+#include "session/home_screen_state.h"
 #include "state/audio_service_provider.h"
 #include "state/plugin_runtime_provider.h"
 #include "state/sources/cloud_providers.h"
 #include "state/sources/earthquake_provider.h"
 #include "state/training_provider.h"
-#include "support/fake_cloud_account.h"
-#include "support/fake_secure_store.h"
-#include "support/home_fakes.h"
-#include "support/no_dmdata.h"
+#include "support/fakes/fake_cloud_account.h"
+#include "support/fakes/fake_secure_store.h"
+#include "support/fakes/home_fakes.h"
+#include "support/fakes/no_dmdata.h"
 #include "support/scope_clock.h"
 #include "support/virtual_clock.h"
-#include "ui/home/home_screen_state.h"
-#include "ui/home_screen.h"
+#include "ui/home/home_screen.h"
 #include "ui/layout/nav_rail.h"
 
 namespace varnek {

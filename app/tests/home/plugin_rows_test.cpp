@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/iso_time.h"
-#include "ui/home/home_plugin_rows.h"
+#include "clock/iso_time.h"
+#include "session/home_plugin_rows.h"
 
 namespace varnek {
 namespace {

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "plugins/plugin_catalog.h"
+#include "session/source_status_rows.h"
 #include "support/qt_printers.h"
-#include "ui/home/source_status_rows.h"
 
 namespace varnek {
 namespace {

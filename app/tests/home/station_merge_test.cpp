@@ -4,9 +4,9 @@
 
 #include "alert_fixture.h"
 #include "plugins/plugin_snapshot.h"
-#include "services/station_feed.h"
+#include "services/stations/station_feed.h"
+#include "session/home_screen_state.h"
 #include "state/sources/earthquake_provider.h"
-#include "ui/home/home_screen_state.h"
 
 namespace varnek {
 namespace {

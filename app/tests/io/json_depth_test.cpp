@@ -11,7 +11,7 @@
 #include "io/json_depth.h"
 #include "io/utf8_json.h"
 #include "services/feed/feed_json.h"
-#include "support/gzip_bytes.h"
+#include "support/feed/gzip_bytes.h"
 
 namespace varnek {
 namespace {

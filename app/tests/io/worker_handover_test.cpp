@@ -7,10 +7,10 @@
 #include <atomic>
 #include <vector>
 
+#include "io/deferred.h"
 #include "io/worker_outcome.h"
-#include "net/deferred.h"
-#include "support/busy_worker_pool.h"
 #include "support/eventually.h"
+#include "support/fakes/busy_worker_pool.h"
 #include "support/task_wait.h"
 
 namespace varnek {

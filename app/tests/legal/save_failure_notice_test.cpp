@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 
 #include "config/settings_json.h"
-#include "support/fake_secure_store.h"
+#include "support/fakes/fake_secure_store.h"
 #include "support/task_wait.h"
 #include "ui/settings/save_failure_notice.h"
 

@@ -5,10 +5,10 @@
 #include <QScrollArea>
 #include <QTest>
 
-#include "legal/terms_document.h"
-#include "legal/terms_document_dialog.h"
-#include "legal/terms_document_view.h"
-#include "ui/widgets/clamped_text.h"
+#include "ui/legal/terms_document.h"
+#include "ui/legal/terms_document_dialog.h"
+#include "ui/legal/terms_document_view.h"
+#include "ui/text_layout/clamped_text.h"
 #include "ui/widgets/icon_button.h"
 
 using namespace Qt::StringLiterals;

@@ -12,21 +12,21 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "clock/iso_time.h"
 #include "config/settings_json.h"
-#include "core/iso_time.h"
-#include "legal/terms_acceptance_view.h"
-#include "legal/terms_declined_view.h"
-#include "legal/terms_document.h"
-#include "legal/terms_document_view.h"
-#include "legal/terms_gate.h"
 #include "monitoring/monitoring.h"
 #include "state/settings_provider.h"
-#include "support/fake_secure_store.h"
+#include "support/fakes/fake_secure_store.h"
 #include "support/log_capture.h"
 #include "support/qt_printers.h"
 #include "support/scope_clock.h"
 #include "support/virtual_clock.h"
-#include "ui/widgets/clamped_text.h"
+#include "ui/legal/terms_acceptance_view.h"
+#include "ui/legal/terms_declined_view.h"
+#include "ui/legal/terms_document.h"
+#include "ui/legal/terms_document_view.h"
+#include "ui/legal/terms_gate.h"
+#include "ui/text_layout/clamped_text.h"
 #include "ui/widgets/progress_ring.h"
 
 using namespace Qt::StringLiterals;

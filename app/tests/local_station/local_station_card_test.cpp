@@ -8,11 +8,11 @@
 #include <cmath>
 #include <limits>
 
-#include "hazard/jma_palette.h"
-#include "support/home_fakes.h"
+#include "support/fakes/home_fakes.h"
 #include "support/interface_language.h"
 #include "support/qt_printers.h"
 #include "support/virtual_clock.h"
+#include "theme/jma_palette.h"
 #include "ui/local_station/local_station_map_card.h"
 #include "ui/local_station/local_station_views.h"
 #include "ui/shindo/collapse_button.h"

@@ -9,17 +9,17 @@
 
 #include <memory>
 
-#include "hazard/jma_palette.h"
 #include "l10n/app_localizations_delegate.h"
-#include "support/home_fakes.h"
+#include "support/fakes/home_fakes.h"
 #include "support/interface_language.h"
 #include "support/qt_printers.h"
 #include "support/virtual_clock.h"
 #include "theme/app_theme.h"
+#include "theme/jma_palette.h"
 #include "ui/local_station/local_station_charts.h"
 #include "ui/local_station/local_station_page.h"
 #include "ui/shindo/shindo_block.h"
-#include "ui/widgets/clamped_text.h"
+#include "ui/text_layout/clamped_text.h"
 #include "ui/widgets/glyph_view.h"
 
 using namespace Qt::StringLiterals;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "map/kit/map_controller.h"
+#include "map/kit/widget/map_controller.h"
 #include "map/map_auto_view.h"
 #include "support/virtual_clock.h"
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "hazard/jma_palette.h"
 #include "hazard/tsunami_palette.h"
 #include "map/map_style.h"
 #include "support/qt_printers.h"
+#include "theme/jma_palette.h"
 
 namespace varnek {
 namespace {

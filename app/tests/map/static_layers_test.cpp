@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/asset_paths.h"
-#include "core/wgs84_geodesic.h"
+#include "config/asset_paths.h"
+#include "geo_names/wgs84_geodesic.h"
 #include "map/static_layers.h"
 #include "support/log_capture.h"
 

@@ -3,14 +3,14 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include "map/kit/map_camera.h"
-#include "map/kit/map_controller.h"
-#include "map/kit/map_widget.h"
+#include "map/kit/projection/map_camera.h"
+#include "map/kit/widget/map_controller.h"
+#include "map/kit/widget/map_widget.h"
 #include "map/layers/cities/city_catalog_provider.h"
 #include "map/map_view.h"
 #include "map_page/map_page_fixture.h"
+#include "session/home_screen_state.h"
 #include "support/qt_printers.h"
-#include "ui/home/home_screen_state.h"
 #include "ui/map_page/map_page.h"
 
 namespace varnek {

@@ -7,14 +7,14 @@
 
 #include "map/layers/cities/city_catalog_provider.h"
 #include "models/station.h"
+#include "session/home_screen_state.h"
 #include "state/plugin_runtime_provider.h"
 #include "state/settings_provider.h"
 #include "state/sources/cloud_providers.h"
 #include "state/sources/earthquake_provider.h"
-#include "support/fake_cloud_account.h"
-#include "support/no_dmdata.h"
+#include "support/fakes/fake_cloud_account.h"
+#include "support/fakes/no_dmdata.h"
 #include "support/scope_clock.h"
-#include "ui/home/home_screen_state.h"
 #include "ui/map_page/map_page.h"
 
 namespace varnek::testing {

@@ -11,11 +11,11 @@
 
 #include "config/settings.h"
 #include "platform/method_channel.h"
-#include "services/cloud_policy.h"
-#include "services/window_service.h"
-#include "state/provider_scope.h"
-#include "support/fake_secure_store.h"
-#include "support/home_fakes.h"
+#include "reactive/provider_scope.h"
+#include "services/cloud/cloud_policy.h"
+#include "services/desktop/window_service.h"
+#include "support/fakes/fake_secure_store.h"
+#include "support/fakes/home_fakes.h"
 #include "support/virtual_clock.h"
 
 namespace varnek {

@@ -5,17 +5,17 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "map/kit/map_widget.h"
+#include "map/kit/widget/map_widget.h"
 #include "map/map_view.h"
 #include "map_page/map_page_fixture.h"
 #include "models/earthquake_event.h"
 #include "models/station.h"
+#include "session/home_screen_state.h"
 #include "state/sources/earthquake_provider.h"
 #include "support/qt_printers.h"
-#include "support/sample_eew.h"
+#include "support/samples/sample_eew.h"
 #include "ui/cards/hypo_card.h"
 #include "ui/cards/wave_countdown.h"
-#include "ui/home/home_screen_state.h"
 #include "ui/local_station/local_station_map_card.h"
 #include "ui/map_page/map_page.h"
 #include "ui/map_page/map_tools_sheet.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "products/jma_xml_report.h"
-#include "models/wx_frames.h"
+#include "products/jma/jma_xml_report.h"
+#include "products/wx_frames.h"
 #include "support/qt_printers.h"
 
 namespace varnek {

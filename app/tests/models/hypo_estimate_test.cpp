@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/travel_time.h"
+#include "seismology/travel_time.h"
 #include "services/hypo/hypo_estimate.h"
-#include "support/bare_travel_state.h"
-#include "support/shipped_travel_table.h"
+#include "support/samples/bare_travel_state.h"
+#include "support/samples/shipped_travel_table.h"
 
 namespace varnek::hypo_estimate_test {
 namespace {

@@ -4,7 +4,7 @@
 #include <limits>
 #include <numbers>
 
-#include "models/shakemap_grid.h"
+#include "products/shakemap_grid.h"
 
 namespace varnek {
 namespace {

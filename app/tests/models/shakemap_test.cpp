@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "models/shakemap.h"
+#include "products/shakemap.h"
 #include "support/qt_printers.h"
 
 namespace varnek {

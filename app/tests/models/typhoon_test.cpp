@@ -2,7 +2,7 @@
 
 #include <QTimeZone>
 
-#include "models/typhoon.h"
+#include "products/typhoon.h"
 #include "support/qt_printers.h"
 
 namespace varnek {

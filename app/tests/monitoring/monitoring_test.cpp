@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 #include "monitoring/monitoring.h"
-#include "support/local_http_server.h"
+#include "support/servers/local_http_server.h"
 #include "support/virtual_clock.h"
 
 namespace varnek {

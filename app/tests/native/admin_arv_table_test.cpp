@@ -2,7 +2,7 @@
 
 #include <QTemporaryDir>
 
-#include "core/admin_arv_table.h"
+#include "seismology/admin_arv_table.h"
 
 namespace varnek {
 namespace {

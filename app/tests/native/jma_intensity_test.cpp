@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/jma_intensity.h"
+#include "seismology/jma_intensity.h"
 
 namespace varnek {
 namespace {

@@ -8,11 +8,11 @@
 
 #include <cmath>
 
-#include "core/jma_intensity.h"
-#include "core/native_core.h"
-#include "core/travel_time.h"
-#include "support/bare_travel_state.h"
+#include "native/native_core.h"
+#include "seismology/jma_intensity.h"
+#include "seismology/travel_time.h"
 #include "support/log_capture.h"
+#include "support/samples/bare_travel_state.h"
 
 namespace varnek {
 namespace {

@@ -6,12 +6,12 @@
 #include <limits>
 #include <tuple>
 
-#include "core/asset_paths.h"
-#include "core/jma_travel_table.h"
-#include "core/native_core.h"
-#include "core/travel_time.h"
-#include "support/bare_travel_state.h"
+#include "config/asset_paths.h"
+#include "native/native_core.h"
+#include "seismology/jma_travel_table.h"
+#include "seismology/travel_time.h"
 #include "support/log_capture.h"
+#include "support/samples/bare_travel_state.h"
 
 namespace varnek {
 namespace {

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 
 #include "state/cloud_api_provider.h"
-#include "support/local_http_server.h"
+#include "support/servers/local_http_server.h"
 #include "support/task_wait.h"
 
 namespace varnek::testing {

@@ -6,10 +6,10 @@
 #include <QTimeZone>
 
 #include "net/network_http_client.h"
-#include "services/cloud_api.h"
-#include "services/cloud_error.h"
-#include "support/local_http_server.h"
+#include "services/cloud/cloud_api.h"
+#include "services/cloud/cloud_error.h"
 #include "support/qt_printers.h"
+#include "support/servers/local_http_server.h"
 #include "support/task_wait.h"
 #include "support/virtual_clock.h"
 

@@ -8,7 +8,7 @@
 #include "net/http2_test_calls.h"
 #include "net/http_errors.h"
 #include "support/qt_printers.h"
-#include "support/transport_lab.h"
+#include "support/servers/transport_lab.h"
 #include "support/virtual_clock.h"
 
 namespace varnek::testing {

@@ -8,8 +8,8 @@
 #include <QTimeZone>
 #include <QToolButton>
 
+#include "reactive/provider_scope.h"
 #include "state/notification_feed_provider.h"
-#include "state/provider_scope.h"
 #include "state/sources/bulletin_providers.h"
 #include "support/interface_language.h"
 #include "ui/notifications/jma_report_dialog.h"

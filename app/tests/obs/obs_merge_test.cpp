@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "services/obs/obs_merge.h"
 #include "support/task_wait.h"
 

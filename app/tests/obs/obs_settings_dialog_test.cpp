@@ -18,8 +18,8 @@
 #include "services/obs/obs_recorder.h"
 #include "support/virtual_clock.h"
 #include "texts/obs_str.h"
-#include "ui/obs_settings_dialog.h"
-#include "ui/obs_settings_tile.h"
+#include "ui/obs/obs_settings_dialog.h"
+#include "ui/obs/obs_settings_tile.h"
 
 namespace varnek {
 namespace {

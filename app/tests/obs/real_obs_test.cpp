@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "services/obs/obs_recorder.h"
 
 namespace varnek {

@@ -6,10 +6,10 @@
 
 #include "support/interface_language.h"
 #include "ui/account/cloud_avatar.h"
-#include "ui/page_stack.h"
+#include "ui/layout/page_stack.h"
 #include "ui/pages/plugin_page.h"
 #include "ui/pages/typhoon_page.h"
-#include "ui/widgets/clamped_text.h"
+#include "ui/text_layout/clamped_text.h"
 #include "ui/widgets/icon_button.h"
 
 using namespace Qt::StringLiterals;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "pages/policies.h"
-#include "services/cloud_policy.h"
+#include "services/cloud/cloud_policy.h"
 #include "ui/menu/menu_entries.h"
 
 using namespace Qt::StringLiterals;

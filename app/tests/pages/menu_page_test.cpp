@@ -6,21 +6,21 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "legal/terms_document_dialog.h"
 #include "pages/policies.h"
 #include "state/settings_provider.h"
 #include "state/source_status_provider.h"
 #include "state/sources/cloud_providers.h"
 #include "state/training_provider.h"
-#include "support/fake_cloud_account.h"
+#include "support/fakes/fake_cloud_account.h"
 #include "support/interface_language.h"
 #include "support/scope_clock.h"
 #include "support/virtual_clock.h"
 #include "ui/gate/cloud_feature_gate.h"
+#include "ui/layout/page_stack.h"
+#include "ui/legal/terms_document_dialog.h"
 #include "ui/menu/menu_page.h"
-#include "ui/page_stack.h"
 #include "ui/source_status/source_status_page.h"
-#include "ui/widgets/clamped_text.h"
+#include "ui/text_layout/clamped_text.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "services/cloud_policy.h"
+#include "services/cloud/cloud_policy.h"
 
 namespace varnek::testing {
 

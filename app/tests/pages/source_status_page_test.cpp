@@ -12,7 +12,7 @@
 #include "ui/source_status/source_status_colors.h"
 #include "ui/source_status/source_status_page.h"
 #include "ui/source_status/status_row.h"
-#include "ui/widgets/clamped_text.h"
+#include "ui/text_layout/clamped_text.h"
 #include "ui/widgets/glyph_view.h"
 #include "ui/widgets/icon_button.h"
 

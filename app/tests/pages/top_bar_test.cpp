@@ -6,8 +6,8 @@
 
 #include "state/sources/earthquake_provider.h"
 #include "support/interface_language.h"
+#include "ui/text_layout/clamped_text.h"
 #include "ui/top_bar/desktop_top_bar.h"
-#include "ui/widgets/clamped_text.h"
 #include "ui/widgets/icon_button.h"
 
 using namespace Qt::StringLiterals;

@@ -2,15 +2,15 @@
 
 #include <QTest>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "peers/peer_test_support.h"
-#include "services/catalog_feed.h"
+#include "services/feed/catalog_feed.h"
 #include "services/feed/first_resource.h"
 #include "services/peers/rtc/rtc_peer_transfers.h"
 #include "services/peers/shared_peer_cache.h"
+#include "support/feed/standin_feed_session.h"
 #include "support/qt_printers.h"
-#include "support/standin_feed_session.h"
-#include "support/standin_server.h"
+#include "support/servers/standin_server.h"
 #include "support/task_failure.h"
 
 namespace varnek {

@@ -7,8 +7,8 @@
 
 #include "peers/peer_test_support.h"
 #include "services/feed/catalog_encoding.h"
-#include "support/peer_payloads.h"
 #include "support/qt_printers.h"
+#include "support/servers/peer_payloads.h"
 #include "support/task_failure.h"
 #include "support/virtual_clock.h"
 

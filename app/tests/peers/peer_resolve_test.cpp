@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "crypto/secret_bytes.h"
 #include "io/json_depth.h"
 #include "peers/peer_test_support.h"
 #include "services/feed/catalog_encoding.h"
-#include "services/feed/secret_bytes.h"
-#include "support/peer_payloads.h"
 #include "support/qt_printers.h"
+#include "support/servers/peer_payloads.h"
 #include "support/task_failure.h"
 #include "support/virtual_clock.h"
 

@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "services/feed/ed25519_key_pair.h"
+#include "crypto/ed25519_key_pair.h"
 #include "services/peers/declined_peer_transfers.h"
 #include "services/peers/peer_cache.h"
-#include "support/feed_sealer.h"
+#include "support/feed/feed_sealer.h"
 #include "support/task_wait.h"
 
 namespace varnek::testing {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "io/format_error.h"
 #include "peers/peer_test_support.h"
 #include "services/feed/catalog_encoding.h"
 #include "services/peers/rtc/rtc_peer_transfers.h"
-#include "support/peer_payloads.h"
-#include "support/rtc_signal_broker.h"
+#include "support/servers/peer_payloads.h"
+#include "support/servers/rtc_signal_broker.h"
 
 namespace varnek {
 namespace {

@@ -7,12 +7,12 @@
 #include <memory>
 #include <optional>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "io/format_error.h"
 #include "net/http_errors.h"
 #include "services/peers/rtc/peer_connection.h"
 #include "services/peers/rtc/rtc_peer_transfers.h"
-#include "support/rtc_signal_broker.h"
+#include "support/servers/rtc_signal_broker.h"
 #include "support/task_wait.h"
 #include "support/virtual_clock.h"
 

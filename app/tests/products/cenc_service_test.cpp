@@ -7,7 +7,7 @@
 
 #include "cenc_fixtures.h"
 #include "services/products/cenc/feed_cenc_service.h"
-#include "support/fake_catalog_feed.h"
+#include "support/feed/fake_catalog_feed.h"
 #include "support/qt_printers.h"
 #include "support/task_failure.h"
 #include "support/virtual_clock.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "products/jma_shindo_detail.h"
+#include "products/jma/jma_shindo_detail.h"
 
 namespace varnek {
 namespace {

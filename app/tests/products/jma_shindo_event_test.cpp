@@ -4,9 +4,9 @@
 
 #include <limits>
 
-#include "hazard/jma_palette.h"
-#include "products/jma_shindo_codes.h"
-#include "products/jma_shindo_event.h"
+#include "products/jma/jma_shindo_codes.h"
+#include "products/jma/jma_shindo_event.h"
+#include "theme/jma_palette.h"
 
 namespace varnek {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "products/jma_shindo_master.h"
+#include "products/jma/jma_shindo_master.h"
 #include "support/virtual_clock.h"
 
 namespace varnek {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "products/jma_shindo_query.h"
+#include "products/jma/jma_shindo_query.h"
 
 namespace varnek {
 namespace {

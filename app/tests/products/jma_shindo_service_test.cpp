@@ -10,7 +10,7 @@
 
 #include "services/products/jma_shindo/jma_shindo_presets.h"
 #include "services/products/jma_shindo/jma_shindo_service.h"
-#include "support/fake_catalog_feed.h"
+#include "support/feed/fake_catalog_feed.h"
 #include "support/local_time_zone.h"
 #include "support/log_capture.h"
 #include "support/qt_printers.h"

@@ -6,14 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/clock.h"
-#include "services/catalog_feed.h"
+#include "clock/clock.h"
+#include "services/feed/catalog_feed.h"
 #include "services/products/jma_shindo/jma_shindo_presets.h"
 #include "services/products/jma_shindo/jma_shindo_service.h"
+#include "support/feed/standin_feed_session.h"
 #include "support/local_time_zone.h"
 #include "support/qt_printers.h"
-#include "support/standin_feed_session.h"
-#include "support/standin_server.h"
+#include "support/servers/standin_server.h"
 #include "support/task_wait.h"
 
 namespace varnek {

@@ -15,7 +15,7 @@
 #include "io/latest_value_writer.h"
 #include "services/products/jshis/feed_jshis_ground_service.h"
 #include "services/products/jshis/jshis_ground_cache_file.h"
-#include "support/fake_catalog_feed.h"
+#include "support/feed/fake_catalog_feed.h"
 #include "support/log_capture.h"
 #include "support/qt_printers.h"
 #include "support/task_wait.h"

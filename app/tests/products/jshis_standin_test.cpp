@@ -6,12 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/clock.h"
-#include "services/catalog_feed.h"
+#include "clock/clock.h"
+#include "services/feed/catalog_feed.h"
 #include "services/products/jshis/feed_jshis_ground_service.h"
+#include "support/feed/standin_feed_session.h"
 #include "support/qt_printers.h"
-#include "support/standin_feed_session.h"
-#include "support/standin_server.h"
+#include "support/servers/standin_server.h"
 #include "support/task_wait.h"
 #include "support/virtual_clock.h"
 

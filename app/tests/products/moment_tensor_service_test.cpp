@@ -7,7 +7,7 @@
 
 #include "services/products/moment_tensors/feed_moment_tensor_service.h"
 #include "services/products/moment_tensors/moment_tensor_records.h"
-#include "support/fake_catalog_feed.h"
+#include "support/feed/fake_catalog_feed.h"
 #include "support/qt_printers.h"
 #include "support/task_failure.h"
 #include "support/virtual_clock.h"

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "geo_names/epicenter_regions.h"
-#include "products/cenc_event.h"
 #include "models/earthquake_event.h"
-#include "products/jma_shindo_event.h"
+#include "products/cenc_event.h"
+#include "products/jma/jma_shindo_event.h"
 #include "products/moment_tensor_solution.h"
-#include "models/shakemap.h"
+#include "products/shakemap.h"
 #include "support/interface_language.h"
 
 namespace varnek {

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "services/products/shakemap/shakemap_grid_decode.h"
-#include "support/gzip_bytes.h"
+#include "support/feed/gzip_bytes.h"
 
 namespace varnek {
 namespace {

@@ -12,9 +12,9 @@
 
 #include "io/format_error.h"
 #include "services/products/shakemap/shakemap_service.h"
-#include "support/busy_worker_pool.h"
-#include "support/fake_catalog_feed.h"
-#include "support/gzip_bytes.h"
+#include "support/fakes/busy_worker_pool.h"
+#include "support/feed/fake_catalog_feed.h"
+#include "support/feed/gzip_bytes.h"
 #include "support/log_capture.h"
 #include "support/task_wait.h"
 #include "support/virtual_clock.h"

@@ -7,11 +7,11 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "core/clock.h"
-#include "services/catalog_feed.h"
+#include "clock/clock.h"
+#include "services/feed/catalog_feed.h"
 #include "services/products/shakemap/shakemap_service.h"
-#include "support/standin_feed_session.h"
-#include "support/standin_server.h"
+#include "support/feed/standin_feed_session.h"
+#include "support/servers/standin_server.h"
 #include "support/task_wait.h"
 
 namespace varnek {

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "services/products/typhoon/typhoon_service.h"
-#include "support/fake_catalog_feed.h"
+#include "support/feed/fake_catalog_feed.h"
 #include "support/log_capture.h"
 #include "support/qt_printers.h"
 #include "support/task_wait.h"

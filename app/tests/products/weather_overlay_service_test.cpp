@@ -10,7 +10,7 @@
 
 #include "services/products/weather/weather_overlay_service.h"
 #include "services/products/weather/wx_frames_wire.h"
-#include "support/fake_catalog_feed.h"
+#include "support/feed/fake_catalog_feed.h"
 #include "support/qt_printers.h"
 #include "support/task_wait.h"
 

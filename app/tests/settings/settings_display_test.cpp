@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "core/shindo_choice.h"
-#include "hazard/jma_palette.h"
+#include "hazard/shindo_choice.h"
 #include "settings_panel_fixture.h"
+#include "theme/jma_palette.h"
 #include "ui/settings/controls/integer_drop_down.h"
 #include "ui/settings/controls/intensity_drop_down.h"
 #include "ui/settings/controls/switch_row.h"

@@ -3,10 +3,10 @@
 #include <QImage>
 #include <QLineEdit>
 
-#include "legal/terms_document.h"
 #include "services/obs/obs_recorder.h"
 #include "settings_panel_fixture.h"
 #include "theme/app_theme.h"
+#include "ui/legal/terms_document.h"
 #include "ui/settings/controls/switch_row.h"
 #include "ui/settings/sections/accent_swatches.h"
 #include "ui/settings/setup_wizard_parts.h"

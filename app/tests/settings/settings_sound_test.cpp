@@ -2,13 +2,13 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "services/audio_service.h"
+#include "services/sound/audio_service.h"
 #include "services/sound/sound_id.h"
 #include "services/tts/tts_service.h"
 #include "settings_panel_fixture.h"
-#include "support/recording_sound_output.h"
-#include "support/scripted_speech_engine.h"
-#include "support/test_sounds.h"
+#include "support/fakes/recording_sound_output.h"
+#include "support/fakes/scripted_speech_engine.h"
+#include "support/samples/test_sounds.h"
 #include "ui/settings/controls/step_slider_row.h"
 #include "ui/settings/controls/voice_drop_down.h"
 #include "ui/widgets/view_theme.h"

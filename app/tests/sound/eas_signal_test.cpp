@@ -5,8 +5,8 @@
 
 #include "support/qt_printers.h"
 
-#include "services/eas_signal.h"
-#include "services/tsunami_eas.h"
+#include "services/eas/eas_signal.h"
+#include "services/eas/tsunami_eas.h"
 
 namespace varnek {
 namespace {

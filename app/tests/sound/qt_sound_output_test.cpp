@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/qt_sound_output.h"
-#include "services/eas_signal.h"
+#include "platform/audio/qt_sound_output.h"
+#include "services/eas/eas_signal.h"
 #include "support/log_capture.h"
 
 namespace varnek {

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "services/audio_service.h"
-#include "support/recording_sound_output.h"
-#include "support/test_sounds.h"
+#include "services/sound/audio_service.h"
+#include "support/fakes/recording_sound_output.h"
+#include "support/samples/test_sounds.h"
 #include "support/virtual_clock.h"
 
 namespace varnek::testing {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "services/audio_service.h"
+#include "services/sound/audio_service.h"
 
 namespace varnek {
 namespace {

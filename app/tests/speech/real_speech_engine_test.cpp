@@ -14,8 +14,8 @@
 #include <atomic>
 #include <memory>
 
-#include "core/clock.h"
-#include "platform/qt_speech_engine.h"
+#include "clock/clock.h"
+#include "platform/audio/qt_speech_engine.h"
 #include "services/tts/tts_service.h"
 
 // GCC tells of AddressSanitizer by a macro, clang by a feature test.

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "services/tts/tts_service.h"
+#include "support/fakes/scripted_speech_engine.h"
 #include "support/log_capture.h"
-#include "support/scripted_speech_engine.h"
 #include "support/virtual_clock.h"
 
 namespace varnek {

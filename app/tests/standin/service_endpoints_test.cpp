@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "services/service_endpoints.h"
+#include "endpoints/service_endpoints.h"
 #include "support/log_capture.h"
-#include "support/tls_identity.h"
+#include "support/servers/tls_identity.h"
 
 namespace varnek {
 namespace {

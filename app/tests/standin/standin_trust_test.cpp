@@ -3,10 +3,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/clock.h"
-#include "clock/ntp_clock.h"
-#include "services/service_endpoints.h"
-#include "support/standin_server.h"
+#include "clock/clock.h"
+#include "endpoints/service_endpoints.h"
+#include "services/ntp/ntp_clock.h"
+#include "support/servers/standin_server.h"
 #include "support/task_wait.h"
 
 namespace varnek {

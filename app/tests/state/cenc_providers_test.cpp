@@ -6,7 +6,7 @@
 
 #include "state/sources/cenc_providers.h"
 #include "state/sources/earthquake_provider.h"
-#include "support/fake_cloud_account.h"
+#include "support/fakes/fake_cloud_account.h"
 #include "support/scope_clock.h"
 #include "support/virtual_clock.h"
 

@@ -7,9 +7,9 @@
 #include <qcoro/qcorotask.h>
 #include <nlohmann/json.hpp>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "net/network_http_client.h"
-#include "platform/memory_secure_store.h"
+#include "platform/secrets/memory_secure_store.h"
 #include "state/sources/dmdata_controller.h"
 
 namespace varnek {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "config/test_run.h"
+#include "state/settings_provider.h"
 #include "state/sources/cloud_providers.h"
 #include "state/sources/local_ground_arv_provider.h"
-#include "state/settings_provider.h"
-#include "support/fake_cloud_account.h"
+#include "support/fakes/fake_cloud_account.h"
 
 namespace varnek {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "state/listened_notifier.h"
-#include "state/provider_scope.h"
+#include "reactive/listened_notifier.h"
+#include "reactive/provider_scope.h"
 
 namespace varnek {
 namespace {

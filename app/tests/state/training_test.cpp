@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "core/iso_time.h"
+#include "clock/iso_time.h"
 #include "state/training_provider.h"
-#include "support/recording_aggregation_service.h"
+#include "support/fakes/recording_aggregation_service.h"
 #include "support/scope_clock.h"
 #include "support/virtual_clock.h"
 

@@ -11,13 +11,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/clock.h"
-#include "services/catalog_feed.h"
+#include "clock/clock.h"
+#include "services/feed/catalog_feed.h"
 #include "services/stations/live_station_feed.h"
 #include "support/eventually.h"
+#include "support/feed/standin_feed_session.h"
 #include "support/qt_printers.h"
-#include "support/standin_feed_session.h"
-#include "support/standin_server.h"
+#include "support/servers/standin_server.h"
 #include "support/virtual_clock.h"
 
 namespace varnek {

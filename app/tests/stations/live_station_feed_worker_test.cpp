@@ -9,11 +9,11 @@
 #include <nlohmann/json.hpp>
 
 #include "io/worker_pool.h"
-#include "services/cloud_error.h"
+#include "services/cloud/cloud_error.h"
 #include "services/stations/live_station_feed.h"
 #include "support/eventually.h"
-#include "support/fake_catalog_feed.h"
-#include "support/gzip_bytes.h"
+#include "support/feed/fake_catalog_feed.h"
+#include "support/feed/gzip_bytes.h"
 #include "support/virtual_clock.h"
 
 namespace varnek {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QThreadPool>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 #include "config/test_run.h"
+#include "io/deferred.h"
 #include "io/worker_pool.h"
-#include "net/deferred.h"
 
 // App suites need a QApplication: widgets, timers and the event loop all live on it.
 int main(int argc, char** argv) {

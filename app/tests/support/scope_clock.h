@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/clock.h"
+#include "clock/clock.h"
+#include "reactive/provider_scope.h"
 #include "state/clock_provider.h"
-#include "state/provider_scope.h"
 
 namespace varnek::testing {
 

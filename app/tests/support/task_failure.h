@@ -6,7 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "services/failure_text.h"
+#include "services/cloud/failure_text.h"
 #include "support/task_wait.h"
 
 namespace varnek::testing {

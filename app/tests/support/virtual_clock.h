@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 
 namespace varnek::testing {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "map/kit/tile_image.h"
-#include "net/deferred.h"
+#include "io/deferred.h"
+#include "map/kit/tiles/tile_image.h"
 
 namespace varnek::testing {
 

@@ -5,9 +5,9 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "map/kit/map_controller.h"
-#include "map/kit/map_scene.h"
-#include "map/kit/tile_layer.h"
+#include "map/kit/render/map_scene.h"
+#include "map/kit/tiles/tile_layer.h"
+#include "map/kit/widget/map_controller.h"
 #include "map/layers/basemap/street_basemap.h"
 #include "map/layers/basemap/street_basemap_status.h"
 #include "tile_client_fixture.h"

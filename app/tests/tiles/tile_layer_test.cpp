@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "map/kit/map_controller.h"
-#include "map/kit/map_renderer.h"
-#include "map/kit/map_scene.h"
-#include "map/kit/tile_layer.h"
-#include "map/kit/tile_range.h"
+#include "map/kit/render/map_renderer.h"
+#include "map/kit/render/map_scene.h"
+#include "map/kit/tiles/tile_layer.h"
+#include "map/kit/tiles/tile_range.h"
+#include "map/kit/widget/map_controller.h"
 #include "scripted_tiles.h"
 
 namespace varnek {

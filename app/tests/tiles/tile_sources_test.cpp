@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "endpoints/tile_hosts.h"
 #include "map/tiles/tile_sources.h"
-#include "services/tile_hosts.h"
 
 namespace varnek {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <QFile>
 
-#include "map/kit/map_controller.h"
-#include "map/kit/map_scene.h"
-#include "map/kit/tile_layer.h"
+#include "map/kit/render/map_scene.h"
+#include "map/kit/tiles/tile_layer.h"
+#include "map/kit/widget/map_controller.h"
 #include "map/layers/basemap/street_basemap.h"
 #include "map/layers/basemap/upstream_basemap.h"
 #include "map/layers/basemap/upstream_weather_tiles.h"

@@ -10,8 +10,8 @@
 
 #include "support/interface_language.h"
 #include "tsunami_fixtures.h"
+#include "ui/text_layout/elided_label.h"
 #include "ui/tsunami/chip.h"
-#include "ui/widgets/elided_label.h"
 #include "ui/tsunami/previous_grade_banner.h"
 #include "ui/tsunami/station_line.h"
 #include "ui/tsunami/tsunami_card.h"

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QImage>
 
-#include "models/tsunami_table.h"
+#include "hazard/tsunami_table.h"
 #include "ui/tsunami/tsunami_table_view.h"
 
 namespace varnek {

@@ -6,7 +6,7 @@
 
 #include "models/earthquake_event.h"
 #include "support/qt_printers.h"
-#include "support/sample_eew.h"
+#include "support/samples/sample_eew.h"
 #include "theme/app_theme.h"
 #include "ui/eew/eew_style.h"
 #include "ui/eew/eew_view_content.h"

@@ -9,7 +9,7 @@
 #include "monitoring/frame_stats.h"
 #include "support/interface_language.h"
 #include "support/virtual_clock.h"
-#include "ui/perf_overlay.h"
+#include "ui/layout/perf_overlay.h"
 
 namespace varnek {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "support/qt_printers.h"
 #include "theme/app_theme.h"
-#include "ui/widgets/material_icons.h"
+#include "theme/material_icons.h"
+#include "ui/text_layout/wrapped_text.h"
 #include "ui/widgets/view_theme.h"
-#include "ui/widgets/wrapped_text.h"
 
 namespace varnek {
 namespace {

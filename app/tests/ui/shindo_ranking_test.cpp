@@ -14,7 +14,7 @@
 #include "ui/shindo/collapse_button.h"
 #include "ui/shindo/shindo_ranking.h"
 #include "ui/shindo/shindo_ranking_row.h"
-#include "ui/widgets/elided_label.h"
+#include "ui/text_layout/elided_label.h"
 
 namespace varnek::shindo_ranking_test {
 

@@ -3,11 +3,11 @@
 #include <QLabel>
 #include <QTimeZone>
 
-#include "core/iso_time.h"
-#include "services/home_widget_service.h"
-#include "services/home_widget_sync.h"
+#include "app/home_widget_sync.h"
+#include "clock/iso_time.h"
+#include "reactive/provider_scope.h"
+#include "services/desktop/home_widget_service.h"
 #include "state/sources/earthquake_provider.h"
-#include "state/provider_scope.h"
 #include "support/interface_language.h"
 #include "support/scope_clock.h"
 #include "support/virtual_clock.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/window_channel.h"
-#include "services/window_service.h"
+#include "services/desktop/window_service.h"
 #include "support/log_capture.h"
 #include "support/method_reply_checks.h"
 #include "support/virtual_clock.h"

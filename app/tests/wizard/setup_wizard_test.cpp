@@ -1,10 +1,10 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 
-#include "core/shindo_choice.h"
-#include "hazard/jma_palette.h"
-#include "map/kit/map_widget.h"
+#include "hazard/shindo_choice.h"
+#include "map/kit/widget/map_widget.h"
 #include "map/map_view.h"
+#include "theme/jma_palette.h"
 #include "ui/settings/controls/intensity_drop_down.h"
 #include "ui/settings/controls/switch_row.h"
 #include "ui/settings/controls/voice_drop_down.h"

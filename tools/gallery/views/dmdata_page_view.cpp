@@ -8,7 +8,7 @@
 #include "gallery_registry.h"
 #include "services/dmdata/dmdata_arbiter.h"
 #include "state/sources/dmdata_controller.h"
-#include "support/scripted_dmdata_gateway.h"
+#include "support/fakes/scripted_dmdata_gateway.h"
 #include "ui/dmdata/dmdata_settings_page.h"
 
 namespace varnek::gallery {

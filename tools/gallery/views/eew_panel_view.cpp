@@ -7,7 +7,7 @@
 
 #include "gallery_registry.h"
 #include "models/earthquake_event.h"
-#include "support/sample_eew.h"
+#include "support/samples/sample_eew.h"
 #include "ui/eew/eew_panel.h"
 
 namespace varnek::gallery {

@@ -8,11 +8,11 @@
 
 #include <memory>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "gallery_registry.h"
+#include "reactive/provider_scope.h"
 #include "services/hypo/hypo_estimate.h"
 #include "state/clock_provider.h"
-#include "state/provider_scope.h"
 #include "state/sources/hypo_provider.h"
 #include "ui/cards/hypo_card.h"
 

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QSize>
 
-#include "core/asset_paths.h"
+#include "config/asset_paths.h"
 #include "gallery_registry.h"
 #include "services/drills/jmaxml_sample.h"
 #include "ui/drills/jmaxml_sample_browser.h"

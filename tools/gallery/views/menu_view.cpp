@@ -4,9 +4,9 @@
 #include <QSize>
 #include <QVBoxLayout>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "gallery_registry.h"
-#include "platform/memory_secure_store.h"
+#include "platform/secrets/memory_secure_store.h"
 #include "state/clock_provider.h"
 #include "state/cloud_api_provider.h"
 #include "state/sources/cloud_providers.h"

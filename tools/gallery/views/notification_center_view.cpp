@@ -6,8 +6,8 @@
 #include <QWidget>
 
 #include "gallery_registry.h"
-#include "products/jma_xml_report.h"
-#include "state/provider_scope.h"
+#include "products/jma/jma_xml_report.h"
+#include "reactive/provider_scope.h"
 #include "state/sources/bulletin_providers.h"
 #include "ui/notifications/notification_center_page.h"
 

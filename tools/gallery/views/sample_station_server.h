@@ -10,7 +10,7 @@
 #include <optional>
 #include <utility>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "services/local_station/local_station_processor.h"
 #include "services/local_station/local_station_server.h"
 

@@ -10,16 +10,16 @@
 
 #include <memory>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "gallery_registry.h"
 #include "l10n/app_locale.h"
 #include "l10n/app_localizations_delegate.h"
-#include "platform/memory_secure_store.h"
+#include "platform/secrets/memory_secure_store.h"
+#include "reactive/provider_scope.h"
 #include "services/obs/obs_recorder.h"
 #include "setup_wizard_host.h"
 #include "state/clock_provider.h"
 #include "state/cloud_api_provider.h"
-#include "state/provider_scope.h"
 #include "state/sources/cloud_providers.h"
 #include "theme/app_breakpoints.h"
 #include "theme/app_theme.h"

@@ -12,12 +12,12 @@
 #include <functional>
 #include <memory>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "gallery_registry.h"
 #include "map/map_view.h"
 #include "map/static_layers.h"
-#include "platform/memory_secure_store.h"
-#include "platform/speech_engine.h"
+#include "platform/audio/speech_engine.h"
+#include "platform/secrets/memory_secure_store.h"
 #include "services/tts/tts_service.h"
 #include "state/clock_provider.h"
 #include "state/cloud_api_provider.h"

@@ -9,7 +9,7 @@
 
 #include "gallery_registry.h"
 #include "models/station.h"
-#include "state/provider_scope.h"
+#include "reactive/provider_scope.h"
 #include "state/sources/earthquake_provider.h"
 #include "ui/shindo/max_shindo_card.h"
 #include "ui/shindo/shindo_legend.h"

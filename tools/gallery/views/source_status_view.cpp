@@ -3,7 +3,7 @@
 
 #include <QSize>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "gallery_registry.h"
 #include "ui/source_status/source_status_page.h"
 

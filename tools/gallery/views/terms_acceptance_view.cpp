@@ -3,7 +3,7 @@
 #include <QSize>
 
 #include "gallery_registry.h"
-#include "legal/terms_acceptance_view.h"
+#include "ui/legal/terms_acceptance_view.h"
 
 namespace varnek::gallery {
 namespace {

@@ -3,8 +3,8 @@
 #include <QSize>
 
 #include "gallery_registry.h"
-#include "legal/terms_declined_view.h"
-#include "legal/terms_document.h"
+#include "ui/legal/terms_declined_view.h"
+#include "ui/legal/terms_document.h"
 
 namespace varnek::gallery {
 namespace {

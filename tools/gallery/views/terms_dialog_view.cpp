@@ -3,8 +3,8 @@
 #include <QSize>
 
 #include "gallery_registry.h"
-#include "legal/terms_document.h"
-#include "legal/terms_document_dialog.h"
+#include "ui/legal/terms_document.h"
+#include "ui/legal/terms_document_dialog.h"
 
 namespace varnek::gallery {
 namespace {

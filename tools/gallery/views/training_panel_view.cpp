@@ -3,7 +3,7 @@
 #include <QSize>
 #include <QVBoxLayout>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "gallery_registry.h"
 #include "map/static_layers.h"
 #include "state/clock_provider.h"

@@ -8,17 +8,17 @@
 
 #include <memory>
 
+#include "clock/clock.h"
 #include "config/settings.h"
-#include "core/clock.h"
 #include "gallery_registry.h"
 #include "models/earthquake_event.h"
-#include "services/cloud_policy.h"
+#include "reactive/provider_scope.h"
+#include "services/cloud/cloud_policy.h"
 #include "state/clock_provider.h"
-#include "state/provider_scope.h"
 #include "state/settings_provider.h"
 #include "state/sources/cloud_providers.h"
 #include "state/sources/earthquake_provider.h"
-#include "support/sample_eew.h"
+#include "support/samples/sample_eew.h"
 #include "ui/cards/wave_countdown.h"
 
 namespace varnek::gallery {

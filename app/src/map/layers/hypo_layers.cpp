@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/clock.h"
-#include "map/kit/frame_interval.h"
-#include "map/kit/map_scene.h"
-#include "map/kit/marker_layer.h"
-#include "map/kit/painter_layer.h"
+#include "clock/clock.h"
+#include "map/kit/layers/marker_layer.h"
+#include "map/kit/layers/painter_layer.h"
+#include "map/kit/render/map_scene.h"
+#include "map/kit/widget/frame_interval.h"
 #include "map/layers/hypo_wave_painter.h"
 #include "map/layers/quake_layers.h"
 #include "map/layers/shake_detection_layers.h"

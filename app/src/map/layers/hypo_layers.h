@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "config/settings.h"
-#include "map/kit/lat_lng_bounds.h"
+#include "map/kit/projection/lat_lng_bounds.h"
 #include "map/map_layer_view.h"
 #include "services/hypo/hypo_estimate.h"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <array>
 
-#include "map/kit/key_mix.h"
+#include "map/kit/render/key_mix.h"
 #include "services/hypo/hypo_estimate.h"
 
 namespace varnek {

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "map/kit/key_mix.h"
+#include "map/kit/render/key_mix.h"
 #include "map/layers/quake_layers.h"
 #include "models/earthquake_event.h"
 

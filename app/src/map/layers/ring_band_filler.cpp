@@ -1,6 +1,6 @@
 #include "map/layers/ring_band_filler.h"
 
-#include "map/kit/raster_target.h"
+#include "map/kit/render/raster_target.h"
 
 #include <QPainter>
 #include <QRadialGradient>

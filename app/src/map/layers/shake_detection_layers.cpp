@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/clock.h"
-#include "map/kit/frame_interval.h"
-#include "map/kit/map_scene.h"
-#include "map/kit/painter_layer.h"
+#include "clock/clock.h"
+#include "map/kit/layers/painter_layer.h"
+#include "map/kit/render/map_scene.h"
+#include "map/kit/widget/frame_interval.h"
 #include "map/map_auto_view.h"
 #include "state/settings_provider.h"
 #include "state/sources/earthquake_provider.h"

@@ -7,11 +7,11 @@
 #include <memory>
 #include <optional>
 
-#include "map/kit/lat_lng_bounds.h"
+#include "map/kit/projection/lat_lng_bounds.h"
 #include "map/layers/shake_detection_painter.h"
 #include "map/map_layer_view.h"
+#include "reactive/provider_scope.h"
 #include "services/hypo/hypo_trigger.h"
-#include "state/provider_scope.h"
 
 namespace varnek {
 

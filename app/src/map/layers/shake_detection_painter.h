@@ -4,7 +4,7 @@
 #include <QSizeF>
 #include <QtGlobal>
 
-#include "map/kit/map_camera.h"
+#include "map/kit/projection/map_camera.h"
 
 class QPainter;
 

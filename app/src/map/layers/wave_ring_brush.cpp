@@ -11,7 +11,7 @@
 #include <numbers>
 #include <vector>
 
-#include "map/kit/key_mix.h"
+#include "map/kit/render/key_mix.h"
 #include "map/layers/ring_band_filler.h"
 #include "map/layers/ring_outline.h"
 #include "map/layers/ring_shading.h"

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-#include "map/kit/map_camera.h"
+#include "map/kit/projection/map_camera.h"
 
 class QPainter;
 

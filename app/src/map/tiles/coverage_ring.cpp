@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/asset_paths.h"
-#include "map/kit/map_log.h"
+#include "config/asset_paths.h"
+#include "map/kit/render/map_log.h"
 
 namespace varnek {
 

@@ -4,9 +4,9 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include "io/deferred.h"
 #include "io/worker_pool.h"
 #include "map/tiles/street_tile_warp.h"
-#include "net/deferred.h"
 
 namespace varnek {
 

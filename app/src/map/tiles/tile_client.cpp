@@ -4,7 +4,7 @@
 
 #include <qcoro/qcorofuture.h>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "map/tiles/tile_response_rules.h"
 #include "net/http_client.h"
 

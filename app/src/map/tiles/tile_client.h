@@ -13,10 +13,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "endpoints/tile_hosts.h"
+#include "io/deferred.h"
 #include "map/tiles/tile_disk_cache.h"
 #include "map/tiles/tile_sources.h"
-#include "net/deferred.h"
-#include "services/tile_hosts.h"
 
 namespace varnek {
 

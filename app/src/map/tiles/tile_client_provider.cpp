@@ -1,8 +1,8 @@
 #include "map/tiles/tile_client_provider.h"
 
 #include "config/data_dir.h"
+#include "endpoints/service_endpoints.h"
 #include "net/network_http_client.h"
-#include "services/service_endpoints.h"
 #include "state/clock_provider.h"
 
 namespace varnek {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "map/tiles/tile_client.h"
-#include "state/provider_scope.h"
+#include "reactive/provider_scope.h"
 
 namespace varnek {
 

@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "map/kit/tile_coordinates.h"
-#include "services/tile_hosts.h"
+#include "endpoints/tile_hosts.h"
+#include "map/kit/tiles/tile_coordinates.h"
 
 namespace varnek {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "map/kit/tile_image.h"
+#include "map/kit/tiles/tile_image.h"
 #include "map/tiles/street_tile_renderer.h"
 #include "map/tiles/tile_client.h"
 

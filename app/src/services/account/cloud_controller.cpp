@@ -8,13 +8,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "config/app_version.h"
 #include "config/data_dir.h"
-#include "core/app_version.h"
 #include "io/atomic_file.h"
+#include "io/deferred.h"
 #include "io/utf8_json.h"
-#include "net/deferred.h"
-#include "services/cloud_api.h"
-#include "services/cloud_error.h"
+#include "services/cloud/cloud_api.h"
+#include "services/cloud/cloud_error.h"
 
 namespace varnek {
 

@@ -7,9 +7,9 @@
 #include <qcoro/qcorotask.h>
 #include <nlohmann/json_fwd.hpp>
 
-#include "services/cloud_policy.h"
-#include "services/service_endpoints.h"
-#include "state/notifier.h"
+#include "endpoints/service_endpoints.h"
+#include "reactive/notifier.h"
+#include "services/cloud/cloud_policy.h"
 
 namespace varnek {
 

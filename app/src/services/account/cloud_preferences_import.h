@@ -5,7 +5,7 @@
 #include <qcoro/qcorotask.h>
 #include <nlohmann/json_fwd.hpp>
 
-#include "state/notifier.h"
+#include "reactive/notifier.h"
 
 namespace varnek {
 

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "net/deferred.h"
+#include "io/deferred.h"
 
 namespace varnek {
 

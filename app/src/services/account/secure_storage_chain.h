@@ -7,7 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "platform/secure_store.h"
+#include "platform/secrets/secure_store.h"
 
 namespace varnek {
 

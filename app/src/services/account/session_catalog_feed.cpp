@@ -1,6 +1,6 @@
 #include "services/account/session_catalog_feed.h"
 
-#include "services/cloud_error.h"
+#include "services/cloud/cloud_error.h"
 
 namespace varnek {
 

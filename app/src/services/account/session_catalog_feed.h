@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "services/catalog_feed.h"
+#include "services/feed/catalog_feed.h"
 
 namespace varnek {
 

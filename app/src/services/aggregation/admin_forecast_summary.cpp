@@ -1,6 +1,6 @@
 #include "services/aggregation/admin_forecast_summary.h"
 
-#include "core/jma_intensity.h"
+#include "seismology/jma_intensity.h"
 
 namespace varnek::admin_forecast_classes {
 

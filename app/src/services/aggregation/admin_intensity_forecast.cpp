@@ -11,11 +11,11 @@
 
 #include <qcoro/qcorofuture.h>
 
-#include "core/jma_intensity.h"
-#include "core/native_core.h"
-#include "core/wgs84_geodesic.h"
 #include "geo_names/geo_measure.h"
+#include "geo_names/wgs84_geodesic.h"
 #include "map/geo_utils.h"
+#include "native/native_core.h"
+#include "seismology/jma_intensity.h"
 
 namespace varnek {
 namespace {

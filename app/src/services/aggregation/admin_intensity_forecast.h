@@ -11,9 +11,9 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "core/admin_arv_table.h"
 #include "map/static_layers.h"
 #include "models/earthquake_event.h"
+#include "seismology/admin_arv_table.h"
 #include "services/aggregation/admin_forecast_summary.h"
 #include "services/aggregation/insertion_ordered_map.h"
 

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/native_core.h"
+#include "native/native_core.h"
 
 namespace varnek {
 namespace {

@@ -10,15 +10,15 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
-#include "core/clock.h"
-#include "core/iso_time.h"
+#include "clock/clock.h"
+#include "clock/iso_time.h"
 #include "geo_names/epicenter_regions.h"
 #include "services/aggregation/admin_intensity_forecast.h"
 #include "services/aggregation/catalogue_subscription.h"
 #include "services/aggregation/intensity_estimates.h"
 #include "services/aggregation/joho_dedup.h"
-#include "services/catalog_feed.h"
 #include "services/dmdata/dmdata_arbiter.h"
+#include "services/feed/catalog_feed.h"
 
 namespace varnek {
 namespace {

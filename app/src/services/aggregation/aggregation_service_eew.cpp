@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "core/clock.h"
-#include "core/iso_time.h"
+#include "clock/clock.h"
+#include "clock/iso_time.h"
 #include "services/aggregation/intensity_estimates.h"
 #include "services/dmdata/dmdata_arbiter.h"
 

@@ -7,7 +7,7 @@
 
 #include <qcoro/qcoroasyncgenerator.h>
 
-#include "services/catalog_feed.h"
+#include "services/feed/catalog_feed.h"
 
 namespace varnek {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/iso_time.h"
+#include "clock/iso_time.h"
 #include "models/earthquake_event.h"
 
 namespace varnek {

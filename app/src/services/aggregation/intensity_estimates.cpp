@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/jma_intensity.h"
-#include "core/native_core.h"
 #include "models/earthquake_event.h"
+#include "native/native_core.h"
+#include "seismology/jma_intensity.h"
 
 namespace varnek::intensity_estimates {
 

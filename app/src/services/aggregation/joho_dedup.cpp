@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/iso_time.h"
+#include "clock/iso_time.h"
 #include "models/earthquake_event.h"
 
 namespace varnek::joho_dedup {

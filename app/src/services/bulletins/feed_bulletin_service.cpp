@@ -3,12 +3,12 @@
 #include <qcoro/qcorofuture.h>
 
 #include "services/bulletins/feed_records.h"
-#include "services/bulletins/jma_xml_report_wire.h"
+#include "services/bulletins/jma/jma_xml_report_wire.h"
 #include "services/bulletins/large_read.h"
 #include "services/bulletins/noaa_tsunami_wire.h"
 #include "services/bulletins/scope_data.h"
 #include "services/bulletins/tsunami_alert_wire.h"
-#include "services/catalog_feed.h"
+#include "services/feed/catalog_feed.h"
 
 namespace varnek {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "services/bulletin_service.h"
+#include "services/bulletins/bulletin_service.h"
 
 namespace varnek {
 

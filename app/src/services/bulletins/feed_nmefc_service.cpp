@@ -2,7 +2,7 @@
 
 #include "services/bulletins/nmefc_alert_wire.h"
 #include "services/bulletins/scope_data.h"
-#include "services/catalog_feed.h"
+#include "services/feed/catalog_feed.h"
 
 namespace varnek {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "services/nmefc_service.h"
+#include "services/bulletins/nmefc_service.h"
 
 namespace varnek {
 

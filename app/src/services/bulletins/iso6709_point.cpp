@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "services/bulletins/jma_xml_dom.h"
+#include "services/bulletins/jma/jma_xml_dom.h"
 
 namespace varnek::iso6709_point {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/iso_time.h"
+#include "clock/iso_time.h"
 #include "io/format_error.h"
 #include "io/json_members.h"
 

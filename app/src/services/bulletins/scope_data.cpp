@@ -1,7 +1,7 @@
 #include "services/bulletins/scope_data.h"
 
-#include "services/catalog_feed.h"
-#include "services/cloud_error.h"
+#include "services/cloud/cloud_error.h"
+#include "services/feed/catalog_feed.h"
 #include "services/feed/first_resource.h"
 
 namespace varnek {

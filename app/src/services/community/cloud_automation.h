@@ -5,7 +5,7 @@
 #include <qcoro/qcorotask.h>
 #include <nlohmann/json.hpp>
 
-#include "state/provider_scope.h"
+#include "reactive/provider_scope.h"
 
 namespace varnek {
 

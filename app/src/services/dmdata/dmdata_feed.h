@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "models/earthquake_event.h"
-#include "products/jma_xml_report.h"
 #include "models/tsunami_alert.h"
+#include "products/jma/jma_xml_report.h"
 
 namespace varnek {
 

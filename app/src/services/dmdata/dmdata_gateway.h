@@ -6,9 +6,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "services/dmdata/auth/dmdata_auth.h"
 #include "services/dmdata/dmdata_api.h"
 #include "services/dmdata/dmdata_arbiter.h"
-#include "services/dmdata/dmdata_auth.h"
 #include "services/dmdata/dmdata_feed.h"
 #include "services/dmdata/dmdata_status.h"
 

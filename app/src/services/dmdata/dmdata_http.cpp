@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "net/http_errors.h"
 #include "services/feed/feed_limits.h"
 

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "models/tsunami_series.h"
 #include "net/network_http_client.h"
 #include "services/dmdata/dmdata_socket.h"

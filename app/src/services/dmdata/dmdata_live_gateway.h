@@ -9,12 +9,12 @@
 #include <memory>
 #include <optional>
 
-#include "services/dmdata/dmdata_bulletin_parses.h"
-#include "services/dmdata/dmdata_document_store.h"
-#include "services/dmdata/dmdata_eew_sequencer.h"
 #include "services/dmdata/dmdata_gateway.h"
 #include "services/dmdata/dmdata_rest_client.h"
-#include "services/dmdata/dmdata_telegram_parser.h"
+#include "services/dmdata/telegrams/dmdata_bulletin_parses.h"
+#include "services/dmdata/telegrams/dmdata_document_store.h"
+#include "services/dmdata/telegrams/dmdata_eew_sequencer.h"
+#include "services/dmdata/telegrams/dmdata_telegram_parser.h"
 
 namespace varnek {
 

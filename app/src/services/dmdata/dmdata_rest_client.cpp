@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/clock.h"
-#include "services/dmdata/dmdata_auth.h"
+#include "clock/clock.h"
+#include "services/dmdata/auth/dmdata_auth.h"
 #include "services/dmdata/dmdata_exception.h"
 #include "services/dmdata/dmdata_protocol.h"
 #include "services/dmdata/dmdata_rest_answer.h"

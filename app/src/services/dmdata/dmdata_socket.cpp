@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/clock.h"
-#include "net/deferred.h"
+#include "clock/clock.h"
+#include "io/deferred.h"
 #include "services/dmdata/dmdata_exception.h"
 #include "services/dmdata/dmdata_protocol.h"
 #include "services/dmdata/dmdata_socket_message.h"

@@ -12,7 +12,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "services/dmdata/dmdata_api.h"
-#include "services/dmdata/dmdata_telegram.h"
+#include "services/dmdata/telegrams/dmdata_telegram.h"
 
 class QWebSocket;
 

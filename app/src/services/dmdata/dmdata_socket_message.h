@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "services/dmdata/dmdata_telegram.h"
+#include "services/dmdata/telegrams/dmdata_telegram.h"
 
 namespace varnek {
 

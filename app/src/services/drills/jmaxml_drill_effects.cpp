@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "services/bulletins/jma_xml_dom.h"
-#include "services/bulletins/jma_xml_geophysical_parser.h"
-#include "services/bulletins/jma_xml_tsunami_parser.h"
+#include "services/bulletins/jma/jma_xml_dom.h"
+#include "services/bulletins/jma/jma_xml_geophysical_parser.h"
+#include "services/bulletins/jma/jma_xml_tsunami_parser.h"
 
 namespace varnek {
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "models/tsunami_alert.h"
-#include "products/jma_xml_report.h"
+#include "products/jma/jma_xml_report.h"
 #include "services/drills/jmaxml_sample.h"
 
 namespace varnek {

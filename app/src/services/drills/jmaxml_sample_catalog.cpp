@@ -5,7 +5,7 @@
 
 #include <qcoro/qcorofuture.h>
 
-#include "core/asset_paths.h"
+#include "config/asset_paths.h"
 #include "io/format_error.h"
 #include "io/utf8_json.h"
 #include "io/worker_pool.h"

@@ -4,8 +4,8 @@
 
 #include "io/format_error.h"
 #include "io/json_members.h"
-#include "services/cloud_api.h"
-#include "services/cloud_error.h"
+#include "services/cloud/cloud_api.h"
+#include "services/cloud/cloud_error.h"
 
 namespace varnek {
 

@@ -5,19 +5,19 @@
 
 #include <algorithm>
 
-#include "core/clock.h"
-#include "net/deferred.h"
+#include "clock/clock.h"
+#include "crypto/ed25519_verifier.h"
+#include "crypto/x25519_key_pair.h"
+#include "io/deferred.h"
 #include "net/http2_client.h"
-#include "services/cloud_api.h"
-#include "services/cloud_error.h"
+#include "services/cloud/cloud_api.h"
+#include "services/cloud/cloud_error.h"
 #include "services/feed/catalog_challenge.h"
 #include "services/feed/catalog_encoding.h"
 #include "services/feed/catalog_sources.h"
 #include "services/feed/catalog_wire.h"
-#include "services/feed/ed25519_verifier.h"
 #include "services/feed/feed_limits.h"
 #include "services/feed/first_resource.h"
-#include "services/feed/x25519_key_pair.h"
 #include "services/peers/peer_cache.h"
 #include "services/peers/shared_peer_cache.h"
 

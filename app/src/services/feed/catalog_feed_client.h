@@ -9,10 +9,10 @@
 #include <optional>
 #include <vector>
 
-#include "services/catalog_feed.h"
+#include "endpoints/service_endpoints.h"
+#include "services/feed/catalog_feed.h"
 #include "services/feed/catalog_frames.h"
 #include "services/feed/feed_credentials.h"
-#include "services/service_endpoints.h"
 
 namespace varnek {
 

@@ -3,13 +3,13 @@
 #include <memory>
 #include <string>
 
-#include "core/clock.h"
+#include "clock/clock.h"
+#include "crypto/session_cipher.h"
+#include "crypto/x25519_key_pair.h"
 #include "io/format_error.h"
 #include "io/utf8_json.h"
 #include "services/feed/catalog_claims.h"
 #include "services/feed/catalog_encoding.h"
-#include "services/feed/session_cipher.h"
-#include "services/feed/x25519_key_pair.h"
 
 namespace varnek {
 namespace {

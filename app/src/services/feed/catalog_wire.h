@@ -14,10 +14,10 @@
 #include <qcoro/qcoroasyncgenerator.h>
 #include <nlohmann/json.hpp>
 
+#include "crypto/ed25519_verifier.h"
 #include "services/feed/catalog_challenge.h"
 #include "services/feed/catalog_frames.h"
 #include "services/feed/catalog_update.h"
-#include "services/feed/ed25519_verifier.h"
 #include "services/feed/feed_resource.h"
 
 namespace varnek {

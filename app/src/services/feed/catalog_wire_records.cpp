@@ -10,8 +10,8 @@
 #include <memory>
 #include <utility>
 
-#include "core/clock.h"
-#include "core/iso_time.h"
+#include "clock/clock.h"
+#include "clock/iso_time.h"
 #include "io/format_error.h"
 #include "io/json_members.h"
 #include "io/worker_outcome.h"

@@ -5,7 +5,7 @@
 
 #include <qcoro/qcorofuture.h>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "io/format_error.h"
 #include "io/worker_outcome.h"
 #include "services/feed/catalog_claims.h"

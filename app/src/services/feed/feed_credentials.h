@@ -8,7 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "services/feed/ed25519_key_pair.h"
+#include "crypto/ed25519_key_pair.h"
 
 namespace varnek {
 

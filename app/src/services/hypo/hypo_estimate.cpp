@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/travel_time.h"
+#include "seismology/travel_time.h"
 
 namespace varnek {
 namespace {

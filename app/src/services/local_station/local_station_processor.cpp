@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 
 namespace varnek {
 

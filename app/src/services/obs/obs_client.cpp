@@ -7,7 +7,7 @@
 #include <exception>
 #include <utility>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "services/obs/obs_exception.h"
 #include "services/obs/timed_wait.h"
 

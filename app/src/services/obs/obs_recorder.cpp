@@ -4,8 +4,8 @@
 #include <optional>
 #include <utility>
 
-#include "core/clock.h"
-#include "net/deferred.h"
+#include "clock/clock.h"
+#include "io/deferred.h"
 #include "services/obs/obs_client.h"
 #include "services/obs/obs_exception.h"
 #include "services/obs/timed_wait.h"

@@ -2,7 +2,7 @@
 
 #include <QTcpSocket>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "services/peers/lan_request_head.h"
 #include "services/peers/socket_wait.h"
 

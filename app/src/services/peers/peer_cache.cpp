@@ -8,16 +8,16 @@
 
 #include <qcoro/qcorofuture.h>
 
-#include "core/clock.h"
+#include "clock/clock.h"
+#include "crypto/crypto_errors.h"
+#include "crypto/ed25519_key_pair.h"
+#include "crypto/secret_bytes.h"
 #include "io/format_error.h"
 #include "io/json_depth.h"
 #include "io/utf8_json.h"
-#include "services/catalog_feed.h"
 #include "services/feed/catalog_claims.h"
 #include "services/feed/catalog_encoding.h"
-#include "services/feed/crypto_errors.h"
-#include "services/feed/ed25519_key_pair.h"
-#include "services/feed/secret_bytes.h"
+#include "services/feed/catalog_feed.h"
 #include "services/peers/lan_cache_server.h"
 #include "services/peers/peer_payload.h"
 

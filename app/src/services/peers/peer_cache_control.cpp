@@ -3,8 +3,8 @@
 
 #include <QCoroAsyncGenerator>
 
-#include "services/catalog_feed.h"
 #include "services/feed/catalog_claims.h"
+#include "services/feed/catalog_feed.h"
 #include "services/peers/peer_cache.h"
 
 namespace varnek {

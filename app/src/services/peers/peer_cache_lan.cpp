@@ -4,11 +4,11 @@
 #include <QTcpSocket>
 #include <QUrl>
 
-#include "core/clock.h"
+#include "clock/clock.h"
+#include "crypto/ed25519_key_pair.h"
 #include "io/format_error.h"
 #include "net/http_errors.h"
 #include "services/feed/catalog_encoding.h"
-#include "services/feed/ed25519_key_pair.h"
 #include "services/peers/cache_bytes.h"
 #include "services/peers/lan_cache_server.h"
 #include "services/peers/peer_cache.h"

@@ -4,11 +4,11 @@
 
 #include <qcoro/qcorofuture.h>
 
-#include "core/clock.h"
+#include "clock/clock.h"
+#include "crypto/ed25519_verifier.h"
 #include "io/worker_pool.h"
 #include "services/feed/catalog_claims.h"
 #include "services/feed/catalog_encoding.h"
-#include "services/feed/ed25519_verifier.h"
 #include "services/peers/peer_cache.h"
 
 namespace varnek {

@@ -6,7 +6,7 @@
 
 #include <exception>
 
-#include "services/feed/secret_bytes.h"
+#include "crypto/secret_bytes.h"
 
 namespace varnek::peer_payload {
 

@@ -2,7 +2,7 @@
 
 #include <QLoggingCategory>
 
-#include "services/failure_text.h"
+#include "services/cloud/failure_text.h"
 
 namespace varnek::product_answer {
 namespace {

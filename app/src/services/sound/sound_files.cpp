@@ -6,10 +6,10 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
-#include "core/asset_paths.h"
+#include "config/asset_paths.h"
 #include "config/data_dir.h"
+#include "services/eas/tsunami_eas.h"
 #include "services/sound/private_cache.h"
-#include "services/tsunami_eas.h"
 
 namespace varnek {
 

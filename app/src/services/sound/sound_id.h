@@ -6,7 +6,7 @@
 #include <array>
 #include <optional>
 
-#include "services/tsunami_eas.h"
+#include "services/eas/tsunami_eas.h"
 
 namespace varnek {
 

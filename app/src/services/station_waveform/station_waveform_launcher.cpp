@@ -4,7 +4,7 @@
 #include <QLoggingCategory>
 #include <QProcess>
 
-#include "net/deferred.h"
+#include "io/deferred.h"
 
 namespace varnek {
 

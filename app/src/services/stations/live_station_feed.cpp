@@ -10,10 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "io/worker_pool.h"
-#include "services/catalog_feed.h"
-#include "services/cloud_error.h"
+#include "services/cloud/cloud_error.h"
+#include "services/feed/catalog_feed.h"
 #include "services/feed/feed_resource.h"
 #include "services/stations/resource_subscription.h"
 #include "services/stations/station_frame_decode.h"

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "services/station_feed.h"
+#include "services/stations/station_feed.h"
 
 template <typename T>
 class QFutureWatcher;

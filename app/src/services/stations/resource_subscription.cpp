@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "services/catalog_feed.h"
+#include "services/feed/catalog_feed.h"
 
 namespace varnek {
 

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "services/station_feed.h"
+#include "services/stations/station_feed.h"
 
 namespace varnek::station_frames {
 

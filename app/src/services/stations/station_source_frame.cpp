@@ -5,7 +5,7 @@
 
 #include "io/format_error.h"
 #include "io/json_members.h"
-#include "services/station_feed.h"
+#include "services/stations/station_feed.h"
 
 namespace varnek {
 namespace {

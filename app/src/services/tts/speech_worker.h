@@ -7,7 +7,7 @@
 #include <deque>
 #include <memory>
 
-#include "platform/speech_engine.h"
+#include "platform/audio/speech_engine.h"
 
 namespace varnek {
 

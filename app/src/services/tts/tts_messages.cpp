@@ -7,8 +7,8 @@
 #include <array>
 #include <cmath>
 
-#include "core/iso_time.h"
-#include "core/jma_intensity.h"
+#include "clock/iso_time.h"
+#include "seismology/jma_intensity.h"
 #include "texts/tsunami_area_names.h"
 
 namespace varnek {

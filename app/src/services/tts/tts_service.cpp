@@ -8,7 +8,7 @@
 #include <cmath>
 #include <utility>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "services/tts/speech_worker.h"
 #include "services/tts/tts_messages.h"
 

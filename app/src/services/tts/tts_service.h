@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/speech_engine.h"
+#include "platform/audio/speech_engine.h"
 #include "services/tts/tts_language.h"
 
 class QThread;

@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "net/network_http_client.h"
-#include "platform/memory_secure_store.h"
+#include "platform/secrets/memory_secure_store.h"
 
 namespace varnek {
 

@@ -2,9 +2,9 @@
 
 #include <QList>
 
-#include "products/jma_xml_report.h"
 #include "models/noaa_tsunami_message.h"
-#include "state/provider_scope.h"
+#include "products/jma/jma_xml_report.h"
+#include "reactive/provider_scope.h"
 
 namespace varnek {
 

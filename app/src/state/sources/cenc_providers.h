@@ -6,11 +6,11 @@
 #include <optional>
 #include <vector>
 
-#include "core/clock.h"
+#include "clock/clock.h"
+#include "reactive/listened_notifier.h"
+#include "reactive/provider_scope.h"
 #include "services/products/cenc/cenc_service.h"
 #include "state/catalog_service_notifier.h"
-#include "state/listened_notifier.h"
-#include "state/provider_scope.h"
 
 namespace varnek {
 

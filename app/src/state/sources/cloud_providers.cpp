@@ -2,8 +2,8 @@
 
 #include "config/data_dir.h"
 #include "config/settings_service.h"
-#include "platform/secure_store.h"
-#include "services/service_endpoints.h"
+#include "endpoints/service_endpoints.h"
+#include "platform/secrets/secure_store.h"
 #include "state/clock_provider.h"
 #include "state/cloud_api_provider.h"
 #include "state/settings_provider.h"

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "reactive/provider_scope.h"
+#include "services/account/cloud_account.h"
 #include "services/account/cloud_controller.h"
 #include "services/account/cloud_preferences_import.h"
-#include "services/cloud_account.h"
-#include "services/cloud_policy.h"
-#include "state/provider_scope.h"
+#include "services/cloud/cloud_policy.h"
 
 namespace varnek {
 

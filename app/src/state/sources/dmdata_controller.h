@@ -8,9 +8,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "reactive/notifier.h"
+#include "reactive/provider_scope.h"
 #include "services/dmdata/dmdata_gateway.h"
-#include "state/notifier.h"
-#include "state/provider_scope.h"
 
 namespace varnek {
 

@@ -5,7 +5,7 @@
 #include "models/earthquake_event.h"
 #include "models/station.h"
 #include "models/tsunami_alert.h"
-#include "state/provider_scope.h"
+#include "reactive/provider_scope.h"
 
 namespace varnek {
 

@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "reactive/provider_scope.h"
 #include "services/hypo/hypo_estimate.h"
-#include "state/provider_scope.h"
 
 namespace varnek {
 

@@ -1,25 +1,14 @@
 #pragma once
 
 #include <QList>
-#include <QString>
 
 #include <optional>
 
 #include "models/earthquake_event.h"
-#include "state/provider_scope.h"
+#include "products/jma/jma_observed_intensity.h"
+#include "reactive/provider_scope.h"
 
 namespace varnek {
-
-// One catalogue station with its intensity in the newest JMA earthquake report.
-struct JmaObservedStation {
-    double latitude = 0.0;
-    double longitude = 0.0;
-    QString intensity{};  // JMA class text
-};
-
-struct JmaObservedIntensity {
-    QList<JmaObservedStation> stations{};
-};
 
 // Set directly by the home screen.
 using JmaObservedIntensityNotifier = Notifier<std::optional<JmaObservedIntensity>>;

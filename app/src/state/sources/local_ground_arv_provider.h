@@ -7,10 +7,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "reactive/async_value.h"
+#include "reactive/provider_scope.h"
 #include "services/products/jshis/jshis_ground_service.h"
-#include "state/async_value.h"
 #include "state/catalog_service_notifier.h"
-#include "state/provider_scope.h"
 
 namespace varnek {
 

@@ -2,8 +2,8 @@
 
 #include <QList>
 
+#include "reactive/provider_scope.h"
 #include "services/hypo/hypo_trigger.h"
-#include "state/provider_scope.h"
 
 namespace varnek {
 

@@ -3,7 +3,7 @@
 #include <QList>
 
 #include "models/tsunami_alert.h"
-#include "state/provider_scope.h"
+#include "reactive/provider_scope.h"
 
 namespace varnek {
 

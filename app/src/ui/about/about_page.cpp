@@ -7,9 +7,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "core/app_version.h"
-#include "legal/bundled_licenses.h"
-#include "services/service_endpoints.h"
+#include "config/app_version.h"
+#include "endpoints/service_endpoints.h"
 #include "texts/app_display_name.h"
 #include "texts/localized_text.h"
 #include "theme/app_theme.h"
@@ -18,10 +17,11 @@
 #include "ui/about/easter_egg_trigger.h"
 #include "ui/about/license_page.h"
 #include "ui/gate/open_cloud_download.h"
-#include "ui/page_stack.h"
+#include "ui/language/view_language.h"
+#include "ui/layout/page_stack.h"
+#include "ui/legal/bundled_licenses.h"
 #include "ui/pages/pushed_page.h"
-#include "ui/widgets/clamped_text.h"
-#include "ui/widgets/view_language.h"
+#include "ui/text_layout/clamped_text.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

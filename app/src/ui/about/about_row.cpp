@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "theme/app_theme.h"
-#include "ui/widgets/clamped_text.h"
+#include "ui/text_layout/clamped_text.h"
 #include "ui/widgets/glyph_view.h"
 #include "ui/widgets/view_theme.h"
 

@@ -7,13 +7,13 @@
 
 #include <cmath>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "texts/localized_text.h"
 #include "theme/app_theme.h"
 #include "ui/about/easter_egg_scenes.h"
-#include "ui/widgets/clamped_text.h"
-#include "ui/widgets/language_events.h"
-#include "ui/widgets/view_language.h"
+#include "ui/language/language_events.h"
+#include "ui/language/view_language.h"
+#include "ui/text_layout/clamped_text.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "platform/animation_preference.h"
 #include "theme/app_theme.h"
 #include "ui/about/easter_egg_dialog.h"

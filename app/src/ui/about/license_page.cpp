@@ -7,8 +7,8 @@
 
 #include "texts/localized_text.h"
 #include "theme/app_theme.h"
-#include "ui/widgets/clamped_text.h"
-#include "ui/widgets/view_language.h"
+#include "ui/language/view_language.h"
+#include "ui/text_layout/clamped_text.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "legal/bundled_licenses.h"
+#include "ui/legal/bundled_licenses.h"
 
 class QListWidget;
 class QPlainTextEdit;

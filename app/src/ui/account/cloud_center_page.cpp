@@ -16,14 +16,14 @@
 #include <nlohmann/json.hpp>
 
 #include "io/bounded_image.h"
-#include "services/cloud_error.h"
+#include "services/cloud/cloud_error.h"
 #include "state/sources/cloud_providers.h"
 #include "texts/localized_text.h"
 #include "theme/scaled_font.h"
-#include "ui/page_stack.h"
+#include "ui/language/view_language.h"
+#include "ui/language/view_texts.h"
+#include "ui/layout/page_stack.h"
 #include "ui/pages/pushed_page.h"
-#include "ui/view_texts.h"
-#include "ui/widgets/view_language.h"
 
 namespace varnek {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <utility>
 
-#include "ui/widgets/material_icons.h"
+#include "theme/material_icons.h"
 
 namespace varnek::card_parts {
 

@@ -7,14 +7,14 @@
 
 #include <algorithm>
 
+#include "clock/clock.h"
 #include "config/settings.h"
-#include "core/clock.h"
 #include "map/cubic_bezier_easing.h"
 #include "state/clock_provider.h"
 #include "state/settings_provider.h"
 #include "state/sources/hypo_provider.h"
 #include "ui/cards/hypo_card_body.h"
-#include "ui/widgets/view_language.h"
+#include "ui/language/view_language.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

@@ -14,7 +14,7 @@
 #include "theme/app_theme.h"
 #include "ui/cards/card_parts.h"
 #include "ui/cards/hypo_card_texts.h"
-#include "ui/widgets/elided_label.h"
+#include "ui/text_layout/elided_label.h"
 #include "ui/widgets/flow_layout.h"
 
 namespace varnek {

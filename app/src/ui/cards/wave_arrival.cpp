@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/travel_time.h"
+#include "seismology/travel_time.h"
 
 namespace varnek {
 namespace {

@@ -7,9 +7,9 @@
 
 #include <cmath>
 
+#include "clock/clock.h"
+#include "clock/iso_time.h"
 #include "config/settings.h"
-#include "core/clock.h"
-#include "core/iso_time.h"
 #include "map/map_view.h"
 #include "state/clock_provider.h"
 #include "state/settings_provider.h"
@@ -20,9 +20,9 @@
 #include "ui/cards/card_parts.h"
 #include "ui/cards/wave_countdown_channel.h"
 #include "ui/cards/wave_countdown_texts.h"
-#include "ui/widgets/elided_label.h"
+#include "ui/language/view_language.h"
+#include "ui/text_layout/elided_label.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/view_language.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

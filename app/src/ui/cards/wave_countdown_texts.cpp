@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/jma_intensity.h"
 #include "models/earthquake_event.h"
+#include "seismology/jma_intensity.h"
 #include "texts/intensity_class_labels.h"
 
 namespace varnek {

@@ -15,21 +15,21 @@
 
 #include <exception>
 
+#include "services/dmdata/auth/dmdata_auth.h"
 #include "services/dmdata/dmdata_arbiter.h"
-#include "services/dmdata/dmdata_auth.h"
+#include "session/source_status_rows.h"
 #include "state/clock_provider.h"
 #include "state/sources/dmdata_controller.h"
 #include "theme/app_theme.h"
+#include "theme/material_icons.h"
 #include "ui/dmdata/dmdata_page_texts.h"
 #include "ui/dmdata/dmdata_status_card.h"
-#include "ui/home/source_status_rows.h"
+#include "ui/language/view_language.h"
 #include "ui/settings/controls/settings_text.h"
 #include "ui/settings/controls/switch_row.h"
 #include "ui/settings/setup_wizard_parts.h"
-#include "ui/widgets/clamped_text.h"
+#include "ui/text_layout/clamped_text.h"
 #include "ui/widgets/icon_button.h"
-#include "ui/widgets/material_icons.h"
-#include "ui/widgets/view_language.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

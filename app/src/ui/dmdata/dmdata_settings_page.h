@@ -10,7 +10,7 @@
 
 #include "config/settings.h"
 #include "platform/url_opener.h"
-#include "services/dmdata/dmdata_oauth.h"
+#include "services/dmdata/auth/dmdata_oauth.h"
 #include "texts/localized_text.h"
 
 class QLabel;

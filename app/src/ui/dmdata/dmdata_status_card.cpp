@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "services/dmdata/auth/dmdata_credentials.h"
 #include "services/dmdata/dmdata_arbiter.h"
-#include "services/dmdata/dmdata_credentials.h"
 #include "services/dmdata/dmdata_status.h"
 #include "ui/dmdata/dmdata_page_texts.h"
 #include "ui/settings/controls/settings_text.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "ui/drills/drill_panel_texts.h"
-#include "ui/widgets/clamped_text.h"
+#include "ui/text_layout/clamped_text.h"
 
 namespace varnek {
 

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "ui/drills/drill_panel_texts.h"
-#include "ui/widgets/clamped_text.h"
+#include "ui/text_layout/clamped_text.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

@@ -13,11 +13,11 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include "theme/material_icons.h"
 #include "ui/drills/drill_panel_texts.h"
+#include "ui/language/view_language.h"
+#include "ui/text_layout/clamped_text.h"
 #include "ui/widgets/bottom_sheet.h"
-#include "ui/widgets/clamped_text.h"
-#include "ui/widgets/material_icons.h"
-#include "ui/widgets/view_language.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

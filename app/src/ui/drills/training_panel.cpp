@@ -13,11 +13,12 @@
 #include <qcoro/qcorosignal.h>
 
 #include "map/static_layers.h"
-#include "services/drills/drill_sound.h"
 #include "services/drills/jmaxml_sample_catalog.h"
-#include "services/drills/jmaxml_sample_run.h"
+#include "session/drill_sound.h"
+#include "session/jmaxml_sample_run.h"
 #include "state/jmaxml_sample_catalog_provider.h"
 #include "state/training_provider.h"
+#include "theme/material_icons.h"
 #include "ui/drills/drill_action_bar.h"
 #include "ui/drills/drill_number_field.h"
 #include "ui/drills/drill_panel_texts.h"
@@ -25,12 +26,11 @@
 #include "ui/drills/drill_status_card.h"
 #include "ui/drills/drill_switch_row.h"
 #include "ui/drills/jmaxml_sample_browser.h"
-#include "ui/short_message.h"
-#include "ui/widgets/clamped_text.h"
+#include "ui/language/language_events.h"
+#include "ui/language/view_language.h"
+#include "ui/text_layout/clamped_text.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/language_events.h"
-#include "ui/widgets/material_icons.h"
-#include "ui/widgets/view_language.h"
+#include "ui/widgets/short_message.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

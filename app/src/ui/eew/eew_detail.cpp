@@ -9,8 +9,8 @@
 
 #include "theme/app_theme.h"
 #include "ui/eew/eew_style.h"
+#include "ui/text_layout/wrapped_text.h"
 #include "ui/widgets/view_theme.h"
-#include "ui/widgets/wrapped_text.h"
 
 namespace varnek {
 namespace {

@@ -6,10 +6,10 @@
 #include <algorithm>
 
 #include "theme/app_theme.h"
+#include "theme/material_icons.h"
 #include "ui/eew/eew_style.h"
-#include "ui/widgets/material_icons.h"
+#include "ui/text_layout/wrapped_text.h"
 #include "ui/widgets/view_theme.h"
-#include "ui/widgets/wrapped_text.h"
 
 namespace varnek {
 namespace {

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "l10n/app_locale.h"
 #include "theme/app_theme.h"
 #include "ui/eew/eew_detail.h"
@@ -13,7 +13,7 @@
 #include "ui/eew/eew_selector.h"
 #include "ui/eew/eew_style.h"
 #include "ui/eew/eew_texts.h"
-#include "ui/widgets/view_language.h"
+#include "ui/language/view_language.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

@@ -10,7 +10,7 @@
 
 #include "theme/app_theme.h"
 #include "ui/eew/eew_style.h"
-#include "ui/elided_text.h"
+#include "ui/text_layout/elided_text.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

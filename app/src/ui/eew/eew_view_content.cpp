@@ -1,7 +1,7 @@
 #include "ui/eew/eew_view_content.h"
 
-#include "core/formatting.h"
 #include "models/earthquake_event.h"
+#include "texts/formatting.h"
 #include "theme/app_theme.h"
 #include "ui/eew/eew_texts.h"
 

@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/formatting.h"
+#include "texts/formatting.h"
 #include "texts/intensity_class_labels.h"
 #include "theme/app_font.h"
 #include "ui/events/event_card_shape.h"
+#include "ui/language/language_events.h"
+#include "ui/language/view_language.h"
 #include "ui/widgets/intensity_look.h"
-#include "ui/widgets/language_events.h"
-#include "ui/widgets/view_language.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

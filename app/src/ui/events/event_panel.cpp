@@ -11,11 +11,11 @@
 #include <cmath>
 
 #include "texts/localized_text.h"
+#include "theme/material_icons.h"
 #include "ui/events/count_badge.h"
 #include "ui/events/event_card.h"
-#include "ui/widgets/language_events.h"
-#include "ui/widgets/material_icons.h"
-#include "ui/widgets/view_language.h"
+#include "ui/language/language_events.h"
+#include "ui/language/view_language.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

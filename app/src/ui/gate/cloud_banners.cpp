@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "services/cloud_api.h"
-#include "ui/elided_text.h"
+#include "services/cloud/cloud_api.h"
 #include "ui/gate/open_cloud_download.h"
-#include "ui/view_texts.h"
+#include "ui/language/view_texts.h"
+#include "ui/text_layout/elided_text.h"
 
 namespace varnek {
 

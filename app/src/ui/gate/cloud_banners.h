@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "services/cloud_policy.h"
+#include "services/cloud/cloud_policy.h"
 
 class QLabel;
 class QPushButton;

@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "state/sources/cloud_providers.h"
-#include "ui/page_stack.h"
-#include "ui/view_texts.h"
+#include "ui/language/view_texts.h"
+#include "ui/layout/page_stack.h"
 
 namespace varnek {
 

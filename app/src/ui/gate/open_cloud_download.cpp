@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "ui/short_message.h"
+#include "ui/widgets/short_message.h"
 
 namespace varnek {
 

@@ -5,11 +5,11 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "core/app_version.h"
-#include "services/service_endpoints.h"
+#include "config/app_version.h"
+#include "endpoints/service_endpoints.h"
 #include "theme/scaled_font.h"
 #include "ui/gate/open_cloud_download.h"
-#include "ui/view_texts.h"
+#include "ui/language/view_texts.h"
 
 namespace varnek {
 

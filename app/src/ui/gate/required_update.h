@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "services/cloud_policy.h"
+#include "services/cloud/cloud_policy.h"
 
 namespace varnek {
 

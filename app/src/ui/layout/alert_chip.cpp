@@ -5,8 +5,8 @@
 #include <QPainter>
 
 #include "theme/app_theme.h"
-#include "ui/widgets/material_icons.h"
-#include "ui/widgets/view_language.h"
+#include "theme/material_icons.h"
+#include "ui/language/view_language.h"
 
 namespace varnek {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "services/cloud_policy.h"
+#include "services/cloud/cloud_policy.h"
 
 namespace varnek::desktop_pages {
 

@@ -6,17 +6,17 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "services/cloud_account.h"
+#include "services/account/cloud_account.h"
 #include "state/sources/cloud_providers.h"
 #include "theme/app_theme.h"
+#include "theme/material_icons.h"
 #include "ui/about/app_logo.h"
 #include "ui/account/cloud_avatar.h"
 #include "ui/account/cloud_center_page.h"
+#include "ui/language/language_events.h"
+#include "ui/language/view_language.h"
 #include "ui/layout/desktop_pages.h"
-#include "ui/widgets/language_events.h"
-#include "ui/widgets/material_icons.h"
 #include "ui/widgets/pressable.h"
-#include "ui/widgets/view_language.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

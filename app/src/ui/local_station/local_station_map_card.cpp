@@ -6,19 +6,19 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "core/clock.h"
-#include "hazard/jma_palette.h"
+#include "clock/clock.h"
 #include "services/local_station/local_station_server.h"
 #include "texts/localized_text.h"
 #include "theme/app_font.h"
+#include "theme/jma_palette.h"
+#include "theme/material_icons.h"
 #include "theme/tabular_figures.h"
 #include "ui/cards/card_parts.h"
+#include "ui/language/language_events.h"
+#include "ui/language/view_language.h"
 #include "ui/local_station/local_station_views.h"
 #include "ui/shindo/collapse_button.h"
-#include "ui/widgets/elided_label.h"
-#include "ui/widgets/language_events.h"
-#include "ui/widgets/material_icons.h"
-#include "ui/widgets/view_language.h"
+#include "ui/text_layout/elided_label.h"
 
 namespace varnek {
 

@@ -8,14 +8,14 @@
 #include <array>
 #include <cmath>
 
-#include "hazard/jma_palette.h"
 #include "services/local_station/local_station_snapshot.h"
 #include "texts/localized_text.h"
+#include "theme/jma_palette.h"
+#include "ui/language/view_language.h"
 #include "ui/local_station/local_station_page_parts.h"
 #include "ui/local_station/local_station_views.h"
 #include "ui/shindo/shindo_block.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/view_language.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

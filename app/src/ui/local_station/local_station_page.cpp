@@ -7,16 +7,16 @@
 
 #include <memory>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "services/local_station/local_station_server.h"
 #include "texts/localized_text.h"
 #include "ui/cards/card_parts.h"
+#include "ui/language/language_events.h"
+#include "ui/language/view_language.h"
 #include "ui/local_station/local_station_charts.h"
 #include "ui/local_station/local_station_page_parts.h"
 #include "ui/local_station/local_station_views.h"
 #include "ui/pages/pushed_page.h"
-#include "ui/widgets/language_events.h"
-#include "ui/widgets/view_language.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

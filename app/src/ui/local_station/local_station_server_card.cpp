@@ -8,12 +8,12 @@
 
 #include "services/local_station/local_station_server.h"
 #include "texts/localized_text.h"
+#include "theme/material_icons.h"
+#include "ui/language/view_language.h"
 #include "ui/local_station/local_station_page_parts.h"
 #include "ui/local_station/local_station_views.h"
 #include "ui/settings/setup_wizard_parts.h"
 #include "ui/widgets/glyph_view.h"
-#include "ui/widgets/material_icons.h"
-#include "ui/widgets/view_language.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

@@ -8,12 +8,12 @@
 #include <array>
 #include <cmath>
 
-#include "hazard/jma_palette.h"
 #include "texts/localized_text.h"
 #include "theme/app_font.h"
+#include "theme/jma_palette.h"
 #include "ui/cards/card_parts.h"
-#include "ui/short_message.h"
-#include "ui/widgets/view_language.h"
+#include "ui/language/view_language.h"
+#include "ui/widgets/short_message.h"
 
 namespace varnek::local_station_views {
 

@@ -8,7 +8,8 @@
 
 #include "config/settings.h"
 #include "map/map_view.h"
-#include "services/cloud_policy.h"
+#include "services/cloud/cloud_policy.h"
+#include "session/home_screen_state.h"
 #include "state/clock_provider.h"
 #include "state/settings_provider.h"
 #include "state/sources/cloud_providers.h"
@@ -16,13 +17,12 @@
 #include "theme/app_font.h"
 #include "ui/cards/hypo_card.h"
 #include "ui/cards/wave_countdown.h"
-#include "ui/home/home_screen_state.h"
+#include "ui/language/language_events.h"
+#include "ui/language/view_language.h"
 #include "ui/local_station/local_station_map_card.h"
 #include "ui/shindo/max_shindo_card.h"
 #include "ui/shindo/shindo_legend.h"
 #include "ui/shindo/shindo_ranking.h"
-#include "ui/widgets/language_events.h"
-#include "ui/widgets/view_language.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

@@ -12,17 +12,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "services/cloud_policy.h"
+#include "services/cloud/cloud_policy.h"
+#include "session/home_screen_state.h"
 #include "state/sources/cloud_providers.h"
 #include "texts/localized_text.h"
 #include "theme/app_font.h"
 #include "ui/cards/hypo_card.h"
-#include "ui/home/home_screen_state.h"
+#include "ui/language/view_language.h"
 #include "ui/map_page/map_page.h"
 #include "ui/shindo/max_shindo_card.h"
 #include "ui/shindo/shindo_legend.h"
 #include "ui/shindo/shindo_ranking.h"
-#include "ui/widgets/view_language.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

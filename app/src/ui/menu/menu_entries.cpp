@@ -1,6 +1,6 @@
 #include "ui/menu/menu_entries.h"
 
-#include "services/cloud_policy.h"
+#include "services/cloud/cloud_policy.h"
 
 namespace varnek {
 

@@ -7,7 +7,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "legal/terms_document_dialog.h"
 #include "state/clock_provider.h"
 #include "state/settings_provider.h"
 #include "state/source_status_provider.h"
@@ -16,23 +15,24 @@
 #include "texts/localized_text.h"
 #include "texts/sm_str.h"
 #include "texts/ty_str.h"
+#include "theme/material_icons.h"
 #include "ui/account/cloud_avatar.h"
 #include "ui/account/cloud_center_page.h"
 #include "ui/drills/training_panel.h"
-#include "ui/elided_text.h"
 #include "ui/gate/cloud_feature_gate.h"
-#include "ui/page_stack.h"
+#include "ui/language/view_language.h"
+#include "ui/layout/page_stack.h"
+#include "ui/legal/terms_document_dialog.h"
 #include "ui/pages/jma_shindo_page.h"
 #include "ui/pages/plugin_page.h"
 #include "ui/pages/pushed_page.h"
 #include "ui/pages/shakemap_page.h"
 #include "ui/pages/typhoon_page.h"
 #include "ui/source_status/source_status_page.h"
-#include "ui/widgets/clamped_text.h"
+#include "ui/text_layout/clamped_text.h"
+#include "ui/text_layout/elided_text.h"
 #include "ui/widgets/glyph_view.h"
 #include "ui/widgets/icon_button.h"
-#include "ui/widgets/material_icons.h"
-#include "ui/widgets/view_language.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

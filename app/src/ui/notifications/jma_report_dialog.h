@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "products/jma_xml_report.h"
+#include "products/jma/jma_xml_report.h"
 
 namespace varnek {
 

@@ -8,10 +8,10 @@
 #include <QVBoxLayout>
 
 #include "theme/app_theme.h"
+#include "theme/material_icons.h"
 #include "ui/notifications/jma_report_dialog.h"
 #include "ui/notifications/notification_texts.h"
-#include "ui/widgets/elided_label.h"
-#include "ui/widgets/material_icons.h"
+#include "ui/text_layout/elided_label.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

@@ -16,10 +16,10 @@
 #include "state/sources/bulletin_providers.h"
 #include "theme/app_breakpoints.h"
 #include "theme/app_theme.h"
+#include "theme/material_icons.h"
 #include "ui/notifications/jma_report_tile.h"
 #include "ui/notifications/notification_texts.h"
 #include "ui/notifications/notification_tile.h"
-#include "ui/widgets/material_icons.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

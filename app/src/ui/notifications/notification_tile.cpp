@@ -5,11 +5,11 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "core/formatting.h"
-#include "core/iso_time.h"
+#include "clock/iso_time.h"
 #include "hazard/tsunami_palette.h"
+#include "texts/formatting.h"
 #include "theme/app_theme.h"
-#include "ui/widgets/material_icons.h"
+#include "theme/material_icons.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

@@ -1,7 +1,7 @@
 #include "ui/pages/cenc_intensity_page.h"
 
 #include "texts/localized_text.h"
-#include "ui/widgets/view_language.h"
+#include "ui/language/view_language.h"
 
 namespace varnek {
 

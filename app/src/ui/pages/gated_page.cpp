@@ -1,7 +1,7 @@
 #include "ui/pages/gated_page.h"
 
 #include "ui/gate/cloud_feature_gate.h"
-#include "ui/page_stack.h"
+#include "ui/layout/page_stack.h"
 #include "ui/pages/pushed_page.h"
 
 namespace varnek {

@@ -1,7 +1,7 @@
 #include "ui/pages/moment_tensor_page.h"
 
+#include "ui/language/view_language.h"
 #include "ui/pages/moment_tensor_panel.h"
-#include "ui/widgets/view_language.h"
 
 namespace varnek {
 

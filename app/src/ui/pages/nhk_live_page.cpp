@@ -3,8 +3,8 @@
 #include <QVBoxLayout>
 
 #include "texts/localized_text.h"
-#include "ui/widgets/clamped_text.h"
-#include "ui/widgets/view_language.h"
+#include "ui/language/view_language.h"
+#include "ui/text_layout/clamped_text.h"
 
 namespace varnek {
 

@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "texts/localized_text.h"
-#include "ui/widgets/view_language.h"
+#include "ui/language/view_language.h"
 
 namespace varnek {
 

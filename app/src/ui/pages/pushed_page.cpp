@@ -6,10 +6,10 @@
 #include <QVBoxLayout>
 
 #include "texts/localized_text.h"
-#include "ui/page_stack.h"
-#include "ui/widgets/clamped_text.h"
+#include "ui/language/view_language.h"
+#include "ui/layout/page_stack.h"
+#include "ui/text_layout/clamped_text.h"
 #include "ui/widgets/icon_button.h"
-#include "ui/widgets/view_language.h"
 
 namespace varnek {
 

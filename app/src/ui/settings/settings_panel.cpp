@@ -12,17 +12,20 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "legal/terms_document_dialog.h"
+#include "reactive/provider_scope.h"
 #include "state/clock_provider.h"
-#include "state/provider_scope.h"
 #include "texts/view_language_code.h"
 #include "theme/app_breakpoints.h"
 #include "theme/app_font.h"
 #include "theme/app_theme.h"
+#include "theme/material_icons.h"
 #include "ui/about/about_page.h"
 #include "ui/account/cloud_center_page.h"
 #include "ui/dmdata/dmdata_settings_page.h"
-#include "ui/page_stack.h"
+#include "ui/language/language_events.h"
+#include "ui/language/view_language.h"
+#include "ui/layout/page_stack.h"
+#include "ui/legal/terms_document_dialog.h"
 #include "ui/pages/plugin_page.h"
 #include "ui/pages/pushed_page.h"
 #include "ui/settings/save_failure_notice.h"
@@ -35,9 +38,6 @@
 #include "ui/settings/setup_wizard_parts.h"
 #include "ui/source_status/source_status_page.h"
 #include "ui/widgets/icon_button.h"
-#include "ui/widgets/language_events.h"
-#include "ui/widgets/material_icons.h"
-#include "ui/widgets/view_language.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

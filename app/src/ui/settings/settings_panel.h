@@ -13,7 +13,7 @@
 
 #include "config/settings.h"
 #include "config/settings_service.h"
-#include "services/cloud_policy.h"
+#include "services/cloud/cloud_policy.h"
 #include "state/source_status_provider.h"
 #include "texts/localized_text.h"
 #include "ui/settings/sections/settings_page_builder.h"

@@ -17,8 +17,8 @@
 
 #include "map/layers/cities/city_catalog_provider.h"
 #include "map/layers/cities/city_layers.h"
+#include "reactive/provider_scope.h"
 #include "services/tts/tts_service.h"
-#include "state/provider_scope.h"
 #include "texts/wizard_strings.h"
 #include "theme/app_breakpoints.h"
 #include "theme/app_theme.h"

@@ -11,6 +11,7 @@
 #include "texts/wizard_strings.h"
 #include "theme/app_font.h"
 #include "theme/app_theme.h"
+#include "theme/material_icons.h"
 #include "ui/settings/controls/intensity_drop_down.h"
 #include "ui/settings/controls/settings_text.h"
 #include "ui/settings/controls/switch_row.h"
@@ -19,7 +20,6 @@
 #include "ui/settings/setup_wizard.h"
 #include "ui/settings/setup_wizard_location.h"
 #include "ui/settings/setup_wizard_parts.h"
-#include "ui/widgets/material_icons.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "map/kit/map_widget.h"
+#include "map/kit/widget/map_widget.h"
 #include "map/map_view.h"
 #include "texts/wizard_strings.h"
 #include "theme/app_font.h"

@@ -4,9 +4,9 @@
 #include <QPainter>
 
 #include "texts/localized_text.h"
-#include "ui/widgets/language_events.h"
-#include "ui/widgets/material_icons.h"
-#include "ui/widgets/view_language.h"
+#include "theme/material_icons.h"
+#include "ui/language/language_events.h"
+#include "ui/language/view_language.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

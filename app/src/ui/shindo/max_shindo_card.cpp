@@ -5,14 +5,14 @@
 
 #include <cmath>
 
-#include "hazard/jma_palette.h"
 #include "state/sources/earthquake_provider.h"
 #include "texts/intensity_class_labels.h"
 #include "theme/app_font.h"
+#include "theme/jma_palette.h"
 #include "theme/tabular_figures.h"
+#include "ui/language/language_events.h"
+#include "ui/language/view_language.h"
 #include "ui/shindo/map_card_frame.h"
-#include "ui/widgets/language_events.h"
-#include "ui/widgets/view_language.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "core/max_shindo.h"
 #include "texts/localized_text.h"
+#include "ui/shindo/max_shindo.h"
 
 namespace varnek {
 

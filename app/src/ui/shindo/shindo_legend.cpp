@@ -8,16 +8,16 @@
 #include <array>
 #include <cmath>
 
-#include "hazard/jma_palette.h"
 #include "texts/intensity_class_labels.h"
 #include "theme/app_font.h"
+#include "theme/jma_palette.h"
+#include "theme/material_icons.h"
+#include "ui/language/language_events.h"
+#include "ui/language/view_language.h"
 #include "ui/shindo/collapse_button.h"
 #include "ui/shindo/map_card_frame.h"
-#include "ui/widgets/language_events.h"
-#include "ui/widgets/material_icons.h"
-#include "ui/widgets/view_language.h"
+#include "ui/text_layout/wrapped_text.h"
 #include "ui/widgets/view_theme.h"
-#include "ui/widgets/wrapped_text.h"
 
 namespace varnek {
 

@@ -14,13 +14,13 @@
 #include "state/view_providers.h"
 #include "texts/localized_text.h"
 #include "theme/app_font.h"
+#include "theme/material_icons.h"
+#include "ui/language/language_events.h"
+#include "ui/language/view_language.h"
 #include "ui/shindo/collapse_button.h"
 #include "ui/shindo/map_card_frame.h"
 #include "ui/shindo/shindo_ranking_row.h"
-#include "ui/widgets/elided_label.h"
-#include "ui/widgets/language_events.h"
-#include "ui/widgets/material_icons.h"
-#include "ui/widgets/view_language.h"
+#include "ui/text_layout/elided_label.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

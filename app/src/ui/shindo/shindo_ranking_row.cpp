@@ -7,13 +7,13 @@
 
 #include <cmath>
 
-#include "core/formatting.h"
-#include "hazard/jma_palette.h"
+#include "texts/formatting.h"
 #include "texts/intensity_class_labels.h"
 #include "theme/app_font.h"
+#include "theme/jma_palette.h"
 #include "theme/tabular_figures.h"
-#include "ui/widgets/language_events.h"
-#include "ui/widgets/view_language.h"
+#include "ui/language/language_events.h"
+#include "ui/language/view_language.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

@@ -5,17 +5,17 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "texts/localized_text.h"
+#include "theme/material_icons.h"
+#include "ui/language/view_language.h"
 #include "ui/source_status/source_status_colors.h"
 #include "ui/source_status/source_status_figures.h"
 #include "ui/source_status/status_row.h"
-#include "ui/widgets/clamped_text.h"
+#include "ui/text_layout/clamped_text.h"
 #include "ui/widgets/glyph_view.h"
 #include "ui/widgets/icon_button.h"
-#include "ui/widgets/material_icons.h"
 #include "ui/widgets/pressable.h"
-#include "ui/widgets/view_language.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "texts/localized_text.h"
+#include "ui/language/view_language.h"
 #include "ui/source_status/source_status_colors.h"
-#include "ui/widgets/clamped_text.h"
-#include "ui/widgets/view_language.h"
+#include "ui/text_layout/clamped_text.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek::source_status {

@@ -3,10 +3,10 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
-#include "core/formatting.h"
+#include "texts/formatting.h"
 #include "theme/app_theme.h"
+#include "ui/text_layout/elided_label.h"
 #include "ui/tsunami/tsunami_texts.h"
-#include "ui/widgets/elided_label.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

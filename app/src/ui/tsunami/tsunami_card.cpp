@@ -9,19 +9,19 @@
 
 #include <algorithm>
 
-#include "core/formatting.h"
 #include "hazard/tsunami_palette.h"
 #include "hazard/tsunami_table_builder.h"
+#include "texts/formatting.h"
 #include "theme/app_theme.h"
+#include "theme/material_icons.h"
+#include "ui/text_layout/elided_label.h"
 #include "ui/tsunami/chip.h"
 #include "ui/tsunami/previous_grade_banner.h"
 #include "ui/tsunami/station_line.h"
 #include "ui/tsunami/tsunami_detail_sheet.h"
 #include "ui/tsunami/tsunami_table_view.h"
 #include "ui/tsunami/tsunami_texts.h"
-#include "ui/widgets/elided_label.h"
 #include "ui/widgets/flow_layout.h"
-#include "ui/widgets/material_icons.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

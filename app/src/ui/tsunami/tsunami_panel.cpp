@@ -10,9 +10,9 @@
 
 #include "hazard/tsunami_gate.h"
 #include "theme/app_theme.h"
+#include "theme/material_icons.h"
 #include "ui/tsunami/tsunami_card.h"
 #include "ui/tsunami/tsunami_texts.h"
-#include "ui/widgets/material_icons.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "models/tsunami_table.h"
+#include "hazard/tsunami_table.h"
 
 namespace varnek {
 

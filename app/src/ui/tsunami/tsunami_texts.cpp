@@ -1,6 +1,6 @@
 #include "ui/tsunami/tsunami_texts.h"
 
-#include "ui/widgets/view_language.h"
+#include "ui/language/view_language.h"
 
 namespace varnek {
 

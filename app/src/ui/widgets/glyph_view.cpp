@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "ui/widgets/material_icons.h"
+#include "theme/material_icons.h"
 
 namespace varnek {
 

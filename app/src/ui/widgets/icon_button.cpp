@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "ui/widgets/material_icons.h"
+#include "theme/material_icons.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

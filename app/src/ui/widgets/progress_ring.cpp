@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

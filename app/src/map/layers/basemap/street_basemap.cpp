@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/clock.h"
-#include "map/kit/map_controller.h"
-#include "map/kit/map_scene.h"
+#include "clock/clock.h"
+#include "map/kit/render/map_scene.h"
+#include "map/kit/widget/map_controller.h"
 #include "map/tiles/tile_client.h"
 #include "map/tiles/upstream_image.h"
 

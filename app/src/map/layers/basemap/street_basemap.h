@@ -9,8 +9,8 @@
 #include <memory>
 #include <optional>
 
-#include "map/kit/tile_layer.h"
-#include "map/kit/tile_range.h"
+#include "map/kit/tiles/tile_layer.h"
+#include "map/kit/tiles/tile_range.h"
 #include "map/layers/basemap/street_basemap_status.h"
 
 namespace varnek {

@@ -1,6 +1,6 @@
 #include "map/layers/basemap/street_basemap_status.h"
 
-#include "map/kit/tile_layer.h"
+#include "map/kit/tiles/tile_layer.h"
 
 namespace varnek {
 

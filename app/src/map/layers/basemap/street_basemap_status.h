@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
-#include "map/kit/tile_coordinates.h"
-#include "map/kit/tile_range.h"
+#include "map/kit/tiles/tile_coordinates.h"
+#include "map/kit/tiles/tile_range.h"
 
 namespace varnek {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "map/kit/map_scene.h"
-#include "map/kit/tile_layer.h"
+#include "map/kit/render/map_scene.h"
+#include "map/kit/tiles/tile_layer.h"
 #include "map/tiles/tile_client.h"
 #include "map/tiles/upstream_image.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "map/kit/map_slot.h"
+#include "map/kit/layers/map_slot.h"
 
 namespace varnek {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "map/kit/polygon_layer.h"
+#include "map/kit/layers/polygon_layer.h"
 #include "map/layers/bulletins/jma_xml_layers.h"
 #include "state/sources/bulletin_providers.h"
 

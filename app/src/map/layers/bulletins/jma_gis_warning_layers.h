@@ -7,10 +7,10 @@
 
 #include <functional>
 
-#include "map/kit/map_polygon.h"
+#include "map/kit/layers/map_polygon.h"
 #include "map/map_layer_view.h"
-#include "products/jma_xml_report.h"
-#include "services/bulletins/jma_gis_catalog.h"
+#include "products/jma/jma_xml_report.h"
+#include "services/bulletins/jma/jma_gis_catalog.h"
 
 namespace varnek {
 

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "hazard/jma_palette.h"
-#include "map/kit/circle_layer.h"
-#include "map/kit/map_controller.h"
+#include "map/kit/layers/circle_layer.h"
+#include "map/kit/widget/map_controller.h"
 #include "map/layers/stations/station_badge_layer.h"
 #include "map/layers/stations/station_layers.h"
 #include "map/map_style.h"
 #include "models/station.h"
 #include "state/settings_provider.h"
 #include "state/sources/earthquake_provider.h"
+#include "theme/jma_palette.h"
 
 namespace varnek {
 

@@ -3,8 +3,8 @@
 #include <QList>
 #include <QString>
 
-#include "map/kit/lat_lng_bounds.h"
-#include "map/kit/map_circle.h"
+#include "map/kit/layers/map_circle.h"
+#include "map/kit/projection/lat_lng_bounds.h"
 #include "map/layers/stations/station_badge.h"
 #include "map/map_layer_view.h"
 #include "state/sources/jma_observed_intensity_provider.h"

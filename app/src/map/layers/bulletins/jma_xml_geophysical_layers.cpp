@@ -1,6 +1,6 @@
 #include "map/layers/bulletins/jma_xml_geophysical_layers.h"
 
-#include "map/kit/marker_layer.h"
+#include "map/kit/layers/marker_layer.h"
 #include "map/layers/bulletins/jma_xml_layers.h"
 #include "map/layers/bulletins/quake_info_marker.h"
 #include "state/sources/bulletin_providers.h"

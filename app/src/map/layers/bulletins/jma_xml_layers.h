@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "products/jma_xml_report.h"
+#include "products/jma/jma_xml_report.h"
 
 namespace varnek::jma_xml_layers {
 

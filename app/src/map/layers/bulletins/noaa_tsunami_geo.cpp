@@ -13,7 +13,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "core/asset_paths.h"
+#include "config/asset_paths.h"
 #include "io/balanced_json.h"
 #include "io/format_error.h"
 #include "map/geo_utils.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "hazard/tsunami_palette.h"
-#include "map/kit/circle_layer.h"
-#include "map/kit/polyline_layer.h"
+#include "map/kit/layers/circle_layer.h"
+#include "map/kit/layers/polyline_layer.h"
 #include "map/layers/bulletins/noaa_tsunami_geo.h"
 #include "state/settings_provider.h"
 #include "state/sources/bulletin_providers.h"

@@ -3,7 +3,7 @@
 #include <QRectF>
 #include <QString>
 
-#include "products/jma_xml_report.h"
+#include "products/jma/jma_xml_report.h"
 
 class QPainter;
 

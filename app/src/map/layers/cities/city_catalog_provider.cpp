@@ -5,9 +5,9 @@
 
 #include <exception>
 
-#include "core/asset_paths.h"
+#include "config/asset_paths.h"
 #include "io/worker_pool.h"
-#include "map/kit/map_log.h"
+#include "map/kit/render/map_log.h"
 #include "map/layers/cities/city_layers.h"
 
 namespace varnek {

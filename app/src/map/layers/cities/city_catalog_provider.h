@@ -3,8 +3,8 @@
 #include <QString>
 
 #include "map/layers/cities/city_catalog.h"
-#include "state/async_value.h"
-#include "state/provider_scope.h"
+#include "reactive/async_value.h"
+#include "reactive/provider_scope.h"
 
 namespace varnek {
 

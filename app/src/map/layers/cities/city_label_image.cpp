@@ -7,7 +7,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "map/kit/same_pixels.h"
+#include "map/kit/render/same_pixels.h"
 #include "map/layers/cities/city_layers.h"
 #include "map/layers/shadow_blur.h"
 

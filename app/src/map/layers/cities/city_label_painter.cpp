@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "map/kit/device_pixels.h"
-#include "map/kit/dot_sprites.h"
+#include "map/kit/layers/dot_sprites.h"
+#include "map/kit/render/device_pixels.h"
 #include "map/layers/cities/city_label_image.h"
 
 namespace varnek {

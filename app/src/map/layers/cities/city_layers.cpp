@@ -8,11 +8,11 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "core/wgs84_geodesic.h"
-#include "map/kit/map_controller.h"
-#include "map/kit/map_scene.h"
-#include "map/kit/painter_layer.h"
-#include "map/kit/world_wrap.h"
+#include "geo_names/wgs84_geodesic.h"
+#include "map/kit/layers/painter_layer.h"
+#include "map/kit/projection/world_wrap.h"
+#include "map/kit/render/map_scene.h"
+#include "map/kit/widget/map_controller.h"
 #include "map/layers/cities/city_catalog_provider.h"
 #include "map/layers/cities/city_rect_grid.h"
 #include "state/settings_provider.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "map/kit/map_camera.h"
+#include "map/kit/projection/map_camera.h"
 #include "map/latest_build.h"
 #include "map/layers/cities/city_catalog.h"
 #include "map/layers/cities/city_label_painter.h"

@@ -6,12 +6,12 @@
 
 #include <cmath>
 
-#include "core/jma_intensity.h"
-#include "map/kit/map_camera.h"
-#include "map/kit/map_controller.h"
-#include "map/kit/polygon_layer.h"
+#include "map/kit/layers/polygon_layer.h"
+#include "map/kit/projection/map_camera.h"
+#include "map/kit/widget/map_controller.h"
 #include "map/static_layers.h"
 #include "models/earthquake_event.h"
+#include "seismology/jma_intensity.h"
 #include "state/sources/earthquake_provider.h"
 
 namespace varnek {

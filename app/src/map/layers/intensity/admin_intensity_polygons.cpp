@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/jma_intensity.h"
-#include "hazard/jma_palette.h"
 #include "map/map_style.h"
 #include "map/static_layers.h"
+#include "seismology/jma_intensity.h"
+#include "theme/jma_palette.h"
 
 namespace varnek::admin_intensity_polygons {
 

@@ -6,7 +6,7 @@
 #include <QString>
 
 #include "map/geo_utils.h"
-#include "map/kit/map_polygon.h"
+#include "map/kit/layers/map_polygon.h"
 
 namespace varnek {
 

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "map/kit/map_marker.h"
+#include "map/kit/layers/map_marker.h"
 #include "texts/localized_text.h"
 
 namespace varnek {

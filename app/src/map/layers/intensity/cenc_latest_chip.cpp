@@ -10,7 +10,7 @@
 #include "hazard/cenc_palette.h"
 #include "products/cenc_event.h"
 #include "theme/app_font.h"
-#include "ui/widgets/material_icons.h"
+#include "theme/material_icons.h"
 
 namespace varnek::cenc_latest_chip {
 

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "map/kit/map_marker.h"
+#include "map/kit/layers/map_marker.h"
 #include "texts/localized_text.h"
 
 namespace varnek {

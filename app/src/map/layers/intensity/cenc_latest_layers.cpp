@@ -3,9 +3,9 @@
 #include <QPointer>
 
 #include "l10n/app_locale.h"
-#include "map/kit/map_controller.h"
-#include "map/kit/marker_layer.h"
-#include "map/kit/polygon_layer.h"
+#include "map/kit/layers/marker_layer.h"
+#include "map/kit/layers/polygon_layer.h"
+#include "map/kit/widget/map_controller.h"
 #include "map/layers/intensity/cenc_intensity_markers.h"
 #include "map/layers/intensity/cenc_latest_chip.h"
 #include "map/layers/intensity/cenc_report_contours.h"

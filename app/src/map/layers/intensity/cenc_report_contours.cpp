@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "hazard/cenc_palette.h"
-#include "map/kit/polygon_layer.h"
+#include "map/kit/layers/polygon_layer.h"
 #include "products/cenc_intensity_report.h"
 
 namespace varnek {

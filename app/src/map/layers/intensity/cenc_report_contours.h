@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "map/kit/map_polygon.h"
+#include "map/kit/layers/map_polygon.h"
 
 namespace varnek {
 

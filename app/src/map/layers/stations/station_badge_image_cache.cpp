@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "hazard/jma_palette.h"
 #include "map/layers/shadow_blur.h"
+#include "theme/jma_palette.h"
 
 namespace varnek {
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "hazard/jma_palette.h"
+#include "theme/jma_palette.h"
 
 namespace varnek {
 

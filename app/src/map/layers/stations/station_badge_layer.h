@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "map/kit/map_layer.h"
+#include "map/kit/layers/map_layer.h"
 #include "map/layers/stations/station_badge_painter.h"
 
 namespace varnek {

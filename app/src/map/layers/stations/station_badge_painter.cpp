@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "hazard/jma_palette.h"
-#include "map/kit/device_pixels.h"
-#include "map/kit/map_crs.h"
+#include "map/kit/projection/map_crs.h"
+#include "map/kit/render/device_pixels.h"
 #include "map/map_style.h"
+#include "theme/jma_palette.h"
 
 namespace varnek {
 namespace {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "map/kit/map_camera.h"
+#include "map/kit/projection/map_camera.h"
 #include "map/layers/stations/station_badge.h"
 #include "map/layers/stations/station_badge_image_cache.h"
 

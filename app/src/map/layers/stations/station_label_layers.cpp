@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "map/kit/map_camera.h"
-#include "map/kit/map_controller.h"
-#include "map/kit/painter_layer.h"
+#include "map/kit/layers/painter_layer.h"
+#include "map/kit/projection/map_camera.h"
+#include "map/kit/widget/map_controller.h"
 #include "map/layers/stations/station_label_painter.h"
 #include "map/layers/stations/station_text_layout.h"
 #include "map/map_style.h"

@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "hazard/jma_palette.h"
-#include "map/kit/circle_layer.h"
-#include "map/kit/map_camera.h"
-#include "map/kit/map_controller.h"
-#include "map/kit/world_wrap.h"
+#include "map/kit/layers/circle_layer.h"
+#include "map/kit/projection/map_camera.h"
+#include "map/kit/projection/world_wrap.h"
+#include "map/kit/widget/map_controller.h"
 #include "map/layers/stations/station_badge_layer.h"
 #include "map/map_style.h"
 #include "state/settings_provider.h"
 #include "state/sources/earthquake_provider.h"
 #include "theme/app_font.h"
+#include "theme/jma_palette.h"
 
 namespace varnek {
 

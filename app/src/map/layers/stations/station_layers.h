@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "map/kit/lat_lng_bounds.h"
-#include "map/kit/map_circle.h"
+#include "map/kit/layers/map_circle.h"
+#include "map/kit/projection/lat_lng_bounds.h"
 #include "map/latest_build.h"
 #include "map/layers/stations/station_badge.h"
 #include "map/layers/stations/station_badge_image_cache.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "map/kit/same_pixels.h"
+#include "map/kit/render/same_pixels.h"
 #include "map/layers/shadow_blur.h"
 
 namespace varnek {

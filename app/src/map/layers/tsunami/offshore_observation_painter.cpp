@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "map/kit/map_camera.h"
+#include "map/kit/projection/map_camera.h"
 
 namespace varnek {
 

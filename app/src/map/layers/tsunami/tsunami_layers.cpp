@@ -2,10 +2,10 @@
 
 #include <array>
 
+#include "clock/clock.h"
 #include "config/settings.h"
-#include "core/clock.h"
 #include "hazard/tsunami_gate.h"
-#include "map/kit/polyline_layer.h"
+#include "map/kit/layers/polyline_layer.h"
 #include "map/map_style.h"
 #include "map/static_layers.h"
 #include "models/tsunami_series.h"

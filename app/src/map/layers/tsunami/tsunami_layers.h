@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "map/kit/map_polyline.h"
+#include "map/kit/layers/map_polyline.h"
 #include "map/map_layer_view.h"
 #include "models/tsunami_alert.h"
 

@@ -6,7 +6,7 @@
 
 #include "config/settings.h"
 #include "hazard/tsunami_palette.h"
-#include "map/kit/painter_layer.h"
+#include "map/kit/layers/painter_layer.h"
 #include "map/static_layers.h"
 #include "models/tsunami_series.h"
 #include "state/settings_provider.h"

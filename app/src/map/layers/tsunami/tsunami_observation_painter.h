@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QList>
 
-#include "map/kit/map_camera.h"
+#include "map/kit/projection/map_camera.h"
 #include "models/lat_lng.h"
 
 class QPainter;

@@ -14,7 +14,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "net/deferred.h"
+#include "io/deferred.h"
 #include "services/peers/rtc/rtc_ice_servers.h"
 
 typedef struct _GstElement GstElement;

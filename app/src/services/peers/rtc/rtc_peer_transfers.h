@@ -13,7 +13,7 @@
 #include <qcoro/qcorotask.h>
 #include <nlohmann/json.hpp>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "services/peers/peer_transfers.h"
 #include "services/peers/rtc/peer_connection.h"
 

@@ -6,9 +6,9 @@
 #include <array>
 #include <utility>
 
-#include "core/clock.h"
-#include "services/catalog_feed.h"
-#include "services/cloud_error.h"
+#include "clock/clock.h"
+#include "services/cloud/cloud_error.h"
+#include "services/feed/catalog_feed.h"
 #include "services/feed/feed_resource.h"
 #include "services/products/cenc/cenc_records.h"
 #include "services/stations/resource_subscription.h"

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/clock.h"
-#include "net/deferred.h"
+#include "clock/clock.h"
+#include "io/deferred.h"
 #include "services/bulletins/scope_data.h"
-#include "services/catalog_feed.h"
+#include "services/feed/catalog_feed.h"
 #include "services/products/cenc/cenc_records.h"
 #include "services/products/cenc/feed_cenc_latest_stream.h"
 

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "products/jma_shindo_query.h"
+#include "products/jma/jma_shindo_query.h"
 
 namespace varnek::jma_shindo_input {
 

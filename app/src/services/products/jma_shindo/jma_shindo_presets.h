@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 
-#include "products/jma_shindo_query.h"
+#include "products/jma/jma_shindo_query.h"
 
 namespace varnek {
 

@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QTime>
 
-#include "services/catalog_feed.h"
+#include "services/feed/catalog_feed.h"
 #include "services/products/jma_shindo/jma_shindo_input.h"
 #include "services/products/jma_shindo/jma_shindo_wire.h"
 #include "services/products/product_answer.h"

@@ -8,9 +8,9 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "products/jma_shindo_detail.h"
-#include "products/jma_shindo_master.h"
-#include "products/jma_shindo_query.h"
+#include "products/jma/jma_shindo_detail.h"
+#include "products/jma/jma_shindo_master.h"
+#include "products/jma/jma_shindo_query.h"
 
 namespace varnek {
 

@@ -6,7 +6,7 @@
 
 #include "io/format_error.h"
 #include "io/json_members.h"
-#include "products/jma_shindo_codes.h"
+#include "products/jma/jma_shindo_codes.h"
 #include "services/bulletins/feed_records.h"
 
 namespace varnek::jma_shindo_wire {

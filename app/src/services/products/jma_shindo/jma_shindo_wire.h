@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "products/jma_shindo_detail.h"
-#include "products/jma_shindo_event.h"
-#include "products/jma_shindo_master.h"
+#include "products/jma/jma_shindo_detail.h"
+#include "products/jma/jma_shindo_event.h"
+#include "products/jma/jma_shindo_master.h"
 
 // The intensity database's resources as the feed relays them. Every reader is strict: a missing
 // required member or a value of the wrong type fails the whole resource with a format error.

@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/clock.h"
+#include "clock/clock.h"
 #include "services/bulletins/scope_data.h"
-#include "services/catalog_feed.h"
+#include "services/feed/catalog_feed.h"
 #include "services/products/moment_tensors/moment_tensor_records.h"
 
 namespace varnek {

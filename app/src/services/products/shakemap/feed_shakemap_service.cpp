@@ -9,10 +9,10 @@
 #include <qcoro/qcorofuture.h>
 #include <QCoroAsyncGenerator>
 
-#include "core/clock.h"
+#include "clock/clock.h"
+#include "io/deferred.h"
 #include "io/worker_pool.h"
-#include "net/deferred.h"
-#include "services/catalog_feed.h"
+#include "services/feed/catalog_feed.h"
 #include "services/feed/first_resource.h"
 #include "services/products/shakemap/shakemap_grid_decode.h"
 #include "services/products/shakemap/shakemap_records.h"

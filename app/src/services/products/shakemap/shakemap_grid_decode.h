@@ -6,7 +6,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "models/shakemap_grid.h"
+#include "products/shakemap_grid.h"
 
 namespace varnek {
 

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "models/shakemap.h"
+#include "products/shakemap.h"
 
 namespace varnek {
 

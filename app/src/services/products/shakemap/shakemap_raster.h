@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QList>
 
-#include "models/shakemap_grid.h"
+#include "products/shakemap_grid.h"
 
 namespace varnek {
 

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/iso_time.h"
+#include "clock/iso_time.h"
 #include "io/json_members.h"
 
 namespace varnek::shakemap_records {

@@ -8,7 +8,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "models/lat_lng.h"
-#include "models/shakemap.h"
+#include "products/shakemap.h"
 
 // Readers of the ShakeMap feed's JSON. They are lenient where the feed may leave values out
 // (an unreadable item is skipped, a missing number reads as none) and strict where a present

@@ -8,8 +8,8 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "models/shakemap.h"
-#include "models/shakemap_grid.h"
+#include "products/shakemap.h"
+#include "products/shakemap_grid.h"
 #include "services/products/shakemap/shakemap_query.h"
 #include "services/products/shakemap/shakemap_raster.h"
 

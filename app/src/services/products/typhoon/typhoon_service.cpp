@@ -1,6 +1,6 @@
 #include "services/products/typhoon/typhoon_service.h"
 
-#include "services/catalog_feed.h"
+#include "services/feed/catalog_feed.h"
 #include "services/products/product_answer.h"
 #include "services/products/typhoon/typhoon_wire.h"
 

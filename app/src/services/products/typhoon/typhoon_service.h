@@ -8,7 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "models/typhoon.h"
+#include "products/typhoon.h"
 
 namespace varnek {
 

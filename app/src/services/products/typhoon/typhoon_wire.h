@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "models/typhoon.h"
+#include "products/typhoon.h"
 
 // The typhoon lists and tracks as the feed relays them. Every reader is strict: a missing
 // required member, a value of the wrong type, an unknown grade name or a short wind-radius list

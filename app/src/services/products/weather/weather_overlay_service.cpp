@@ -5,7 +5,7 @@
 #include "models/enum_names.h"
 #include "services/bulletins/large_read.h"
 #include "services/bulletins/scope_data.h"
-#include "services/catalog_feed.h"
+#include "services/feed/catalog_feed.h"
 #include "services/products/product_answer.h"
 #include "services/products/weather/wx_frames_wire.h"
 

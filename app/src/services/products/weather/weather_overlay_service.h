@@ -7,7 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "models/wx_frames.h"
+#include "products/wx_frames.h"
 
 namespace varnek {
 

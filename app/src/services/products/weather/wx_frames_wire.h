@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "models/wx_frames.h"
+#include "products/wx_frames.h"
 
 // The weather overlays' frame lists as the feed relays them. The reader is strict: a missing
 // required member, a value of the wrong type or an image that is not canonical standard base64

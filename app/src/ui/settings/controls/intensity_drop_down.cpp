@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "core/shindo_choice.h"
-#include "hazard/jma_palette.h"
+#include "hazard/shindo_choice.h"
+#include "theme/jma_palette.h"
 
 namespace varnek {
 

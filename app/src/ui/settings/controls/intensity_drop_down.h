@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "core/shindo_choice.h"
+#include "hazard/shindo_choice.h"
 
 namespace varnek {
 

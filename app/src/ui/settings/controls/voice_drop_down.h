@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QList>
 
-#include "platform/speech_engine.h"
+#include "platform/audio/speech_engine.h"
 
 namespace varnek {
 

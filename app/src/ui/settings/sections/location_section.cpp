@@ -3,11 +3,11 @@
 #include <QPushButton>
 
 #include "theme/app_theme.h"
+#include "theme/material_icons.h"
 #include "ui/settings/controls/switch_row.h"
 #include "ui/settings/sections/settings_page_builder.h"
 #include "ui/settings/sections/settings_sections.h"
 #include "ui/settings/setup_wizard_parts.h"
-#include "ui/widgets/material_icons.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek::settings_sections {

@@ -1,4 +1,4 @@
-#include "core/shindo_choice.h"
+#include "hazard/shindo_choice.h"
 #include "ui/settings/sections/settings_page_builder.h"
 #include "ui/settings/sections/settings_sections.h"
 #include "ui/settings/sections/threshold_pickers.h"

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "services/cloud_policy.h"
+#include "services/cloud/cloud_policy.h"
 #include "state/source_status_provider.h"
 #include "texts/localized_text.h"
 

@@ -8,7 +8,7 @@
 
 #include "theme/app_font.h"
 #include "theme/app_theme.h"
-#include "ui/widgets/elided_label.h"
+#include "ui/text_layout/elided_label.h"
 #include "ui/widgets/glyph_view.h"
 #include "ui/widgets/view_theme.h"
 

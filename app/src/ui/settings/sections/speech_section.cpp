@@ -8,6 +8,7 @@
 #include "services/tts/tts_service.h"
 #include "theme/app_font.h"
 #include "theme/app_theme.h"
+#include "theme/material_icons.h"
 #include "ui/settings/controls/step_slider_row.h"
 #include "ui/settings/controls/switch_row.h"
 #include "ui/settings/controls/titled_row.h"
@@ -15,7 +16,6 @@
 #include "ui/settings/sections/settings_page_builder.h"
 #include "ui/settings/sections/settings_sections.h"
 #include "ui/settings/setup_wizard_parts.h"
-#include "ui/widgets/material_icons.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek::settings_sections {

@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "core/shindo_choice.h"
+#include "hazard/shindo_choice.h"
 #include "ui/settings/controls/integer_drop_down.h"
 #include "ui/settings/controls/intensity_drop_down.h"
 #include "ui/settings/controls/titled_row.h"

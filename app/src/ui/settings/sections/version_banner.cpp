@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "core/app_version.h"
+#include "config/app_version.h"
 #include "texts/app_display_name.h"
 #include "theme/app_font.h"
 #include "theme/app_theme.h"

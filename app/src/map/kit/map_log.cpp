@@ -1,7 +1,0 @@
-#include "map/kit/map_log.h"
-
-namespace varnek {
-
-Q_LOGGING_CATEGORY(lcMap, "varnek.map")
-
-}  // namespace varnek

@@ -1,0 +1,7 @@
+#include "map/kit/render/map_log.h"
+
+namespace varnek {
+
+Q_LOGGING_CATEGORY(lcMap, "varnek.map")
+
+}  // namespace varnek

@@ -1,0 +1,621 @@
+#include "map/kit/render/map_renderer.h"
+
+#include "map/kit/projection/map_camera.h"
+#include "map/kit/projection/map_crs.h"
+#include "map/kit/projection/world_wrap.h"
+#include "map/kit/render/device_pixels.h"
+#include "map/kit/render/key_mix.h"
+#include "map/kit/render/raster_buffers.h"
+#include "map/kit/render/same_pixels.h"
+#include "map/kit/render/scaled_copy.h"
+
+#include <QPainter>
+#include <QRegion>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace varnek {
+namespace {
+
+void paintWorldCopies(QPainter& painter, const MapLayer& layer, const QList<MapCamera>& copies,
+                      bool zoomSettled = true) {
+    for (const MapCamera& copy : copies) {
+        if (zoomSettled) {
+            layer.paint(painter, copy);
+        } else {
+            layer.paintWhileZooming(painter, copy);
+        }
+    }
+}
+
+QList<MapCamera> copyCameras(const MapCamera& camera) {
+    QList<MapCamera> copies;
+    for (int k : world_wrap::worldCopyShifts(camera)) {
+        copies.append(world_wrap::cameraForWorldCopy(camera, k));
+    }
+    return copies;
+}
+
+// Open sea, and the inside of land at the closer zooms, fill whole tiles with
+// one colour: such a tile keeps one pixel of it instead of a quarter of a
+// megabyte at pixel ratio 2. Only an opaque or a wholly transparent colour,
+// where a fill with it leaves the pixels the whole image would.
+void keepOnePixelIfOneColour(MapTile& tile) {
+    const QImage& image = tile.image;
+    if (image.isNull() || image.depth() != 32) {
+        return;
+    }
+    const QRgb first = *reinterpret_cast<const QRgb*>(image.constBits());
+    if (qAlpha(first) != 255 && first != 0) {
+        return;
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        if (!std::all_of(line, line + image.width(),
+                         [first](QRgb pixel) { return pixel == first; })) {
+            return;
+        }
+    }
+    QImage pixel(1, 1, image.format());
+    pixel.fill(first);
+    tile.solidSize = image.size();
+    tile.image = std::move(pixel);
+}
+
+// Draws a tile at its own size, the painter drawing in device pixels.
+void drawExact(QPainter& painter, const MapTile& tile, QPoint topLeft) {
+    if (!tile.isSolid()) {
+        painter.drawImage(topLeft, tile.image);
+        return;
+    }
+    // A wholly transparent one leaves what lies below as it is.
+    if (const QRgb colour = tile.image.pixel(0, 0); qAlpha(colour) == 255) {
+        painter.fillRect(QRect(topLeft, tile.solidSize), QColor(colour));
+    }
+}
+
+// Rasterises one tile from layers that no longer change; runs on a worker.
+MapTile rasteriseTile(const MapLayerList& layers, const MapTileGrid& grid, double zoom,
+                      double ratio, int x, int y, std::optional<QColor> background) {
+    MapTile tile;
+    tile.zoom = zoom;
+    tile.worldOrigin = grid.worldOrigin(x, y);
+    tile.size = grid.tileSize(x, y);
+    const QSize devicePixels(grid.deviceEdge(x + 1) - grid.deviceEdge(x) + 1,
+                             grid.deviceEdge(y + 1) - grid.deviceEdge(y) + 1);
+    // A tile on an opaque background is kept without alpha: copied into a
+    // frame with or without alpha it is then a plain copy of rows, while a
+    // tile with alpha copied into a frame without takes the per-pixel path.
+    const bool opaque = background && background->alpha() == 255;
+    tile.image = RasterBuffers::shared().create(
+        devicePixels, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    tile.image.fill(background.value_or(Qt::transparent));
+    const QPointF centreWorld =
+        tile.worldOrigin + QPointF(tile.size.width(), tile.size.height()) / 2;
+    const MapCamera camera(WrappingEpsg3857::instance().pixelToLatLng(centreWorld, zoom), zoom,
+                           tile.size, ratio);
+    QImage pixels = samePixels(tile.image);
+    {
+        QPainter painter(&pixels);
+        painter.scale(ratio, ratio);
+        const QList<MapCamera> copies = copyCameras(camera);
+        for (const auto& layer : layers) {
+            paintWorldCopies(painter, *layer, copies);
+        }
+    }
+    keepOnePixelIfOneColour(tile);
+    return tile;
+}
+
+// The tile cache keeps, per run of cached layers, the tiles that cover the
+// view wherever it sits on the grid and a quarter of a view more: room to pan
+// back a little. The tiles a zoom leaves stand in from the frame's own list
+// until the new ones are made, so the cache need not hold them. In bytes it
+// follows the view's size and pixel ratio, so a screen of ratio 2 keeps as
+// much of the map as one of ratio 1; at ratio 2 a whole second view of tiles
+// would be over 50 MB for a full-HD view.
+qint64 tileBudgetFor(const MapCamera& camera, size_t runs) {
+    constexpr double kViewsKept = 1.25;
+    const MapTileGrid grid(camera.zoom(), camera.pixelRatio());
+    const double width = grid.tileWidth();
+    const double columns = std::ceil(camera.size().width() / width) + 1.0;
+    const double rows = std::ceil(camera.size().height() / width) + 1.0;
+    const double edge = std::ceil(width * camera.pixelRatio()) + 1.0;
+    const double bytes = kViewsKept * static_cast<double>(std::max<size_t>(runs, 1)) * columns *
+                         rows * edge * edge * 4.0;
+    return static_cast<qint64>(bytes);
+}
+
+quint64 drawingKey(const MapLayerList& run, std::optional<QColor> background) {
+    quint64 key = background ? background->rgba() + 1 : 0;
+    for (const auto& layer : run) {
+        key = mixKey(key, layer->contentVersion());
+    }
+    return key;
+}
+
+// Where the tile, scaled, falls into the view: a rectangle for each world
+// copy of it that does.
+QList<QRectF> placesOf(const MapTile& tile, const MapCamera& camera) {
+    const double factor = std::exp2(camera.zoom() - tile.zoom);
+    const double worldWidth = camera.worldWidth();
+    const QPointF origin = camera.pixelOrigin();
+    const QRectF base(tile.worldOrigin * factor - origin, tile.size * factor);
+    const double viewWidth = camera.size().width();
+    QList<QRectF> places;
+    if (base.bottom() < 0.0 || base.top() > camera.size().height()) {
+        return places;
+    }
+    const int firstCopy = static_cast<int>(std::ceil(-base.right() / worldWidth));
+    const int lastCopy = static_cast<int>(std::floor((viewWidth - base.left()) / worldWidth));
+    for (int j = firstCopy; j <= lastCopy; ++j) {
+        places.append(base.translated(j * worldWidth, 0.0));
+    }
+    return places;
+}
+
+// The device pixels wholly inside a rectangle of device coordinates.
+QRect innerPixels(const QRectF& device) {
+    return QRect(QPoint(static_cast<int>(std::ceil(device.left())),
+                        static_cast<int>(std::ceil(device.top()))),
+                 QPoint(static_cast<int>(std::floor(device.right())) - 1,
+                        static_cast<int>(std::floor(device.bottom())) - 1));
+}
+
+// Device pixels that newer tiles fill, and of those the ones they make opaque.
+struct Coverage {
+    QRegion filled;
+    QRegion opaque;
+
+    void add(const QRegion& pixels, bool isOpaque) {
+        filled += pixels;
+        if (isOpaque) {
+            opaque += pixels;
+        }
+    }
+};
+
+// An old tile standing in for missing ones: where, in device pixels, each
+// world copy of it falls, and the part of that in view it is drawn over.
+struct StandIn {
+    struct Piece {
+        QRectF device;
+        QRegion open;
+        bool whole;  // open where it is in view: drawn without a clip
+    };
+    std::shared_ptr<const MapTile> tile;
+    std::vector<Piece> pieces;
+};
+
+// The old tile as it stands in under the camera, below the tiles the
+// coverage holds, to which it adds what it fills; none when it shows nowhere.
+std::optional<StandIn> standInFor(std::shared_ptr<const MapTile> tile, const MapCamera& camera,
+                                  Coverage& coverage) {
+    const double ratio = camera.pixelRatio();
+    const QRect view = QRectF(QPointF(0.0, 0.0), camera.size() * ratio).toAlignedRect();
+    StandIn standIn{std::move(tile), {}};
+    for (const QRectF& place : placesOf(*standIn.tile, camera)) {
+        const QRectF device(place.topLeft() * ratio, place.size() * ratio);
+        const QRect inView = device.toAlignedRect() & view;
+        QRegion open = QRegion(inView) - coverage.filled;
+        if (open.isEmpty()) {
+            continue;
+        }
+        coverage.add(open & innerPixels(device), !standIn.tile->image.hasAlphaChannel());
+        const bool whole = open.rectCount() == 1 && open.boundingRect() == inView;
+        standIn.pieces.push_back({device, std::move(open), whole});
+    }
+    return standIn.pieces.empty() ? std::nullopt : std::optional(std::move(standIn));
+}
+
+// Draws the stand-in scaled, only over its open pixels; the painter draws in
+// device pixels. An opaque tile is copied by our own scaled copy wherever the
+// painter allows it: a whole view of stand-ins at ratio 2 took Qt 6 to 8 ms.
+// Otherwise Qt draws it, always blended: the raster engine scales a blended
+// image on its direct path, while a scaled copy in Source mode takes the
+// per-span path, several times slower; an opaque tile blends to the same
+// pixels. A part is drawn under a rectangular clip, which keeps the direct path.
+void drawStandIn(QPainter& painter, const StandIn& standIn) {
+    const QImage& image = standIn.tile->image;
+    for (const StandIn::Piece& piece : standIn.pieces) {
+        for (const QRect& part : piece.open) {
+            if (scaled_copy::draw(painter, piece.device, image, part)) {
+                continue;
+            }
+            if (piece.whole) {
+                painter.drawImage(piece.device, image);
+                continue;
+            }
+            painter.save();
+            painter.setClipRect(part, Qt::IntersectClip);
+            painter.drawImage(piece.device, image);
+            painter.restore();
+        }
+    }
+}
+
+// The layers under the lowest moving one, which a backdrop can hold: none when
+// no layer moves, when a cached one does (its tiles would be split from the
+// run below), or when the background lets the view's old pixels show through.
+qsizetype stillLayerCount(const MapLayerList& all, const QColor& background) {
+    const auto moving =
+        std::ranges::find_if(all, [](const auto& layer) { return layer->isAnimating(); });
+    if (moving == all.end() || (*moving)->caching() != MapLayerCaching::Live ||
+        background.alpha() != 255) {
+        return 0;
+    }
+    return moving - all.begin();
+}
+
+size_t cachedRunCount(const MapLayerList& layers) {
+    size_t runs = 0;
+    for (qsizetype i = 0; i < layers.size(); ++i) {
+        const bool cached = layers[i]->caching() == MapLayerCaching::Cached;
+        const bool runGoesOn = i > 0 && layers[i - 1]->caching() == MapLayerCaching::Cached;
+        runs += cached && !runGoesOn ? 1 : 0;
+    }
+    return runs;
+}
+
+// The camera that sees a rectangle of the view's device pixels, as if it were a view of its own.
+MapCamera cameraOfPart(const MapCamera& view, const QRect& devicePixels) {
+    const double ratio = view.pixelRatio();
+    const QRectF part(QPointF(devicePixels.topLeft()) / ratio, QSizeF(devicePixels.size()) / ratio);
+    return view.withCenterZoom(view.screenToLatLng(part.center()), view.zoom())
+        .withSize(part.size(), ratio);
+}
+
+// Layers that draw with the font or pen they find draw on the backdrop as they would on the view.
+void drawLike(QPainter& backdrop, const QPainter& view) {
+    backdrop.setFont(view.font());
+    backdrop.setPen(view.pen());
+    backdrop.setBrush(view.brush());
+    backdrop.setRenderHints(view.renderHints());
+}
+
+}  // namespace
+
+MapRenderer::MapRenderer(MapScene& scene) : m_scene(scene) {}
+
+MapRenderer::~MapRenderer() {
+    // A view that goes makes no more tiles: the buffers of those it showed go back to the system.
+    m_shown.clear();
+    RasterBuffers::shared().releaseKept();
+}
+
+// What one paint carries from layer to layer.
+struct MapRenderer::Pass {
+    const MapCamera& camera;
+    QList<MapCamera> copies;
+    Mode mode;
+    bool zoomSettled;
+    QSet<MapTileKey> wanted{};
+    // Asked of the workers once the frame is painted: started at once, they
+    // would take their share of a core from the rest of the frame.
+    std::vector<std::pair<MapTileKey, MapTileCache::Job>> requests{};
+    size_t runIndex = 0;  // of the next run of cached layers
+};
+
+void MapRenderer::paint(QPainter& painter, const MapCamera& camera, Mode mode, bool zoomSettled) {
+    m_stats = {};
+    const MapLayerList all = m_scene.stack();
+    Pass pass{camera, copyCameras(camera), mode, zoomSettled};
+    const qsizetype still = stillLayerCount(all, m_scene.background());
+    if (still == 0) {
+        releaseBackdrop();
+        paintLayers(painter, all, 0, all.size(), pass);
+    } else {
+        paintStillLayers(painter, all, still, pass);
+        paintLayers(painter, all, still, all.size(), pass);
+    }
+    m_shown.resize(pass.runIndex);
+    m_scene.tileCache().setByteBudget(tileBudgetFor(camera, pass.runIndex));
+    if (mode == Mode::Async) {
+        m_scene.tileCache().keepOnlyRequests(pass.wanted);
+        for (auto& [key, job] : pass.requests) {
+            m_scene.tileCache().request(key, std::move(job));
+        }
+    }
+    // The buffers of dropped tiles serve the tiles made while a view fills in;
+    // once it is whole they would only add to the map's memory. So would the
+    // tiles of other zooms, in the room the budget keeps for panning back: a
+    // zoom stands in from the tiles its frames show.
+    if (isWhole(m_stats)) {
+        if (zoomSettled) {
+            const MapTileGrid grid(camera.zoom(), camera.pixelRatio());
+            m_scene.tileCache().keepOnlyGrid(grid.zoomKey(), grid.ratioKey());
+        }
+        RasterBuffers::shared().releaseKept();
+    }
+}
+
+void MapRenderer::releaseBackdrop() {
+    m_backdrop.release();
+    m_lastStill.reset();
+}
+
+void MapRenderer::paintLayers(QPainter& painter, const MapLayerList& all, qsizetype from,
+                              qsizetype to, Pass& pass) {
+    // A cached bottom run carries the background in its tiles and fills it
+    // itself only where they leave a gap: a full-frame fill is a large part
+    // of a frame at pixel ratio 2.
+    if (from == 0 && (all.isEmpty() || all.front()->caching() == MapLayerCaching::Live)) {
+        painter.fillRect(QRectF(QPointF(0.0, 0.0), pass.camera.size()), m_scene.background());
+    }
+    for (qsizetype i = from; i < to;) {
+        if (all[i]->caching() == MapLayerCaching::Live) {
+            painter.save();
+            paintWorldCopies(painter, *all[i], pass.copies, pass.zoomSettled);
+            painter.restore();
+            ++i;
+            continue;
+        }
+        const bool bottom = i == 0;
+        MapLayerList run;
+        while (i < to && all[i]->caching() == MapLayerCaching::Cached) {
+            run.append(all[i++]);
+        }
+        if (m_shown.size() <= pass.runIndex) {
+            m_shown.resize(pass.runIndex + 1);
+        }
+        paintCachedRun(painter, run, pass.runIndex++, bottom, pass);
+    }
+}
+
+// While the view moves or the layers under the moving ones change, they are
+// painted as they are: composing them would cost a copy more each frame. Once
+// a frame finds them as the last one left them, whole, they are composed into
+// the backdrop, which the frames after copy for as long as they stay so. Layers
+// anchored to the map are also composed, and then scrolled, while the view
+// moves by whole device pixels.
+void MapRenderer::paintStillLayers(QPainter& painter, const MapLayerList& all, qsizetype still,
+                                   Pass& pass) {
+    const MapLayerList layers = all.first(still);
+    const auto keyAt = [&](const MapCamera& camera) {
+        return MapBackdrop::keyFor(camera, layers, m_scene.background().rgba(), m_scene.repaints());
+    };
+    const quint64 key = keyAt(pass.camera);
+    if (m_backdrop.holds(key)) {
+        m_backdrop.copyInto(painter);
+        m_stats = m_backdropStats;
+        m_stats.fromBackdrop = true;
+        pass.runIndex = cachedRunCount(layers);
+        return;
+    }
+    // Layers drawn while the zoom moves may be inexact: a backdrop holds only exact drawings.
+    if (!pass.zoomSettled) {
+        paintLayers(painter, all, 0, still, pass);
+        rememberStill(key, pass.camera);
+        return;
+    }
+    const bool anchored = std::ranges::all_of(layers, [](const auto& layer) {
+        return layer->caching() == MapLayerCaching::Cached || layer->isAnchoredToMap();
+    });
+    // How far the view scrolled from an earlier picture that the layers would still paint alike.
+    const auto scrolledFrom = [&](const StillPicture& earlier) -> std::optional<QPoint> {
+        if (!anchored || keyAt(earlier.camera) != earlier.key) {
+            return std::nullopt;
+        }
+        return MapBackdrop::wholePixelShift(earlier.camera, pass.camera);
+    };
+    if (m_backdrop.held()) {
+        if (const std::optional<QPoint> shift = scrolledFrom(*m_backdrop.held())) {
+            scrollBackdrop(painter, all, still, *shift, key, pass);
+            return;
+        }
+    }
+    const bool settled =
+        m_lastStill && (m_lastStill->key == key || scrolledFrom(*m_lastStill).has_value());
+    if (!settled || !m_backdrop.isReadyFor(pass.camera, m_scene.layerBuilds())) {
+        paintLayers(painter, all, 0, still, pass);
+        rememberStill(key, pass.camera);
+        return;
+    }
+    {
+        QPainter backdrop(&m_backdrop.begin(pass.camera));
+        drawLike(backdrop, painter);
+        paintLayers(backdrop, all, 0, still, pass);
+    }
+    rememberStill(key, pass.camera);
+    if (isWhole(m_stats)) {
+        m_backdrop.keep({key, pass.camera});
+        m_backdropStats = m_stats;
+    }
+    m_backdrop.copyInto(painter);
+}
+
+void MapRenderer::rememberStill(quint64 key, const MapCamera& camera) {
+    m_lastStill = isWhole(m_stats) ? std::optional(StillPicture{key, camera}) : std::nullopt;
+}
+
+// Paints into the backdrop only the strips a scroll brought into view, each
+// with a camera of its own, so layers skip what lies outside it as tiles do.
+void MapRenderer::scrollBackdrop(QPainter& painter, const MapLayerList& all, qsizetype still,
+                                 QPoint shift, quint64 key, Pass& pass) {
+    const double ratio = pass.camera.pixelRatio();
+    // Layers cull by what their drawing reaches, give or take rounding: the
+    // strips' cameras see a little more than they paint.
+    const int margin = static_cast<int>(std::ceil(2.0 * ratio));
+    // Each strip stands old tiles in from what the view showed; the view then
+    // shows those still in it and the strips' tiles.
+    const std::vector<std::vector<ShownTile>> shownBefore = m_shown;
+    std::vector<std::vector<ShownTile>> shownAfter(cachedRunCount(all.first(still)));
+    for (size_t run = 0; run < shownAfter.size() && run < shownBefore.size(); ++run) {
+        for (const ShownTile& old : shownBefore[run]) {
+            if (!placesOf(*old.tile, pass.camera).isEmpty()) {
+                shownAfter[run].push_back(old);
+            }
+        }
+    }
+    const QRegion exposed = m_backdrop.scrollBy(shift);
+    for (const QRect& strip : exposed) {
+        m_backdrop.paintPart(strip, [&](QPainter& backdrop, const QRect& piece) {
+            const QRect seen = piece.adjusted(-margin, -margin, margin, margin);
+            const MapCamera camera = cameraOfPart(pass.camera, seen);
+            drawLike(backdrop, painter);
+            backdrop.translate(seen.topLeft());
+            backdrop.scale(ratio, ratio);
+            Pass stripPass{camera, copyCameras(camera), pass.mode, pass.zoomSettled};
+            m_shown = shownBefore;
+            paintLayers(backdrop, all, 0, still, stripPass);
+            pass.wanted.unite(stripPass.wanted);
+            std::ranges::move(stripPass.requests, std::back_inserter(pass.requests));
+            for (size_t run = 0; run < shownAfter.size() && run < m_shown.size(); ++run) {
+                for (const ShownTile& shown : m_shown[run]) {
+                    if (std::ranges::none_of(shownAfter[run], [&](const ShownTile& kept) {
+                            return kept.tile == shown.tile;
+                        })) {
+                        shownAfter[run].push_back(shown);
+                    }
+                }
+            }
+            m_stats.stripPixels += qint64(piece.width()) * piece.height();
+        });
+    }
+    m_shown = std::move(shownAfter);
+    pass.runIndex = m_shown.size();
+    rememberStill(key, pass.camera);
+    // A strip of stand-ins or gaps is shown once, never kept for later frames.
+    if (isWhole(m_stats)) {
+        m_backdrop.keep({key, pass.camera});
+    }
+    m_backdrop.copyInto(painter);
+    m_stats.fromBackdrop = true;
+}
+
+void MapRenderer::paintCachedRun(QPainter& painter, const MapLayerList& run, size_t runIndex,
+                                 bool opaque, Pass& pass) {
+    const MapCamera& camera = pass.camera;
+    MapTileCache& cache = m_scene.tileCache();
+    const double ratio = camera.pixelRatio();
+    const MapTileGrid grid(camera.zoom(), ratio);
+    // The lowest run carries the background in its tiles, which are then copied, not blended.
+    const std::optional<QColor> background =
+        opaque ? std::optional<QColor>(m_scene.background()) : std::nullopt;
+    const quint64 drawing = drawingKey(run, background);
+    const QPointF origin = camera.pixelOrigin();
+    const double width = grid.tileWidth();
+    const int count = grid.count();
+    const int firstX = static_cast<int>(std::floor(origin.x() / width));
+    const int lastX = static_cast<int>(std::floor((origin.x() + camera.size().width()) / width));
+    const int topRow = static_cast<int>(std::floor(origin.y() / width));
+    const int bottomRow =
+        static_cast<int>(std::floor((origin.y() + camera.size().height()) / width));
+    const int firstY = std::max(0, topRow);
+    const int lastY = std::min(count - 1, bottomRow);
+
+    struct Placed {
+        std::shared_ptr<const MapTile> tile;
+        double shift;  // whole worlds, in logical pixels
+    };
+    std::vector<Placed> exact;
+    bool complete = true;
+    for (int ty = firstY; ty <= lastY; ++ty) {
+        for (int tx = firstX; tx <= lastX; ++tx) {
+            const int column = ((tx % count) + count) % count;
+            const MapTileKey key{drawing, grid.zoomKey(), grid.ratioKey(), column, ty};
+            std::shared_ptr<const MapTile> tile = cache.find(key);
+            if (!tile) {
+                auto job = [run, grid, zoom = camera.zoom(), ratio, column, ty, background] {
+                    return rasteriseTile(run, grid, zoom, ratio, column, ty, background);
+                };
+                if (pass.mode == Mode::Sync) {
+                    tile = cache.rasteriseNow(key, job);
+                } else {
+                    complete = false;
+                    ++m_stats.missingTiles;
+                    if (pass.zoomSettled) {
+                        pass.wanted.insert(key);
+                        pass.requests.emplace_back(key, std::move(job));
+                    }
+                    continue;
+                }
+            }
+            exact.push_back({std::move(tile), (tx - column) / count * camera.worldWidth()});
+        }
+    }
+
+    const auto exactTopLeft = [&](const Placed& placed) {
+        const QPointF at = (placed.tile->worldOrigin + QPointF(placed.shift, 0.0) - origin) * ratio;
+        return QPoint(static_cast<int>(std::lround(at.x())), static_cast<int>(std::lround(at.y())));
+    };
+    // Above and below the world, or where tiles are still missing, the
+    // background shows: filled only where no tile will cover it, since at
+    // pixel ratio 2 a frame's fill costs as much as its copy of the tiles.
+    const bool fillsGaps = opaque && !(complete && topRow >= 0 && bottomRow < count);
+    Coverage coverage;
+    if (!complete || fillsGaps) {
+        for (const Placed& placed : exact) {
+            coverage.add(QRect(exactTopLeft(placed), placed.tile->devicePixels()), true);
+        }
+    }
+    // Stand-ins: what was on screen, scaled and moved to this camera, each
+    // only where no newer tile covers the view: the exact ones, or a stand-in
+    // shown above it. A scaled tile costs about three copies' time a pixel,
+    // so a view half filled with new tiles must not pay for the old ones
+    // under them too; an old tile covered all over is dropped.
+    std::vector<ShownTile>& shown = m_shown[runIndex];
+    std::vector<StandIn> standIns;  // topmost first
+    if (!complete) {
+        QSet<const MapTile*> current;
+        for (const Placed& placed : exact) {
+            current.insert(placed.tile.get());
+        }
+        for (auto old = shown.rbegin(); old != shown.rend(); ++old) {
+            if (current.contains(old->tile.get())) {
+                continue;
+            }
+            if (std::optional<StandIn> standIn = standInFor(old->tile, camera, coverage)) {
+                standIns.push_back(std::move(*standIn));
+            }
+        }
+    }
+    if (fillsGaps) {
+        const QRegion open =
+            QRegion(QRectF(QPointF(0.0, 0.0), camera.size() * ratio).toAlignedRect()) -
+            coverage.opaque;
+        const DevicePixels devicePixels(painter);
+        for (const QRect& gap : open) {
+            painter.fillRect(gap, m_scene.background());
+        }
+    }
+    std::vector<ShownTile> next;
+    if (!standIns.empty()) {
+        const DevicePixels devicePixels(painter);
+        for (auto standIn = standIns.rbegin(); standIn != standIns.rend(); ++standIn) {
+            drawStandIn(painter, *standIn);
+            ++m_stats.scaledTiles;
+            next.push_back({standIn->tile});
+        }
+    }
+    // Exact tiles are copied pixel for pixel, in device pixels, on the blitting path.
+    painter.save();
+    painter.scale(1.0 / ratio, 1.0 / ratio);
+    painter.setCompositionMode(opaque ? QPainter::CompositionMode_Source
+                                      : QPainter::CompositionMode_SourceOver);
+    for (const Placed& placed : exact) {
+        drawExact(painter, *placed.tile, exactTopLeft(placed));
+        ++m_stats.exactTiles;
+        next.push_back({placed.tile});
+    }
+    painter.restore();
+    shown = std::move(next);
+}
+
+QImage renderToImage(MapScene& scene, const MapCamera& camera, double pixelRatio) {
+    const MapCamera atRatio = camera.withSize(camera.size(), pixelRatio);
+    QImage image((camera.size() * pixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixelRatio);
+    QPainter painter(&image);
+    MapRenderer renderer(scene);
+    renderer.paint(painter, atRatio, MapRenderer::Mode::Sync);
+    return image;
+}
+
+}  // namespace varnek

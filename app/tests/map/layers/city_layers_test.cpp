@@ -1,0 +1,411 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <thread>
+
+#include "config/asset_paths.h"
+#include "live_layers_fixture.h"
+#include "map/kit/projection/map_crs.h"
+#include "map/layers/cities/city_catalog_provider.h"
+#include "map/layers/cities/city_label_image.h"
+#include "map/layers/cities/city_label_painter.h"
+#include "map/layers/cities/city_layers.h"
+#include "map/layers/cities/city_rect_grid.h"
+#include "support/eventually.h"
+#include "support/fakes/busy_worker_pool.h"
+
+namespace varnek::city_layers_test {
+namespace {
+
+QStringList namesOf(const QList<CityLabel>& labels) {
+    QStringList names;
+    for (const CityLabel& label : labels) {
+        names.append(label.name);
+    }
+    return names;
+}
+
+CityCatalog catalogOf(const char* json) {
+    return CityCatalog::parse(QByteArrayView(json));
+}
+
+QRectF boxOf(const CityLabel& label) {
+    const QSizeF text = CityLayers::measureText(label.name, label.tier);
+    return {label.point.x(), label.point.y() - text.height() / 2,
+            text.width() + CityLayers::kBoxExtraWidthPx, text.height()};
+}
+
+TEST(CityLabels, TheZoomDecidesTheTiersShown) {
+    // Far apart, so that only the tiers decide; file order puts tier 2 first.
+    const CityCatalog catalog = catalogOf(R"({"cities": [
+        ["Two", 35, 147, 2, 0], ["One", 35, 131, 1, 0], ["Zero", 35, 139, 0, 0]
+    ]})");
+    const struct {
+        double zoom;
+        QStringList names;
+    } cases[] = {
+        {3.9, {"Zero"}},
+        {4.0, {"Zero", "One"}},
+        {5.49, {"Zero", "One"}},
+        {5.5, {"Zero", "One", "Two"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        const MapCamera camera({35, 139}, c.zoom, QSizeF(1200, 800));
+        EXPECT_EQ(
+            namesOf(CityLayers::buildLabels(camera, catalog, CityLayers::highestTierFor(c.zoom))),
+            c.names);
+    }
+}
+
+TEST(CityLabels, OfOverlappingLabelsTheEarlierInTierThenFileOrderWins) {
+    // 0.01 deg apart at zoom 6: the boxes overlap.
+    const CityCatalog catalog = catalogOf(R"({"cities": [
+        ["Later tier", 35.0, 139.0, 2, 0], ["First of tier 1", 35.01, 139.0, 1, 0],
+        ["Second of tier 1", 35.0, 139.01, 1, 0], ["Apart", 36.5, 139.0, 2, 0],
+        ["Top tier", 35.0, 139.02, 0, 0]
+    ]})");
+    const MapCamera camera({35, 139}, 6, QSizeF(1200, 800));
+    const QList<CityLabel> labels = CityLayers::buildLabels(camera, catalog, 2);
+    EXPECT_EQ(namesOf(labels), (QStringList{"Top tier", "Apart"}));
+    EXPECT_EQ(labels[0].point, camera.latLngToScreen({35.0, 139.02}));
+
+    const CityCatalog sameTier = catalogOf(R"({"cities": [
+        ["First", 35.01, 139.0, 1, 0], ["Second", 35.0, 139.0, 1, 0]
+    ]})");
+    EXPECT_EQ(namesOf(CityLayers::buildLabels(camera, sameTier, 2)), (QStringList{"First"}));
+}
+
+TEST(CityLabels, BoxesOverlapOnlyWhenTheyShareArea) {
+    const QRectF placed(100, 100, 60, 14);
+    const struct {
+        const char* name;
+        QRectF box;
+        bool overlaps;
+    } cases[] = {
+        {"touching on the right", {160, 100, 30, 14}, false},
+        {"touching below", {100, 114, 60, 14}, false},
+        {"one pixel in", {159, 113, 30, 14}, true},
+        {"inside", {110, 103, 5, 5}, true},
+        // The placed box reaches into cell column 2; the new one lies only there.
+        {"in another cell of the placed box", {150, 110, 20, 30}, true},
+        {"far", {400, 400, 60, 14}, false},
+        {"left of the screen", {-50, 100, 60, 14}, false},
+    };
+    const QRectF screen(-60, -20, 800, 600);
+    CityRectGrid grid(screen);
+    grid.insert(placed);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(grid.overlaps(c.box), c.overlaps);
+    }
+    // Boxes reaching past the grid's area are still found.
+    CityRectGrid offScreen(screen);
+    offScreen.insert({-70, -10, 40, 14});
+    EXPECT_TRUE(offScreen.overlaps({-40, -5, 10, 5}));
+    offScreen.insert({900, 700, 40, 14});
+    EXPECT_TRUE(offScreen.overlaps({920, 705, 10, 5}));
+    EXPECT_FALSE(offScreen.overlaps({700, 500, 10, 5}));
+}
+
+TEST(CityLabels, CitiesJustOutsideTheViewAreLabelledWithinBothMargins) {
+    const MapCamera camera({35, 139}, 9, QSizeF(1200, 800));
+    const double west = camera.visibleBounds().west;
+    const double pxPerDegree = camera.worldWidth() / 360.0;  // about 364 at zoom 9
+    const struct {
+        const char* name;
+        LatLng city;
+        bool labelled;
+    } cases[] = {
+        {"west by 0.1 deg, 36 px", {35, west - 0.1}, true},
+        {"west by 59 px", {35, west - 59 / pxPerDegree}, true},
+        {"west by 61 px", {35, west - 61 / pxPerDegree}, false},
+        {"north by 15 px", {camera.screenToLatLng({600, -15}).latitude, 139}, true},
+        {"north by 25 px", {camera.screenToLatLng({600, -25}).latitude, 139}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray json = QStringLiteral(R"({"cities": [["X", %1, %2, 0, 0]]})")
+                                    .arg(c.city.latitude, 0, 'g', 17)
+                                    .arg(c.city.longitude, 0, 'g', 17)
+                                    .toUtf8();
+        const QList<CityLabel> labels =
+            CityLayers::buildLabels(camera, CityCatalog::parse(json), 2);
+        ASSERT_EQ(labels.size(), c.labelled ? 1 : 0);
+    }
+
+    // At a low zoom 0.25 deg is only a few pixels: the bounds margin holds first.
+    const MapCamera wide({35, 139}, 5, QSizeF(1200, 800));
+    const double wideWest = wide.visibleBounds().west;
+    for (const double beyond : {0.2, 0.3}) {
+        SCOPED_TRACE(beyond);
+        const QByteArray json = QStringLiteral(R"({"cities": [["X", 35, %1, 0, 0]]})")
+                                    .arg(wideWest - beyond, 0, 'g', 17)
+                                    .toUtf8();
+        const QList<CityLabel> labels = CityLayers::buildLabels(wide, CityCatalog::parse(json), 2);
+        ASSERT_EQ(labels.size(), beyond < 0.25 ? 1 : 0);
+        if (!labels.isEmpty()) {
+            EXPECT_LT(labels[0].point.x(), 0);  // its label runs into the view
+        }
+    }
+    EXPECT_TRUE(CityLayers::buildLabels(MapCamera({35, 139}, 9, QSizeF(0, 800)),
+                                        catalogOf(R"({"cities": [["X", 35, 139, 0, 0]]})"), 2)
+                    .isEmpty());
+}
+
+TEST(CityLabels, TheShippedCataloguePlacesNoOverlapOverEastAsia) {
+    const CityCatalog catalog =
+        city_layers::loadCityCatalog(asset_paths::assetPath(QStringLiteral("data/cities.json")));
+    for (const double zoom : {3.9, 4.0, 5.0, 5.5, 7.0}) {
+        SCOPED_TRACE(zoom);
+        const MapCamera camera({35, 125}, zoom, QSizeF(1920, 1080));
+        const QList<CityLabel> labels =
+            CityLayers::buildLabels(camera, catalog, CityLayers::highestTierFor(zoom));
+        EXPECT_GE(labels.size(), 3);
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            EXPECT_LE(labels[i].tier, CityLayers::highestTierFor(zoom));
+            for (qsizetype j = i + 1; j < labels.size(); ++j) {
+                EXPECT_FALSE(boxOf(labels[i]).intersects(boxOf(labels[j])))
+                    << labels[i].name.toStdString() << " / " << labels[j].name.toStdString();
+            }
+        }
+    }
+}
+
+TEST(CityLabelImages, SizeFollowsTheTextAndTheRatio) {
+    const QString name = QStringLiteral("图像尺寸");
+    const QSizeF text = CityLayers::measureText(name, 0);
+    ASSERT_GT(text.width(), 20);
+    const struct {
+        double ratio;
+        double effective;
+    } cases[] = {{1.0, 1.0},
+                 {2.0, 2.0},
+                 {1.25, 1.25},
+                 {0.0, 1.0},
+                 {-2.0, 1.0},
+                 {std::numeric_limits<double>::quiet_NaN(), 1.0},
+                 {std::numeric_limits<double>::infinity(), 1.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ratio);
+        const QImage image = CityLabelImageCache::imageFor(name, 0, c.ratio);
+        EXPECT_EQ(image.width(), static_cast<int>(std::ceil((text.width() + 8) * c.effective)));
+        EXPECT_EQ(image.height(), static_cast<int>(std::ceil((text.height() + 8) * c.effective)));
+    }
+    // Tier 0 is larger and bolder than the others, which share one style.
+    EXPECT_GT(CityLayers::measureText(name, 0).height(), CityLayers::measureText(name, 1).height());
+    EXPECT_EQ(CityLayers::measureText(name, 1), CityLayers::measureText(name, 2));
+    EXPECT_EQ(CityLayers::styleFor(0).font.pixelSize(), 12);
+    EXPECT_EQ(CityLayers::styleFor(0).font.weight(), QFont::DemiBold);
+    EXPECT_EQ(CityLayers::styleFor(7).font.pixelSize(), 11);
+    EXPECT_EQ(CityLayers::styleFor(-1).font.weight(), QFont::Normal);
+    EXPECT_EQ(CityLayers::styleFor(0).font.families().value(0), QStringLiteral("MiSans"));
+}
+
+TEST(CityLabelImages, TheCacheEmptiesPast4096Images) {
+    // The cache is process-wide: fill it from wherever it stands to 4,097.
+    int made = 0;
+    while (CityLabelImageCache::cachedCount() < CityLabelImageCache::kMaxImages) {
+        CityLabelImageCache::imageFor(QStringLiteral("fill %1").arg(made++), 2, 1.0);
+    }
+    CityLabelImageCache::imageFor(QStringLiteral("the 4,097th"), 2, 1.0);
+    ASSERT_EQ(CityLabelImageCache::cachedCount(), CityLabelImageCache::kMaxImages + 1);
+    CityLabelImageCache::imageFor(QStringLiteral("the 4,097th"), 2, 1.0);  // a hit adds nothing
+    ASSERT_EQ(CityLabelImageCache::cachedCount(), CityLabelImageCache::kMaxImages + 1);
+    CityLabelImageCache::imageFor(QStringLiteral("one more"), 2, 1.0);
+    EXPECT_EQ(CityLabelImageCache::cachedCount(), 1);
+}
+
+// Labels placed on a worker are the images the UI thread then finds: no
+// thread rasterises a label another one already made.
+TEST(CityLabelImages, ThreadsShareTheImagesTheyMake) {
+    const QString name = QStringLiteral("shared by threads");
+    QImage made;
+    std::thread worker([&] { made = CityLabelImageCache::imageFor(name, 1, 2.0); });
+    worker.join();
+    EXPECT_EQ(CityLabelImageCache::imageFor(name, 1, 2.0).cacheKey(), made.cacheKey());
+}
+
+// The image's colour at a logical point.
+QColor colourAt(const QImage& image, QPointF at) {
+    return image.pixelColor(static_cast<int>(at.x() * image.devicePixelRatio()),
+                            static_cast<int>(at.y() * image.devicePixelRatio()));
+}
+
+TEST(CityLabelPainting, DrawsTheDotTheWhiteTextAndItsShadows) {
+    for (const double ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        QImage image(QSize(200, 60) * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(QColor(128, 128, 128));
+        const CityLabel label{{40, 30}, QStringLiteral("東京都東京"), 0};
+        {
+            QPainter painter(&image);
+            CityLabelPainter({label}, ratio).paint(painter);
+        }
+        // The dot: white at 0.82 over grey.
+        const QColor dot = colourAt(image, {40, 30});
+        EXPECT_NEAR(dot.red(), 0.82 * 255 + 0.18 * 128, 4);
+        const QSizeF text = CityLayers::measureText(label.name, 0);
+        int white = 0;
+        int darker = 0;
+        for (double x = 45; x < 45 + text.width(); x += 0.5) {
+            for (double y = 30 - text.height() / 2 - 3; y < 30 + text.height() / 2 + 3; y += 0.5) {
+                const QColor c = colourAt(image, {x, y});
+                white += c.red() > 225 ? 1 : 0;
+                darker += c.red() < 110 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(white, 20);
+        EXPECT_GT(darker, 20);
+        // Nothing left of the dot but its edge and the shadow's reach.
+        EXPECT_EQ(colourAt(image, {20, 30}), QColor(128, 128, 128));
+        EXPECT_EQ(colourAt(image, {45 + text.width() + 12, 30}), QColor(128, 128, 128));
+    }
+}
+
+class CityLayersView : public testing::LiveLayersFixture {
+protected:
+    CityLayersView() {
+        catalog = new CityCatalogNotifier(std::make_shared<const AsyncValue<CityCatalog>>());
+        scope.overrideWith(cityCatalogProvider, [this](ProviderScope&) {
+            return std::unique_ptr<CityCatalogNotifier>(catalog);
+        });
+        controller.move({35, 139}, 6);
+    }
+    void load(const char* json) {
+        catalog->setState(
+            AsyncValue<CityCatalog>{.value = CityCatalog::parse(QByteArrayView(json))});
+    }
+    void fail() { catalog->setState(AsyncValue<CityCatalog>{.error = QStringLiteral("bad")}); }
+    const MapLayerList& shown() const { return scene.layers(MapSlot::Cities); }
+    // Waits for the placement under way.
+    static ::testing::AssertionResult placed(const CityLayers& view) {
+        return testing::eventually([&view] { return view.isReady(); });
+    }
+
+    CityCatalogNotifier* catalog;  // owned by the scope
+};
+
+TEST_F(CityLayersView, DrawsOnceTheCatalogueIsThereAndWhileTheSettingIsOn) {
+    CityLayers view(context());
+    QSignalSpy ready(&view, &MapLayerView::readyChanged);
+    EXPECT_FALSE(view.isReady());
+    EXPECT_TRUE(shown().isEmpty());
+
+    load(R"({"cities": [["Tokyo", 35.68, 139.77, 0, 0]]})");
+    ASSERT_TRUE(placed(view));
+    EXPECT_EQ(ready.size(), 1);
+    ASSERT_EQ(shown().size(), 1);
+    const QPointF tokyo = controller.camera().latLngToScreen({35.68, 139.77});
+    EXPECT_GT(pixelAt(render(), tokyo).red(), 180);
+
+    changeSettings([](Settings& s) { s.showCityLabels = false; });
+    EXPECT_TRUE(shown().isEmpty());
+    changeSettings([](Settings& s) { s.showCityLabels = true; });
+    ASSERT_TRUE(placed(view));
+    EXPECT_EQ(shown().size(), 1);
+
+    fail();
+    EXPECT_TRUE(view.isReady());
+    EXPECT_TRUE(shown().isEmpty());
+}
+
+TEST_F(CityLayersView, PlacesAgainOnlyWhenTheCameraMoves) {
+    load(R"({"cities": [["Tokyo", 35.68, 139.77, 0, 0], ["Osaka", 34.69, 135.5, 1, 0]]})");
+    CityLayers view(context());
+    ASSERT_TRUE(placed(view));
+    ASSERT_EQ(shown().size(), 1);
+    const std::shared_ptr<MapLayer> first = shown().first();
+
+    changeSettings([](Settings& s) { s.autoZoom = !s.autoZoom; });
+    EXPECT_TRUE(view.isReady());
+    EXPECT_EQ(shown().first(), first);
+
+    controller.move({35, 138}, 6);
+    ASSERT_TRUE(placed(view));
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_NE(shown().first(), first);
+    const QPointF osaka = controller.camera().latLngToScreen({34.69, 135.5});
+    EXPECT_GT(pixelAt(render(), osaka).red(), 180);
+
+    // Zoomed out below 4, Osaka's tier is no longer shown.
+    controller.move({35, 138}, 3.9);
+    ASSERT_TRUE(placed(view));
+    const QImage zoomedOut = render();
+    EXPECT_GT(pixelAt(zoomedOut, controller.camera().latLngToScreen({35.68, 139.77})).red(), 180);
+    EXPECT_LT(pixelAt(zoomedOut, controller.camera().latLngToScreen({34.69, 135.5})).red(), 60);
+}
+
+TEST_F(CityLayersView, LabelsTheWorldCopyAcrossTheAntimeridian) {
+    load(R"({"cities": [["Suva", -18.14, 178.44, 0, 0], ["Apia", -13.83, -171.77, 0, 0]]})");
+    controller.move({-16, 180}, 5);
+    CityLayers view(context());
+    ASSERT_TRUE(placed(view));
+    const QImage image = render();
+    EXPECT_GT(pixelAt(image, controller.camera().latLngToScreen({-18.14, 178.44})).red(), 180);
+    // Apia lies in the copy east of the antimeridian, at 188.23 deg of this camera.
+    const QPointF apia = controller.camera().latLngToScreen({-13.83, 188.23});
+    ASSERT_GT(apia.x(), 0);
+    ASSERT_LT(apia.x(), 1920);
+    EXPECT_GT(pixelAt(image, apia).red(), 180);
+}
+
+TEST_F(CityLayersView, UntilTheNewPlacementArrivesTheShownLabelsMoveWithTheMap) {
+    load(R"({"cities": [["Tokyo", 35.68, 139.77, 0, 0]]})");
+    CityLayers view(context());
+    ASSERT_TRUE(placed(view));
+    const std::shared_ptr<MapLayer> first = shown().first();
+    const QPointF before = controller.camera().latLngToScreen({35.68, 139.77});
+
+    testing::BusyWorkerPool busyWorker(scene.layerBuilds());
+    controller.move({34, 137}, 6.5);  // panned and zoomed in
+    EXPECT_FALSE(view.isReady());
+    EXPECT_EQ(shown().first(), first);
+    const QPointF after = controller.camera().latLngToScreen({35.68, 139.77});
+    ASSERT_GT(std::hypot(after.x() - before.x(), after.y() - before.y()), 50.0);
+    const QImage moved = render();
+    EXPECT_GT(pixelAt(moved, after).red(), 180);
+    EXPECT_LT(pixelAt(moved, before).red(), 60);
+
+    busyWorker.release();
+    ASSERT_TRUE(placed(view));
+    EXPECT_NE(shown().first(), first);
+    EXPECT_GT(pixelAt(render(), after).red(), 180);
+}
+
+TEST_F(CityLayersView, APlacementUnderWayIsDroppedWhenTheLabelsGoOrTheViewCloses) {
+    load(R"({"cities": [["Tokyo", 35.68, 139.77, 0, 0]]})");
+    const std::function<void(std::unique_ptr<CityLayers>&)> ends[] = {
+        [this](std::unique_ptr<CityLayers>&) {
+            changeSettings([](Settings& s) { s.showCityLabels = false; });
+        },
+        [](std::unique_ptr<CityLayers>& view) { view.reset(); },
+    };
+    for (const auto& end : ends) {
+        changeSettings([](Settings& s) { s.showCityLabels = true; });
+        auto view = std::make_unique<CityLayers>(context());
+        ASSERT_TRUE(placed(*view));
+        {
+            testing::BusyWorkerPool busyWorker(scene.layerBuilds());
+            controller.move({34, 137}, 6.5);
+            end(view);
+            EXPECT_TRUE(shown().isEmpty());
+        }
+        scene.layerBuilds().waitForDone();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shown().isEmpty());
+        if (view) {
+            EXPECT_TRUE(view->isReady());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace varnek::city_layers_test
