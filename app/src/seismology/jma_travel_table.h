@@ -24,6 +24,8 @@ public:
     // nothing once the front has left the grid.
     std::optional<double> radiusKm(bool sWave, double depthKm, double elapsedSeconds) const;
 
+    const std::vector<double>& depthsKm() const { return m_depths; }
+    const std::vector<double>& distancesKm() const { return m_distances; }
     double maxDepthKm() const { return m_depths.back(); }
     double maxDistKm() const { return m_distances.back(); }
 

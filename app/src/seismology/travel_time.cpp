@@ -54,6 +54,10 @@ std::shared_ptr<const JmaTravelTable> replaceJma2001Table(
     return table;
 }
 
+std::shared_ptr<const JmaTravelTable> jma2001Table() {
+    return keptTable();
+}
+
 bool isJapanRegion(double lat, double lon) {
     if (!std::isfinite(lat) || !std::isfinite(lon)) {
         return false;

@@ -16,12 +16,19 @@ class JmaTravelTable;
 namespace varnek::travel_time {
 
 using TravelTimeFunction = std::function<double(double depthKm, double distanceKm, bool sWave)>;
+// Where a computation takes its travel times from: the function for an epicentre.
+// travelTimeFor is one; a TravelTableSnapshot gives one that any thread may use.
+using TravelTimeSource =
+    std::function<TravelTimeFunction(double epicenterLat, double epicenterLon)>;
 
 // Parses and keeps the JMA2001 table; false (and the old table kept) when the text is unusable.
 bool loadJma2001TravelTable(const QString& text);
 // Puts table (null for none) in place of the kept one and hands back the one it replaces.
 std::shared_ptr<const JmaTravelTable> replaceJma2001Table(
     std::shared_ptr<const JmaTravelTable> table);
+
+// The kept table; null when none is loaded.
+std::shared_ptr<const JmaTravelTable> jma2001Table();
 
 bool isJapanRegion(double lat, double lon);
 
