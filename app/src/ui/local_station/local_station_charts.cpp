@@ -16,7 +16,7 @@ const QColor kChartGround(0x0B, 0x0F, 0x14);
 const QColor kGridLine(255, 255, 255, 18);
 const QColor kCentreLine(255, 255, 255, 48);
 const QColor kLabelInk(0x8B, 0x94, 0x9E);
-constexpr int kGridCells = 6;
+constexpr int kChartGridDivisions = 6;
 constexpr double kTraceWidth = 1.2;
 constexpr int kLabelPixels = 9;
 constexpr double kLabelInset = 4;
@@ -68,9 +68,9 @@ void LocalStationChart::paintEvent(QPaintEvent*) {
 
     // Lines on pixel centres, so that they stay one pixel wide and sharp.
     painter.setPen(QPen(kGridLine, 1));
-    for (int i = 0; i <= kGridCells; ++i) {
-        const double x = std::min(size.width() * i / kGridCells, size.width() - 1) + 0.5;
-        const double y = std::min(size.height() * i / kGridCells, size.height() - 1) + 0.5;
+    for (int i = 0; i <= kChartGridDivisions; ++i) {
+        const double x = std::min(size.width() * i / kChartGridDivisions, size.width() - 1) + 0.5;
+        const double y = std::min(size.height() * i / kChartGridDivisions, size.height() - 1) + 0.5;
         painter.drawLine(QPointF(x, 0), QPointF(x, size.height()));
         painter.drawLine(QPointF(0, y), QPointF(size.width(), y));
     }

@@ -16,7 +16,7 @@ constexpr double kJoinDistanceKm = 150.0;
 constexpr int kMinGroupSize = 3;
 constexpr qsizetype kMaxGroupedTriggers = 300;
 constexpr int kMaxGroups = 3;
-constexpr double kGridCells = 600.0;
+constexpr double kSearchGridCells = 600.0;
 constexpr double kMinGridStepDeg = 0.4;
 constexpr double kShallowGridKm = 12.0;
 constexpr double kDeepGridKm = 60.0;
@@ -135,8 +135,8 @@ std::vector<HypoEstimator::Candidate> HypoEstimator::gridSearch(const QList<Hypo
         return {};
     }
     const double c = std::max(cosDeg((south + north) / 2.0), 0.2);
-    const double step =
-        std::max(std::sqrt((north - south) * (east - west) * c / kGridCells), kMinGridStepDeg);
+    const double step = std::max(std::sqrt((north - south) * (east - west) * c / kSearchGridCells),
+                                 kMinGridStepDeg);
     std::vector<Candidate> cells;
     for (double lat = south; lat <= north; lat += step) {
         for (double lon = west; lon <= east; lon += step / c) {
