@@ -142,6 +142,24 @@ TEST_F(AccountFeedTest, ASessionRefusedByTheFeedIsCheckedAtOnceAndTheCatalogueCo
     EXPECT_TRUE(QTest::qWaitFor([&] { return following->ended; }, 20'000));
 }
 
+TEST_F(AccountFeedTest, AFeedDisposedWhileItsCatalogueWaitsToComeBackEndsItAtOnce) {
+    const auto account = makeAccount(*api);
+    signIn(*account, 1);
+    standin().arm({{"on", "stream"}, {"stallAfterFrames", 3}});
+    standin().arm({{"on", "stream"}, {"status", 401}, {"code", "session_expired"}});
+    const std::unique_ptr<CatalogFeed> feed = account->catalogFeed();
+    const auto following = std::make_shared<Following>();
+    follow(*feed, following);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return following->lists() == 1; }, 20'000));
+    breakTheSilentAnswer();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return clock.msToNextTimer() == SessionCatalogFeed::kFirstResumeMs; }, 20'000));
+    feed->dispose();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return following->ended; }, 20'000))
+        << "ended without the pause running out";
+    EXPECT_EQ(following->lists(), 1);
+}
+
 TEST_F(AccountFeedTest, ASessionTheServiceNoLongerKnowsSignsOutAtOnceAndEndsTheCatalogue) {
     const auto account = makeAccount(*api);
     signIn(*account, 1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "clock/clock.h"
+#include "io/deferred.h"
 #include "services/cloud/cloud_error.h"
 
 namespace varnek {
@@ -29,6 +30,8 @@ struct SessionCatalogFeed::Shared {
     Clock& clock;
     Account account;
     bool disposed = false;
+    // The pause before the catalogue connects again, while one runs; dispose cuts it short.
+    std::shared_ptr<Deferred<void>> pause;
 
     // Tells the account of a refusal that concerns it, without waiting for its check.
     void tell(const QString& code) {
@@ -41,6 +44,16 @@ struct SessionCatalogFeed::Shared {
 };
 
 namespace {
+
+QCoro::Task<void> pauseFor(std::shared_ptr<SessionCatalogFeed::Shared> shared, qint64 ms) {
+    const auto over = Deferred<void>::create();
+    shared->pause = over;
+    const std::unique_ptr<ClockTimer> timer = shared->clock.createTimer();
+    timer->setSingleShot(true);
+    QObject::connect(timer.get(), &ClockTimer::timeout, timer.get(), [over] { over->resolve(); });
+    timer->start(ms);
+    co_await over->wait();
+}
 
 // Passes every item on; a failure is passed on too, after the account was told of it.
 template <typename Item>
@@ -96,7 +109,7 @@ QCoro::AsyncGenerator<CatalogUpdate> watchedUpdates(
         if (!co_await std::move(checking) || shared->disposed) {
             co_return;
         }
-        QCoro::Task<void> pause = shared->clock.sleep(pauseMs);
+        QCoro::Task<void> pause = pauseFor(shared, pauseMs);
         co_await std::move(pause);
         pauseMs = std::min(pauseMs * 2, SessionCatalogFeed::kMaxResumeMs);
     }
@@ -106,7 +119,8 @@ QCoro::AsyncGenerator<CatalogUpdate> watchedUpdates(
 
 SessionCatalogFeed::SessionCatalogFeed(std::unique_ptr<CatalogFeed> feed, Clock& clock,
                                        Account account)
-    : m_shared(std::make_shared<Shared>(Shared{std::move(feed), clock, std::move(account)})) {}
+    : m_shared(std::make_shared<Shared>(
+          Shared{std::move(feed), clock, std::move(account), false, nullptr})) {}
 
 SessionCatalogFeed::~SessionCatalogFeed() {
     dispose();
@@ -132,6 +146,9 @@ QCoro::AsyncGenerator<QByteArray> SessionCatalogFeed::liveMedia() {
 
 void SessionCatalogFeed::dispose() {
     m_shared->disposed = true;
+    if (m_shared->pause) {
+        m_shared->pause->resolve();
+    }
     m_shared->feed->dispose();
 }
 
