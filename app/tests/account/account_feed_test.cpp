@@ -70,6 +70,15 @@ protected:
             << "the feed's own back-off after the silence";
         clock.advance(2'000);
     }
+    // Follows the catalogue of a feed whose first answer goes silent after its list and whose
+    // next is refused as if the session were gone, until the refused one is asked for.
+    void followUntilRefused(CatalogFeed& feed, const std::shared_ptr<Following>& following) {
+        standin().arm({{"on", "stream"}, {"stallAfterFrames", 3}});
+        standin().arm({{"on", "stream"}, {"status", 401}, {"code", "session_expired"}});
+        follow(feed, following);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return following->lists() == 1; }, 20'000));
+        breakTheSilentAnswer();
+    }
 };
 
 TEST_F(AccountFeedTest, AFeedRefusingTheKeySignsOutAndTheNextSignInDelivers) {
@@ -117,15 +126,9 @@ TEST_F(AccountFeedTest, ASessionWhoseKeyIsGoneIsClearedAtRestoreAndTheNextSignIn
 TEST_F(AccountFeedTest, ASessionRefusedByTheFeedIsCheckedAtOnceAndTheCatalogueComesBack) {
     const auto account = makeAccount(*api);
     signIn(*account, 1);
-    // The first answer goes silent after its list; the next is refused as if the session were
-    // gone.
-    standin().arm({{"on", "stream"}, {"stallAfterFrames", 3}});
-    standin().arm({{"on", "stream"}, {"status", 401}, {"code", "session_expired"}});
     const std::unique_ptr<CatalogFeed> feed = account->catalogFeed();
     const auto following = std::make_shared<Following>();
-    follow(*feed, following);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return following->lists() == 1; }, 20'000));
-    breakTheSilentAnswer();
+    ASSERT_NO_FATAL_FAILURE(followUntilRefused(*feed, following));
     ASSERT_TRUE(QTest::qWaitFor([&] { return following->refused(); }, 20'000));
 
     // The account asks the service at once; the session holds, so after the reconnect pause
@@ -145,13 +148,9 @@ TEST_F(AccountFeedTest, ASessionRefusedByTheFeedIsCheckedAtOnceAndTheCatalogueCo
 TEST_F(AccountFeedTest, AFeedDisposedWhileItsCatalogueWaitsToComeBackEndsItAtOnce) {
     const auto account = makeAccount(*api);
     signIn(*account, 1);
-    standin().arm({{"on", "stream"}, {"stallAfterFrames", 3}});
-    standin().arm({{"on", "stream"}, {"status", 401}, {"code", "session_expired"}});
     const std::unique_ptr<CatalogFeed> feed = account->catalogFeed();
     const auto following = std::make_shared<Following>();
-    follow(*feed, following);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return following->lists() == 1; }, 20'000));
-    breakTheSilentAnswer();
+    ASSERT_NO_FATAL_FAILURE(followUntilRefused(*feed, following));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return clock.msToNextTimer() == SessionCatalogFeed::kFirstResumeMs; }, 20'000));
     feed->dispose();

@@ -402,16 +402,18 @@ TEST_F(PeerLanTest, IdleConnectionsAreCappedAndClosedAtTheHeadDeadlineWhileReque
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return idle.open() == LanCacheServer::kMaxConnectionsPerAddress; }, 30'000))
             << idle.open() << " of " << idle.size() << " still open";
-        EXPECT_EQ(ask(ticketOf(claims(*holder, sealed.hash))).status, 200);
+        // A request answered is also a pass of the server's loop over what came before it.
+        const auto answered = [&] { return ask(ticketOf(claims(*holder, sealed.hash))).status; };
+        EXPECT_EQ(answered(), 200);
 
         // A byte every 3 s does not keep a connection past the deadline of its head.
         for (qint64 at = 3'000; at < LanCacheServer::kHeadLimitMs; at += 3'000) {
             idle.trickle();
+            EXPECT_EQ(answered(), 200);
             clock.advance(3'000);
-            QTest::qWait(20);
         }
         clock.advance(LanCacheServer::kHeadLimitMs - 9'001);
-        QTest::qWait(20);
+        EXPECT_EQ(answered(), 200);
         EXPECT_EQ(idle.open(), LanCacheServer::kMaxConnectionsPerAddress) << "closed early";
         clock.advance(1);
         EXPECT_TRUE(QTest::qWaitFor([&] { return idle.open() == 0; }, 10'000))

@@ -33,9 +33,10 @@
 #include <time.h>
 #include <unistd.h>
 
+// Descriptors from this number on are kept back; -1: no pressure set up.
 static int g_cap = -1;
-static int g_refused;  // the program's calls that failed during the current hold  // descriptors
-                       // from this number on are kept back; -1: no pressure set up
+// The program's calls that failed during the current hold.
+static int g_refused;
 static long g_first_ms = 6000, g_hold_ms = 4000, g_period_ms = 10000, g_rounds = 8;
 
 static int real_close(int fd) {
