@@ -23,6 +23,9 @@ void checkReport(const varnek::JmaXmlReport& report) {
     if (report.depthKm) {
         promise(!std::isnan(*report.depthKm), "a depth is a number");
     }
+    if (report.magnitude) {
+        promise(!std::isinf(*report.magnitude), "a magnitude is finite or unknown");
+    }
 }
 
 void checkWarning(const varnek::EarthquakeEvent& warning) {

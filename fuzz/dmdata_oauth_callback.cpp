@@ -30,14 +30,18 @@ void promiseEscaped(const QString& outcome) {
 void judge(const QByteArray& target) {
     const request::Verdict verdict = request::judge(target, kExpectedState);
     promiseEscaped(verdict.outcome);
-    promise(!verdict.outcome.isEmpty(), "the page always says what happened");
+    promise(!verdict.settles || target.startsWith(QByteArray(request::kPath) + '?'),
+            "only the redirect path with a query settles");
+    promise(!verdict.settles || !verdict.outcome.isEmpty(), "a settling answer says what happened");
     if (!verdict.code) {
         return;
     }
+    promise(verdict.settles, "a code settles the wait");
     promise(!verdict.code->isEmpty(), "a code is never empty");
     promise(request::judge(target, kExpectedState + u'x').code == std::nullopt,
             "another state hands on no code");
-    const QByteArray written = "/callback?state=" + QUrl::toPercentEncoding(kExpectedState) +
+    const QByteArray written = QByteArray(request::kPath) +
+                               "?state=" + QUrl::toPercentEncoding(kExpectedState) +
                                "&code=" + QUrl::toPercentEncoding(*verdict.code);
     promise(request::judge(written, kExpectedState).code == verdict.code,
             "a code written back reads the same");

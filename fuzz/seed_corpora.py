@@ -184,6 +184,25 @@ def dmdata_seeds():
         envelope("<a/>", "gzip", "utf-8", "json"),
         '{"type":"data","head":{"type":"VTSE41","test":"true"},"body":"PGEvPg==",'
         '"encoding":"base64"}'])
+    # Bombs: a first entry, or a gzip body, that inflates one byte past the 64 MiB cap, and a
+    # small first entry followed by entries whose inflating would take gigabytes.
+    over_cap = bytes(64 * 1024 * 1024 + 1)
+
+    def zipped(entries):
+        packed = io.BytesIO()
+        with zipfile.ZipFile(packed, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as archive:
+            for name, data in entries:
+                info = zipfile.ZipInfo(name, date_time=(2024, 6, 13, 1, 0, 0))
+                info.compress_type = zipfile.ZIP_DEFLATED
+                archive.writestr(info, data)
+        return base64.b64encode(packed.getvalue()).decode()
+
+    write("dmdata_telegram", [
+        envelope(zipped([("bomb.xml", over_cap)]), "zip", "base64"),
+        envelope(zipped([("VXSE45.xml", xml)] + [(f"bomb{i}.xml", over_cap) for i in range(4)]),
+                 "zip", "base64"),
+        envelope(base64.b64encode(gzip.compress(over_cap, compresslevel=9, mtime=0)).decode(),
+                 "gzip", "base64")])
 
 
 def station_seeds():
@@ -211,6 +230,14 @@ def lan_request_seeds():
         "POST /cache/x?y=1 HTTP/1.0\nHost:  a \r\n\r\nbody",
         "GET / HTTP/2\r\n\r\n", "GET / HTTP/1.1\r\nno colon\r\n\r\n",
         "GET / HTTP/1.1\r\nhost: a\r\n"])
+    # Slow heads: what a neighbour holding connections open has sent so far, a byte at a
+    # time or a short header line at a time, up to the cap and one byte past it.
+    cap = 16 * 1024
+    start = f"GET /cache/{hash_} HTTP/1.1\r\n"
+    lines = start + "x-a: b\r\n" * ((cap - len(start)) // 8)
+    write("peers_lan_request", [
+        "G", "GET /cache/", start, lines, lines + "x" * (cap - len(lines)),
+        lines + "x" * (cap + 1 - len(lines)), start + "x-slow: " + "a" * (cap - len(start) - 8)])
 
 
 def product_seeds():
@@ -440,6 +467,12 @@ def oauth_callback_seeds():
         "GET /callback?code=x&state=other HTTP/1.1\r\n\r\n",
         "GET /callback?code=x HTTP/1.1\r\nHost: 127.0.0.1\r\n",
         "\r\n\r\n"])
+    # The redirect path of the binding, and the same query on other paths.
+    write("dmdata_oauth_callback", [
+        f"GET /code?code=ACd.abc%2Bdef&state={state} HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+        f"GET /code?state={state}&error=access_denied&error_description=%3Cb%3E HTTP/1.1\r\n\r\n",
+        f"GET /code/?code=x&state={state} HTTP/1.1\r\n\r\n",
+        "GET /favicon.ico HTTP/1.1\r\n\r\n", "GET /code HTTP/1.1\r\n\r\n"])
 
 
 def rtc_seeds():

@@ -1,6 +1,7 @@
 #include "main/app_start_up.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
 #include <exception>
 #include <stdexcept>
@@ -10,6 +11,7 @@
 #include "app/varnek_app.h"
 #include "config/data_dir.h"
 #include "config/demo_account.h"
+#include "io/worker_pool.h"
 #include "l10n/app_locale.h"
 #include "monitoring/frame_stats.h"
 #include "native/native_core.h"
@@ -82,6 +84,8 @@ QCoro::Task<std::unique_ptr<QWidget>> runStartUp(QStringList arguments, StartUpS
     }
 
     services.initNativeCore();
+    // Qt paints and converts large images on its own pool.
+    worker::keepThreads(*QThreadPool::globalInstance());
 
     co_return std::make_unique<VarnekApp>(makeProductionScope(), services.settingsService(),
                                           services.frameStats,

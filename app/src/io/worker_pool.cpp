@@ -15,6 +15,7 @@ struct Workers {
     Workers() {
         // Two at least: on one core a long load must not hold every short decode behind it.
         threads.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+        keepThreads(threads);
         qAddPostRoutine(&finishWork);
     }
     QThreadPool threads;
@@ -32,6 +33,10 @@ void finishWork() {
 
 QThreadPool& pool() {
     return workers->threads;
+}
+
+void keepThreads(QThreadPool& threads) {
+    threads.setExpiryTimeout(-1);
 }
 
 }  // namespace varnek::worker

@@ -11,4 +11,10 @@ namespace varnek::worker {
 // waits for its global pool, so no task outlives what it touches.
 QThreadPool& pool();
 
+// Keeps every thread of the pool for the process's life once it has started. Each new thread
+// takes a descriptor for its event dispatcher, and the system's event library ends the whole
+// program when it gets none: threads started while descriptors are to be had, and kept, never
+// start at a moment the process has run out of them.
+void keepThreads(QThreadPool& threads);
+
 }  // namespace varnek::worker

@@ -1,5 +1,6 @@
 #include "net/http2_client.h"
 
+#include <QLoggingCategory>
 #include <QSslSocket>
 
 #include <algorithm>
@@ -9,10 +10,13 @@
 #include "net/http2_connection.h"
 #include "net/http_errors.h"
 #include "net/http_reason_phrase.h"
+#include "net/tls_failure.h"
 
 namespace varnek {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcHttp2, "varnek.net.http2")
 
 // A leased connection that is no longer open before the request started on
 // it: the one failure send() tries again.
@@ -405,10 +409,19 @@ QCoro::Task<std::unique_ptr<Http2Connection>> Http2Client::dialNow(const QString
     socket->setSslConfiguration(m_tls);
     const auto secured = Deferred<void>::create();
     QSslSocket* raw = socket.get();
+    // Told before the handshake fails: the reasons the certificate was refused.
+    const auto refusals = std::make_shared<QList<QSslError>>();
+    connect(raw, &QSslSocket::sslErrors, raw,
+            [refusals](const QList<QSslError>& errors) { *refusals = errors; });
     connect(raw, &QSslSocket::encrypted, raw, [secured] { secured->resolve(); });
-    connect(raw, &QSslSocket::errorOccurred, raw, [secured, raw](QAbstractSocket::SocketError) {
-        secured->fail(std::make_exception_ptr(HttpStateError(raw->errorString())));
-    });
+    connect(raw, &QSslSocket::errorOccurred, raw,
+            [secured, raw, refusals, authority](QAbstractSocket::SocketError) {
+                if (refusals->isEmpty()) {
+                    secured->fail(std::make_exception_ptr(HttpStateError(raw->errorString())));
+                    return;
+                }
+                secured->fail(std::make_exception_ptr(tls_failure::refusal(authority, *refusals)));
+            });
     connect(raw, &QSslSocket::disconnected, raw, [secured] {
         secured->fail(std::make_exception_ptr(
             HttpStateError(QStringLiteral("The connection closed during the TLS handshake."))));
@@ -418,12 +431,24 @@ QCoro::Task<std::unique_ptr<Http2Connection>> Http2Client::dialNow(const QString
         co_await waitDialStep(secured, QStringLiteral("No TLS connection to %1 within %2 ms.")
                                            .arg(authority)
                                            .arg(kDialStepLimitMs));
+    } catch (const TlsError& error) {
+        raw->disconnect(raw);
+        socket->abort();
+        // Every dial meets it again until the trust or the server changes: said once.
+        if (self && m_lastTlsRefusal != error.message()) {
+            m_lastTlsRefusal = error.message();
+            qCWarning(lcHttp2).noquote() << error.message();
+        }
+        throw;
     } catch (...) {
         raw->disconnect(raw);
         socket->abort();
         throw;
     }
     raw->disconnect(raw);
+    if (self) {
+        m_lastTlsRefusal.clear();
+    }
 
     const QByteArray protocol = socket->sslConfiguration().nextNegotiatedProtocol();
     if (protocol != "h2") {

@@ -71,6 +71,8 @@ private:
     std::vector<std::weak_ptr<Deferred<void>>> m_dialSteps;
     bool m_closed = false;
     std::shared_ptr<Deferred<void>> m_closing;
+    // The last refusal of a server's certificate logged, empty once a handshake succeeds.
+    QString m_lastTlsRefusal;
 };
 
 }  // namespace varnek

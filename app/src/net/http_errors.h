@@ -20,6 +20,13 @@ private:
     QUrl m_uri;
 };
 
+// A server whose certificate was refused: the connection was never made, and
+// no request reached it. The message names the host and the reasons.
+class TlsError : public HttpRequestError {
+public:
+    using HttpRequestError::HttpRequestError;
+};
+
 // An operation asked of a connection or pool in a state that cannot take it.
 class HttpStateError : public std::runtime_error {
 public:

@@ -1,17 +1,22 @@
 #include "net/network_http_client.h"
 
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSslError>
 
 #include "clock/clock.h"
 #include "io/deferred.h"
 #include "net/http_errors.h"
+#include "net/tls_failure.h"
 
 namespace varnek {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcHttp, "varnek.net.http")
 
 // Errors of the transport itself; the others only echo an HTTP status whose
 // answer is still delivered in full. Qt reports an HTTP 400 answer as a
@@ -151,6 +156,11 @@ QCoro::Task<StreamedResponse> NetworkHttpClient::send(PreparedRequest request, Q
     if (m_connectClock != nullptr) {
         armConnectTimer(reply, *m_connectClock, m_connectTimeoutMs);
     }
+    // Told before the reply fails: the reasons the server's certificate was refused.
+    const auto refusals = std::make_shared<QList<QSslError>>();
+    connect(reply, &QNetworkReply::sslErrors, reply,
+            [refusals](const QList<QSslError>& errors) { *refusals = errors; });
+    const QPointer<NetworkHttpClient> self(this);
 
     // Headers are known at the first block or at the end, whichever comes first.
     while (reply && !reply->isFinished() && reply->bytesAvailable() == 0 &&
@@ -161,10 +171,25 @@ QCoro::Task<StreamedResponse> NetworkHttpClient::send(PreparedRequest request, Q
         throw HttpRequestError(QStringLiteral("The request was abandoned."), request.url);
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() && !refusals->isEmpty()) {
+        reply->deleteLater();
+        const QString authority =
+            request.url.host() + QLatin1Char(':') + QString::number(request.url.port(443));
+        const TlsError refusal = tls_failure::refusal(authority, *refusals);
+        // Every request meets it again until the trust or the server changes: said once.
+        if (self && self->m_lastTlsRefusal != refusal.message()) {
+            self->m_lastTlsRefusal = refusal.message();
+            qCWarning(lcHttp).noquote() << refusal.message();
+        }
+        throw refusal;
+    }
     if (!status.isValid()) {
         const HttpRequestError error(reply->errorString(), request.url);
         reply->deleteLater();
         throw error;
+    }
+    if (self) {
+        self->m_lastTlsRefusal.clear();
     }
 
     StreamedResponse response;

@@ -30,6 +30,8 @@ private:
     QSslConfiguration m_tls;
     QNetworkAccessManager* m_network;
     bool m_closed = false;
+    // The last refusal of a server's certificate logged, empty once a server answers.
+    QString m_lastTlsRefusal;
     Clock* m_connectClock = nullptr;
     qint64 m_connectTimeoutMs = 0;
 };

@@ -99,6 +99,7 @@ TEST(JmaXmlDocument, RefusesWhatDoesNotReadWithCauseAndOffset) {
         {"mismatched", "<Report></Head>"},
         {"two roots", "<Report/><Report/>"},
         {"text only", "地震"},
+        {"another encoding", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><Report/>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -109,6 +110,21 @@ TEST(JmaXmlDocument, RefusesWhatDoesNotReadWithCauseAndOffset) {
             EXPECT_TRUE(error.message().startsWith(u"JMA XML: ")) << error.what();
             EXPECT_TRUE(error.message().contains(u" at offset ")) << error.what();
         }
+    }
+}
+
+TEST(JmaXmlDocument, ReadsUtf8DeclaredInAnyCaseOrNotDeclared) {
+    for (const QByteArray& text :
+         {QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Report/>"),
+          QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><Report/>"),
+          QByteArray("<?xml version=\"1.0\"?><Report/>"), QByteArray("<Report/>")}) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(std::string(dom::Document(text).root().name()), "Report");
+    }
+    try {
+        dom::Document document("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><Report/>");
+    } catch (const FormatError& error) {
+        EXPECT_EQ(error.message(), u"JMA XML: unsupported encoding Shift_JIS at offset 0");
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 
+#include "io/format_error.h"
 #include "services/bulletins/jma/jma_xml_geophysical_parser.h"
 #include "support/qt_printers.h"
 
@@ -73,10 +74,6 @@ TEST(JmaXmlGeophysicalParser, ReadsPositionsInBothCoordinateForms) {
         {"-3521.60-13843.70/", -35.36, -(138.0 + 43.70 / 60), std::nullopt},
         {"-36.1-72.6/", -36.1, -72.6, std::nullopt},
         {"", std::nullopt, std::nullopt, std::nullopt},
-        {"+35.7/", std::nullopt, std::nullopt, std::nullopt},
-        {"35.7 139.8", std::nullopt, std::nullopt, std::nullopt},
-        {"+9100+13900/", std::nullopt, std::nullopt, std::nullopt},
-        {"+35.7+180.5/", std::nullopt, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.coordinate);
@@ -92,6 +89,45 @@ TEST(JmaXmlGeophysicalParser, ReadsPositionsInBothCoordinateForms) {
         EXPECT_EQ(report.longitude.has_value(), c.longitude.has_value());
         EXPECT_EQ(report.depthKm, c.depthKm);
     }
+}
+
+TEST(JmaXmlGeophysicalParser, RefusesValuesThatAreNoneOrOutOfTheirRange) {
+    const auto coordinate = [](const char* text) {
+        return quake(QStringLiteral("<Hypocenter><Area><jmx_eb:Coordinate>%1</jmx_eb:Coordinate>"
+                                    "</Area></Hypocenter>")
+                         .arg(QString::fromUtf8(text)));
+    };
+    const auto magnitude = [](const char* text) {
+        return quake(QStringLiteral("<Hypocenter><Area><jmx_eb:Coordinate>+35.7+139.8-10000/"
+                                    "</jmx_eb:Coordinate></Area></Hypocenter>"
+                                    "<jmx_eb:Magnitude type=\"Mj\">%1</jmx_eb:Magnitude>")
+                         .arg(QString::fromUtf8(text)));
+    };
+    const struct {
+        QByteArray text;
+        const char* error;
+    } cases[] = {
+        {coordinate("+1e400+138.5-10000/"),
+         "JMA XML: coordinate +1e400+138.5-10000/ is not a point"},
+        {coordinate("+35.7/"), "JMA XML: coordinate +35.7/ is not a point"},
+        {coordinate("35.7 139.8"), "JMA XML: coordinate 35.7 139.8 is not a point"},
+        {coordinate("+91+181/"), "JMA XML: coordinate +91+181/ has minutes of 60 or more"},
+        {coordinate("+9100+13900/"), "JMA XML: coordinate +9100+13900/ is off the globe"},
+        {coordinate("+35.7+180.5/"), "JMA XML: coordinate +35.7+180.5/ is off the globe"},
+        {magnitude("Infinity"), "JMA XML: magnitude Infinity out of range"},
+        {magnitude("-Infinity"), "JMA XML: magnitude -Infinity out of range"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        try {
+            JmaXmlGeophysicalParser().parseReport(c.text);
+            ADD_FAILURE() << "read";
+        } catch (const FormatError& error) {
+            EXPECT_EQ(error.message(), QString::fromUtf8(c.error));
+        }
+    }
+    // An unknown magnitude is no error.
+    EXPECT_TRUE(std::isnan(parsed(magnitude("NaN")).magnitude.value_or(0)));
 }
 
 TEST(JmaXmlGeophysicalParser, VolcanoTextWinsAndNeverHasADepth) {

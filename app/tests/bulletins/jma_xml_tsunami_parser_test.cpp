@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "clock/iso_time.h"
+#include "io/format_error.h"
 #include "services/bulletins/jma/jma_xml_tsunami_parser.h"
 #include "support/qt_printers.h"
 #include "support/virtual_clock.h"
@@ -181,6 +182,25 @@ TEST(JmaXmlTsunamiParser, ReadsObservedStations) {
     EXPECT_EQ(alert.stations[2].maxHeightUnit, QStringLiteral("m"));
     EXPECT_EQ(alert.level, QString());
     EXPECT_EQ(alert.regions, QStringList());
+}
+
+TEST(JmaXmlTsunamiParser, RefusesANegativeOrInfiniteHeight) {
+    for (const char* height : {"-5", "Infinity", "-Infinity"}) {
+        SCOPED_TRACE(height);
+        const QByteArray text = tsunamiTelegram(
+            QString(),
+            forecast(forecastItem(
+                QStringLiteral("岩手県"), QStringLiteral("210"), QStringLiteral("津波警報"),
+                QStringLiteral("<MaxHeight><TsunamiHeight>%1</TsunamiHeight></MaxHeight>")
+                    .arg(QString::fromLatin1(height)))));
+        try {
+            ParsedAlert().read(text);
+            ADD_FAILURE() << "read";
+        } catch (const FormatError& error) {
+            EXPECT_EQ(error.message(),
+                      QStringLiteral("JMA XML: tsunami height %1 out of range").arg(height));
+        }
+    }
 }
 
 TEST(JmaXmlTsunamiParser, TellsCancellationsFromWarnings) {

@@ -66,22 +66,19 @@ TEST_F(DmdataAuthTest, LoopbackRedirectOutcomes) {
     standin.addClient(QStringLiteral("CId.test"));
     struct Case {
         std::optional<QString> refusal;
-        bool wrongState;
         int browserStatus;
         QString failure;
     };
     const Case cases[] = {
-        {std::nullopt, false, 200, QString()},
-        {QStringLiteral("access_denied"), false, 400,
+        {std::nullopt, 200, QString()},
+        {QStringLiteral("access_denied"), 400,
          QStringLiteral("授权失败：access_denied user <denied> it")},
-        {std::nullopt, true, 400, QStringLiteral("授权结果无效或 state 不匹配。")},
     };
     for (const Case& c : cases) {
         standin.refuseAuthorization = c.refusal;
         DmdataOAuthStart start =
             DmdataAuth::beginOAuth(QStringLiteral("CId.test"), clock, standin.authBase());
-        QCoro::Task<QString> code = start.callback->waitForCode(
-            c.wrongState ? QStringLiteral("other") : start.session.state);
+        QCoro::Task<QString> code = start.callback->waitForCode(start.session.state);
         const BrowserAnswer redirect = browse(QUrl(start.session.authorizationUri));
         const BrowserAnswer page = browse(redirect.location);
         EXPECT_EQ(page.status, c.browserStatus);
@@ -102,22 +99,59 @@ TEST_F(DmdataAuthTest, LoopbackRedirectOutcomes) {
     EXPECT_EQ(standin.findings, QStringList());
 }
 
+TEST_F(DmdataAuthTest, OnlyTheRedirectOfThisBindingEndsTheWait) {
+    standin.addClient(QStringLiteral("CId.test"));
+    DmdataOAuthStart start =
+        DmdataAuth::beginOAuth(QStringLiteral("CId.test"), clock, standin.authBase());
+    QCoro::Task<QString> code = start.callback->waitForCode(start.session.state);
+    const QString port = QString::number(start.callback->port());
+    const QString state = start.session.state;
+    // Another program on the machine, or a stale browser tab: answered, and nothing changes.
+    const struct {
+        QString url;
+        int status;
+    } others[] = {
+        {QStringLiteral("http://127.0.0.1:%1/").arg(port), 404},
+        {QStringLiteral("http://127.0.0.1:%1/favicon.ico").arg(port), 404},
+        {QStringLiteral("http://127.0.0.1:%1/other?state=%2&error=access_denied").arg(port, state),
+         404},
+        {QStringLiteral("http://127.0.0.1:%1/code?state=wrong&error=access_denied").arg(port), 400},
+        {QStringLiteral("http://127.0.0.1:%1/code?error=access_denied").arg(port), 400},
+        {QStringLiteral("http://127.0.0.1:%1/code?state=wrong&code=forged").arg(port), 400},
+    };
+    for (const auto& [url, status] : others) {
+        EXPECT_EQ(browse(QUrl(url)).status, status) << url.toStdString();
+        EXPECT_FALSE(code.isReady()) << url.toStdString();
+        EXPECT_TRUE(start.callback->isListening()) << url.toStdString();
+    }
+    const BrowserAnswer redirect = browse(QUrl(start.session.authorizationUri));
+    EXPECT_TRUE(redirect.location.toString().startsWith(start.session.redirectUri));
+    EXPECT_EQ(browse(redirect.location).status, 200);
+    EXPECT_TRUE(await(std::move(code)).startsWith(QStringLiteral("code-")));
+    EXPECT_FALSE(start.callback->isListening());
+}
+
 TEST(DmdataCallbackRequest, OnlyAVisibleAsciiCodeWithTheStateIsHandedOn) {
     const struct {
         const char* target;
         std::optional<QString> code;
+        bool settles;
     } cases[] = {
-        {"/callback?state=s1&code=ACd.abc", QStringLiteral("ACd.abc")},
-        {"/callback?code=a+b%2Bc&state=s1#x", QStringLiteral("a b+c")},
-        {"/callback?state=s2&code=ACd.abc", std::nullopt},
-        {"/callback?state=s1&code=", std::nullopt},
-        {"/callback?state=s1&code=a%0Ab", std::nullopt},
-        {"/callback?state=s1&code=%EF%BF%BF", std::nullopt},
-        {"/callback?state=s1&code=%C3%A9", std::nullopt},
+        {"/code?state=s1&code=ACd.abc", QStringLiteral("ACd.abc"), true},
+        {"/code?code=a+b%2Bc&state=s1#x", QStringLiteral("a b+c"), true},
+        {"/code?state=s2&code=ACd.abc", std::nullopt, false},
+        {"/callback?state=s1&code=ACd.abc", std::nullopt, false},
+        {"/code/?state=s1&code=ACd.abc", std::nullopt, false},
+        {"/code?state=s1&code=", std::nullopt, true},
+        {"/code?state=s1&code=a%0Ab", std::nullopt, true},
+        {"/code?state=s1&code=%EF%BF%BF", std::nullopt, true},
+        {"/code?state=s1&code=%C3%A9", std::nullopt, true},
     };
-    for (const auto& [target, code] : cases) {
-        EXPECT_EQ(dmdata_callback_request::judge(target, QStringLiteral("s1")).code, code)
-            << target;
+    for (const auto& [target, code, settles] : cases) {
+        const dmdata_callback_request::Verdict verdict =
+            dmdata_callback_request::judge(target, QStringLiteral("s1"));
+        EXPECT_EQ(verdict.code, code) << target;
+        EXPECT_EQ(verdict.settles, settles) << target;
     }
 }
 

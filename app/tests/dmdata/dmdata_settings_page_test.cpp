@@ -331,16 +331,18 @@ TEST_F(DmdataOAuthPageTest, TheRightStateBindsAndRemovesTheSection) {
     EXPECT_EQ(child<QAbstractButton>("beginOAuth")->text(), u"绑定账号（OAuth2）"_s);
 }
 
-TEST_F(DmdataOAuthPageTest, AWrongStateFailsLoudlyAndAPastedCodeStillBinds) {
+TEST_F(DmdataOAuthPageTest, AWrongStateLeavesTheWaitAndAPastedCodeStillBinds) {
     const QUrlQuery authorization = started();
     const QString state = authorization.queryItemValue(u"state"_s);
+    // Any program on the machine can reach the port; without the state it changes nothing.
     EXPECT_EQ(browse(redirect(authorization), {{u"code"_s, u"c-1"_s}, {u"state"_s, u"forged"_s}}),
               400);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !page->message().isEmpty(); }));
-    EXPECT_EQ(page->message(), u"授权未完成：DMDATA: 授权结果无效或 state 不匹配。"_s);
-    EXPECT_EQ(messageColor(), colors().error);
+    settle();
+    EXPECT_EQ(page->message(), QString());
+    EXPECT_TRUE(page->isWaitingForBrowser());
     EXPECT_TRUE(child("oauthPending")->isVisible());
     EXPECT_FALSE(child("beginOAuth")->isEnabled());
+    EXPECT_TRUE(gateway->calls.isEmpty());
 
     QLineEdit* code = field("code");
     code->setFocus();

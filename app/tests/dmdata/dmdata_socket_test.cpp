@@ -1,4 +1,10 @@
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QWebSocket>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include "dmdata_fixture.h"
 #include "services/dmdata/dmdata_socket.h"
@@ -23,7 +29,11 @@ public:
         if (failStarts) {
             throw DmdataException(QStringLiteral("没有可用于订阅的配信区分"));
         }
-        co_return co_await m_inner.startSocket(capabilities);
+        DmdataSocketTicket ticket = co_await m_inner.startSocket(capabilities);
+        if (rewriteUrl) {
+            ticket.url = rewriteUrl(ticket.url);
+        }
+        co_return ticket;
     }
     QCoro::Task<void> closeSocket(qint64 socketId) override {
         closed.append(socketId);
@@ -31,11 +41,48 @@ public:
     }
 
     bool failStarts = false;
+    // Changes the socket address the service answers with.
+    std::function<QString(const QString&)> rewriteUrl;
     int starts = 0;
     QList<qint64> closed;
 
 private:
     DmdataApi& m_inner;
+};
+
+// Passes bytes between the client and the stand-in's realtime port until silenced: then the
+// connections it holds stay open and carry nothing, as over a network that went away without
+// a word. Connections made after that pass again.
+class SilentRelay {
+public:
+    explicit SilentRelay(quint16 target) : m_target(target) {
+        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] { accept(); });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    void silence() {
+        for (const auto& [client, upstream] : m_pairs) {
+            client->disconnect();
+            upstream->disconnect();
+        }
+    }
+
+private:
+    void accept() {
+        while (QTcpSocket* client = m_server.nextPendingConnection()) {
+            auto* upstream = new QTcpSocket(client);
+            upstream->connectToHost(QHostAddress::LocalHost, m_target);
+            QObject::connect(client, &QIODevice::readyRead, upstream,
+                             [client, upstream] { upstream->write(client->readAll()); });
+            QObject::connect(upstream, &QIODevice::readyRead, client,
+                             [client, upstream] { client->write(upstream->readAll()); });
+            m_pairs.emplace_back(client, upstream);
+        }
+    }
+
+    QTcpServer m_server;
+    quint16 m_target;
+    std::vector<std::pair<QPointer<QTcpSocket>, QPointer<QTcpSocket>>> m_pairs;
 };
 
 class DmdataSocketTest : public DmdataFixture {
@@ -92,7 +139,7 @@ TEST_F(DmdataSocketTest, ServerErrorsReconnectOnlyWhenTheyCloseTheChannel) {
     standin.sendToAll({{"type", "error"}, {"close", false}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return statuses.size() == 4; }, 5'000));
     EXPECT_EQ(statuses.back(), QStringLiteral("服务端错误：WebSocket error"));
-    EXPECT_EQ(clock.msToNextTimer(), std::nullopt);
+    EXPECT_EQ(clock.msToNextTimer(), DmdataSocket::kServerPingIntervalMs) << "no reconnect";
     EXPECT_EQ(standin.channels().size(), 1);
 
     standin.sendToAll({{"type", "error"}, {"error", "ticket expired"}, {"close", true}});
@@ -153,6 +200,70 @@ TEST_F(DmdataSocketTest, NothingHappensAfterDispose) {
     clock.advance(DmdataRestClient::kRequestLimitMs);
     EXPECT_EQ(flaky.starts, 2);
     EXPECT_EQ(clock.msToNextTimer(), std::nullopt);
+}
+
+TEST_F(DmdataSocketTest, AServerThatGoesSilentIsProbedThenLeftWithinTheIdleLimit) {
+    std::unique_ptr<SilentRelay> relay;
+    flaky.rewriteUrl = [&relay](const QString& ticketUrl) {
+        QUrl url(ticketUrl);
+        if (!relay) {
+            relay = std::make_unique<SilentRelay>(quint16(url.port()));
+        }
+        url.setPort(relay->port());
+        return url.toString();
+    };
+    const std::unique_ptr<DmdataSocket> socket = makeSocket();
+    socket->start();
+    ASSERT_TRUE(connectedAs(100));
+
+    // The channel keeps the system's keep-alive probes.
+    auto* transport = socket->findChild<QWebSocket*>()->findChild<QAbstractSocket*>();
+    ASSERT_NE(transport, nullptr);
+    EXPECT_EQ(transport->socketOption(QAbstractSocket::KeepAliveOption).toInt(), 1);
+    int idleSeconds = 0;
+    socklen_t length = sizeof idleSeconds;
+    ASSERT_EQ(getsockopt(int(transport->socketDescriptor()), IPPROTO_TCP, TCP_KEEPIDLE,
+                         &idleSeconds, &length),
+              0);
+    EXPECT_EQ(idleSeconds, 60);
+
+    // A server that pings within its interval keeps the connection, minute after minute.
+    for (int ping = 1; ping <= 3; ++ping) {
+        clock.advance(DmdataSocket::kServerPingIntervalMs - 1);
+        standin.sendToAll({{"type", "ping"}, {"pingId", ping}});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return standin.received.size() == ping; }, 5'000));
+    }
+    const qsizetype reported = statuses.size();
+
+    // Then nothing at all arrives, not even the answer to the client's own ping.
+    relay->silence();
+    clock.advance(DmdataSocket::kIdleLimitMs - 1);
+    EXPECT_EQ(statuses.size(), reported) << "given up before the idle limit";
+    clock.advance(1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return statuses.back() == QStringLiteral("连接中断，正在重连…"); }, 5'000));
+    EXPECT_EQ(clock.msToNextTimer(), 2'000);
+    clock.advance(2'000);
+    ASSERT_TRUE(connectedAs(101));
+    EXPECT_EQ(flaky.closed, QList<qint64>{100});
+}
+
+TEST_F(DmdataSocketTest, OnlyAnEncryptedSocketAddressIsOpened) {
+    flaky.rewriteUrl = [](const QString& ticketUrl) {
+        QUrl url(ticketUrl);
+        url.setScheme(QStringLiteral("ws"));
+        return url.toString();
+    };
+    const std::unique_ptr<DmdataSocket> socket = makeSocket();
+    socket->start();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return statuses.contains(QStringLiteral("连接失败，正在重连…")); }, 5'000));
+    EXPECT_TRUE(standin.channels().isEmpty());
+    // The refused ticket's server-side socket is given back before the next one is asked for.
+    flaky.rewriteUrl = nullptr;
+    clock.advance(2'000);
+    ASSERT_TRUE(connectedAs(101));
+    EXPECT_EQ(flaky.closed, QList<qint64>{100});
 }
 
 }  // namespace

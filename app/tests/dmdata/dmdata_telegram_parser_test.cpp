@@ -216,8 +216,11 @@ TEST_F(DmdataTelegramParserTest, CoordinatesReadInDegreesOrDegreeMinutes) {
         {"+3542.0+13948.0-20000/", 35.7, 139.8, 20},
         {"+35.7+139.8/", 35.7, 139.8, 0},
         {"-35.7-139.8-5000/", -35.7, -139.8, 5},
+        // A position out of range, minutes of 60 or more, or no point at all: the warning
+        // still comes, without a position.
         {"+35.0+190.0/", 0, 0, 0},
-        {"+95.0+139.8/", 95.0 / 60, 1 + 39.8 / 60, 0},
+        {"+95.0+139.8/", 0, 0, 0},
+        {"+1e400+138.5-10000/", 0, 0, 0},
         {"+35.7/", 0, 0, 0},
         {"", 0, 0, 0},
     };

@@ -2,7 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "io/format_error.h"
+#include "io/gzip_stream.h"
 #include "services/dmdata/telegrams/dmdata_telegram.h"
+#include "services/drills/zip_entries.h"
 #include "support/qt_printers.h"
 #include "support/samples/jma_xml_samples.h"
 #include "support/servers/dmdata_standin.h"
@@ -83,6 +86,53 @@ TEST(DmdataTelegram, DataMessagesBecomeTelegrams) {
         m["encoding"] = "utf-8";
         m["body"] = "plain words";
     }));
+}
+
+// The archive with the data of its second entry spoilt: only a reader that inflates that
+// entry finds out.
+QByteArray withSecondEntrySpoilt(QByteArray archive) {
+    const qsizetype second = archive.indexOf(QByteArrayView("PK\x03\x04", 4), 4);
+    const auto u16At = [&archive](qsizetype at) {
+        return qsizetype(quint8(archive[at])) | qsizetype(quint8(archive[at + 1])) << 8;
+    };
+    const qsizetype data = second + 30 + u16At(second + 26) + u16At(second + 28);
+    for (qsizetype i = data; i < data + 16; ++i) {
+        archive[i] = char(archive[i] ^ 0x5a);
+    }
+    return archive;
+}
+
+TEST(DmdataTelegram, OnlyTheFirstZipEntryIsInflatedAndOnlyWithinTheGzipCap) {
+    const QByteArray xml = testing::jmaXmlSample(QStringLiteral("77_01_01_240613_VXSE45"));
+    const QByteArray overCap(gzip_stream::kMaxInflatedBytes + 1, '\0');
+    const auto decoded = [](const QByteArray& archive) {
+        return dmdata_telegram::decodeTelegramBody(QString::fromLatin1(archive.toBase64()),
+                                                   QStringLiteral("zip"), QStringLiteral("base64"),
+                                                   QString());
+    };
+    // A few hundred kilobytes that would inflate to half a gigabyte.
+    const QByteArray bombs = testing::zipBytes({{QStringLiteral("VXSE45.xml"), xml},
+                                                {QStringLiteral("1.xml"), overCap},
+                                                {QStringLiteral("2.xml"), overCap},
+                                                {QStringLiteral("3.xml"), overCap},
+                                                {QStringLiteral("4.xml"), overCap}});
+    ASSERT_LT(bombs.size(), 2'000'000);
+    EXPECT_THROW(zip_entries::readAll(withSecondEntrySpoilt(bombs)), FormatError);
+    EXPECT_EQ(decoded(withSecondEntrySpoilt(bombs)), QString::fromUtf8(xml))
+        << "the entries after the first are never inflated";
+
+    EXPECT_EQ(decoded(testing::zipBytes({{QStringLiteral("bomb.xml"), overCap}})), std::nullopt);
+    EXPECT_EQ(dmdata_telegram::decodeTelegramBody(
+                  QString::fromLatin1(testing::gzipBytes(overCap).toBase64()),
+                  QStringLiteral("gzip"), QStringLiteral("base64"), QString()),
+              std::nullopt);
+
+    // The cap is exact.
+    const QByteArray kilobyte =
+        testing::zipBytes({{QStringLiteral("a.xml"), QByteArray(1'000, 'a')}});
+    EXPECT_EQ(zip_entries::readFirst(kilobyte, 1'000), QByteArray(1'000, 'a'));
+    EXPECT_THROW(zip_entries::readFirst(kilobyte, 999), FormatError);
+    EXPECT_EQ(zip_entries::readFirst(kEmptyZip, 1'000), std::nullopt);
 }
 
 TEST(DmdataTelegram, KindsFollowTheTypeCode) {

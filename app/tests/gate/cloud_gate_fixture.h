@@ -48,14 +48,14 @@ protected:
         writeClientConfig(nlohmann::json::object());
         useClock(scope, clock);
         scope.overrideWith(cloudApiProvider, [this](ProviderScope&) {
-            return std::make_unique<CloudApi>(
-                clock, serviceBase, std::make_unique<NetworkHttpClient>(standin->clientTrust()),
-                std::make_shared<DeviceIdService>(
-                    clock, dataDir.path(),
-                    []() -> QCoro::Task<std::optional<QString>> {
-                        co_return QStringLiteral("gate-test-machine");
-                    },
-                    [] { return QStringLiteral("gate-test"); }));
+            return std::make_unique<CloudApi>(clock, serviceBase,
+                                              std::make_unique<NetworkHttpClient>(trust),
+                                              std::make_shared<DeviceIdService>(
+                                                  clock, dataDir.path(),
+                                                  []() -> QCoro::Task<std::optional<QString>> {
+                                                      co_return QStringLiteral("gate-test-machine");
+                                                  },
+                                                  [] { return QStringLiteral("gate-test"); }));
         });
         scope.overrideWith(cloudProvider, [this](ProviderScope& s) {
             ServiceEndpoints endpoints = ServiceEndpoints::builtIn();
@@ -143,6 +143,8 @@ protected:
     QTemporaryDir dataDir;
     std::shared_ptr<MemorySecureStore> store = std::make_shared<MemorySecureStore>();
     QUrl serviceBase = standin->baseUrl();
+    // What the service's client trusts: the stand-in's authority unless a test says otherwise.
+    QSslConfiguration trust = standin->clientTrust();
     ProviderScope scope;
     std::unique_ptr<PageStack> stack;
     CloudGate* gate = nullptr;

@@ -11,6 +11,7 @@
 #include "ui/gate/cloud_banners.h"
 #include "ui/gate/cloud_feature_gate.h"
 #include "ui/gate/required_update.h"
+#include "ui/language/view_texts.h"
 
 namespace varnek {
 namespace {
@@ -70,6 +71,22 @@ TEST_F(CloudGateTest, WithoutTheServiceItLoadsThenAsksForASignIn) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(find<QPushButton>("signIn")->isEnabled());
     EXPECT_EQ(homesMade, 0);
+}
+
+TEST_F(CloudGateTest, AServiceWhoseCertificateIsRefusedIsNamedOnTheSignInPageNotTheCaptcha) {
+    trust = QSslConfiguration::defaultConfiguration();
+    showGate();
+    ASSERT_TRUE(waitForPage(Page::signIn));
+    EXPECT_FALSE(cloud().online);
+    EXPECT_TRUE(cloud().insecure);
+    QCoreApplication::processEvents();
+    const auto* error = find<QLabel>("error");
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), viewTexts(gate)->accountInsecureConnection());
+    EXPECT_EQ(find<QLabel>("captchaPicture")->text(), QString());
+    EXPECT_EQ(requestCount(QStringLiteral("GET /v1/client-config 200")), 0)
+        << "nothing may pass a refused handshake";
 }
 
 TEST_F(CloudGateTest, SignsInThroughTheFormAndOutAgainClosingPushedPages) {

@@ -7,6 +7,7 @@
 #include "net/http2_client.h"
 #include "net/http2_test_calls.h"
 #include "net/http_errors.h"
+#include "support/log_capture.h"
 #include "support/qt_printers.h"
 #include "support/servers/transport_lab.h"
 #include "support/virtual_clock.h"
@@ -158,6 +159,46 @@ TEST(Http2Client, FailedDialsNameTheirCauseAndTheNextRequestDialsAfresh) {
         auto again = get(client, lab.url(QStringLiteral("/echo")));
         EXPECT_EQ(requestFailure(again), QString::fromLatin1(c.message));
         EXPECT_EQ(lab.events(QStringLiteral("tcp")).size(), 2u);
+    }
+}
+
+TEST(Http2Client, ARefusedCertificateIsATlsErrorThatSaysWhyAndIsLoggedOnce) {
+    TransportLab lab;
+    const QString port = QString::number(lab.baseUrl().port());
+    struct Case {
+        const char* what;
+        QSslConfiguration trust;
+        QString host;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"the lab's authority not added", QSslConfiguration::defaultConfiguration(),
+         QStringLiteral("127.0.0.1"), "certificate not trusted ("},
+        // The lab's certificate names 127.0.0.1 only.
+        {"another name for the host", lab.clientTrust(), QStringLiteral("localhost"),
+         "host name mismatch ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VirtualClock clock;
+        LogCapture log;
+        Http2Client client(clock, c.trust);
+        const QUrl url(QStringLiteral("https://%1:%2/echo").arg(c.host, port));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            auto refused = get(client, url);
+            ASSERT_TRUE(waitUntilReady(refused, 8'000));
+            try {
+                resultOf(refused);
+                ADD_FAILURE() << "the handshake passed";
+            } catch (const TlsError& error) {
+                EXPECT_TRUE(error.message().startsWith(
+                    QStringLiteral("TLS with %1:%2 refused: ").arg(c.host, port)))
+                    << error.what();
+                EXPECT_TRUE(error.message().contains(QLatin1String(c.reason))) << error.what();
+            }
+        }
+        EXPECT_EQ(log.warnings().size(), 1) << log.warnings().join(u'\n').toStdString();
+        EXPECT_TRUE(lab.events(QStringLiteral("request")).empty());
     }
 }
 

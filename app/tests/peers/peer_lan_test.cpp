@@ -5,8 +5,11 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <algorithm>
+
 #include "peers/peer_test_support.h"
 #include "services/feed/catalog_encoding.h"
+#include "services/peers/lan_cache_server.h"
 #include "support/qt_printers.h"
 #include "support/servers/peer_payloads.h"
 #include "support/task_failure.h"
@@ -50,6 +53,51 @@ LanAnswer rawLanRequest(const QString& from, const QHostAddress& host, quint16 p
     answer.status = answer.head.split(' ').value(1).toInt();
     return answer;
 }
+
+// Connections that never send a head, each from one of the given local addresses in turn.
+class IdleConnections {
+public:
+    IdleConnections(const QHostAddress& host, quint16 port, const QStringList& from, int count) {
+        // In batches below the listening backlog, so that no connect waits for a SYN resend.
+        constexpr int kBatch = 25;
+        for (int i = 0; i < count; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->setProxy(QNetworkProxy::NoProxy);
+            EXPECT_TRUE(socket->bind(QHostAddress(from[i % from.size()])));
+            socket->connectToHost(host, port);
+            m_sockets.push_back(std::move(socket));
+            if ((i + 1) % kBatch == 0 || i + 1 == count) {
+                EXPECT_TRUE(QTest::qWaitFor([this] { return settled(); }, 30'000))
+                    << "connections still under way";
+            }
+        }
+    }
+
+    int open() const {
+        return int(std::count_if(m_sockets.begin(), m_sockets.end(), [](const auto& socket) {
+            return socket->state() == QAbstractSocket::ConnectedState;
+        }));
+    }
+    int size() const { return int(m_sockets.size()); }
+    // Writes one byte on every connection still open: a head that trickles in.
+    void trickle() {
+        for (const auto& socket : m_sockets) {
+            if (socket->state() == QAbstractSocket::ConnectedState) {
+                socket->write("G");
+            }
+        }
+    }
+
+private:
+    bool settled() const {
+        return std::all_of(m_sockets.begin(), m_sockets.end(), [](const auto& socket) {
+            return socket->state() == QAbstractSocket::ConnectedState ||
+                   socket->state() == QAbstractSocket::UnconnectedState;
+        });
+    }
+
+    std::vector<std::unique_ptr<QTcpSocket>> m_sockets;
+};
 
 QByteArray getRequest(const QString& path, const QByteArray& ticket, const QByteArray& proof,
                       const QByteArray& method = "GET") {
@@ -336,6 +384,54 @@ TEST_F(PeerLanTest, AFourthConcurrentRequestIsNotServed) {
     stalled.clear();
     ASSERT_TRUE(QTest::qWaitFor([&] { return holder->activeServes() == 0; }));
     EXPECT_EQ(ask(ticketOf(claims(*holder, sealed.hash))).status, 200);
+}
+
+TEST_F(PeerLanTest, IdleConnectionsAreCappedAndClosedAtTheHeadDeadlineWhileRequestsAreAnswered) {
+    const QHostAddress host = *holder->serverAddress();
+    const quint16 port = holder->serverPort();
+    const auto lanAddresses = [](int first, int count) {
+        QStringList addresses;
+        for (int i = 0; i < count; ++i) {
+            addresses << QStringLiteral("127.0.0.%1").arg(first + i);
+        }
+        return addresses;
+    };
+    {
+        SCOPED_TRACE("300 from one neighbour");
+        IdleConnections idle(host, port, {QStringLiteral("127.0.0.3")}, 300);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return idle.open() == LanCacheServer::kMaxConnectionsPerAddress; }, 30'000))
+            << idle.open() << " of " << idle.size() << " still open";
+        // A request answered is also a pass of the server's loop over what came before it.
+        const auto answered = [&] { return ask(ticketOf(claims(*holder, sealed.hash))).status; };
+        EXPECT_EQ(answered(), 200);
+
+        // A byte every 3 s does not keep a connection past the deadline of its head.
+        for (qint64 at = 3'000; at < LanCacheServer::kHeadLimitMs; at += 3'000) {
+            idle.trickle();
+            EXPECT_EQ(answered(), 200);
+            clock.advance(3'000);
+        }
+        clock.advance(LanCacheServer::kHeadLimitMs - 9'001);
+        EXPECT_EQ(answered(), 200);
+        EXPECT_EQ(idle.open(), LanCacheServer::kMaxConnectionsPerAddress) << "closed early";
+        clock.advance(1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return idle.open() == 0; }, 10'000))
+            << idle.open() << " still open after the deadline";
+    }
+    {
+        SCOPED_TRACE("300 from 75 neighbours");
+        IdleConnections idle(host, port, lanAddresses(10, 75), 300);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return idle.open() == LanCacheServer::kMaxConnections; }, 30'000))
+            << idle.open() << " of " << idle.size() << " still open";
+        // Full: a request is refused at once, not queued.
+        EXPECT_EQ(ask(ticketOf(claims(*holder, sealed.hash))).status, 0);
+        clock.advance(LanCacheServer::kHeadLimitMs);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return idle.open() == 0; }, 10'000))
+            << idle.open() << " still open after the deadline";
+        EXPECT_EQ(ask(ticketOf(claims(*holder, sealed.hash))).status, 200);
+    }
 }
 
 }  // namespace

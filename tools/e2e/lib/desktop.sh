@@ -40,6 +40,8 @@ require_tools() {  # require_tools TOOL...
 
 # Every process started here, stopped in reverse order however the script ends.
 started=()
+e2e_env=()
+e2e_launcher=()
 e2e_runtime=
 e2e_cleanup() {
   local pid i
@@ -100,7 +102,9 @@ standin_field() {
 standin_requests() { grep -cE '^standin: [A-Z]+ /' "$standin_log"; }
 
 # start_program PROGRAM DATA_DIR LOG [ARG...]: the program against the stand-in with the demo
-# account, as scripts/demo runs it, on its own data and XDG folders; sets program_pid.
+# account, as scripts/demo runs it, on its own data and XDG folders; sets program_pid. On the X
+# display unless e2e_platform names another Qt platform; e2e_env (NAME=VALUE words) adds to its
+# environment and e2e_launcher (words) runs it through another program.
 start_program() {
   local program=$1 data=$2 log=$3
   shift 3
@@ -119,8 +123,8 @@ start_program() {
     XDG_CONFIG_HOME="$xdg/config" XDG_CACHE_HOME="$xdg/cache" XDG_DATA_HOME="$xdg/data" \
     XDG_STATE_HOME="$xdg/state" XDG_RUNTIME_DIR="$xdg/runtime" \
     ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_strndup=0" \
-    QT_QPA_PLATFORM=xcb \
-    "$program" "$@" >"$log" 2>&1 &
+    QT_QPA_PLATFORM="${e2e_platform:-xcb}" \
+    "${e2e_env[@]}" "${e2e_launcher[@]}" "$program" "$@" >"$log" 2>&1 &
   program_pid=$!
   started+=($program_pid)
 }

@@ -84,6 +84,7 @@ class StreamPlayer {
   play(step) {
     if (step.type === 'end') return this.end();
     if (step.type === 'drop') return this.drop();
+    if (step.type === 'cut') return this.cut();
     if (step.type === 'stall') {
       this.silentUntil = this.state.clock.now() + (step.ms ?? 0);
       return undefined;
@@ -127,6 +128,13 @@ class StreamPlayer {
   drop() {
     this.stop();
     if (this.res.stream) this.res.stream.close(http2.constants.NGHTTP2_INTERNAL_ERROR);
+    else this.res.socket?.destroy();
+  }
+
+  // Breaks the connection under the answer, as a network that goes away does.
+  cut() {
+    this.stop();
+    if (this.res.stream) this.res.stream.session.destroy();
     else this.res.socket?.destroy();
   }
 

@@ -16,12 +16,13 @@
 // epoch?, relativeTimes?}, status {source, status}, replay (the last list again, also
 // one sent on an earlier connection),
 // resource {data, gzip?, pieceChars?, expiresInMs?}, stations (station_frames.js), disabled, media {packets},
-// peer {record}, heartbeat, stall {ms}, end, drop (a broken connection).
+// peer {record}, heartbeat, stall {ms}, end, drop (a broken stream), cut (the whole connection
+// broken, every stream on it included, so that the client must connect anew).
 const fs = require('node:fs');
 const { validate } = require('./faults');
 const stationFrames = require('./station_frames');
 
-const STEP_TYPES = new Set(['directory', 'list', 'status', 'replay', 'resource', 'stations', 'disabled', 'media', 'peer', 'heartbeat', 'stall', 'end', 'drop']);
+const STEP_TYPES = new Set(['directory', 'list', 'status', 'replay', 'resource', 'stations', 'disabled', 'media', 'peer', 'heartbeat', 'stall', 'end', 'drop', 'cut']);
 const DEFAULT_SESSION_MS = 300_000;
 const DEFAULT_HEARTBEAT_MS = 10_000;
 const MAX_SESSION_MS = 315_000;

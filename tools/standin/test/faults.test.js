@@ -22,6 +22,7 @@ const script = {
       ],
     },
     'scripted.drop': { connections: [{ faults: { dropAfterFrames: 1 } }, {}], steps: [{ at: 0, type: 'disabled' }, { at: 0, type: 'disabled' }, { at: 0, type: 'end' }] },
+    'scripted.cut': { steps: [{ at: 0, type: 'disabled' }, { at: 100, type: 'cut' }] },
   },
 };
 const scriptFile = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'standin-faults-')), 'script.json');
@@ -94,6 +95,14 @@ test('a scripted fault applies per connection', async () => {
   await second.until((f) => f.ended);
   assert.equal(second.error, null);
   assert.equal(second.items.length, 2);
+});
+
+test('a cut ends the whole connection, not only its stream', async () => {
+  const cut = await client.openStream({ scope: 'scripted.cut' });
+  await cut.until((f) => f.ended);
+  assert.equal(cut.items.length, 1);
+  assert.ok(cut.error);
+  assert.ok(client.session.destroyed || client.session.closed, 'the client must connect anew');
 });
 
 test('challenge faults give challenges a client must refuse', async () => {

@@ -3,12 +3,14 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "config/data_dir.h"
+#include "io/worker_pool.h"
 
 namespace varnek {
 
 TileDiskCache::TileDiskCache(QString folder) : m_folder(std::move(folder)) {
     m_worker.setMaxThreadCount(1);
     m_worker.setObjectName(QStringLiteral("tile-disk-cache"));
+    worker::keepThreads(m_worker);
 }
 
 TileDiskCache::~TileDiskCache() {

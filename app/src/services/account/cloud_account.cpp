@@ -464,11 +464,17 @@ std::unique_ptr<CatalogFeed> CloudAccount::catalogFeed() {
         m_api, m_clock, m_endpoints, [self] { return keyOf(self); },
         [self]() -> std::optional<QString> { return self ? self->m_token : std::nullopt; },
         &SharedPeerCache::process());
-    return std::make_unique<SessionCatalogFeed>(std::move(feed), [self] {
-        if (self) {
-            self->feedKeyRefused();
-        }
-    });
+    return std::make_unique<SessionCatalogFeed>(
+        std::move(feed), m_clock,
+        SessionCatalogFeed::Account{
+            .keyRefused =
+                [self] {
+                    if (self) {
+                        self->feedKeyRefused();
+                    }
+                },
+            .sessionRefused = [self] { return feedSessionRefused(self); },
+        });
 }
 
 QCoro::Task<std::shared_ptr<const Ed25519KeyPair>> CloudAccount::keyOf(
@@ -477,6 +483,35 @@ QCoro::Task<std::shared_ptr<const Ed25519KeyPair>> CloudAccount::keyOf(
         throw CloudError(QStringLiteral("session_expired"));
     }
     co_return co_await self->installationKey();
+}
+
+QCoro::Task<bool> CloudAccount::feedSessionRefused(QPointer<CloudAccount> self) {
+    if (!self || !self->alive() || !self->m_token) {
+        co_return false;
+    }
+    const QString token = *self->m_token;
+    // Every stream of the session meets the refusal at about the same time: one check for all.
+    if (!self->m_sessionCheck) {
+        qCInfo(lcAccount) << "the feed refused the session; checking it with the service";
+        self->m_sessionCheck = Deferred<void>::create();
+        [](QPointer<CloudAccount> account,
+           std::shared_ptr<Deferred<void>> done) -> QCoro::Task<void> {
+            try {
+                co_await account->validateSession();
+            } catch (const std::exception& error) {
+                qCInfo(lcAccount) << "session check failed:" << error.what();
+            }
+            if (account && account->m_sessionCheck == done) {
+                account->m_sessionCheck.reset();
+            }
+            done->resolve();
+        }(self, self->m_sessionCheck);
+    }
+    const std::shared_ptr<Deferred<void>> check = self->m_sessionCheck;
+    if (check) {
+        co_await check->wait();
+    }
+    co_return self && self->alive() && self->m_token == token;
 }
 
 void CloudAccount::feedKeyRefused() {

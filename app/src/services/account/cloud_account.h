@@ -116,6 +116,9 @@ private:
     static QCoro::Task<std::shared_ptr<const Ed25519KeyPair>> keyOf(QPointer<CloudAccount> self);
     // A feed of this session met a refusal of the installation key.
     void feedKeyRefused();
+    // A feed of the account's session met a refusal of the session: the service is asked at
+    // once (the session is cleared when it agrees). True when the session still holds.
+    static QCoro::Task<bool> feedSessionRefused(QPointer<CloudAccount> self);
     QCoro::Task<void> accept(nlohmann::json answer, int rememberDays, qint64 generation);
     QCoro::Task<void> restoreStored(qint64 generation);
     void scheduleExpiry(qint64 expiresAtMs);
@@ -138,6 +141,8 @@ private:
     bool m_settled = false;
     bool m_disposed = false;
     std::shared_ptr<KeyResult> m_installationKey;
+    // The check of the session a feed found refused, while one runs.
+    std::shared_ptr<Deferred<void>> m_sessionCheck;
 };
 
 }  // namespace varnek

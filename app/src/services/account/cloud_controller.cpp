@@ -111,6 +111,7 @@ QCoro::Task<void> CloudController::fetch() {
     nlohmann::json answer;
     std::optional<CloudPolicy> policy;
     bool blocked = false;
+    bool insecure = false;
     try {
         CloudCall call;
         call.query = {{QStringLiteral("platform"), QString::fromLatin1(CloudApi::kPlatform)}};
@@ -121,6 +122,7 @@ QCoro::Task<void> CloudController::fetch() {
         }
     } catch (const CloudError& error) {
         blocked = isRefusal(error);
+        insecure = error.error == QLatin1String("insecure_connection");
     } catch (const std::exception& error) {
         // An invalid answer counts as a failed request.
         qCInfo(lcPolicy) << "client policy refused:" << error.what();
@@ -131,7 +133,7 @@ QCoro::Task<void> CloudController::fetch() {
     if (policy) {
         accept(answer, std::move(*policy));
     } else {
-        refuse(blocked);
+        refuse(blocked, insecure);
     }
 }
 
@@ -146,12 +148,13 @@ void CloudController::accept(const nlohmann::json& answer, CloudPolicy policy) {
     }
 }
 
-void CloudController::refuse(bool blocked) {
+void CloudController::refuse(bool blocked, bool insecure) {
     const CloudState& current = *state();
     setState(CloudState{.policy = current.policy,
                         .checked = true,
                         .online = false,
-                        .restricted = blocked || current.restricted});
+                        .restricted = blocked || current.restricted,
+                        .insecure = insecure});
     if (blocked) {
         if (const auto error =
                 atomic_file::write(file(kRestrictionFile), QByteArrayLiteral("restricted"))) {

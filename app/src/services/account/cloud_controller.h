@@ -56,7 +56,7 @@ private:
     QCoro::Task<void> runFetch(std::shared_ptr<Deferred<void>> done);
     QCoro::Task<void> fetch();
     void accept(const nlohmann::json& answer, CloudPolicy policy);
-    void refuse(bool blocked);
+    void refuse(bool blocked, bool insecure);
     QCoro::Task<void> reportDevice();
     QString file(const char* name) const;
 

@@ -15,9 +15,11 @@ struct Iso6709Point {
 
 namespace iso6709_point {
 
-// The point of a coordinate text. A first number beyond 90 means both numbers
-// are in degree-minute form (ddmm.m), their signs kept. None with fewer than
-// two numbers or a position off the globe.
+// The point of a coordinate text: two or three signed numbers and an optional
+// closing "/". A first number beyond 90 means both numbers are in degree-minute
+// form (ddmm.m), their signs kept. None for an empty text (no position given);
+// FormatError "JMA XML: coordinate ..." for anything else that is no point,
+// minutes of 60 or more, or a position off the globe.
 std::optional<Iso6709Point> read(const QString& text);
 
 }  // namespace iso6709_point

@@ -89,6 +89,8 @@ QCoro::Task<void> CloudApi::runCall(QPointer<QObject> scope,
         outcome->resolve(co_await send(scope, path, call));
     } catch (const CloudError&) {
         outcome->fail(std::current_exception());
+    } catch (const TlsError&) {
+        outcome->fail(std::make_exception_ptr(CloudError(QStringLiteral("insecure_connection"))));
     } catch (...) {
         outcome->fail(std::make_exception_ptr(CloudError(QStringLiteral("network"))));
     }

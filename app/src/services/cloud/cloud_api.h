@@ -54,7 +54,8 @@ public:
 
     // One request; its JSON object answer. Fails only with CloudError, within 7 s. While
     // context is given, destroying it ends the call at once: the reply is aborted and the
-    // call fails "network", so a call never outlives the object it was made for.
+    // call fails "network", so a call never outlives the object it was made for. A server
+    // whose certificate is refused fails "insecure_connection".
     QCoro::Task<nlohmann::json> request(const QString& path, CloudCall call = {},
                                         QObject* context = nullptr);
     // Requests started and not over yet.

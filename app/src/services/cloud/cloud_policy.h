@@ -63,6 +63,8 @@ struct CloudState {
     bool checked = false;     // a policy request has completed since start
     bool online = false;      // the last policy request succeeded
     bool restricted = false;  // the service refused this device or its address
+    // The last policy request failed because the service's certificate was refused.
+    bool insecure = false;
 
     friend bool operator==(const CloudState&, const CloudState&) = default;
 };

@@ -1,5 +1,6 @@
 #include "services/dmdata/dmdata_socket.h"
 
+#include <QLoggingCategory>
 #include <QNetworkRequest>
 #include <QWebSocket>
 #include <QWebSocketHandshakeOptions>
@@ -10,6 +11,8 @@
 
 #include "clock/clock.h"
 #include "io/deferred.h"
+#include "io/in_order_results.h"
+#include "net/tcp_keepalive.h"
 #include "services/dmdata/dmdata_exception.h"
 #include "services/dmdata/dmdata_protocol.h"
 #include "services/dmdata/dmdata_socket_message.h"
@@ -17,6 +20,8 @@
 namespace varnek {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcSocket, "varnek.dmdata.socket")
 
 constexpr qint64 kFirstReconnectMs = 2'000;
 constexpr qint64 kLastReconnectMs = 60'000;
@@ -26,6 +31,12 @@ const QString kStatusConnected = QStringLiteral("已连接");
 const QString kStatusFailed = QStringLiteral("连接失败，正在重连…");
 const QString kStatusInterrupted = QStringLiteral("连接中断，正在重连…");
 const QString kStatusClosed = QStringLiteral("连接已断开，正在重连…");
+
+// Keep-alive probes for a connection the system sees go quiet: a network that drops it
+// without a word still ends it within about two minutes.
+constexpr int kKeepAliveIdleSeconds = 60;
+constexpr int kKeepAliveIntervalSeconds = 10;
+constexpr int kKeepAliveProbes = 6;
 
 }  // namespace
 
@@ -38,7 +49,13 @@ DmdataSocket::DmdataSocket(Clock& clock, DmdataApi& api, DmdataCapabilities capa
       m_capabilities(capabilities),
       m_onTelegram(std::move(onTelegram)),
       m_onStatus(std::move(onStatus)),
-      m_tls(std::move(tls)) {}
+      m_tls(std::move(tls)),
+      m_reads(std::make_unique<InOrderResults<std::optional<DmdataSocketMessage>>>(
+          [this](std::optional<DmdataSocketMessage> message) {
+              if (message && !m_disposed) {
+                  act(*message);
+              }
+          })) {}
 
 DmdataSocket::~DmdataSocket() {
     dispose();
@@ -58,6 +75,7 @@ void DmdataSocket::dispose() {
     m_disposed = true;
     m_reconnectTimer.reset();
     teardownChannel();
+    m_reads->clear();
     if (m_socketId >= 0) {
         m_api.closeSocket(m_socketId);
         m_socketId = -1;
@@ -98,13 +116,19 @@ QCoro::Task<void> DmdataSocket::connectOnce() {
         if (ticket.url.isEmpty()) {
             throw DmdataException(QStringLiteral("socket.start 未返回 WebSocket URL"));
         }
+        // Telegrams travel only encrypted, to the host that was asked, whatever the answer says.
+        if (const QUrl url(ticket.url); !url.isValid() || url.scheme() != QLatin1String("wss")) {
+            m_socketId = ticket.id;
+            throw DmdataException(QStringLiteral("socket.start 返回的 WebSocket URL 不是 wss://"));
+        }
         m_socketId = ticket.id;
         channel = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
         channel->setSslConfiguration(m_tls);
         m_channel = channel;
         co_await openChannel(channel, ticket.url);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         if (self && !m_disposed && (channel == nullptr || m_channel == channel)) {
+            qCInfo(lcSocket).noquote() << "DMDATA connection failed:" << error.what();
             report(kStatusFailed);
             scheduleReconnect();
         }
@@ -122,6 +146,37 @@ void DmdataSocket::channelReady(QWebSocket* channel) {
     m_attempts = 0;
     report(kStatusConnected);
     subscribe(channel);
+    if (QAbstractSocket* transport = channel->findChild<QAbstractSocket*>()) {
+        tcp_keepalive::enable(*transport, kKeepAliveIdleSeconds, kKeepAliveIntervalSeconds,
+                              kKeepAliveProbes);
+    }
+    heard();
+    m_idleTimer = m_clock.createTimer();
+    m_idleTimer->setSingleShot(true);
+    connect(m_idleTimer.get(), &ClockTimer::timeout, this, &DmdataSocket::checkIdle);
+    m_idleTimer->start(kServerPingIntervalMs);
+}
+
+void DmdataSocket::heard() {
+    m_heardAtMs = m_clock.monotonicMs();
+    m_probed = false;
+}
+
+void DmdataSocket::checkIdle() {
+    const qint64 silentMs = m_clock.monotonicMs() - m_heardAtMs;
+    if (silentMs >= kIdleLimitMs) {
+        qCInfo(lcSocket) << "DMDATA channel silent for" << silentMs << "ms; reconnecting";
+        report(kStatusInterrupted);
+        scheduleReconnect();
+        return;
+    }
+    if (silentMs >= kServerPingIntervalMs && !m_probed && m_channel) {
+        m_probed = true;
+        m_channel->ping();
+    }
+    const qint64 nextCheckMs =
+        silentMs >= kServerPingIntervalMs ? kIdleLimitMs : kServerPingIntervalMs;
+    m_idleTimer->start(nextCheckMs - silentMs);
 }
 
 QCoro::Task<void> DmdataSocket::openChannel(QWebSocket* channel, QString url) {
@@ -174,6 +229,7 @@ QCoro::Task<void> DmdataSocket::openChannel(QWebSocket* channel, QString url) {
 
 void DmdataSocket::subscribe(QWebSocket* channel) {
     connect(channel, &QWebSocket::textMessageReceived, this, &DmdataSocket::handle);
+    connect(channel, &QWebSocket::pong, this, &DmdataSocket::heard);
     connect(channel, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this] {
         report(kStatusInterrupted);
         scheduleReconnect();
@@ -204,6 +260,11 @@ void DmdataSocket::scheduleReconnect() {
 }
 
 void DmdataSocket::teardownChannel() {
+    if (m_idleTimer) {
+        // The idle check may be what tears the channel down, inside the timer's own signal.
+        m_idleTimer->stop();
+        m_idleTimer.release()->deleteLater();
+    }
     if (QWebSocket* channel = m_channel.data()) {
         m_channel.clear();
         channel->disconnect(this);
@@ -216,26 +277,31 @@ void DmdataSocket::handle(const QString& text) {
     if (m_disposed) {
         return;
     }
-    const std::optional<DmdataSocketMessage> message = DmdataSocketMessage::read(text);
-    if (!message) {
-        return;
+    heard();
+    if (text.size() > kWorkerMessageChars) {
+        m_reads->addOnWorker([text] { return DmdataSocketMessage::read(text); });
+    } else {
+        m_reads->addReady(DmdataSocketMessage::read(text));
     }
-    switch (message->kind) {
+}
+
+void DmdataSocket::act(const DmdataSocketMessage& message) {
+    switch (message.kind) {
         case DmdataSocketMessage::Kind::Start:
-            report(kStatusConnected + QStringLiteral("（") + message->text + QStringLiteral("）"));
+            report(kStatusConnected + QStringLiteral("（") + message.text + QStringLiteral("）"));
             break;
         case DmdataSocketMessage::Kind::Ping:
-            send({{"type", "pong"}, {"pingId", message->text.toStdString()}});
+            send({{"type", "pong"}, {"pingId", message.text.toStdString()}});
             break;
         case DmdataSocketMessage::Kind::Error:
-            report(QStringLiteral("服务端错误：") + message->text);
-            if (message->close) {
+            report(QStringLiteral("服务端错误：") + message.text);
+            if (message.close) {
                 scheduleReconnect();
             }
             break;
         case DmdataSocketMessage::Kind::Data:
-            if (message->telegram) {
-                m_onTelegram(*message->telegram);
+            if (message.telegram) {
+                m_onTelegram(*message.telegram);
             }
             break;
     }

@@ -32,12 +32,10 @@ struct EntryCloser {
     throw FormatError("ZIP archive: " + what + ": " + reason);
 }
 
-}  // namespace
-
-QList<Entry> readAll(QByteArrayView archive) {
+std::unique_ptr<zip_t, ArchiveCloser> openArchive(QByteArrayView archive) {
     zip_error_t error;
     zip_error_init(&error);
-    // The source only reads the caller's bytes; they outlive the archive below.
+    // The source only reads the caller's bytes; they outlive the archive.
     zip_source_t* source = zip_source_buffer_create(archive.data(), archive.size(), 0, &error);
     if (source == nullptr) {
         failWithOwn("cannot read", &error);
@@ -48,16 +46,28 @@ QList<Entry> readAll(QByteArrayView archive) {
         failWithOwn("cannot open", &error);
     }
     zip_error_fini(&error);
+    return zip;
+}
+
+zip_stat_t statOf(zip_t* zip, zip_uint64_t index) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(zip, index, 0, &stat) != 0 ||
+        (stat.valid & (ZIP_STAT_NAME | ZIP_STAT_SIZE)) != (ZIP_STAT_NAME | ZIP_STAT_SIZE)) {
+        failWith("entry " + std::to_string(index), zip_get_error(zip));
+    }
+    return stat;
+}
+
+}  // namespace
+
+QList<Entry> readAll(QByteArrayView archive) {
+    const std::unique_ptr<zip_t, ArchiveCloser> zip = openArchive(archive);
     const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
     QList<Entry> entries;
     entries.reserve(count);
     for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(zip.get(), index, 0, &stat) != 0 ||
-            (stat.valid & (ZIP_STAT_NAME | ZIP_STAT_SIZE)) != (ZIP_STAT_NAME | ZIP_STAT_SIZE)) {
-            failWith("entry " + std::to_string(index), zip_get_error(zip.get()));
-        }
+        const zip_stat_t stat = statOf(zip.get(), index);
         Entry entry;
         entry.name = QString::fromUtf8(stat.name);
         entry.directory = entry.name.endsWith(u'/');
@@ -78,6 +88,43 @@ QList<Entry> readAll(QByteArrayView archive) {
         entries.append(std::move(entry));
     }
     return entries;
+}
+
+std::optional<QByteArray> readFirst(QByteArrayView archive, qsizetype maxBytes) {
+    const std::unique_ptr<zip_t, ArchiveCloser> zip = openArchive(archive);
+    if (zip_get_num_entries(zip.get(), 0) < 1) {
+        return std::nullopt;
+    }
+    const zip_stat_t stat = statOf(zip.get(), 0);
+    const std::string name = stat.name;
+    const auto tooLarge = [&name] {
+        return FormatError("ZIP archive: entry " + name + " is too large");
+    };
+    if (stat.size > static_cast<zip_uint64_t>(maxBytes)) {
+        throw tooLarge();
+    }
+    std::unique_ptr<zip_file_t, EntryCloser> file(zip_fopen_index(zip.get(), 0, 0));
+    if (!file) {
+        failWith("entry " + name, zip_get_error(zip.get()));
+    }
+    // Read in blocks up to one byte past the cap: the claimed size is the sender's word.
+    constexpr qsizetype kBlock = 64 * 1024;
+    QByteArray data;
+    while (true) {
+        const qsizetype at = data.size();
+        data.resize(at + kBlock);
+        const zip_int64_t read = zip_fread(file.get(), data.data() + at, kBlock);
+        if (read < 0) {
+            failWith("entry " + name, zip_file_get_error(file.get()));
+        }
+        data.resize(at + static_cast<qsizetype>(read));
+        if (data.size() > maxBytes) {
+            throw tooLarge();
+        }
+        if (read == 0) {
+            return data;
+        }
+    }
 }
 
 }  // namespace varnek::zip_entries

@@ -1,6 +1,10 @@
 #include "services/peers/lan_cache_server.h"
 
+#include <QDebug>
 #include <QTcpSocket>
+
+#include <memory>
+#include <utility>
 
 #include "clock/clock.h"
 #include "services/peers/lan_request_head.h"
@@ -87,6 +91,7 @@ QCoro::Task<void> LanRequest::close() {
 LanCacheServer::LanCacheServer(Clock& clock, Handler handler)
     : m_clock(clock), m_handler(std::move(handler)) {
     connect(&m_server, &QTcpServer::newConnection, this, &LanCacheServer::accept);
+    connect(&m_server, &QTcpServer::acceptError, this, &LanCacheServer::acceptFailed);
 }
 
 LanCacheServer::~LanCacheServer() {
@@ -98,6 +103,7 @@ bool LanCacheServer::listen(const QHostAddress& address) {
 }
 
 void LanCacheServer::closeNow() {
+    m_acceptRest.reset();
     m_server.close();
     // The connections are the server's children: dropping them aborts them.
     const QList<QTcpSocket*> open = m_server.findChildren<QTcpSocket*>();
@@ -109,21 +115,92 @@ void LanCacheServer::closeNow() {
 
 void LanCacheServer::accept() {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-        auto idle = m_clock.createTimer();
-        idle->setSingleShot(true);
-        ClockTimer* timer = idle.release();
-        timer->setParent(socket);
-        connect(timer, &ClockTimer::timeout, socket, [socket] { socket->abort(); });
-        connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QIODevice::readyRead, socket, [this, socket, timer] {
-            timer->start(kIdleMs);
-            readHead(socket);
-        });
-        timer->start(kIdleMs);
-        if (socket->bytesAvailable() > 0) {
-            readHead(socket);
+        m_acceptFailing = false;
+        const QHostAddress remote = socket->peerAddress();
+        if (hasRoomFor(remote)) {
+            admit(socket, remote);
+        } else {
+            refuse(socket);
         }
     }
+}
+
+bool LanCacheServer::hasRoomFor(const QHostAddress& remote) const {
+    return m_open < kMaxConnections && m_openFrom.value(remote) < kMaxConnectionsPerAddress;
+}
+
+void LanCacheServer::refuse(QTcpSocket* socket) {
+    if (m_refused++ == 0) {
+        qInfo().noquote() << "LAN cache server full: refusing connections from"
+                          << socket->peerAddress().toString() << "and others until it empties";
+    }
+    socket->abort();
+    delete socket;
+}
+
+void LanCacheServer::admit(QTcpSocket* socket, const QHostAddress& remote) {
+    ++m_open;
+    ++m_openFrom[remote];
+    // Counted out as soon as it is closed, however that comes (answered, timed out, dropped by
+    // closeNow, ended by the peer), and at the latest when it goes.
+    const auto counted = std::make_shared<bool>(true);
+    const auto countOut = [this, remote, counted] {
+        if (std::exchange(*counted, false)) {
+            forget(remote);
+        }
+    };
+    connect(socket, &QAbstractSocket::stateChanged, this,
+            [countOut](QAbstractSocket::SocketState state) {
+                if (state == QAbstractSocket::UnconnectedState) {
+                    countOut();
+                }
+            });
+    connect(socket, &QObject::destroyed, this, countOut);
+    connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+    // Set once: the whole head must arrive within the limit, however it trickles in.
+    auto limit = m_clock.createTimer();
+    limit->setSingleShot(true);
+    ClockTimer* timer = limit.release();
+    timer->setParent(socket);
+    connect(timer, &ClockTimer::timeout, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    connect(socket, &QIODevice::readyRead, socket, [this, socket] { readHead(socket); });
+    timer->start(kHeadLimitMs);
+    if (socket->bytesAvailable() > 0) {
+        readHead(socket);
+    }
+}
+
+void LanCacheServer::forget(const QHostAddress& remote) {
+    --m_open;
+    if (--m_openFrom[remote] <= 0) {
+        m_openFrom.remove(remote);
+    }
+    if (m_open == 0) {
+        m_refused = 0;
+    }
+}
+
+void LanCacheServer::acceptFailed(QAbstractSocket::SocketError error) {
+    // The server has stopped accepting; a system short of descriptors may have some again soon.
+    // Said once until a connection is accepted again, however often the rest ends in failure.
+    if (!std::exchange(m_acceptFailing, true)) {
+        qWarning().noquote() << "LAN cache server cannot accept connections:"
+                             << m_server.errorString() << "(" << error << "); trying again every"
+                             << kAcceptRestMs << "ms";
+    }
+    if (m_acceptRest) {
+        return;
+    }
+    m_acceptRest = m_clock.createTimer();
+    m_acceptRest->setSingleShot(true);
+    connect(m_acceptRest.get(), &ClockTimer::timeout, this, [this] {
+        m_acceptRest.release()->deleteLater();
+        m_server.resumeAccepting();
+    });
+    m_acceptRest->start(kAcceptRestMs);
 }
 
 void LanCacheServer::readHead(QTcpSocket* socket) {
@@ -134,6 +211,7 @@ void LanCacheServer::readHead(QTcpSocket* socket) {
     }
     if (reading.outcome == LanHeadReading::Outcome::Refused) {
         socket->abort();
+        socket->deleteLater();
         return;
     }
     socket->skip(reading.length);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QPair>
@@ -18,6 +19,7 @@ class QTcpSocket;
 namespace varnek {
 
 class Clock;
+class ClockTimer;
 
 // One HTTP/1.1 request of the LAN cache server; its connection closes after
 // the answer.
@@ -51,13 +53,20 @@ private:
     bool m_headSent = false;
 };
 
-// A small plain-HTTP/1.1 server: one request per connection, its head read
-// within 10 s of idle, no compression, no request bodies.
+// A small plain-HTTP/1.1 server: one request per connection, no compression,
+// no request bodies. Any neighbour may connect, so what one can hold is
+// bounded: a connection's whole head must arrive within 10 s of its accept
+// (a byte now and then does not keep it open), and beyond 32 open connections,
+// or 4 from one address, a new one is closed as soon as it is accepted.
 class LanCacheServer : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<void(std::shared_ptr<LanRequest>)>;
-    static constexpr qint64 kIdleMs = 10'000;
+    static constexpr qint64 kHeadLimitMs = 10'000;
+    static constexpr int kMaxConnections = 32;
+    static constexpr int kMaxConnectionsPerAddress = 4;
+    // How long accepting rests after the system refused one (no descriptors left, say).
+    static constexpr qint64 kAcceptRestMs = 1'000;
 
     LanCacheServer(Clock& clock, Handler handler);
     ~LanCacheServer() override;
@@ -71,11 +80,23 @@ public:
 
 private:
     void accept();
+    // Whether a connection from remote fits under both caps.
+    bool hasRoomFor(const QHostAddress& remote) const;
+    void admit(QTcpSocket* socket, const QHostAddress& remote);
+    void refuse(QTcpSocket* socket);
+    void forget(const QHostAddress& remote);
+    void acceptFailed(QAbstractSocket::SocketError error);
     void readHead(QTcpSocket* socket);
 
     Clock& m_clock;
     Handler m_handler;
     QTcpServer m_server;
+    int m_open = 0;
+    QHash<QHostAddress, int> m_openFrom;
+    // Refusals since the server was last empty; only the first is logged.
+    int m_refused = 0;
+    std::unique_ptr<ClockTimer> m_acceptRest;
+    bool m_acceptFailing = false;
 };
 
 }  // namespace varnek

@@ -34,6 +34,8 @@ constexpr int kCaptchaHeight = 56;
 constexpr int kMaxCaptchaSide = 1'024;
 constexpr int kRememberChoices[] = {0, 1, 7, 30, 90};
 
+constexpr char kInsecureConnection[] = "insecure_connection";
+
 // The code a failure shows: the service's own code, "network" for anything else
 // that kept the request from being answered.
 QString errorCode(const std::exception& error) {
@@ -163,7 +165,8 @@ void CloudCenterPage::layOut() {
 
 void CloudCenterPage::updateView() {
     const auto texts = viewTexts(this);
-    const CloudPolicy& policy = m_scope.watch(cloudProvider)->policy;
+    const CloudState& cloud = *m_scope.watch(cloudProvider);
+    const CloudPolicy& policy = cloud.policy;
     const bool secondStep = m_challenge.has_value();
     const bool maintenance = policy.accountMaintenance && !secondStep;
     m_title->setText(secondStep ? texts->accountTwoStepTitle() : texts->accountSignIn());
@@ -176,10 +179,12 @@ void CloudCenterPage::updateView() {
     m_back->setVisible(secondStep);
 
     const bool hasImage = !m_captchaImage.isEmpty();
+    // The service itself is out of reach then, not the image: the error line says why.
+    const bool insecure = cloud.insecure || m_error == QLatin1String(kInsecureConnection);
     if (m_captchaLoading) {
         m_captchaPicture->setText(QStringLiteral("…"));
     } else if (!hasImage) {
-        m_captchaPicture->setText(texts->accountCaptchaUnavailable());
+        m_captchaPicture->setText(insecure ? QString() : texts->accountCaptchaUnavailable());
     } else {
         const QImage image =
             bounded_image::decode(m_captchaImage, kMaxCaptchaSide).value_or(QImage());
@@ -196,8 +201,10 @@ void CloudCenterPage::updateView() {
     m_signIn->setEnabled(!m_busy && hasImage);
     m_register->setEnabled(!m_busy && hasImage);
     m_verify->setEnabled(!m_busy);
-    m_errorLine->setVisible(m_error.has_value());
-    m_errorLine->setText(m_error ? texts->accountFailed(*m_error) : QString());
+    m_errorLine->setVisible(m_error.has_value() || insecure);
+    m_errorLine->setText(insecure  ? texts->accountInsecureConnection()
+                         : m_error ? texts->accountFailed(*m_error)
+                                   : QString());
 }
 
 void CloudCenterPage::loadInitialCaptcha() {

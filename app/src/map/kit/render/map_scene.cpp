@@ -1,5 +1,6 @@
 #include "map/kit/render/map_scene.h"
 
+#include "io/worker_pool.h"
 #include "map/kit/projection/map_camera.h"
 #include "map/kit/projection/world_wrap.h"
 #include "map/kit/render/key_mix.h"
@@ -10,7 +11,7 @@ namespace varnek {
 
 MapScene::MapScene(QObject* parent) : QObject(parent) {
     m_layerBuilds.setMaxThreadCount(1);
-    m_layerBuilds.setExpiryTimeout(-1);
+    worker::keepThreads(m_layerBuilds);
     connect(&m_tileCache, &MapTileCache::tileReady, this, &MapScene::repaintRequested);
 }
 

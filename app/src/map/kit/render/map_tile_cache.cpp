@@ -1,5 +1,6 @@
 #include "map/kit/render/map_tile_cache.h"
 
+#include "io/worker_pool.h"
 #include "map/kit/render/map_log.h"
 #include "map/kit/render/raster_buffers.h"
 #include "platform/background_thread.h"
@@ -19,6 +20,7 @@ MapTileCache::MapTileCache(qint64 byteBudget, QObject* parent)
       m_byteBudget(byteBudget),
       m_rasterised(std::make_shared<std::atomic<int>>(0)) {
     m_pool.setMaxThreadCount(kWorkerThreads);
+    worker::keepThreads(m_pool);
 }
 
 MapTileCache::~MapTileCache() {

@@ -144,11 +144,22 @@ Document::Document(QByteArrayView utf8, std::initializer_list<std::string_view> 
     }
     // parse_default reads no DTD and expands no declared entity; parse_ws_pcdata
     // keeps the white space between nested elements in inner texts.
-    const pugi::xml_parse_result result =
-        m_document.load_buffer(utf8.data(), static_cast<std::size_t>(utf8.size()),
-                               pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_utf8);
+    const pugi::xml_parse_result result = m_document.load_buffer(
+        utf8.data(), static_cast<std::size_t>(utf8.size()),
+        pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration, pugi::encoding_utf8);
     if (!result) {
         refuseDocument(result.description(), result.offset);
+    }
+    // Read as UTF-8 whatever it declares, a Shift_JIS text would give no error and no record.
+    if (const pugi::xml_node declaration = m_document.first_child();
+        declaration.type() == pugi::node_declaration) {
+        const QLatin1String encoding(declaration.attribute("encoding").value());
+        if (!encoding.isEmpty() &&
+            encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0) {
+            // A declaration stands at the very start.
+            refuseDocument("unsupported encoding " + std::string(encoding.data(), encoding.size()),
+                           0);
+        }
     }
     // The reader takes several top-level elements; XML allows one.
     for (pugi::xml_node node = root().next_sibling(); node; node = node.next_sibling()) {
@@ -317,6 +328,15 @@ std::optional<double> readNumber(const QString& text) {
         return std::nullopt;
     }
     return sign * value;
+}
+
+std::optional<double> readNumberFrom(const QString& text, const char* what, double least) {
+    const std::optional<double> value = readNumber(text);
+    if (value && !std::isnan(*value) && (std::isinf(*value) || *value < least)) {
+        throw FormatError("JMA XML: " + std::string(what) + " " + text.trimmed().toStdString() +
+                          " out of range");
+    }
+    return value;
 }
 
 qint64 readSerial(const QString& text) {

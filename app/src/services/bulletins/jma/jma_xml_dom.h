@@ -20,7 +20,8 @@ namespace varnek::jma_xml_dom {
 // files a user hands over), so reading is guarded: no DTD is processed and no
 // declared entity is expanded (only the five predefined ones and character
 // references), nothing outside the text is read, and the size and nesting are
-// bounded so that no later walk can blow up. Any refusal is a FormatError
+// bounded so that no later walk can blow up. The text must be UTF-8: a
+// declaration of any other encoding is refused. Any refusal is a FormatError
 // "JMA XML: " with the cause and the byte offset.
 class Document {
 public:
@@ -138,6 +139,10 @@ std::optional<QString> attribute(pugi::xml_node element, const char* name);
 // then digits with an optional fraction and exponent, or exactly "NaN" or
 // "Infinity". None for anything else. Too large a value reads as infinity.
 std::optional<double> readNumber(const QString& text);
+// readNumber of a value that has a range: NaN (JMA's "unknown") and none pass
+// as they are; an infinite value, or a finite one below `least`, fails with
+// FormatError "JMA XML: <what> <text> out of range".
+std::optional<double> readNumberFrom(const QString& text, const char* what, double least);
 // A decimal integer with optional sign and surrounding white space; 0 for
 // anything else, an out-of-range value included.
 qint64 readSerial(const QString& text);

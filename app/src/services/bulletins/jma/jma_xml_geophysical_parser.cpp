@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -185,7 +186,8 @@ std::optional<JmaXmlReport> JmaXmlGeophysicalParser::parseReport(QByteArrayView 
     }
     report.reportTime = headOrControlText(head, control, "ReportDateTime", "DateTime");
     if (const pugi::xml_node magnitude = document.firstBelow("Magnitude")) {
-        report.magnitude = jmaxml::readNumber(jmaxml::innerText(magnitude));
+        report.magnitude = jmaxml::readNumberFrom(jmaxml::innerText(magnitude), "magnitude",
+                                                  std::numeric_limits<double>::lowest());
     }
     report.maxIntensity = jmaxml::innerText(document.firstBelow("MaxInt"));
     if (report.maxIntensity.isEmpty()) {

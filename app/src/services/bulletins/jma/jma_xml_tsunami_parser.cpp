@@ -73,7 +73,7 @@ HeightReading readHeight(pugi::xml_node element) {
     const pugi::xml_node height = jmaxml::direct(element, "TsunamiHeight");
     HeightReading reading;
     if (height) {
-        reading.value = jmaxml::readNumber(jmaxml::innerText(height));
+        reading.value = jmaxml::readNumberFrom(jmaxml::innerText(height), "tsunami height", 0);
     }
     reading.text = jmaxml::attribute(height, "description").value_or(QString()).trimmed();
     reading.unit = jmaxml::attribute(height, "unit").value_or(QStringLiteral("m")).trimmed();

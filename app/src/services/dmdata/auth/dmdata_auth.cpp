@@ -7,6 +7,7 @@
 
 #include "clock/clock.h"
 #include "net/http_client.h"
+#include "services/dmdata/auth/dmdata_callback_request.h"
 #include "services/dmdata/auth/dmdata_token_answer.h"
 #include "services/dmdata/dmdata_exception.h"
 #include "services/dmdata/dmdata_http.h"
@@ -68,7 +69,8 @@ DmdataOAuthStart DmdataAuth::beginOAuth(const QString& clientId, Clock& clock,
     if (!server->listen(QHostAddress::LocalHost, 0)) {
         throw DmdataException(QStringLiteral("等待授权回调失败：") + server->errorString());
     }
-    session.redirectUri = QStringLiteral("http://127.0.0.1:%1/code").arg(server->serverPort());
+    session.redirectUri = QStringLiteral("http://127.0.0.1:%1").arg(server->serverPort()) +
+                          QLatin1String(dmdata_callback_request::kPath);
 
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("client_id"), trimmedId);

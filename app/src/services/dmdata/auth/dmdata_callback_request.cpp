@@ -50,17 +50,25 @@ std::optional<QByteArray> targetOf(const QByteArray& received) {
 }
 
 Verdict judge(const QByteArray& target, const QString& expectedState) {
+    const qsizetype pathEnd = target.indexOf('?');
+    if (target.left(pathEnd < 0 ? target.size() : pathEnd) != kPath) {
+        return {std::nullopt, QString(), false};
+    }
     const QUrlQuery query = queryOf(target);
+    if (valueOf(query, QStringLiteral("state")) != expectedState) {
+        return {std::nullopt, kCallbackMismatch, false};
+    }
     if (query.hasQueryItem(QStringLiteral("error"))) {
-        return {std::nullopt, QStringLiteral("授权失败：") +
-                                  valueOf(query, QStringLiteral("error")) + u' ' +
-                                  valueOf(query, QStringLiteral("error_description"))};
+        return {std::nullopt,
+                QStringLiteral("授权失败：") + valueOf(query, QStringLiteral("error")) + u' ' +
+                    valueOf(query, QStringLiteral("error_description")),
+                true};
     }
     const QString code = valueOf(query, QStringLiteral("code"));
-    if (valueOf(query, QStringLiteral("state")) == expectedState && isCodeText(code)) {
-        return {code, kCallbackSucceeded};
+    if (isCodeText(code)) {
+        return {code, kCallbackSucceeded, true};
     }
-    return {std::nullopt, kCallbackMismatch};
+    return {std::nullopt, kCallbackMismatch, true};
 }
 
 QByteArray pageOf(const QString& outcome) {

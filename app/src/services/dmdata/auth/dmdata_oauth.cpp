@@ -122,12 +122,20 @@ void DmdataOAuthCallback::answer(QTcpSocket* socket, const QByteArray& target) {
     }
     const dmdata_callback_request::Verdict verdict =
         dmdata_callback_request::judge(target, m_expectedState);
-    const QByteArray page = dmdata_callback_request::pageOf(verdict.outcome);
-    socket->write((verdict.code ? QByteArray("HTTP/1.1 200 OK\r\n")
-                                : QByteArray("HTTP/1.1 400 Bad Request\r\n")) +
-                  "Content-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                  QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
+    if (verdict.outcome.isEmpty()) {
+        socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    } else {
+        const QByteArray page = dmdata_callback_request::pageOf(verdict.outcome);
+        socket->write((verdict.code ? QByteArray("HTTP/1.1 200 OK\r\n")
+                                    : QByteArray("HTTP/1.1 400 Bad Request\r\n")) +
+                      "Content-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                      QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
+    }
     socket->disconnectFromHost();
+    // Anything but the service's redirect for this binding leaves the wait as it was.
+    if (!verdict.settles) {
+        return;
+    }
     closeServer();
     if (verdict.code) {
         m_outcome->resolve(*verdict.code);

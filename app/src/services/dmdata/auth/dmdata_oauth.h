@@ -27,8 +27,9 @@ struct DmdataOAuthSession {
     QString authorizationUri{};
 };
 
-// The loopback end of the browser redirect: a server on 127.0.0.1 that takes
-// exactly one request and then closes.
+// The loopback end of the browser redirect: a server on 127.0.0.1 that waits
+// for the redirect of its own binding and then closes. Other requests, from
+// whatever program reaches the port, are answered and change nothing.
 class DmdataOAuthCallback : public QObject {
     Q_OBJECT
 public:
@@ -41,10 +42,11 @@ public:
     quint16 port() const { return m_port; }
     bool isListening() const;
 
-    // The code of the first request that reaches the server, within 300 s of
-    // the clock. The browser gets a short page with the outcome. Fails with
-    // DmdataException: the service's refusal, a wrong state, or, for any other
-    // failure (the time limit included), "等待授权回调失败：" and its reason.
+    // The code of the redirect to the callback path with the expected state,
+    // within 300 s of the clock. The browser gets a short page with the
+    // outcome. Fails with DmdataException: the service's refusal, a redirect
+    // without a usable code, or, for any other failure (the time limit
+    // included), "等待授权回调失败：" and its reason.
     QCoro::Task<QString> waitForCode(QString expectedState);
     // Stops listening at once; a wait under way fails.
     void close();

@@ -1,13 +1,10 @@
 #include "services/dmdata/telegrams/dmdata_bulletin_parses.h"
 
-#include <QFutureWatcher>
-#include <QtConcurrent>
-
 #include <exception>
 #include <stdexcept>
 
 #include "clock/clock.h"
-#include "io/worker_pool.h"
+#include "io/in_order_results.h"
 
 namespace varnek {
 namespace {
@@ -64,50 +61,27 @@ DmdataParsedBulletin parseBulletin(DmdataTelegram telegram, qint64 arrivalMs) {
 }  // namespace
 
 DmdataBulletinParses::DmdataBulletinParses(const Clock& clock, Apply apply)
-    : m_clock(clock), m_apply(std::move(apply)) {}
+    : m_clock(clock),
+      m_parses(std::make_unique<InOrderResults<DmdataParsedBulletin>>(
+          [apply = std::move(apply)](DmdataParsedBulletin parsed) { apply(parsed); })) {}
 
 DmdataBulletinParses::~DmdataBulletinParses() = default;
 
 void DmdataBulletinParses::add(const DmdataTelegram& telegram) {
-    auto pending = std::make_unique<Pending>();
     const qint64 arrivalMs = m_clock.nowMs();
     if (utf8LongerThan(telegram.body, kWorkerBodyBytes)) {
-        pending->worker = std::make_unique<QFutureWatcher<DmdataParsedBulletin>>();
-        Pending* slot = pending.get();
-        connect(pending->worker.get(), &QFutureWatcherBase::finished, this, [this, slot] {
-            // Taken, not copied: a large report holds thousands of stations.
-            slot->parsed = slot->worker->future().takeResult();
-            // Handed over from the loop: the watcher, which goes with its entry, is still
-            // inside its own signal here.
-            QMetaObject::invokeMethod(
-                this, [this] { handOver(); }, Qt::QueuedConnection);
-        });
-        pending->worker->setFuture(
-            QtConcurrent::run(&worker::pool(), parseBulletin, telegram, arrivalMs));
+        m_parses->addOnWorker([telegram, arrivalMs] { return parseBulletin(telegram, arrivalMs); });
     } else {
-        pending->parsed = parseBulletin(telegram, arrivalMs);
+        m_parses->addReady(parseBulletin(telegram, arrivalMs));
     }
-    m_pending.push_back(std::move(pending));
-    handOver();
 }
 
 void DmdataBulletinParses::clear() {
-    m_pending.clear();
+    m_parses->clear();
 }
 
-void DmdataBulletinParses::handOver() {
-    // A result applied from here may lead to more telegrams being added or to a
-    // clear(); the outer call goes on with whatever is then first.
-    if (m_handingOver) {
-        return;
-    }
-    m_handingOver = true;
-    while (!m_pending.empty() && m_pending.front()->parsed) {
-        const DmdataParsedBulletin parsed = std::move(*m_pending.front()->parsed);
-        m_pending.pop_front();
-        m_apply(parsed);
-    }
-    m_handingOver = false;
+bool DmdataBulletinParses::isIdle() const {
+    return m_parses->isIdle();
 }
 
 }  // namespace varnek

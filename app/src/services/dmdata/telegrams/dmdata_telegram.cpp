@@ -87,11 +87,13 @@ std::optional<QString> decodeTelegramBody(const QString& body, const QString& co
         if (compression == QLatin1String("gzip")) {
             bytes = gzip_stream::decompress(bytes);
         } else if (compression == QLatin1String("zip")) {
-            const QList<zip_entries::Entry> entries = zip_entries::readAll(bytes);
-            if (entries.isEmpty()) {
+            // Only the first entry is the telegram; it gets the same cap as a gzip body.
+            std::optional<QByteArray> first =
+                zip_entries::readFirst(bytes, gzip_stream::kMaxInflatedBytes);
+            if (!first) {
                 return std::nullopt;
             }
-            bytes = entries.first().data;
+            bytes = std::move(*first);
         } else if (!compression.isEmpty() && compression != QLatin1String("null")) {
             return std::nullopt;
         }

@@ -29,8 +29,9 @@ std::optional<DmdataTelegram> decodeTelegram(const nlohmann::json& message);
 
 // The text of a message body: base64 or UTF-8 text, compressed with gzip, as
 // the first entry of a ZIP archive, or not at all ("" or "null"); malformed
-// UTF-8 is replaced. None for any other format, encoding or compression and
-// for bytes that do not decode.
+// UTF-8 is replaced. None for any other format, encoding or compression, for
+// bytes that do not decode, and for a body that inflates past the gzip cap
+// (gzip_stream::kMaxInflatedBytes); of an archive only the first entry is inflated.
 std::optional<QString> decodeTelegramBody(const QString& body, const QString& compression,
                                           const QString& encoding, const QString& format);
 

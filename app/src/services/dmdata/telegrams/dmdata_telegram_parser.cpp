@@ -1,7 +1,12 @@
 #include "services/dmdata/telegrams/dmdata_telegram_parser.h"
 
+#include <QLoggingCategory>
+
+#include <limits>
+
 #include "clock/clock.h"
 #include "clock/iso_time.h"
+#include "io/format_error.h"
 #include "services/bulletins/iso6709_point.h"
 #include "services/bulletins/jma/jma_xml_dom.h"
 #include "services/bulletins/jma/jma_xml_geophysical_parser.h"
@@ -9,6 +14,8 @@
 
 namespace varnek {
 namespace {
+
+Q_LOGGING_CATEGORY(lcTelegrams, "varnek.dmdata.telegrams")
 
 namespace eewxml = jma_xml_dom;
 
@@ -40,6 +47,27 @@ struct EewEpicentre {
     double magnitude = 0;
 };
 
+// A warning is delivered whatever else is wrong with it: a position or magnitude out of range
+// reads as unknown (no position; magnitude NaN, as the telegrams write an unknown one).
+std::optional<Iso6709Point> positionOf(const QString& coordinate) {
+    try {
+        return iso6709_point::read(coordinate);
+    } catch (const FormatError& refused) {
+        qCInfo(lcTelegrams).noquote() << "EEW position unknown:" << refused.message();
+        return std::nullopt;
+    }
+}
+
+double magnitudeOf(const QString& text) {
+    try {
+        return eewxml::readNumberFrom(text, "magnitude", std::numeric_limits<double>::lowest())
+            .value_or(0);
+    } catch (const FormatError& refused) {
+        qCInfo(lcTelegrams).noquote() << "EEW magnitude unknown:" << refused.message();
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
 EewEpicentre readEpicentre(pugi::xml_node earthquake) {
     EewEpicentre epicentre;
     pugi::xml_node area = eewxml::first(earthquake, "Area");
@@ -49,13 +77,13 @@ EewEpicentre readEpicentre(pugi::xml_node earthquake) {
     if (area) {
         epicentre.place = eewxml::text(area, "Name");
         if (const std::optional<Iso6709Point> point =
-                iso6709_point::read(eewxml::innerText(eewxml::first(earthquake, "Coordinate")))) {
+                positionOf(eewxml::innerText(eewxml::first(earthquake, "Coordinate")))) {
             epicentre.latitude = point->latitude;
             epicentre.longitude = point->longitude;
             epicentre.depthKm = point->depthKm.value_or(0);
         }
     }
-    epicentre.magnitude = eewxml::readNumber(eewxml::text(earthquake, "Magnitude")).value_or(0);
+    epicentre.magnitude = magnitudeOf(eewxml::text(earthquake, "Magnitude"));
     return epicentre;
 }
 
