@@ -13,6 +13,8 @@ const { feedSession } = require('./feed_challenge');
 const { FEED_MEDIA_TYPE } = require('./findings');
 const { StepPlayer } = require('./stream_steps');
 
+const DROP_FLUSH_LIMIT_MS = 1000;
+
 function readStreamBody(body) {
   const ok = body && typeof body.nonce === 'string' && typeof body.signature === 'string' &&
     base64url.isKeyText(body.keyAgreement) && (body.peer === undefined || typeof body.peer === 'string');
@@ -121,14 +123,21 @@ class StreamPlayer {
   }
 
   write(bytes) {
-    if (!this.ended) this.res.write(bytes);
+    if (this.ended) return;
+    this.lastWrite = new Promise((resolve) => this.res.write(bytes, resolve));
   }
 
-  // Ends the answer the way a broken connection does, without a proper end.
+  // Ends the answer the way a broken connection does, without a proper end. The frames written
+  // before it go out first: a reset submitted while they are still queued would overtake them,
+  // and which of the two won would depend on how loaded the machine is. A client that reads
+  // nothing cannot hold the drop back for long.
   drop() {
     this.stop();
-    if (this.res.stream) this.res.stream.close(http2.constants.NGHTTP2_INTERNAL_ERROR);
-    else this.res.socket?.destroy();
+    const limit = new Promise((resolve) => setTimeout(resolve, DROP_FLUSH_LIMIT_MS).unref());
+    Promise.race([this.lastWrite, limit]).then(() => {
+      if (this.res.stream) this.res.stream.close(http2.constants.NGHTTP2_INTERNAL_ERROR);
+      else this.res.socket?.destroy();
+    });
   }
 
   // Breaks the connection under the answer, as a network that goes away does.

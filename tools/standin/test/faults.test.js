@@ -80,6 +80,7 @@ test('bad signatures of the directory and the list, a stall, the next connection
 
   await arm({ on: 'stream', stallAfterFrames: 2 });
   const stalled = await client.openStream();
+  await stalled.until((f) => f.items.length >= 2);
   await new Promise((resolve) => setTimeout(resolve, 700));
   assert.equal(stalled.items.length, 2, 'nothing after the stall, not even the status at 300 ms');
   assert.equal(stalled.ended, false);
