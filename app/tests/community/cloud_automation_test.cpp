@@ -318,6 +318,43 @@ TEST_F(CloudAutomationTest, UploadAndDownloadSettleTheDifference) {
     EXPECT_EQ(requests(QStringLiteral("/settings")).filter(QStringLiteral("PUT")).size(), 1);
 }
 
+TEST_F(CloudAutomationTest, ARefusedUploadOrBackupLosesNothingAndIsTriedAgain) {
+    addUser(QStringLiteral("mia"));
+    const json cloud = cloudWith({.showKnet = false});
+    standin().storeSettings(QStringLiteral("mia"), cloud);
+    start(QStringLiteral("mia"));
+    ASSERT_TRUE(eventually([&] { return automationState().difference.has_value(); }));
+    const CloudSettingsConflict pending = *automationState().difference;
+    const QString local = localDigest();
+
+    standin().arm({{"on", "api"},
+                   {"path", "/v1/accounts/settings"},
+                   {"status", 503},
+                   {"code", "service_unavailable"}});
+    EXPECT_EQ(cloudErrorOf(automation().resolve(pending, CloudSettingsChoice::upload)),
+              QStringLiteral("service_unavailable"));
+    EXPECT_EQ(localDigest(), local);
+    EXPECT_EQ(cloudSettings(QStringLiteral("mia")), (json{{"revision", 1}, {"settings", cloud}}));
+    EXPECT_EQ(automationState().difference, pending) << "kept, postponed, for another try";
+    EXPECT_TRUE(automationState().deferred);
+    EXPECT_TRUE(settle(automation().resolve(pending, CloudSettingsChoice::upload)));
+    EXPECT_EQ(cloudSettings(QStringLiteral("mia")).at("revision"), 2);
+
+    standin().arm({{"on", "api"},
+                   {"path", "/v1/accounts/backups"},
+                   {"status", 503},
+                   {"code", "service_unavailable"}});
+    settle(automation().setBackup(true));
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(backups(QStringLiteral("mia")).empty());
+    ASSERT_TRUE(
+        eventually([&] { return stateFile(QStringLiteral("mia")).contains(R"("backup":true)"); }));
+    EXPECT_TRUE(stateFile(QStringLiteral("mia")).contains(R"("backupDigest":null,"backupAt":0)"))
+        << "a refused backup is not counted as taken";
+    ASSERT_TRUE(advance(CloudAutomation::kCycleMs));
+    ASSERT_TRUE(eventually([] { return backups(QStringLiteral("mia")).size() == 1; }));
+}
+
 TEST_F(CloudAutomationTest, ASwitchOfUserDuringACycleStoresNothingForEither) {
     addUser(QStringLiteral("jack"));
     addUser(QStringLiteral("kate"));
@@ -431,7 +468,11 @@ TEST_F(CloudAutomationTest, AFailedWriteKeepsTheOldFileAndTheNextCycleWritesAgai
     QFile blocker(storageDir());
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
+    const qsizetype checks = requests(QStringLiteral("/settings")).size();
     settle(automation().setSync(true));
+    // The cycle the switch starts tries the write again before its check: once the check is
+    // answered, no write is under way that could make the folder again.
+    ASSERT_TRUE(eventually([&] { return requests(QStringLiteral("/settings")).size() > checks; }));
     ASSERT_TRUE(idle());
     EXPECT_TRUE(automationState().sync);
     EXPECT_FALSE(QFileInfo(storageDir()).isDir()) << "the write failed";

@@ -23,10 +23,6 @@ namespace {
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-std::optional<QString> userName(const std::optional<CloudProfile>& profile) {
-    return profile ? std::optional(profile->username) : std::nullopt;
-}
-
 // The code of a failure that is a CloudError; none for any other failure.
 std::optional<QString> cloudErrorCode(const std::exception_ptr& failure) {
     try {
@@ -57,16 +53,14 @@ CloudAutomation::CloudAutomation(ProviderScope& scope, std::optional<QString> st
       m_cycle(scope.read(clockProvider).get().createTimer()),
       m_settingsChain(OperationChain::create()),
       m_writeChain(OperationChain::create()) {
-    scope.listenSelect(
-        cloudAccountProvider, this,
-        [](const std::optional<CloudProfile>& profile) { return userName(profile); },
-        [this](const std::optional<QString>& user) { load(user); });
+    scope.listenSelect(cloudAccountProvider, this, &signedInUserName,
+                       [this](const std::optional<QString>& user) { load(user); });
     scope.listen(settingsProvider, this, [this](const auto&) { onSettingsChanged(); });
     m_debounce->setSingleShot(true);
     connect(m_debounce.get(), &ClockTimer::timeout, this, [this] { refresh(); });
     connect(m_cycle.get(), &ClockTimer::timeout, this, [this] { refresh(); });
     m_cycle->start(kCycleMs);
-    if (const std::optional<QString> user = userName(*scope.watch(cloudAccountProvider))) {
+    if (const std::optional<QString> user = signedInUserName(*scope.watch(cloudAccountProvider))) {
         // Once the step that made the automation has finished; a load for a change of user
         // that came first wins.
         QTimer::singleShot(0, this, [this, user] {
@@ -403,7 +397,8 @@ std::optional<QString> CloudAutomation::stateFile() const {
 }
 
 QCoro::Task<void> CloudAutomation::persist() {
-    const std::optional<QString> path = stateFile();
+    // Before the file is read, a write would replace what it holds with the cleared fields.
+    const std::optional<QString> path = m_loaded ? stateFile() : std::nullopt;
     if (!path) {
         co_return;
     }

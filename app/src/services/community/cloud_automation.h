@@ -105,7 +105,7 @@ private:
                                CloudSettingsChoice choice);
     void publish(std::optional<CloudSettingsConflict> difference, bool deferred);
     // Writes the current record through the write chain; completes once it is written
-    // or has failed. Nothing while no user is loaded.
+    // or has failed. Nothing until the user's file has been read.
     QCoro::Task<void> persist();
     std::optional<QString> stateFile() const;
     Settings currentSettings() const;

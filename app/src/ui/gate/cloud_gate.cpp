@@ -42,10 +42,6 @@ std::optional<CloudSettingsConflict> shownConflict(const CloudAutomationState& s
     return state.deferred ? std::nullopt : state.difference;
 }
 
-std::optional<QString> userName(const std::optional<CloudProfile>& profile) {
-    return profile ? std::optional(profile->username) : std::nullopt;
-}
-
 // Runs step at the next turn of the event loop while receiver lives: the gate's
 // "microtask" and "after the next frame" alike, since a widget paints within
 // the turn that changed it.
@@ -73,10 +69,8 @@ CloudGate::CloudGate(ProviderScope& scope, HomeFactory home, std::optional<DemoA
         onCloudState(*previous, *next);
         build();
     });
-    m_scope.listenSelect(
-        cloudAccountProvider, this,
-        [](const std::optional<CloudProfile>& p) { return userName(p); },
-        [this](const std::optional<QString>& user) { onUserName(user); });
+    m_scope.listenSelect(cloudAccountProvider, this, &signedInUserName,
+                         [this](const std::optional<QString>& user) { onUserName(user); });
     m_scope.listen(cloudAccountProvider, this, [this](const auto&) { build(); });
     m_scope.listenSelect(
         cloudAutomationProvider, this,
