@@ -14,6 +14,7 @@
 #include "services/cloud/cloud_error.h"
 #include "support/fakes/fake_secure_store.h"
 #include "support/servers/standin_server.h"
+#include "support/task_failure.h"
 #include "support/task_wait.h"
 #include "support/virtual_clock.h"
 
@@ -142,19 +143,5 @@ private:
     static inline std::unique_ptr<QTemporaryDir> s_configDir;
     static inline std::unique_ptr<StandinServer> s_standin;
 };
-
-// The code of the CloudError the task fails with; empty when it succeeds or
-// fails otherwise.
-template <typename T>
-QString cloudErrorOf(QCoro::Task<T> task) {
-    try {
-        settle(std::move(task));
-    } catch (const CloudError& error) {
-        return error.error;
-    } catch (const std::exception& error) {
-        return QStringLiteral("not a CloudError: ") + QString::fromUtf8(error.what());
-    }
-    return {};
-}
 
 }  // namespace varnek::testing

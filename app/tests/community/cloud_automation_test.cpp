@@ -7,8 +7,8 @@
 
 #include "community_fixture.h"
 #include "services/account/cloud_preferences.h"
-#include "services/cloud/cloud_error.h"
 #include "support/qt_printers.h"
+#include "support/task_failure.h"
 
 namespace varnek::testing {
 namespace {
@@ -22,17 +22,6 @@ json encoded(const Settings& settings) {
 // The synchronised settings of the defaults with changes, as the cloud would hold them.
 json cloudWith(const Settings::Changes& changes) {
     return encoded(Settings{}.copyWith(changes));
-}
-
-// The code of the CloudError the task fails with; empty when it does not.
-template <typename T>
-QString cloudErrorOf(QCoro::Task<T> task) {
-    try {
-        settle(std::move(task));
-    } catch (const CloudError& error) {
-        return error.error;
-    }
-    return {};
 }
 
 class CloudAutomationTest : public CommunityFixture {
