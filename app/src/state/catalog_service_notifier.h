@@ -25,7 +25,7 @@ public:
           m_account(scope.read(cloudAccountProvider)),
           m_factory(std::move(factory)) {
         this->replaceUntold(build());
-        scope.listenSelect(cloudAccountProvider, this, &CatalogServiceNotifier::username,
+        scope.listenSelect(cloudAccountProvider, this, &signedInUserName,
                            [this](const std::optional<QString>&) {
                                const std::shared_ptr<S> old = service();
                                this->setState(build());
@@ -38,10 +38,6 @@ public:
     const std::shared_ptr<S>& service() const { return *this->state(); }
 
 private:
-    static std::optional<QString> username(const std::optional<CloudProfile>& profile) {
-        return profile ? std::optional(profile->username) : std::nullopt;
-    }
-
     std::shared_ptr<const std::shared_ptr<S>> build() {
         return std::make_shared<const std::shared_ptr<S>>(m_factory(m_account.catalogFeed()));
     }

@@ -14,6 +14,7 @@
 #include "services/cloud/cloud_error.h"
 #include "support/fakes/fake_secure_store.h"
 #include "support/servers/standin_server.h"
+#include "support/task_failure.h"
 #include "support/task_wait.h"
 #include "support/virtual_clock.h"
 
@@ -142,46 +143,5 @@ private:
     static inline std::unique_ptr<QTemporaryDir> s_configDir;
     static inline std::unique_ptr<StandinServer> s_standin;
 };
-
-// Runs the task to its end: its value, or its failure rethrown.
-template <typename T>
-T settle(QCoro::Task<T> task, int timeoutMs = 10'000) {
-    if (!waitUntilReady(task, timeoutMs)) {
-        throw std::runtime_error("the task did not complete");
-    }
-    return resultOf(task);
-}
-
-inline void settle(QCoro::Task<void> task, int timeoutMs = 10'000) {
-    if (!waitUntilReady(task, timeoutMs)) {
-        throw std::runtime_error("the task did not complete");
-    }
-    // Awaiting a completed task rethrows its failure.
-    std::exception_ptr failure;
-    [&]() -> QCoro::Task<void> {
-        try {
-            co_await task;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }();
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-}
-
-// The code of the CloudError the task fails with; empty when it succeeds or
-// fails otherwise.
-template <typename T>
-QString cloudErrorOf(QCoro::Task<T> task) {
-    try {
-        settle(std::move(task));
-    } catch (const CloudError& error) {
-        return error.error;
-    } catch (const std::exception& error) {
-        return QStringLiteral("not a CloudError: ") + QString::fromUtf8(error.what());
-    }
-    return {};
-}
 
 }  // namespace varnek::testing

@@ -17,6 +17,7 @@
 #include "net/network_http_client.h"
 #include "platform/secrets/memory_secure_store.h"
 #include "services/cloud/cloud_api.h"
+#include "services/community/cloud_automation.h"
 #include "state/cloud_api_provider.h"
 #include "state/sources/cloud_providers.h"
 #include "support/scope_clock.h"
@@ -65,6 +66,9 @@ protected:
         });
         scope.overrideWith(cloudAccountProvider, [this](ProviderScope& s) {
             return std::make_unique<CloudAccount>(s.read(cloudApiProvider), clock, store);
+        });
+        scope.overrideWith(cloudAutomationProvider, [this](ProviderScope& s) {
+            return std::make_unique<CloudAutomation>(s, dataDir.path());
         });
     }
 

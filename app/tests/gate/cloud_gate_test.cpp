@@ -2,11 +2,13 @@
 
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QLabel>
 
 #include <memory>
 
 #include "cloud_gate_fixture.h"
+#include "services/community/cloud_automation.h"
 #include "support/eventually.h"
 #include "ui/gate/cloud_banners.h"
 #include "ui/gate/cloud_feature_gate.h"
@@ -287,6 +289,27 @@ TEST_F(CloudGateTest, APausedFeatureOrSourceTurnsAnOpenPageIntoThePausedPage) {
         }
         stack->popToFirst();
     }
+}
+
+TEST_F(CloudGateTest, ASettingsDifferenceAsksTheUserAndPassesTheAnswerOn) {
+    standin->storeSettings(demoAccount().user, {{"showKnet", false}});
+    signInAsDemo();
+    QDialog* prompt = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        prompt = find<QDialog>("settingsPrompt");
+        return prompt != nullptr;
+    }));
+    EXPECT_NE(prompt->findChild<QPushButton*>(QStringLiteral("upload")), nullptr);
+    EXPECT_NE(prompt->findChild<QPushButton*>(QStringLiteral("download")), nullptr)
+        << "the cloud holds settings: they may replace the local ones";
+    const CloudSettingsConflict shown = *scope.watch(cloudAutomationProvider)->difference;
+    QTest::mouseClick(prompt->findChild<QPushButton*>(QStringLiteral("later")), Qt::LeftButton);
+    ASSERT_TRUE(
+        testing::eventually([&] { return scope.watch(cloudAutomationProvider)->deferred; }));
+    EXPECT_EQ(scope.watch(cloudAutomationProvider)->difference, shown);
+    ASSERT_TRUE(testing::eventually([&] { return find<QDialog>("settingsPrompt") == nullptr; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(find<QDialog>("settingsPrompt"), nullptr) << "a postponed difference asks no more";
 }
 
 }  // namespace

@@ -40,4 +40,31 @@ T resultOf(QCoro::Task<T>& task) {
     return std::move(*value);
 }
 
+// Runs the task to its end: its value, or its failure rethrown.
+template <typename T>
+T settle(QCoro::Task<T> task, int timeoutMs = 10'000) {
+    if (!waitUntilReady(task, timeoutMs)) {
+        throw std::runtime_error("the task did not complete");
+    }
+    return resultOf(task);
+}
+
+inline void settle(QCoro::Task<void> task, int timeoutMs = 10'000) {
+    if (!waitUntilReady(task, timeoutMs)) {
+        throw std::runtime_error("the task did not complete");
+    }
+    // Awaiting a completed task rethrows its failure.
+    std::exception_ptr failure;
+    [&]() -> QCoro::Task<void> {
+        try {
+            co_await task;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
 }  // namespace varnek::testing

@@ -2,6 +2,7 @@
 // Users, sessions, captchas and second-step challenges of the stand-in service.
 const crypto = require('node:crypto');
 const base64url = require('../wire/base64url');
+const { emptyCloudData, readSettings } = require('./account_settings');
 
 const DAY_MS = 86_400_000;
 const LOGIN_CHALLENGE_MS = 300_000;
@@ -35,6 +36,8 @@ class Accounts {
     this.loginChallenges = new Map();
     this.failures = new Map();
     this.nextAccountId = 1000;
+    // The text the next activity report is answered with, as it stands; null: the real answer.
+    this.nextActivityText = null;
     this.addUser({ username: this.demoAccount.user, password: this.demoAccount.password, nickname: 'Demo' });
   }
 
@@ -48,6 +51,7 @@ class Accounts {
       // UTC day numbers on which the user reported activity, ascending.
       activeDays: [],
       awards,
+      ...emptyCloudData(),
     };
     this.users.set(username, user);
     return user;
@@ -166,6 +170,8 @@ class Accounts {
       users: [...this.users.keys()],
       sessions: [...this.sessions.values()].map(({ username, accountId, feedKey, expiresAt }) => ({ username, accountId, feedKey, expiresAt })),
       openCaptchas: this.captchas.size,
+      settings: Object.fromEntries([...this.users.values()].map((user) => [user.username, readSettings(user)])),
+      backups: Object.fromEntries([...this.users.values()].map((user) => [user.username, user.backups])),
     };
   }
 }

@@ -2,13 +2,18 @@
 // The JSON API of the service: time, client policy, first-launch report and accounts.
 const fs = require('node:fs');
 const base64url = require('../wire/base64url');
-const { HttpError, sendJson, bearerToken } = require('./http_io');
+const { HttpError, JsonText, sendJson, bearerToken } = require('./http_io');
+const accountSettings = require('./account_settings');
 const { captchaPng } = require('./captcha_png');
 
 function requireSession(ctx) {
   const session = ctx.state.accounts.session(bearerToken(ctx.req));
   if (!session) throw new HttpError(401, 'session_expired');
   return session;
+}
+
+function sessionUser(ctx) {
+  return ctx.state.accounts.users.get(requireSession(ctx).username);
 }
 
 function sessionAnswer(accounts, user, opened) {
@@ -122,8 +127,16 @@ const ROUTES = {
   'DELETE /v1/accounts/me': deleteAccount,
   'POST /v1/accounts/activity': (ctx) => {
     const session = requireSession(ctx);
-    return ctx.state.accounts.recordActivity(ctx.state.accounts.users.get(session.username));
+    const { accounts } = ctx.state;
+    const answer = accounts.recordActivity(accounts.users.get(session.username));
+    if (accounts.nextActivityText === null) return answer;
+    const text = accounts.nextActivityText;
+    accounts.nextActivityText = null;
+    return new JsonText(text);
   },
+  'GET /v1/accounts/settings': (ctx) => accountSettings.readSettings(sessionUser(ctx)),
+  'PUT /v1/accounts/settings': (ctx) => accountSettings.writeSettings(sessionUser(ctx), ctx.body),
+  'POST /v1/accounts/backups': (ctx) => accountSettings.createBackup(sessionUser(ctx), ctx.body, ctx.state.clock.now()),
 };
 
 // Answers the request when the table has its route; false otherwise.

@@ -1,6 +1,7 @@
 'use strict';
 // /_standin/: what tests and developers use to steer and watch the stand-in.
 const { HttpError, sendJson } = require('./http_io');
+const { replaceSettings } = require('./account_settings');
 
 const ROUTES = {
   'GET /_standin/findings': (state) => ({ findings: state.findings.items }),
@@ -17,6 +18,8 @@ const ROUTES = {
     }
     return { ok: true, armed: state.faults.armed.length };
   },
+  // Lets the requests held by a "hold" fault go on.
+  'POST /_standin/release': (state) => ({ ok: true, released: state.faults.release() }),
   // {scope: product or null} (products.js); null removes the scope.
   'POST /_standin/products': (state, body) => {
     try {
@@ -48,6 +51,23 @@ const ROUTES = {
     }
     const user = state.accounts.addUser(body);
     return { ok: true, accountId: user.accountId };
+  },
+  // Settings stored by another device: {username, settings (an object or null)}; raises the revision.
+  'POST /_standin/settings': (state, body) => {
+    const user = state.accounts.users.get(body?.username);
+    if (!user) throw new HttpError(400, 'no such user');
+    if (body.settings === undefined || typeof body.settings !== 'object' || Array.isArray(body.settings)) {
+      throw new HttpError(400, '"settings" must be an object or null');
+    }
+    replaceSettings(user, body.settings);
+    return { ok: true, revision: user.settingsRevision };
+  },
+  // {"text": "..."}: the next activity report is answered 200 with this text exactly, even
+  // when it is no JSON or breaks the answer's rules.
+  'POST /_standin/activity': (state, body) => {
+    if (typeof body?.text !== 'string') throw new HttpError(400, 'an activity answer needs "text"');
+    state.accounts.nextActivityText = body.text;
+    return { ok: true };
   },
   // A session opened behind the client's back: {username, feedKey?, legacyAnswer?}.
   'POST /_standin/sessions': (state, body) => {

@@ -8,6 +8,7 @@
 //   status, code  answer with this status and {"error": code}; retryAfter adds Retry-After
 //   contentType   answer the stream with 200 and this content type
 //   delayMs       wait this long before answering
+//   hold          true: keep the answer back until POST /_standin/release
 //   challenge     "expired", "farFuture", "otherBuild", "otherPlatform", "otherDevice",
 //                 "otherKey", "otherScope" or "reusedNonce": a challenge the client must refuse
 //   dropAfterFrames, stallAfterFrames   cut or silence the answer after n data frames
@@ -30,12 +31,27 @@ function validate(fault, { armed }) {
   if ('badSignature' in fault && !SIGNED_PARTS.has(fault.badSignature)) throw new Error(`unknown signed part "${fault.badSignature}"`);
   if ('path' in fault && (typeof fault.path !== 'string' || !fault.path.startsWith('/'))) throw new Error('"path" must be a request path');
   if ('status' in fault && (fault.status < 100 || fault.status > 599)) throw new Error('"status" must be an HTTP status');
+  if ('hold' in fault && typeof fault.hold !== 'boolean') throw new Error('"hold" must be true or false');
   return fault;
 }
 
 class FaultBook {
   constructor() {
     this.armed = [];
+    // What lets each held request go on.
+    this.holds = [];
+  }
+
+  // Settles once release() is called.
+  held() {
+    return new Promise((resolve) => this.holds.push(resolve));
+  }
+
+  // Lets every held request go on; answers how many there were.
+  release() {
+    const held = this.holds.splice(0);
+    for (const resolve of held) resolve();
+    return held.length;
   }
 
   arm(fault) {
@@ -52,6 +68,7 @@ class FaultBook {
 
   clear() {
     this.armed = [];
+    this.release();
   }
 }
 

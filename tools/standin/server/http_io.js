@@ -45,8 +45,15 @@ function parseJsonBody(bytes) {
   return value;
 }
 
+// An answer sent as this text exactly, whatever it holds.
+class JsonText {
+  constructor(text) {
+    this.text = text;
+  }
+}
+
 function sendJson(res, status, value, headers = {}) {
-  const body = Buffer.from(JSON.stringify(value), 'utf8');
+  const body = Buffer.from(value instanceof JsonText ? value.text : JSON.stringify(value), 'utf8');
   res.writeHead(status, {
     'content-type': 'application/json; charset=utf-8',
     'content-length': body.length,
@@ -73,4 +80,4 @@ function bearerToken(req) {
   return match ? match[1] : null;
 }
 
-module.exports = { HttpError, readBody, parseJsonBody, sendJson, sendError, orderedHeaders, bearerToken };
+module.exports = { HttpError, JsonText, readBody, parseJsonBody, sendJson, sendError, orderedHeaders, bearerToken };

@@ -67,6 +67,7 @@ function makeRouter(state, log) {
     const scripted = kind === 'stream' ? plan?.faults ?? {} : { challenge: plan?.faults.challenge };
     const fault = { ...scripted, ...(state.faults.take(kind, scopeKey, url.pathname) ?? {}) };
     if (fault.delayMs) await sleep(fault.delayMs);
+    if (fault.hold) await state.faults.held();
     if (fault.status) {
       const headers = fault.retryAfter !== undefined ? { 'retry-after': String(fault.retryAfter) } : {};
       return sendError(res, fault.status, fault.code ?? 'injected_failure', headers);

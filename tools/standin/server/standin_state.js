@@ -71,6 +71,7 @@ class StandinState {
       ...this.accounts.summary(),
       challenges: this.challenges.summary(),
       armedFaults: this.faults.armed,
+      heldRequests: this.faults.holds.length,
       openStreams: this.openStreams,
       closedConnections: this.closedConnections,
       connections: Object.fromEntries(this.connections),

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include <nlohmann/json_fwd.hpp>
 
 namespace varnek {
@@ -21,5 +23,10 @@ struct CloudProfile {
 
     friend bool operator==(const CloudProfile&, const CloudProfile&) = default;
 };
+
+// The user name of the signed-in profile; none while signed out.
+inline std::optional<QString> signedInUserName(const std::optional<CloudProfile>& profile) {
+    return profile ? std::optional(profile->username) : std::nullopt;
+}
 
 }  // namespace varnek

@@ -2,19 +2,9 @@
 
 #include <map>
 
-#include "io/deferred.h"
+#include "io/operation_chain.h"
 
 namespace varnek {
-
-namespace {
-
-// Lets the next queued operation run however this one ends.
-struct TurnDone {
-    std::shared_ptr<Deferred<void>> turn;
-    ~TurnDone() { turn->resolve(); }
-};
-
-}  // namespace
 
 std::shared_ptr<SecureStorageChain> SecureStorageChain::of(
     const std::shared_ptr<SecureStore>& store) {
@@ -31,19 +21,11 @@ std::shared_ptr<SecureStorageChain> SecureStorageChain::of(
 }
 
 SecureStorageChain::SecureStorageChain(std::shared_ptr<SecureStore> store)
-    : m_store(std::move(store)), m_tail(Deferred<void>::create()) {
-    m_tail->resolve();
-}
-
-std::shared_ptr<Deferred<void>> SecureStorageChain::enqueue(
-    std::shared_ptr<Deferred<void>>& previous) {
-    previous = std::exchange(m_tail, Deferred<void>::create());
-    return m_tail;
-}
+    : m_store(std::move(store)), m_chain(OperationChain::create()) {}
 
 QCoro::Task<void> SecureStorageChain::settled() {
-    const std::shared_ptr<Deferred<void>> tail = m_tail;
-    co_await tail->wait();
+    const std::shared_ptr<OperationChain> chain = m_chain;
+    co_await chain->settled();
 }
 
 QCoro::Task<SecureStore::Result> SecureStorageChain::read(QString key) {
@@ -53,38 +35,41 @@ QCoro::Task<SecureStore::Result> SecureStorageChain::read(QString key) {
 }
 
 QCoro::Task<SecureStore::Result> SecureStorageChain::write(QString key, QString value) {
+    // Keeps this chain the store's one until the operation ends.
     const std::shared_ptr<SecureStorageChain> self = shared_from_this();
-    std::shared_ptr<Deferred<void>> previous;
-    const TurnDone done{enqueue(previous)};
-    co_await previous->wait();
-    const SecureStore::Result result = co_await m_store->write(std::move(key), std::move(value));
-    co_return result;
+    std::function<QCoro::Task<SecureStore::Result>()> operation =
+        [store = m_store, key = std::move(key), value = std::move(value)] {
+            return store->write(key, value);
+        };
+    co_return co_await m_chain->run(std::move(operation));
 }
 
 QCoro::Task<SecureStore::Result> SecureStorageChain::remove(QString key) {
+    // Keeps this chain the store's one until the operation ends.
     const std::shared_ptr<SecureStorageChain> self = shared_from_this();
-    std::shared_ptr<Deferred<void>> previous;
-    const TurnDone done{enqueue(previous)};
-    co_await previous->wait();
-    const SecureStore::Result result = co_await m_store->remove(std::move(key));
-    co_return result;
+    std::function<QCoro::Task<SecureStore::Result>()> operation =
+        [store = m_store, key = std::move(key)] { return store->remove(key); };
+    co_return co_await m_chain->run(std::move(operation));
 }
 
 QCoro::Task<SecureStore::Result> SecureStorageChain::readOrCreate(QString key,
                                                                   std::function<QString()> make) {
+    // Keeps this chain the store's one until the operation ends.
     const std::shared_ptr<SecureStorageChain> self = shared_from_this();
-    std::shared_ptr<Deferred<void>> previous;
-    const TurnDone done{enqueue(previous)};
-    co_await previous->wait();
-    SecureStore::Result result = co_await m_store->read(key);
-    if (result.status == SecureStore::Status::NotFound) {
-        QString made = make();
-        result = co_await m_store->write(std::move(key), made);
-        if (result.status == SecureStore::Status::Ok) {
-            result.value = std::move(made);
+    std::function<QCoro::Task<SecureStore::Result>()> operation =
+        [store = m_store, key = std::move(key),
+         make = std::move(make)]() -> QCoro::Task<SecureStore::Result> {
+        SecureStore::Result result = co_await store->read(key);
+        if (result.status == SecureStore::Status::NotFound) {
+            QString made = make();
+            result = co_await store->write(key, made);
+            if (result.status == SecureStore::Status::Ok) {
+                result.value = std::move(made);
+            }
         }
-    }
-    co_return result;
+        co_return result;
+    };
+    co_return co_await m_chain->run(std::move(operation));
 }
 
 }  // namespace varnek

@@ -11,8 +11,7 @@
 
 namespace varnek {
 
-template <typename T>
-class Deferred;
+class OperationChain;
 
 // Serialises the writes and removals of a secure store: each runs after the
 // one queued before it has finished, and a read waits for everything queued
@@ -37,11 +36,8 @@ public:
     QCoro::Task<void> settled();
 
 private:
-    // The new tail; the previous one is what the caller must wait for.
-    std::shared_ptr<Deferred<void>> enqueue(std::shared_ptr<Deferred<void>>& previous);
-
     std::shared_ptr<SecureStore> m_store;
-    std::shared_ptr<Deferred<void>> m_tail;
+    std::shared_ptr<OperationChain> m_chain;
 };
 
 }  // namespace varnek

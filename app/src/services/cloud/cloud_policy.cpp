@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "config/app_version.h"
 #include "endpoints/service_endpoints.h"
 #include "io/format_error.h"
 #include "io/json_members.h"
@@ -136,6 +137,11 @@ CloudPolicy CloudPolicy::fromJson(const json& map, const ServiceEndpoints& endpo
         policy.update = CloudUpdate::parse(*update, endpoints);
     }
     return policy;
+}
+
+bool CloudState::accountReady() const {
+    return online && !restricted && policy.minimumBuild <= AppVersion::kBuildNumber &&
+           policy.allows(QStringLiteral("account"));
 }
 
 }  // namespace varnek

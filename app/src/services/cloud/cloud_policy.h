@@ -66,6 +66,10 @@ struct CloudState {
     // The last policy request failed because the service's certificate was refused.
     bool insecure = false;
 
+    // Whether the account service may be used: online, not restricted, this
+    // build still admitted and accounts allowed.
+    bool accountReady() const;
+
     friend bool operator==(const CloudState&, const CloudState&) = default;
 };
 

@@ -1,5 +1,7 @@
 #include "services/community/cloud_achievement_progress.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "io/json_members.h"
@@ -22,6 +24,25 @@ CloudAchievementProgress CloudAchievementProgress::fromJson(const nlohmann::json
             {jm::requireText(medal, "id"), jm::optionalInteger(medal, "awardedAt")});
     }
     return progress;
+}
+
+qint64 CloudAchievementProgress::level() const {
+    return std::count_if(medals.cbegin(), medals.cend(),
+                         [this](const StreakMedal& medal) { return medal.days <= bestStreak; });
+}
+
+std::optional<StreakMedal> CloudAchievementProgress::nextMedal() const {
+    const auto next =
+        std::find_if(medals.cbegin(), medals.cend(),
+                     [this](const StreakMedal& medal) { return medal.days > bestStreak; });
+    return next == medals.cend() ? std::nullopt : std::optional(*next);
+}
+
+std::optional<StreakMedal> CloudAchievementProgress::currentMedal() const {
+    const auto earned =
+        std::find_if(medals.crbegin(), medals.crend(),
+                     [this](const StreakMedal& medal) { return medal.days <= bestStreak; });
+    return earned == medals.crend() ? std::nullopt : std::optional(*earned);
 }
 
 }  // namespace varnek

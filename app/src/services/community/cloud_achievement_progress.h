@@ -34,6 +34,13 @@ struct CloudAchievementProgress {
     // Fails with a format error when a member is missing or mistyped.
     static CloudAchievementProgress fromJson(const nlohmann::json& answer);
 
+    // How many streak medals the best streak has earned.
+    qint64 level() const;
+    // The first streak medal, in the service's order, that the best streak has not earned.
+    std::optional<StreakMedal> nextMedal() const;
+    // The last streak medal, in the service's order, that the best streak has earned.
+    std::optional<StreakMedal> currentMedal() const;
+
     friend bool operator==(const CloudAchievementProgress&,
                            const CloudAchievementProgress&) = default;
 };

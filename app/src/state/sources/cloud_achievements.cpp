@@ -20,12 +20,8 @@ CloudAchievements::CloudAchievements(ProviderScope& scope)
     : Notifier(std::make_shared<const CloudAchievementsState>()),
       m_scope(scope),
       m_clock(scope.read(clockProvider).get()) {
-    scope.listenSelect(
-        cloudAccountProvider, this,
-        [](const std::optional<CloudProfile>& profile) {
-            return profile ? std::optional(profile->username) : std::nullopt;
-        },
-        [this](const std::optional<QString>&) { onUserChanged(); });
+    scope.listenSelect(cloudAccountProvider, this, &signedInUserName,
+                       [this](const std::optional<QString>&) { onUserChanged(); });
 }
 
 CloudAchievements::~CloudAchievements() = default;

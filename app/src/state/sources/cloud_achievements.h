@@ -18,6 +18,8 @@ class Clock;
 struct CloudAchievementsState {
     std::optional<CloudAchievementProgress> data;
     std::optional<QString> error;  // what failed, while there is no data
+
+    friend bool operator==(const CloudAchievementsState&, const CloudAchievementsState&) = default;
 };
 
 // Reports the signed-in user's activity to the service, at most as often as the

@@ -39,11 +39,7 @@ constexpr int kBuild = CloudApi::kBuildNumber;
 // The pending settings difference as the gate sees it: none while it is
 // postponed.
 std::optional<CloudSettingsConflict> shownConflict(const CloudAutomationState& state) {
-    return state.deferred ? std::nullopt : state.pending;
-}
-
-std::optional<QString> userName(const std::optional<CloudProfile>& profile) {
-    return profile ? std::optional(profile->username) : std::nullopt;
+    return state.deferred ? std::nullopt : state.difference;
 }
 
 // Runs step at the next turn of the event loop while receiver lives: the gate's
@@ -73,10 +69,8 @@ CloudGate::CloudGate(ProviderScope& scope, HomeFactory home, std::optional<DemoA
         onCloudState(*previous, *next);
         build();
     });
-    m_scope.listenSelect(
-        cloudAccountProvider, this,
-        [](const std::optional<CloudProfile>& p) { return userName(p); },
-        [this](const std::optional<QString>& user) { onUserName(user); });
+    m_scope.listenSelect(cloudAccountProvider, this, &signedInUserName,
+                         [this](const std::optional<QString>& user) { onUserName(user); });
     m_scope.listen(cloudAccountProvider, this, [this](const auto&) { build(); });
     m_scope.listenSelect(
         cloudAutomationProvider, this,
@@ -97,11 +91,6 @@ CloudGate::CloudGate(ProviderScope& scope, HomeFactory home, std::optional<DemoA
 
 CloudGate::~CloudGate() {
     m_policyTimer->stop();
-}
-
-bool CloudGate::cloudReady(const CloudState& state) {
-    return state.online && !state.restricted && state.policy.minimumBuild <= kBuild &&
-           state.policy.allows(QStringLiteral("account"));
 }
 
 void CloudGate::changeEvent(QEvent* event) {
@@ -129,14 +118,14 @@ CloudGate::Page CloudGate::choosePage() const {
         return Page::loading;
     }
     if (!signedIn()) {
-        return m_restorePending && cloudReady(cloud) ? Page::loading : Page::signIn;
+        return m_restorePending && cloud.accountReady() ? Page::loading : Page::signIn;
     }
     return Page::home;
 }
 
 void CloudGate::build() {
     const Page page = choosePage();
-    if (page == Page::signIn && m_demo && cloudReady(*m_cloud)) {
+    if (page == Page::signIn && m_demo && m_cloud->accountReady()) {
         demoSignIn();
     }
     const bool samePage = m_shown != nullptr && page == m_page;
@@ -258,14 +247,14 @@ void CloudGate::refresh() {
 }
 
 void CloudGate::onCloudState(const CloudState& previous, const CloudState& next) {
-    if (cloudReady(next)) {
+    if (next.accountReady()) {
         if (!signedIn()) {
             restoreAccount();
         } else {
             m_scope.read(cloudAccountProvider).validateSession();
             recordActivity();
         }
-        if (!cloudReady(previous)) {
+        if (!previous.accountReady()) {
             m_scope.read(cloudAutomationProvider).refresh();
             if (shownConflict(*m_scope.watch(cloudAutomationProvider))) {
                 queueSettingsPrompt();
@@ -331,12 +320,12 @@ QCoro::Task<void> CloudGate::showSettingsPrompt() {
     const QPointer<CloudGate> guard(this);
     const std::optional<CloudSettingsConflict> conflict =
         shownConflict(*m_scope.watch(cloudAutomationProvider));
-    if (!conflict || !cloudReady(*m_cloud)) {
+    if (!conflict || !m_cloud->accountReady()) {
         m_promptQueued = false;
         co_return;
     }
     const auto texts = viewTexts(this);
-    const bool cloudHasSettings = conflict->cloud.has_value();
+    const bool cloudHasSettings = conflict->settings.has_value();
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("settingsPrompt"));
     dialog.setWindowTitle(cloudHasSettings ? texts->cloudSettingsDifferTitle()
@@ -382,7 +371,7 @@ QCoro::Task<void> CloudGate::showSettingsPrompt() {
         co_return;
     }
     m_promptQueued = false;
-    if (cloudReady(*m_cloud) && shownConflict(*m_scope.watch(cloudAutomationProvider))) {
+    if (m_cloud->accountReady() && shownConflict(*m_scope.watch(cloudAutomationProvider))) {
         queueSettingsPrompt();
     }
 }

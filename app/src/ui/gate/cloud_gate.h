@@ -46,10 +46,6 @@ public:
     // The home screen while it is shown, else null.
     QWidget* home() const { return m_home; }
 
-    // Whether the service may be used: online, not restricted, this build still
-    // admitted and accounts allowed.
-    static bool cloudReady(const CloudState& state);
-
 protected:
     void changeEvent(QEvent* event) override;
 

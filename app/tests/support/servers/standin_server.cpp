@@ -92,6 +92,19 @@ void StandinServer::addAccount(const nlohmann::json& user) {
     control("POST", QStringLiteral("/_standin/accounts"), user);
 }
 
+void StandinServer::release() {
+    control("POST", QStringLiteral("/_standin/release"));
+}
+
+void StandinServer::storeSettings(const QString& username, const nlohmann::json& settings) {
+    control("POST", QStringLiteral("/_standin/settings"),
+            {{"username", username.toStdString()}, {"settings", settings}});
+}
+
+void StandinServer::answerNextActivity(const QByteArray& text) {
+    control("POST", QStringLiteral("/_standin/activity"), {{"text", text.toStdString()}});
+}
+
 nlohmann::json StandinServer::openSession(const nlohmann::json& request) {
     return control("POST", QStringLiteral("/_standin/sessions"), request);
 }

@@ -44,9 +44,16 @@ public:
 
     // Arms a fault for the first request it matches (see tools/standin/server/faults.js).
     void arm(const nlohmann::json& fault);
+    // Lets the requests kept back by "hold" faults go on; state()["heldRequests"] counts them.
+    void release();
     // Adds a user: {"username", "password", "nickname"?, "twoStepCode"?}; a
     // null nickname leaves it out of every answer.
     void addAccount(const nlohmann::json& user);
+    // Stores an account's synchronised settings as another device would (null: none),
+    // raising their revision.
+    void storeSettings(const QString& username, const nlohmann::json& settings);
+    // The next activity report is answered with this text exactly.
+    void answerNextActivity(const QByteArray& text);
     // Opens a session behind the client's back: {"username", "feedKey"?,
     // "legacyAnswer"?}; answers {"token", "expiresAt"}.
     nlohmann::json openSession(const nlohmann::json& request);

@@ -1,0 +1,79 @@
+// The medals panel opened: three streak medals of eleven earned (best streak 9, current 5) and
+// one administrator award given.
+
+#include <QSize>
+#include <QSslConfiguration>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "config/device_id_service.h"
+#include "gallery_registry.h"
+#include "net/network_http_client.h"
+#include "platform/secrets/memory_secure_store.h"
+#include "services/cloud/cloud_api.h"
+#include "state/clock_provider.h"
+#include "state/sources/cloud_achievements.h"
+#include "state/sources/cloud_providers.h"
+#include "ui/account/cloud_medals_panel.h"
+
+namespace varnek::gallery {
+namespace {
+
+CloudAchievementProgress sampleProgress() {
+    const std::pair<const char*, qint64> streakMedals[] = {
+        {"first_signal", 1},      {"signal_tracker", 3},    {"week_observer", 7},
+        {"station_keeper", 14},   {"wave_sentinel", 30},    {"deep_observer", 60},
+        {"network_guardian", 90}, {"coast_warden", 180},    {"annual_sentinel", 365},
+        {"plate_pioneer", 730},   {"seismic_legend", 1000},
+    };
+    CloudAchievementProgress progress{5, 9, {}, {}};
+    for (const auto& [id, days] : streakMedals) {
+        progress.medals.append({QString::fromLatin1(id), days});
+    }
+    // 2023-11-20, a month and a half before the gallery's instant.
+    progress.manualMedals = {{QStringLiteral("pioneer"), 1'700'438'400'000},
+                             {QStringLiteral("feedback_pioneer"), std::nullopt},
+                             {QStringLiteral("vulnerability_pioneer"), std::nullopt},
+                             {QStringLiteral("community_builder"), std::nullopt},
+                             {QStringLiteral("preparedness_partner"), std::nullopt}};
+    return progress;
+}
+
+// Owns the scope the panel reads: nobody is signed in and the account's client reaches
+// nothing, so the panel's own refresh leaves the sample as it is.
+class MedalsPanelHolder : public QWidget {
+public:
+    explicit MedalsPanelHolder(const GalleryContext& context)
+        : m_api(context.clock, QUrl(QStringLiteral("https://127.0.0.1:9")),
+                std::make_unique<NetworkHttpClient>(QSslConfiguration::defaultConfiguration()),
+                std::make_shared<DeviceIdService>()) {
+        Clock& clock = context.clock;
+        m_scope.overrideWith(clockProvider, [&clock](ProviderScope&) {
+            return std::make_unique<Instance<Clock>>(
+                std::shared_ptr<Clock>(std::shared_ptr<Clock>{}, &clock));
+        });
+        m_scope.overrideWith(cloudAccountProvider, [this, &clock](ProviderScope&) {
+            return std::make_unique<CloudAccount>(m_api, clock,
+                                                  std::make_shared<MemorySecureStore>());
+        });
+        m_scope.read(cloudAchievementsProvider)
+            .setState(CloudAchievementsState{sampleProgress(), std::nullopt});
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* panel = new CloudMedalsPanel(m_scope, this);
+        panel->setExpanded(true);
+        column->addWidget(panel);
+        column->addStretch(1);
+    }
+
+private:
+    CloudApi m_api;
+    ProviderScope m_scope;
+};
+
+const GalleryRegistration kRegistration{
+    QStringLiteral("cloud_medals_panel"), QSize(480, 0),
+    [](const GalleryContext& context) { return std::make_unique<MedalsPanelHolder>(context); }};
+
+}  // namespace
+}  // namespace varnek::gallery
