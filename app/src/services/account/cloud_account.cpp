@@ -130,7 +130,12 @@ CloudAccount::CloudAccount(CloudApi& api, Clock& clock, std::shared_ptr<SecureSt
       m_clock(clock),
       m_endpoints(std::move(endpoints)),
       m_storage(SecureStorageChain::of(store)),
-      m_launcher(launcher ? *launcher : StationWaveformLauncher::instance()) {}
+      m_launcher(launcher ? *launcher : StationWaveformLauncher::instance()) {
+    connect(&m_launcher, &StationWaveformLauncher::childEndedEarly, this,
+            [this](const StationWaveformLaunchRequest& request) {
+                Q_EMIT waveformWindowFailed(request);
+            });
+}
 
 CloudAccount::~CloudAccount() = default;
 

@@ -106,6 +106,11 @@ public:
     // Cancels the expiry timer; later answers change nothing.
     void dispose();
 
+Q_SIGNALS:
+    // A waveform window that launchWaveform started ended at once with a failure: the
+    // station should be shown another way.
+    void waveformWindowFailed(const StationWaveformLaunchRequest& request);
+
 private:
     using KeyResult = Deferred<std::shared_ptr<const Ed25519KeyPair>>;
 
