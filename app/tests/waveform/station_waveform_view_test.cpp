@@ -7,12 +7,12 @@
 #include <limits>
 
 #include "services/cloud/cloud_error.h"
-#include "state/clock_provider.h"
 #include "reactive/provider_scope.h"
 #include "support/eventually.h"
 #include "support/feed/fake_catalog_feed.h"
 #include "support/interface_language.h"
 #include "support/fakes/recording_paint_device.h"
+#include "support/scope_clock.h"
 #include "support/virtual_clock.h"
 #include "ui/cards/card_parts.h"
 #include "ui/station_waveform/station_waveform_chart.h"
@@ -201,12 +201,7 @@ Station station(QString name = QStringLiteral("<b>大分</b>"), double lat = 33.
 
 class StationWaveformViewTest : public ::testing::Test {
 protected:
-    StationWaveformViewTest() {
-        scope.overrideWith(clockProvider, [this](ProviderScope&) {
-            return std::make_unique<Instance<Clock>>(
-                std::shared_ptr<Clock>(std::shared_ptr<Clock>{}, &clock));
-        });
-    }
+    StationWaveformViewTest() { useClock(scope, clock); }
     void open(std::vector<FakeCatalogFeed::Step> steps, Station shown = station()) {
         auto owned = std::make_unique<FakeCatalogFeed>(&clock);
         feed = owned.get();

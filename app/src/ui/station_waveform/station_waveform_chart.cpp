@@ -50,6 +50,7 @@ StationWaveformChart::StationWaveformChart(QWidget* parent)
       m_collecting(local_station_views::plainLabel(m_canvas, QColor(), kChartCollectingPx)) {
     setObjectName(QStringLiteral("waveformChart"));
     m_title->setObjectName(QStringLiteral("chartTitle"));
+    m_title->setWordWrap(true);
     m_subtitle->setObjectName(QStringLiteral("chartSubtitle"));
     m_subtitle->setWordWrap(true);
     m_collecting->setObjectName(QStringLiteral("collecting"));

@@ -50,6 +50,7 @@ StationWaveformHeader::StationWaveformHeader(Station station, std::function<void
     setObjectName(QStringLiteral("waveformHeader"));
     m_title->setObjectName(QStringLiteral("title"));
     m_where->setObjectName(QStringLiteral("where"));
+    m_where->setWordWrap(true);
     m_badge->setObjectName(QStringLiteral("pgaBadge"));
     m_status->setObjectName(QStringLiteral("status"));
     m_toggle->setObjectName(QStringLiteral("autoRefresh"));
