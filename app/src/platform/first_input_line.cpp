@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "io/deferred.h"
-#include "services/obs/timed_wait.h"
+#include "io/timed_wait.h"
 
 namespace varnek {
 
@@ -72,7 +72,7 @@ QCoro::Task<std::optional<QString>> readFirstInputLine(std::FILE* input, Clock& 
             Qt::QueuedConnection);
     }).detach();
 
-    co_return co_await obs::waitAtMost(clock, handover->result, limitMs, [handover] {
+    co_return co_await waitAtMost(clock, handover->result, limitMs, [handover] {
         const std::lock_guard lock(handover->mutex);
         handover->abandoned = true;
         handover->result->resolve(std::nullopt);

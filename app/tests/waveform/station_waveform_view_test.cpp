@@ -6,12 +6,12 @@
 #include <cmath>
 #include <limits>
 
-#include "services/cloud/cloud_error.h"
 #include "reactive/provider_scope.h"
+#include "services/cloud/cloud_error.h"
 #include "support/eventually.h"
+#include "support/fakes/recording_paint_device.h"
 #include "support/feed/fake_catalog_feed.h"
 #include "support/interface_language.h"
-#include "support/fakes/recording_paint_device.h"
 #include "support/scope_clock.h"
 #include "support/virtual_clock.h"
 #include "ui/cards/card_parts.h"

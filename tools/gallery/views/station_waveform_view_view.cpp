@@ -13,9 +13,9 @@
 
 #include "clock/clock.h"
 #include "gallery_registry.h"
+#include "reactive/provider_scope.h"
 #include "services/feed/catalog_feed.h"
 #include "state/clock_provider.h"
-#include "reactive/provider_scope.h"
 #include "theme/app_theme.h"
 #include "ui/station_waveform/station_waveform_chart.h"
 #include "ui/station_waveform/station_waveform_view.h"

@@ -8,18 +8,18 @@
 #include <exception>
 #include <limits>
 
+#include "clock/clock.h"
 #include "config/data_dir.h"
 #include "config/device_id_service.h"
-#include "clock/clock.h"
 #include "io/format_error.h"
 #include "net/network_http_client.h"
 #include "platform/first_input_line.h"
 #include "platform/secrets/secure_store.h"
-#include "services/feed/catalog_feed.h"
 #include "services/account/cloud_account.h"
 #include "services/cloud/cloud_api.h"
 #include "services/cloud/cloud_error.h"
 #include "services/cloud/cloud_policy.h"
+#include "services/feed/catalog_feed.h"
 #include "services/station_waveform/station_waveform_launch_request.h"
 #include "ui/station_waveform/station_waveform_app.h"
 

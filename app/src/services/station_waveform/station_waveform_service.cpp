@@ -9,9 +9,9 @@
 #include <numbers>
 
 #include "clock/clock.h"
-#include "services/feed/catalog_feed.h"
+#include "io/timed_wait.h"
 #include "services/cloud/cloud_error.h"
-#include "services/obs/timed_wait.h"
+#include "services/feed/catalog_feed.h"
 #include "services/stations/resource_subscription.h"
 
 namespace varnek {
@@ -103,7 +103,7 @@ QCoro::Task<void> relaySettled(std::shared_ptr<Deferred<void>> waiter,
 QCoro::Task<void> waitForSignal(Clock& clock, std::shared_ptr<Deferred<void>> waiter, qint64 ms) {
     auto done = Deferred<void>::create();
     relaySettled(std::move(waiter), done);
-    co_await obs::waitAtMost(clock, done, ms, [done] { done->resolve(); });
+    co_await waitAtMost(clock, done, ms, [done] { done->resolve(); });
 }
 
 }  // namespace

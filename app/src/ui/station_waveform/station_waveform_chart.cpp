@@ -4,9 +4,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "ui/language/view_language.h"
 #include "ui/local_station/local_station_views.h"
 #include "ui/station_waveform/station_waveform_texts.h"
-#include "ui/language/view_language.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

@@ -8,11 +8,11 @@
 
 #include "theme/app_font.h"
 #include "ui/cards/card_parts.h"
+#include "ui/language/view_language.h"
 #include "ui/local_station/local_station_views.h"
 #include "ui/station_waveform/station_waveform_texts.h"
 #include "ui/text_layout/elided_label.h"
 #include "ui/widgets/icon_button.h"
-#include "ui/language/view_language.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {

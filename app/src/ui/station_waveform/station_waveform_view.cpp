@@ -5,16 +5,16 @@
 #include <exception>
 
 #include "clock/clock.h"
-#include "services/feed/catalog_feed.h"
-#include "services/account/cloud_account.h"
-#include "state/clock_provider.h"
 #include "reactive/provider_scope.h"
+#include "services/account/cloud_account.h"
+#include "services/feed/catalog_feed.h"
+#include "state/clock_provider.h"
 #include "state/sources/cloud_providers.h"
+#include "ui/language/language_events.h"
+#include "ui/language/view_language.h"
 #include "ui/station_waveform/station_waveform_chart.h"
 #include "ui/station_waveform/station_waveform_header.h"
 #include "ui/station_waveform/station_waveform_texts.h"
-#include "ui/language/language_events.h"
-#include "ui/language/view_language.h"
 
 namespace varnek {
 

@@ -15,8 +15,8 @@
 #include "platform/secrets/memory_secure_store.h"
 #include "services/account/cloud_account.h"
 #include "services/cloud/cloud_api.h"
-#include "support/feed/fake_catalog_feed.h"
 #include "services/station_waveform/station_waveform_launcher.h"
+#include "support/feed/fake_catalog_feed.h"
 
 namespace varnek::testing {
 
