@@ -124,7 +124,7 @@ private:
     StationWaveformView* m_narrow;
 };
 
-const GalleryRegistration kRegistration{
+const GalleryRegistration kStationWaveformView{
     QStringLiteral("station_waveform_view"), QSize(960, 0),
     [](const GalleryContext& context) { return std::make_unique<WaveformViews>(context); }};
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "clock/clock.h"
+#include "clock/deadline_timer.h"
 #include "crypto/ed25519_key_pair.h"
 #include "io/deferred.h"
 #include "io/format_error.h"
@@ -238,19 +239,7 @@ QCoro::Task<void> CloudAccount::accept(nlohmann::json answer, int rememberDays, 
 }
 
 void CloudAccount::scheduleExpiry(qint64 expiresAtMs) {
-    m_expiresAtMs = expiresAtMs;
-    m_expiry = m_clock.createTimer();
-    m_expiry->setSingleShot(true);
-    connect(m_expiry.get(), &ClockTimer::timeout, this, [this] {
-        // A timer cannot wait longer than its range: wait again for what is left.
-        const qint64 left = m_expiresAtMs - m_clock.nowMs();
-        if (left > 0) {
-            m_expiry->start(left);
-            return;
-        }
-        clearIgnoringStorageError();
-    });
-    m_expiry->start(std::max<qint64>(0, expiresAtMs - m_clock.nowMs()));
+    m_expiry = startDeadlineTimer(m_clock, expiresAtMs, [this] { clearIgnoringStorageError(); });
 }
 
 QCoro::Task<void> CloudAccount::clear() {

@@ -140,7 +140,6 @@ private:
     StationWaveformLauncher& m_launcher;
     std::optional<QString> m_token;
     std::unique_ptr<ClockTimer> m_expiry;
-    qint64 m_expiresAtMs = 0;
     qint64 m_generation = 0;
     bool m_restoring = false;
     bool m_settled = false;

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "clock/clock.h"
+#include "clock/deadline_timer.h"
 #include "config/data_dir.h"
 #include "config/device_id_service.h"
 #include "io/format_error.h"
@@ -96,24 +97,15 @@ public:
                 WaveformProcess& process)
         : m_api(std::move(api)),
           m_token(std::move(token)),
-          m_expiresAtMs(expiresAtMs),
           m_clock(process.clock),
           m_endpoints(process.endpoints),
           m_exit(process.exit),
-          m_expiry(m_clock.createTimer()),
+          m_expiry(startDeadlineTimer(m_clock, expiresAtMs,
+                                      [this] {
+                                          qCInfo(lcWaveformMode) << "the session has expired";
+                                          m_exit(0);
+                                      })),
           m_recheck(m_clock.createTimer()) {
-        m_expiry->setSingleShot(true);
-        connect(m_expiry.get(), &ClockTimer::timeout, this, [this] {
-            // A timer cannot wait longer than its range: wait again for what is left.
-            const qint64 left = m_expiresAtMs - m_clock.nowMs();
-            if (left > 0) {
-                m_expiry->start(left);
-                return;
-            }
-            qCInfo(lcWaveformMode) << "the session has expired";
-            m_exit(0);
-        });
-        m_expiry->start(std::max<qint64>(0, m_expiresAtMs - m_clock.nowMs()));
         m_recheck->setSingleShot(false);
         connect(m_recheck.get(), &ClockTimer::timeout, this, [this] { recheck(); });
         m_recheck->start(kRecheckMs);
@@ -144,7 +136,6 @@ private:
 
     std::unique_ptr<CloudApi> m_api;
     QString m_token;
-    qint64 m_expiresAtMs;
     Clock& m_clock;
     ServiceEndpoints m_endpoints;
     std::function<void(int)> m_exit;
