@@ -5,7 +5,7 @@
 
 namespace varnek {
 
-QCoro::Task<std::unique_ptr<QWidget>> appMain(QStringList arguments) {
+QCoro::Task<ModuleOutcome> appMain(QStringList arguments) {
     // Before any client exists, so every TLS connection of the module trusts the same authorities.
     ServiceEndpoints::current().installAsDefaultTrust();
     // Named before the co_await: GCC 12 destroys temporaries built inside one twice.

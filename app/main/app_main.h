@@ -9,9 +9,17 @@
 
 namespace varnek {
 
+// What the module's start-up leaves to the host.
+struct ModuleOutcome {
+    // The view for the host's top-level window; none when the process has done its work.
+    std::unique_ptr<QWidget> rootView;
+    // Without a root view: the code the process ends with.
+    int exitCode = 0;
+};
+
 // The module's entry, called by the host with its command line minus the program path.
 // Runs the module's start-up and answers the root view that the host places in its top-level
-// window, or nullptr when the process has done its work without one (the host then ends).
-QCoro::Task<std::unique_ptr<QWidget>> appMain(QStringList arguments);
+// window, or none with the exit code of a process that has done its work (the host then ends).
+QCoro::Task<ModuleOutcome> appMain(QStringList arguments);
 
 }  // namespace varnek

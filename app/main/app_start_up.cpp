@@ -34,7 +34,10 @@ StartUpServices StartUpServices::process() {
         .initializeDataDir = &DataDir::initialize,
         .loadSettings = [] { return SettingsService().load(); },
         .settingsService = [] { return SettingsService(); },
-        .runStationWaveformApp = &station_waveform_app::runStationWaveformApp,
+        .runStationWaveformApp =
+            [](QStringList arguments) {
+                return station_waveform_app::runStationWaveformApp(std::move(arguments));
+            },
         .initNativeCore = [] { NativeCore::tryInit(); },
         .environment = QProcessEnvironment::systemEnvironment(),
     };
@@ -54,7 +57,7 @@ QString rendererLabel(const QStringList& arguments, const QProcessEnvironment& e
     return QStringLiteral("OpenGL");
 }
 
-QCoro::Task<std::unique_ptr<QWidget>> runStartUp(QStringList arguments, StartUpServices services) {
+QCoro::Task<ModuleOutcome> runStartUp(QStringList arguments, StartUpServices services) {
     // The host has made the application object; the module's views need it.
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         throw std::logic_error("the module starts inside a running QApplication");
@@ -77,19 +80,20 @@ QCoro::Task<std::unique_ptr<QWidget>> runStartUp(QStringList arguments, StartUpS
     }
 
     if (arguments.contains(kWaveformSwitch)) {
-        if (std::unique_ptr<QWidget> waveform =
-                co_await services.runStationWaveformApp(arguments)) {
-            co_return waveform;
-        }
+        station_waveform_app::WaveformStart waveform =
+            co_await services.runStationWaveformApp(arguments);
+        co_return ModuleOutcome{std::move(waveform.window), waveform.exitCode};
     }
 
     services.initNativeCore();
     // Qt paints and converts large images on its own pool.
     worker::keepThreads(*QThreadPool::globalInstance());
 
-    co_return std::make_unique<VarnekApp>(makeProductionScope(), services.settingsService(),
-                                          services.frameStats,
-                                          DemoAccount::fromEnvironment(services.environment));
+    co_return ModuleOutcome{
+        std::make_unique<VarnekApp>(makeProductionScope(), services.settingsService(),
+                                    services.frameStats,
+                                    DemoAccount::fromEnvironment(services.environment)),
+        0};
 }
 
 }  // namespace varnek

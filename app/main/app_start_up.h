@@ -11,6 +11,8 @@
 
 #include "config/settings.h"
 #include "config/settings_service.h"
+#include "main/app_main.h"
+#include "services/station_waveform/station_waveform_app.h"
 
 namespace varnek {
 
@@ -24,8 +26,9 @@ struct StartUpServices {
     std::function<QCoro::Task<Settings>()> loadSettings;
     // The service the terms gate loads and publishes the settings file with.
     std::function<SettingsService()> settingsService;
-    // The waveform window's root view, or none to go on with a normal start.
-    std::function<QCoro::Task<std::unique_ptr<QWidget>>(QStringList)> runStationWaveformApp;
+    // Waveform mode: the waveform window's root view, or the code its process ends with.
+    std::function<QCoro::Task<station_waveform_app::WaveformStart>(QStringList)>
+        runStationWaveformApp;
     std::function<void()> initNativeCore;
     QProcessEnvironment environment;
 
@@ -35,9 +38,10 @@ struct StartUpServices {
 
 // The module's start-up, in this strict order: frame statistics when asked for, the data
 // folder, the settings file for the interface language, waveform mode when asked for (which
-// ends the start when it runs), the native core, and the root view in its provider scope.
-// Answers the root view, or the waveform window's.
-QCoro::Task<std::unique_ptr<QWidget>> runStartUp(QStringList arguments, StartUpServices services);
+// always ends the start: a waveform process never goes on as a second full program), the
+// native core, and the root view in its provider scope. Answers the root view, the waveform
+// window's, or the exit code of a waveform process that could not become its window.
+QCoro::Task<ModuleOutcome> runStartUp(QStringList arguments, StartUpServices services);
 
 // The renderer named by the frame statistics: "Skia" when VARNEK_RENDERER says skia in any
 // letter case, or when the arguments ask for the fallback renderer; else the default one.

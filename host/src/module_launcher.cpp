@@ -12,10 +12,10 @@ namespace varnek {
 
 QCoro::Task<void> launchModule(HostWindow& window, ModuleEntry entry) {
     const QPointer<HostWindow> guard(&window);
-    std::unique_ptr<QWidget> rootView;
+    ModuleOutcome outcome;
     QString failure;
     try {
-        rootView = co_await entry(window.project().arguments);
+        outcome = co_await entry(window.project().arguments);
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     } catch (...) {
@@ -29,11 +29,11 @@ QCoro::Task<void> launchModule(HostWindow& window, ModuleEntry entry) {
     if (!guard) {
         co_return;
     }
-    if (!rootView) {
-        QCoreApplication::exit(0);
+    if (!outcome.rootView) {
+        QCoreApplication::exit(outcome.exitCode);
         co_return;
     }
-    guard->setChildContent(std::move(rootView));
+    guard->setChildContent(std::move(outcome.rootView));
     guard->show();
 }
 

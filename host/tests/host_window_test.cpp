@@ -37,9 +37,9 @@ protected:
     std::unique_ptr<HostWindow> m_window;
 };
 
-QCoro::Task<std::unique_ptr<QWidget>> rootViewAfter(testing::VirtualClock& clock, qint64 ms) {
+QCoro::Task<ModuleOutcome> rootViewAfter(testing::VirtualClock& clock, qint64 ms) {
     co_await clock.sleep(ms);
-    co_return std::make_unique<QLabel>(QStringLiteral("root"));
+    co_return ModuleOutcome{std::make_unique<QLabel>(QStringLiteral("root"))};
 }
 
 TEST_F(HostWindowTest, StaysHiddenUntilTheModuleHasItsRootView) {
@@ -69,17 +69,22 @@ TEST_F(HostWindowTest, StaysHiddenUntilTheModuleHasItsRootView) {
     EXPECT_EQ(content->geometry(), m_window->rect());
 }
 
-QCoro::Task<std::unique_ptr<QWidget>> noRootView(QStringList) {
-    co_return std::unique_ptr<QWidget>();
+QCoro::Task<ModuleOutcome> noRootView(QStringList) {
+    co_return ModuleOutcome{};
 }
 
-QCoro::Task<std::unique_ptr<QWidget>> failingStartUp(QStringList) {
+QCoro::Task<ModuleOutcome> refusedWaveformWindow(QStringList) {
+    co_return ModuleOutcome{nullptr, 3};
+}
+
+QCoro::Task<ModuleOutcome> failingStartUp(QStringList) {
     throw std::runtime_error("settings unreadable");
-    co_return std::unique_ptr<QWidget>();
+    co_return ModuleOutcome{};
 }
 
-TEST_F(HostWindowTest, ModuleWithoutRootViewEndsTheProgram) {
-    const std::pair<ModuleEntry, int> cases[] = {{noRootView, 0}, {failingStartUp, 1}};
+TEST_F(HostWindowTest, ModuleWithoutRootViewEndsTheProgramWithItsCode) {
+    const std::pair<ModuleEntry, int> cases[] = {
+        {noRootView, 0}, {refusedWaveformWindow, 3}, {failingStartUp, 1}};
     for (const auto& [entry, exitCode] : cases) {
         SCOPED_TRACE(exitCode);
         EXPECT_EQ(exitCodeOf([this, entry = entry] { launchModule(*m_window, entry); }), exitCode);

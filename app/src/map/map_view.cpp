@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace varnek {
 namespace {
@@ -400,10 +401,36 @@ QCoro::Task<void> MapView::openWaveform(Station station) {
     if (!m_scope.watch(cloudProvider)->policy.allows(kWaveformFeature)) {
         co_return;
     }
+    if (!std::exchange(m_waveformFailuresHeard, true)) {
+        connect(&account, &CloudAccount::waveformWindowFailed, this,
+                [this](const StationWaveformLaunchRequest& request) {
+                    onWaveformWindowFailed(request.station);
+                });
+    }
     const QPointer<MapView> self(this);
     const bool launched = co_await account.launchWaveform(StationWaveformLaunchRequest{station});
-    if (launched || !self || !self->isVisible() || !account.state()->has_value()) {
+    if (!self) {
         co_return;
+    }
+    if (launched) {
+        m_launchedWaveform = station.id;
+        co_return;
+    }
+    showWaveformDialog(station);
+}
+
+void MapView::onWaveformWindowFailed(const Station& station) {
+    // Only the window this map started, and only once.
+    if (m_launchedWaveform != station.id) {
+        return;
+    }
+    m_launchedWaveform.reset();
+    showWaveformDialog(station);
+}
+
+void MapView::showWaveformDialog(const Station& station) {
+    if (!isVisible() || !m_scope.read(cloudAccountProvider).state()->has_value()) {
+        return;
     }
     auto* dialog = new QDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -411,11 +438,12 @@ QCoro::Task<void> MapView::openWaveform(Station station) {
     dialog->setWindowTitle(station.name);
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(16, 16, 16, 16);
-    auto* gate = new CloudFeatureGate(m_scope, kWaveformFeature, std::nullopt, [station, dialog] {
-        auto window = std::make_unique<StationWaveformWindow>(station);
-        connect(window.get(), &StationWaveformWindow::closeRequested, dialog, &QDialog::reject);
-        return window;
-    });
+    auto* gate = new CloudFeatureGate(
+        m_scope, kWaveformFeature, std::nullopt, [scope = &m_scope, station, dialog] {
+            auto window = std::make_unique<StationWaveformWindow>(*scope, station);
+            connect(window.get(), &StationWaveformWindow::closeRequested, dialog, &QDialog::reject);
+            return window;
+        });
     connect(gate, &CloudFeatureGate::backRequested, dialog, &QDialog::reject);
     layout->addWidget(gate);
     m_waveformDialog = dialog;

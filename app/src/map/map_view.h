@@ -116,6 +116,9 @@ private:
     void showPopup(const QPointF& screen, const QString& text);
     void closePopup();
     QCoro::Task<void> openWaveform(Station station);
+    // The in-app waveform dialog, while the map is shown and the user signed in.
+    void showWaveformDialog(const Station& station);
+    void onWaveformWindowFailed(const Station& station);
     void layOutControls();
     void updatePickMode();
     void onFramePainted();
@@ -139,6 +142,9 @@ private:
     MapIconButton* m_backButton = nullptr;
     MapZoomControl* m_zoomControl = nullptr;
     QPointer<QDialog> m_waveformDialog;
+    // The station whose waveform window this map started last, until it is known to run.
+    std::optional<QString> m_launchedWaveform;
+    bool m_waveformFailuresHeard = false;
 
     bool m_pointerDown = false;
     bool m_laidOut = false;

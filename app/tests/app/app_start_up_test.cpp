@@ -31,8 +31,12 @@ QCoro::Task<Settings> brokenSettings() {
     co_return Settings();
 }
 
-QCoro::Task<std::unique_ptr<QWidget>> waveformAnswer(bool started) {
-    co_return started ? std::make_unique<QWidget>() : std::unique_ptr<QWidget>();
+QCoro::Task<station_waveform_app::WaveformStart> waveformAnswer(bool started) {
+    if (started) {
+        co_return station_waveform_app::WaveformStart{std::make_unique<QWidget>(), 0};
+    }
+    co_return station_waveform_app::WaveformStart{nullptr,
+                                                  station_waveform_app::kExitAccessRefused};
 }
 
 // Runs the start-up on services that write down each step they are asked for.
@@ -72,6 +76,9 @@ protected:
     }
 
     std::unique_ptr<QWidget> start(const QStringList& arguments) {
+        return startWithOutcome(arguments).rootView;
+    }
+    ModuleOutcome startWithOutcome(const QStringList& arguments) {
         auto task = runStartUp(arguments, services());
         return QCoro::waitFor(task);
     }
@@ -155,25 +162,30 @@ TEST_F(StartUpTest, LanguageComesFromTheExactSettingValue) {
 
 TEST_F(StartUpTest, SettingsThatCannotBeLoadedLeaveTheLanguageAndGoOn) {
     loadSettings = &brokenSettings;
-    const std::unique_ptr<QWidget> root = start({QStringLiteral("--waveform")});
-    const std::vector<std::string> expected{"data folder", "settings", "waveform",
-                                            "native core (zh)"};
+    const std::unique_ptr<QWidget> root = start({});
+    const std::vector<std::string> expected{"data folder", "settings", "native core (zh)"};
     EXPECT_EQ(steps, expected);
     EXPECT_NE(dynamic_cast<VarnekApp*>(root.get()), nullptr);
 }
 
-TEST_F(StartUpTest, WaveformModeEndsTheStartOnlyWhenItRuns) {
+TEST_F(StartUpTest, WaveformModeAlwaysEndsTheStart) {
     const std::unique_ptr<QWidget> normal = start({QStringLiteral("--waveform-code=N.TKYH")});
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "waveform"), 0);
     EXPECT_NE(dynamic_cast<VarnekApp*>(normal.get()), nullptr);
 
-    steps.clear();
-    waveformStarts = true;
-    const std::unique_ptr<QWidget> waveform = start({QStringLiteral("--waveform")});
-    const std::vector<std::string> expected{"data folder", "settings", "waveform"};
-    EXPECT_EQ(steps, expected);
-    ASSERT_NE(waveform, nullptr);
-    EXPECT_EQ(dynamic_cast<VarnekApp*>(waveform.get()), nullptr);
+    // A waveform process that cannot become its window ends with the code of why, rather
+    // than going on as a second full program.
+    for (const bool starts : {false, true}) {
+        SCOPED_TRACE(starts);
+        steps.clear();
+        waveformStarts = starts;
+        const ModuleOutcome waveform = startWithOutcome({QStringLiteral("--waveform")});
+        const std::vector<std::string> expected{"data folder", "settings", "waveform"};
+        EXPECT_EQ(steps, expected);
+        EXPECT_EQ(dynamic_cast<VarnekApp*>(waveform.rootView.get()), nullptr);
+        EXPECT_EQ(waveform.rootView != nullptr, starts);
+        EXPECT_EQ(waveform.exitCode, starts ? 0 : station_waveform_app::kExitAccessRefused);
+    }
 }
 
 TEST(RendererLabel, SkiaByEnvironmentInAnyCaseOrBySwitch) {

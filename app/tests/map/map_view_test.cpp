@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -15,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <cmath>
 
 #include <sys/stat.h>
 
@@ -366,15 +368,15 @@ TEST_F(MapViewTest, ViewsSharingTheCameraFollowOneFlightAndBuildLandOncePerBucke
     QObject counting;  // goes before landBuilt; the views, which clear their layers, after it
     for (qsizetype i = 0; i < views.size(); ++i) {
         MapScene& scene = views[i]->scene();
-        QObject::connect(&scene, &MapScene::layersChanged, &counting,
-                         [&landBuilt, i, &scene,
-                          land = scene.layers(MapSlot::StaticBase).value(0)]() mutable {
-                             const auto now = scene.layers(MapSlot::StaticBase).value(0);
-                             if (now != land) {
-                                 land = now;
-                                 ++landBuilt[i];
-                             }
-                         });
+        QObject::connect(
+            &scene, &MapScene::layersChanged, &counting,
+            [&landBuilt, i, &scene, land = scene.layers(MapSlot::StaticBase).value(0)]() mutable {
+                const auto now = scene.layers(MapSlot::StaticBase).value(0);
+                if (now != land) {
+                    land = now;
+                    ++landBuilt[i];
+                }
+            });
     }
     const LatLngBounds box{33.0, 130.0, 36.0, 137.2};
     for (MapView* each : views) {
@@ -411,10 +413,15 @@ TEST_F(MapViewTest, AMapOffScreenDoesNoWorkAndCatchesUpWhenShown) {
         QList<Station> stations;
     };
     const Case cases[] = {
-        {"hidden", [](MapView& map) { map.hide(); }, [](MapView& map) { map.show(); }, 7.6,
+        {"hidden",
+         [](MapView& map) { map.hide(); },
+         [](MapView& map) { map.show(); },
+         7.6,
          {shaking(QStringLiteral("N.ONE"), 3.0)}},
-        {"minimised", [](MapView& map) { map.setWindowState(Qt::WindowMinimized); },
-         [](MapView& map) { map.setWindowState(Qt::WindowNoState); }, 6.0,
+        {"minimised",
+         [](MapView& map) { map.setWindowState(Qt::WindowMinimized); },
+         [](MapView& map) { map.setWindowState(Qt::WindowNoState); },
+         6.0,
          {shaking(QStringLiteral("N.ONE"), 3.0), shaking(QStringLiteral("N.TWO"), 1.0)}},
     };
     open();
@@ -557,6 +564,44 @@ TEST_F(MapViewTest, WaveformOpensOnlyForSignedInUsersAndFallsBackToTheDialog) {
     scope.read(cloudProvider).setState(CloudState{.policy = {.disabledFeatures = {"waveform"}}});
     EXPECT_FALSE(gate->allowed());
     view->waveformDialog()->reject();
+}
+
+// The in-app dialog, when no window of its own was started and when the one started ended at
+// once with a failure: its view reads the station from the signed-in account's feed.
+TEST_F(MapViewTest, TheDialogShowsTheStationWhenItsOwnWindowCannotStartOrEndsAtOnce) {
+    QTemporaryDir records;
+    qputenv("VARNEK_TEST_CHILD_RECORD_DIR", records.path().toLocal8Bit());
+    qputenv("VARNEK_TEST_CHILD_EXIT_CODE", "3");
+    account->scriptFeed = [this](testing::FakeCatalogFeed& feed) {
+        feed.script(QStringLiteral("waveform.knet.MYG001"),
+                    {FeedResource{json{{"at", clock.nowMs() - 1'000},
+                                       {"values", {std::log10(123.4), -1, -1, -1, -1, -1, -1}}},
+                                  clock.nowMs() + 60'000}});
+    };
+    open();
+    account->signIn(QStringLiteral("user"));
+    setStations({knet(QStringLiteral("MYG001"), 38.0, 140.0)});
+    const QPointF at = screenOf({38.0, 140.0});
+    auto shownPga = [this]() -> QString {
+        QDialog* dialog = view->waveformDialog();
+        auto* badge = dialog ? dialog->findChild<QLabel*>(QStringLiteral("pgaBadge")) : nullptr;
+        return badge ? badge->text() : QString();
+    };
+    for (const bool launchChild : {false, true}) {
+        SCOPED_TRACE(launchChild ? "the child ended with 3" : "no child started");
+        account->launchAnswer = false;
+        account->launchChild = launchChild;
+        const int feedsBefore = account->feedsMade;
+        const int disposedBefore = account->feedsDisposed;
+        tap(at);
+        EXPECT_TRUE(testing::eventuallyEquals(shownPga, QStringLiteral("123 gal")));
+        EXPECT_EQ(account->feedsMade, feedsBefore + 1);
+        view->waveformDialog()->reject();
+        ASSERT_TRUE(testing::eventually([this] { return view->waveformDialog() == nullptr; }));
+        EXPECT_EQ(account->feedsDisposed, disposedBefore + 1) << "the view gave its feed back";
+    }
+    qunsetenv("VARNEK_TEST_CHILD_EXIT_CODE");
+    qunsetenv("VARNEK_TEST_CHILD_RECORD_DIR");
 }
 
 TEST_F(MapViewTest, BackToEpicenterFitsActiveWarningsElseTheFirstEventElseNothing) {

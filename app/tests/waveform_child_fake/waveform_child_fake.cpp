@@ -1,7 +1,8 @@
 // Stands in for a second instance of the program in waveform mode: it records
 // its arguments and the first line of its standard input in
-// $VARNEK_TEST_CHILD_RECORD_DIR/<pid>.txt, then stays alive until it is killed
-// (at most 30 s).
+// $VARNEK_TEST_CHILD_RECORD_DIR/<pid>.txt, then ends with the exit code in
+// $VARNEK_TEST_CHILD_EXIT_CODE when there is one (a window that cannot start), else
+// stays alive until it is killed (at most 30 s).
 #include <unistd.h>
 
 #include <chrono>
@@ -27,6 +28,9 @@ int main(int argc, char** argv) {
         record << "stdin:" << (gotLine ? line : std::string("<none>")) << '\n';
     }
     std::rename((path + ".part").c_str(), path.c_str());
+    if (const char* exitCode = std::getenv("VARNEK_TEST_CHILD_EXIT_CODE")) {
+        return std::atoi(exitCode);
+    }
     std::this_thread::sleep_for(std::chrono::seconds(30));
     return 0;
 }

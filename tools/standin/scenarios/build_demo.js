@@ -4,7 +4,8 @@
 // telegrams (出典：気象庁): the early warnings of the 豊後水道 earthquake
 // (EventID 20240417231454, VXSE45 serials 1 to 32) retimed onto the catalog
 // stream as "wolfxEew" alerts, the last one final, then a "jmaList" snapshot
-// of the final hypocentre, and live K-NET frames of its shaking (demo_stations.js).
+// of the final hypocentre, and live K-NET frames of its shaking (demo_stations.js); beside it,
+// the waveform products of three stations near it (demo_waveforms.js, products/waveform.knet.*).
 // The NOAA product of the demo holds only the stand-in's ended messages: a current
 // Pacific threat would colour the whole coast of Japan through a demo about Shikoku.
 //   node build_demo.js [--samples DIR] [--stations FILE]
@@ -12,12 +13,14 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const { liveStationStream, defaultStationsFile } = require('./demo_stations');
+const { waveformProducts } = require('./demo_waveforms');
 
 const EVENT_ID = '20240417231454';
 const LEAD_IN_MS = 5_000;
 const SNAPSHOT_AFTER_MS = 15_000;
 const OUTPUT = path.join(__dirname, 'demo.json');
-const NOAA_PRODUCT = path.join(__dirname, '..', 'products', 'tsunami.noaa.json');
+const PRODUCTS = path.join(__dirname, '..', 'products');
+const NOAA_PRODUCT = path.join(PRODUCTS, 'tsunami.noaa.json');
 const DEFAULT_SAMPLES = path.join(__dirname, '..', '..', '..', '..', 'shared', 'data', 'jma-xml-samples');
 
 function samplesFolder(argv) {
@@ -143,3 +146,9 @@ function build(folder) {
 const scenario = build(samplesFolder(process.argv.slice(2)));
 fs.writeFileSync(OUTPUT, `${JSON.stringify(scenario, null, 1)}\n`);
 console.log(`wrote ${OUTPUT}: ${scenario.streams.catalog.steps.length} steps`);
+const snapshotEvent = scenario.streams.catalog.steps.at(-1).events[0];
+for (const [scope, product] of Object.entries(waveformProducts(stationsFile(process.argv.slice(2)), snapshotEvent))) {
+  const file = path.join(PRODUCTS, `${scope}.json`);
+  fs.writeFileSync(file, `${JSON.stringify(product, null, 1)}\n`);
+  console.log(`wrote ${file}`);
+}

@@ -24,11 +24,31 @@ function surfaceKm(a, b) {
 
 const round = (value, digits) => Number(value.toFixed(digits));
 
-// Intensity and PGA (gal) at a hypocentral distance.
-function readings(magnitude, depthKm, distanceKm) {
+// PGV (cm/s) and PGA (gal) at the surface, at a hypocentral distance.
+function peakMotion(magnitude, depthKm, distanceKm) {
   const pgv = 10 ** (0.58 * magnitude + 0.0038 * depthKm - 1.29 - Math.log10(distanceKm + 0.0028 * 10 ** (0.5 * magnitude)) - 0.002 * distanceKm);
   const pga = 10 ** (0.5 * magnitude + 0.0043 * depthKm + 0.61 - Math.log10(distanceKm + 0.0055 * 10 ** (0.5 * magnitude)) - 0.003 * distanceKm);
-  return { shindo: round(2.68 + 1.72 * Math.log10(pgv * SITE_AMPLIFICATION), 1), pga: round(pga * SITE_AMPLIFICATION, 1) };
+  return { pgv: pgv * SITE_AMPLIFICATION, pga: pga * SITE_AMPLIFICATION };
+}
+
+// Intensity and PGA (gal) at a hypocentral distance.
+function readings(magnitude, depthKm, distanceKm) {
+  const { pgv, pga } = peakMotion(magnitude, depthKm, distanceKm);
+  return { shindo: round(2.68 + 1.72 * Math.log10(pgv), 1), pga: round(pga, 1) };
+}
+
+// The NIED stations within reach of the earthquake, by code, with their place and their
+// surface and hypocentral distances in km.
+function nearStations(stationsFile, quake) {
+  const all = JSON.parse(fs.readFileSync(stationsFile, 'utf8'));
+  const depthKm = quake.epicenter.depthKm ?? 10;
+  return all
+    .filter((station) => station.affi === NIED)
+    .map((station) => ({ station, place: { latitude: Number(station.lat), longitude: Number(station.lon) } }))
+    .map((entry) => ({ ...entry, surface: surfaceKm(quake.epicenter, entry.place) }))
+    .filter((entry) => entry.surface <= REACH_KM)
+    .map((entry) => ({ ...entry, hypocentral: Math.hypot(entry.surface, depthKm) }))
+    .sort((a, b) => a.station.code.localeCompare(b.station.code));
 }
 
 function frameOf(rows) {
@@ -37,19 +57,10 @@ function frameOf(rows) {
 
 // The "stations.live" stream of the demo for an earthquake {epicenter: {latitude, longitude, depthKm}, magnitude}.
 function liveStationStream(stationsFile, quake) {
-  const all = JSON.parse(fs.readFileSync(stationsFile, 'utf8'));
-  const near = all
-    .filter((station) => station.affi === NIED)
-    .map((station) => ({ station, place: { latitude: Number(station.lat), longitude: Number(station.lon) } }))
-    .map((entry) => ({ ...entry, surface: surfaceKm(quake.epicenter, entry.place) }))
-    .filter((entry) => entry.surface <= REACH_KM)
-    .sort((a, b) => a.station.code.localeCompare(b.station.code));
+  const near = nearStations(stationsFile, quake);
   const row = (entry, reading) => [entry.station.code, entry.station.name, entry.place.latitude, entry.place.longitude, reading.shindo, reading.pga];
   const quiet = near.map((entry) => row(entry, { shindo: -1.5, pga: 0.1 }));
-  const shaking = near.map((entry) => {
-    const distance = Math.hypot(entry.surface, quake.epicenter.depthKm ?? 10);
-    return row(entry, readings(quake.magnitude, quake.epicenter.depthKm ?? 10, distance));
-  });
+  const shaking = near.map((entry) => row(entry, readings(quake.magnitude, quake.epicenter.depthKm ?? 10, entry.hypocentral)));
   const every = (at, untilMs, rows) => ({ at, type: 'stations', everyMs: 1_000, untilMs, relativeTimes: true, frames: { knet: frameOf(rows) } });
   return {
     steps: [
@@ -59,4 +70,4 @@ function liveStationStream(stationsFile, quake) {
   };
 }
 
-module.exports = { liveStationStream, defaultStationsFile: path.join(__dirname, '..', '..', '..', '..', 'shared', 'data', 'jma-intensity-stations', 'stations.json') };
+module.exports = { liveStationStream, nearStations, peakMotion, defaultStationsFile: path.join(__dirname, '..', '..', '..', '..', 'shared', 'data', 'jma-intensity-stations', 'stations.json') };

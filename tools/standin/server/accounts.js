@@ -104,10 +104,10 @@ class Accounts {
   // A new session bound to the installation key the login named; its token is
   // 43 characters of base64url, as the service's are.
   // legacyAnswer: /v1/accounts/me leaves out "feedBound", as a service from
-  // before key binding does.
-  openSession(user, rememberDays, feedKey, { legacyAnswer = false } = {}) {
+  // before key binding does. expiresInMs: the session's life instead of the remembered days.
+  openSession(user, rememberDays, feedKey, { legacyAnswer = false, expiresInMs } = {}) {
     const token = base64url.encode(crypto.randomBytes(32));
-    const expiresAt = this.clock.now() + Math.max(1, Math.min(rememberDays, 90)) * DAY_MS;
+    const expiresAt = this.clock.now() + (expiresInMs ?? Math.max(1, Math.min(rememberDays, 90)) * DAY_MS);
     this.sessions.set(token, { username: user.username, accountId: user.accountId, feedKey, expiresAt, legacyAnswer });
     return { token, expiresAt };
   }

@@ -69,12 +69,16 @@ const ROUTES = {
     state.accounts.nextActivityText = body.text;
     return { ok: true };
   },
-  // A session opened behind the client's back: {username, feedKey?, legacyAnswer?}.
+  // A session opened behind the client's back: {username, feedKey?, legacyAnswer?,
+  // expiresInMs?}; it lasts a day unless expiresInMs says otherwise.
   'POST /_standin/sessions': (state, body) => {
     const user = state.accounts.users.get(body?.username);
     if (!user) throw new HttpError(400, 'no such user');
     if (body.feedKey !== undefined && typeof body.feedKey !== 'string') throw new HttpError(400, '"feedKey" must be text');
-    return state.accounts.openSession(user, 1, body.feedKey, { legacyAnswer: body.legacyAnswer === true });
+    if (body.expiresInMs !== undefined && (!Number.isInteger(body.expiresInMs) || body.expiresInMs < 1)) {
+      throw new HttpError(400, '"expiresInMs" must be a positive whole number');
+    }
+    return state.accounts.openSession(user, 1, body.feedKey, { legacyAnswer: body.legacyAnswer === true, expiresInMs: body.expiresInMs });
   },
 };
 

@@ -6,9 +6,13 @@
 //   {"data": value, "expiresInMs"?, "gzip"?}   one resource; the stream then stays
 //                                              open until the client closes it
 //   {"disabled": true}                          the scope is switched off
-//   {"resources": [{"at"?, "data", "expiresInMs"?, "gzip"?}], "then"?: "end" | "drop" | "stay"}
+//   {"resources": [{"at"?, "data", "expiresInMs"?, "gzip"?}], "then"?: "end" | "drop" | "stay",
+//    "relativeTimes"?: true}
 //                                              timed resources, then a clean end, a
-//                                              broken connection, or an open stream
+//                                              broken connection, or an open stream; with
+//                                              relativeTimes each object's "at" in "data" is
+//                                              ms after the serving moment (the whole second
+//                                              the stream was asked for in)
 const fs = require('node:fs');
 const path = require('node:path');
 
@@ -40,6 +44,9 @@ function check(scope, product) {
     product.resources.forEach((resource, index) => checkResource(resource, `${scope}.resources[${index}]`));
   }
   if (product.then !== undefined && !ENDINGS.has(product.then)) fail(scope, '"then" must be "end", "drop" or "stay"');
+  if (product.relativeTimes !== undefined && (product.relativeTimes !== true || !('resources' in product))) {
+    fail(scope, '"relativeTimes" must be true, on timed resources');
+  }
   return product;
 }
 
@@ -59,15 +66,26 @@ function resourceStep(resource) {
   return { at: resource.at ?? 0, type: 'resource', data: resource.data, expiresInMs: resource.expiresInMs, gzip: resource.gzip === true };
 }
 
-// The stream plan of a product, in the form of a script's connection plan.
-function planOf(product) {
+// The data with its "at" moved from an offset to a time after servedAt.
+function retimed(data, servedAt) {
+  if (!data || typeof data !== 'object' || Array.isArray(data) || !Number.isInteger(data.at)) return data;
+  return { ...data, at: servedAt + data.at };
+}
+
+// The stream plan of a product, in the form of a script's connection plan; now is the serving
+// moment in ms since the epoch.
+function planOf(product, now) {
   let steps;
   if (product.disabled) {
     steps = [{ at: 0, type: 'disabled' }, { at: 0, type: 'end' }];
   } else if ('data' in product) {
     steps = [resourceStep(product)];
   } else {
-    steps = product.resources.map(resourceStep);
+    const servedAt = Math.floor(now / 1000) * 1000;
+    const resources = product.relativeTimes
+      ? product.resources.map((resource) => ({ ...resource, data: retimed(resource.data, servedAt) }))
+      : product.resources;
+    steps = resources.map(resourceStep);
     const last = Math.max(0, ...steps.map((step) => step.at));
     const then = product.then ?? 'end';
     if (then !== 'stay') steps.push({ at: last, type: then });
@@ -76,8 +94,10 @@ function planOf(product) {
 }
 
 class ProductBook {
-  constructor(folder) {
+  // clock: {now()}, for products served with relative times.
+  constructor(folder, clock) {
     this.folder = folder;
+    this.clock = clock;
     this.reset();
   }
 
@@ -101,7 +121,7 @@ class ProductBook {
   // The plan of a scope key, or null when it is no product.
   planFor(scopeKey) {
     const product = scopeKey === null ? undefined : this.products.get(scopeKey);
-    return product ? planOf(product) : null;
+    return product ? planOf(product, this.clock.now()) : null;
   }
 
   scopes() {

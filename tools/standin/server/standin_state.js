@@ -22,7 +22,7 @@ class StandinState {
     this.challenges = new ChallengeBook(clock);
     this.faults = new FaultBook();
     this.findings = new Findings(clock);
-    this.products = new ProductBook(productsFolder);
+    this.products = new ProductBook(productsFolder, clock);
     this.peers = new PeerBook(this);
     // The "stun:" url of the stand-in's STUN server (stun.js), which WebRTC offers name.
     this.stunUrl = null;

@@ -87,6 +87,15 @@ test('sessions opened by a test: 43-character tokens, an older answer without fe
   const unbound = await client.call('POST', '/_standin/sessions', { body: { username: 'old' } });
   assert.equal((await client.call('GET', '/v1/accounts/me', { token: unbound.json.token })).json.feedBound, false);
   assert.equal((await client.call('POST', '/_standin/sessions', { body: { username: 'nobody' } })).status, 400);
+
+  const before = Date.now();
+  const short = await client.call('POST', '/_standin/sessions', { body: { username: 'old', expiresInMs: 60_000 } });
+  assert.ok(short.json.expiresAt >= before + 60_000 && short.json.expiresAt <= Date.now() + 60_000);
+  assert.equal((await client.call('GET', '/v1/accounts/session', { token: short.json.token })).json.expiresAt, short.json.expiresAt);
+  const gone = await client.call('POST', '/_standin/sessions', { body: { username: 'old', expiresInMs: 1 } });
+  await new Promise((resolve) => setTimeout(resolve, 5));
+  assert.deepEqual((await client.call('GET', '/v1/accounts/session', { token: gone.json.token })).json, { error: 'session_expired' });
+  assert.equal((await client.call('POST', '/_standin/sessions', { body: { username: 'old', expiresInMs: 0 } })).status, 400);
 });
 
 test('two-step sign-in, registration and deletion', async () => {

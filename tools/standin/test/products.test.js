@@ -66,11 +66,29 @@ test('a disabled product, a replaced one, timed resources with their ending, and
   assert.equal((await client.challenge({ scope: 'tsunami.nmefc' })).status, 200, 'a reset brings the files back');
 });
 
+test('relative times put each frame\'s "at" after the whole second the stream was asked for in', async () => {
+  const frame = (at) => ({ at, values: [1, null, null, null, null, null, null] });
+  await client.call('POST', '/_standin/products', {
+    body: { 'waveform.knet.1': { relativeTimes: true, resources: [{ data: frame(-1000) }, { at: 10, data: frame(0) }], then: 'end' } },
+  });
+  const before = Math.floor(Date.now() / 1000) * 1000;
+  const feed = await client.openStream({ scope: 'waveform.knet.1' });
+  await feed.until((f) => f.ended);
+  const after = Math.floor(Date.now() / 1000) * 1000;
+  const ats = feed.records().map((record) => verifyToken(serverKeyRaw, record.part, 'varnek-resource+jwt').data.at);
+  assert.equal(ats.length, 2);
+  assert.equal(ats[1] - ats[0], 1000);
+  assert.ok(ats[1] % 1000 === 0 && ats[1] >= before && ats[1] <= after, `${ats} served within ${before}..${after}`);
+  const refused = await client.call('POST', '/_standin/products', { body: { 'x.y': { data: 1, relativeTimes: true } } });
+  assert.equal(refused.status, 400);
+});
+
 test('the committed products are valid', () => {
   const committed = path.join(__dirname, '..', 'products');
   const scopes = fs.readdirSync(committed).filter((name) => name.endsWith('.json'));
   assert.deepEqual(scopes.sort(), ['bulletins.jma.json', 'cenc.catalog.cn.json', 'cenc.catalog.world.json', 'cenc.latest.json',
     'cenc.report.1001.json', 'moment.catalog.200.json', 'moment.image.7001.json', 'shindo.search.json', 'tsunami.jma.json',
-    'tsunami.nmefc.json', 'tsunami.noaa.json', 'typhoon.active.json', 'typhoon.track.202411.json', 'weather.zj-cloud.1.json']);
+    'tsunami.nmefc.json', 'tsunami.noaa.json', 'typhoon.active.json', 'typhoon.track.202411.json',
+    'waveform.knet.3820320.json', 'waveform.knet.3820420.json', 'waveform.knet.3850620.json', 'weather.zj-cloud.1.json']);
   for (const name of scopes) check(name, JSON.parse(fs.readFileSync(path.join(committed, name), 'utf8')));
 });

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "clock/clock.h"
+#include "clock/deadline_timer.h"
 #include "crypto/ed25519_key_pair.h"
 #include "io/deferred.h"
 #include "io/format_error.h"
@@ -130,7 +131,12 @@ CloudAccount::CloudAccount(CloudApi& api, Clock& clock, std::shared_ptr<SecureSt
       m_clock(clock),
       m_endpoints(std::move(endpoints)),
       m_storage(SecureStorageChain::of(store)),
-      m_launcher(launcher ? *launcher : StationWaveformLauncher::instance()) {}
+      m_launcher(launcher ? *launcher : StationWaveformLauncher::instance()) {
+    connect(&m_launcher, &StationWaveformLauncher::childEndedEarly, this,
+            [this](const StationWaveformLaunchRequest& request) {
+                Q_EMIT waveformWindowFailed(request);
+            });
+}
 
 CloudAccount::~CloudAccount() = default;
 
@@ -233,19 +239,7 @@ QCoro::Task<void> CloudAccount::accept(nlohmann::json answer, int rememberDays, 
 }
 
 void CloudAccount::scheduleExpiry(qint64 expiresAtMs) {
-    m_expiresAtMs = expiresAtMs;
-    m_expiry = m_clock.createTimer();
-    m_expiry->setSingleShot(true);
-    connect(m_expiry.get(), &ClockTimer::timeout, this, [this] {
-        // A timer cannot wait longer than its range: wait again for what is left.
-        const qint64 left = m_expiresAtMs - m_clock.nowMs();
-        if (left > 0) {
-            m_expiry->start(left);
-            return;
-        }
-        clearIgnoringStorageError();
-    });
-    m_expiry->start(std::max<qint64>(0, expiresAtMs - m_clock.nowMs()));
+    m_expiry = startDeadlineTimer(m_clock, expiresAtMs, [this] { clearIgnoringStorageError(); });
 }
 
 QCoro::Task<void> CloudAccount::clear() {

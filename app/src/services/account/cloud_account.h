@@ -106,6 +106,11 @@ public:
     // Cancels the expiry timer; later answers change nothing.
     void dispose();
 
+Q_SIGNALS:
+    // A waveform window that launchWaveform started ended at once with a failure: the
+    // station should be shown another way.
+    void waveformWindowFailed(const StationWaveformLaunchRequest& request);
+
 private:
     using KeyResult = Deferred<std::shared_ptr<const Ed25519KeyPair>>;
 
@@ -135,7 +140,6 @@ private:
     StationWaveformLauncher& m_launcher;
     std::optional<QString> m_token;
     std::unique_ptr<ClockTimer> m_expiry;
-    qint64 m_expiresAtMs = 0;
     qint64 m_generation = 0;
     bool m_restoring = false;
     bool m_settled = false;

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "clock/clock.h"
+#include "io/timed_wait.h"
 #include "services/obs/obs_exception.h"
-#include "services/obs/timed_wait.h"
 
 namespace varnek {
 
@@ -94,11 +94,11 @@ QCoro::Task<void> ObsClient::connect() {
         const std::function<void()> openTimedOut = [opened] {
             opened->fail(obsFailure(QStringLiteral("timeout")));
         };
-        co_await obs::waitAtMost<void>(m_clock, opened, kOpenTimeoutMs, openTimedOut);
+        co_await waitAtMost<void>(m_clock, opened, kOpenTimeoutMs, openTimedOut);
         const std::function<void()> identifyTimedOut = [identified] {
             identified->fail(obsFailure(QStringLiteral("timeout")));
         };
-        co_await obs::waitAtMost<void>(m_clock, identified, kIdentifyTimeoutMs, identifyTimedOut);
+        co_await waitAtMost<void>(m_clock, identified, kIdentifyTimeoutMs, identifyTimedOut);
     } catch (const ObsException&) {
         failure = std::current_exception();
     } catch (const std::exception& error) {
@@ -146,7 +146,7 @@ QCoro::Task<json> ObsClient::request(QString requestType, std::optional<json> re
         }
         pending->fail(obsFailure(requestType + QStringLiteral(": timeout")));
     };
-    json response = co_await obs::waitAtMost<json>(m_clock, pending, kRequestTimeoutMs, timedOut);
+    json response = co_await waitAtMost<json>(m_clock, pending, kRequestTimeoutMs, timedOut);
     co_return response;
 }
 

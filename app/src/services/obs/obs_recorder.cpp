@@ -6,9 +6,9 @@
 
 #include "clock/clock.h"
 #include "io/deferred.h"
+#include "io/timed_wait.h"
 #include "services/obs/obs_client.h"
 #include "services/obs/obs_exception.h"
-#include "services/obs/timed_wait.h"
 
 namespace varnek {
 
@@ -468,7 +468,7 @@ QCoro::Task<void> ObsRecorder::finish() {
         const std::function<void()> stopTimedOut = [stopped = run->stopped] {
             stopped->resolve(std::nullopt);
         };
-        const std::optional<QString> stoppedPath = co_await obs::waitAtMost<std::optional<QString>>(
+        const std::optional<QString> stoppedPath = co_await waitAtMost<std::optional<QString>>(
             clock, run->stopped, kStopEventWaitMs, stopTimedOut);
         if (stoppedPath) {
             output = stoppedPath;

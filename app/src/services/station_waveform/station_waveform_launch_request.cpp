@@ -16,17 +16,53 @@ QString coordinateText(double value) {
     return text;
 }
 
+// A decimal number as the child reads it: C-locale digits, 0 when there is none.
+double coordinateOf(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+const QString kCodeSwitch = QStringLiteral("--waveform-code=");
+const QString kNameSwitch = QStringLiteral("--waveform-name=");
+const QString kKindSwitch = QStringLiteral("--waveform-kind=");
+const QString kLatSwitch = QStringLiteral("--waveform-lat=");
+const QString kLonSwitch = QStringLiteral("--waveform-lon=");
+
 }  // namespace
 
 QStringList StationWaveformLaunchRequest::toArgs() const {
     return {
         QStringLiteral("--waveform"),
-        QStringLiteral("--waveform-code=") + station.id,
-        QStringLiteral("--waveform-name=") + station.name,
-        QStringLiteral("--waveform-kind=") + station.kind,
-        QStringLiteral("--waveform-lat=") + coordinateText(station.lat),
-        QStringLiteral("--waveform-lon=") + coordinateText(station.lon),
+        kCodeSwitch + station.id,
+        kNameSwitch + station.name,
+        kKindSwitch + station.kind,
+        kLatSwitch + coordinateText(station.lat),
+        kLonSwitch + coordinateText(station.lon),
     };
+}
+
+StationWaveformLaunchRequest StationWaveformLaunchRequest::parse(const QStringList& arguments) {
+    StationWaveformLaunchRequest request;
+    Station& station = request.station;
+    QString lat;
+    QString lon;
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(kCodeSwitch)) {
+            station.id = argument.mid(kCodeSwitch.size());
+        } else if (argument.startsWith(kNameSwitch)) {
+            station.name = argument.mid(kNameSwitch.size());
+        } else if (argument.startsWith(kKindSwitch)) {
+            station.kind = argument.mid(kKindSwitch.size());
+        } else if (argument.startsWith(kLatSwitch)) {
+            lat = argument.mid(kLatSwitch.size());
+        } else if (argument.startsWith(kLonSwitch)) {
+            lon = argument.mid(kLonSwitch.size());
+        }
+    }
+    station.lat = coordinateOf(lat);
+    station.lon = coordinateOf(lon);
+    return request;
 }
 
 }  // namespace varnek

@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 #include <QProcess>
 
+#include "clock/clock.h"
 #include "io/deferred.h"
 
 namespace varnek {
@@ -29,8 +30,10 @@ std::shared_ptr<Deferred<bool>> startOutcome(QProcess* child) {
 
 }  // namespace
 
-StationWaveformLauncher::StationWaveformLauncher(QString executable, QObject* parent)
-    : QObject(parent), m_executable(std::move(executable)) {}
+StationWaveformLauncher::StationWaveformLauncher(QString executable, Clock* clock, QObject* parent)
+    : QObject(parent),
+      m_executable(std::move(executable)),
+      m_clock(clock ? *clock : Clock::system()) {}
 
 StationWaveformLauncher::~StationWaveformLauncher() = default;
 
@@ -56,21 +59,30 @@ QCoro::Task<bool> StationWaveformLauncher::open(StationWaveformLaunchRequest req
                                              : m_executable);
     child->setArguments(request.toArgs());
     // Whatever the child prints is read and dropped, so it never blocks on a full pipe.
-    connect(child, &QProcess::readyReadStandardOutput, child,
-            [process = child.data()] { process->readAllStandardOutput(); });
-    connect(child, &QProcess::readyReadStandardError, child,
-            [process = child.data()] { process->readAllStandardError(); });
+    connect(child, &QProcess::readyReadStandardOutput, this, [this, process = child.data()] {
+        Q_EMIT childOutput(process->readAllStandardOutput());
+    });
+    connect(child, &QProcess::readyReadStandardError, this, [this, process = child.data()] {
+        Q_EMIT childOutput(process->readAllStandardError());
+    });
+    const qint64 startedAtMs = m_clock.monotonicMs();
     connect(child, &QProcess::finished, this,
-            [this, process = child.data()](int exitCode, QProcess::ExitStatus status) {
-                if (m_currentChild == process) {
+            [this, process = child.data(), request, startedAtMs](int exitCode,
+                                                                 QProcess::ExitStatus status) {
+                const bool current = m_currentChild == process;
+                if (current) {
                     m_currentChild = nullptr;
                     m_childRunning = false;
                 }
-                if (status == QProcess::CrashExit || exitCode != 0) {
+                const bool failed = status == QProcess::CrashExit || exitCode != 0;
+                if (failed) {
                     qCWarning(lcLauncher).noquote()
                         << QStringLiteral("波形查看窗口退出码: ") + QString::number(exitCode);
                 }
                 process->deleteLater();
+                if (current && failed && m_clock.monotonicMs() - startedAtMs < kEarlyExitMs) {
+                    Q_EMIT childEndedEarly(request, exitCode);
+                }
             });
     const std::shared_ptr<Deferred<bool>> started = startOutcome(child);
     child->start();

@@ -12,14 +12,21 @@ class QProcess;
 
 namespace varnek {
 
+class Clock;
+
 // Starts the station waveform window as a second instance of this program and
 // hands it the session token on its standard input, never on its command line.
 // At most one child runs at a time: a new open ends the previous child.
 class StationWaveformLauncher : public QObject {
     Q_OBJECT
 public:
-    // executable: the program to start; empty for the running program itself.
-    explicit StationWaveformLauncher(QString executable = {}, QObject* parent = nullptr);
+    // A child that ends with another code this soon after its start could not show its window.
+    static constexpr qint64 kEarlyExitMs = 10'000;
+
+    // executable: the program to start; empty for the running program itself. clock: the
+    // system's when none is given.
+    explicit StationWaveformLauncher(QString executable = {}, Clock* clock = nullptr,
+                                     QObject* parent = nullptr);
     ~StationWaveformLauncher() override;
 
     // The launcher of the process.
@@ -34,8 +41,16 @@ public:
 
     bool childRunning() const { return m_childRunning; }
 
+Q_SIGNALS:
+    // The current child ended with a code other than 0 within 10 s of its start: its window
+    // could not be shown, and the station should be shown another way.
+    void childEndedEarly(const StationWaveformLaunchRequest& request, int exitCode);
+    // What a child wrote to its standard output or error, as it is read and dropped.
+    void childOutput(const QByteArray& bytes);
+
 private:
     QString m_executable;
+    Clock& m_clock;
     QPointer<QProcess> m_currentChild;
     bool m_childRunning = false;
     qint64 m_launchGeneration = 0;

@@ -6,23 +6,28 @@
 
 namespace varnek {
 
-// The in-app stand-in for the station waveform window, shown when no second
-// process could be started. The live waveform view is not part of this build:
-// the window names the station and says so.
+class ProviderScope;
+class StationWaveformView;
+
+// The station waveform view inside the program, for the map's dialog when no window of its
+// own could be started: its feed comes from the signed-in account, and its close button asks
+// the dialog to close.
 class StationWaveformWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit StationWaveformWindow(Station station, QWidget* parent = nullptr);
+    StationWaveformWindow(ProviderScope& scope, Station station, QWidget* parent = nullptr);
 
     // Content box for a screen: width − 32 in 320..1180, height − 32 in 360..760.
     static QSize contentSizeFor(const QSize& screen);
     QSize sizeHint() const override;
 
+    StationWaveformView* view() const { return m_view; }
+
 Q_SIGNALS:
     void closeRequested();
 
 private:
-    Station m_station;
+    StationWaveformView* m_view;
 };
 
 }  // namespace varnek

@@ -15,6 +15,11 @@ IconButton::IconButton(QString icon, const QString& label, QWidget* parent)
     setFixedSize(kSize, kSize);
 }
 
+void IconButton::setIcon(const QString& icon) {
+    m_icon = icon;
+    update();
+}
+
 void IconButton::setBadge(const QString& badge) {
     m_badge = badge;
     setAccessibleDescription(badge);

@@ -17,6 +17,7 @@ public:
     IconButton(QString icon, const QString& label, QWidget* parent = nullptr);
 
     const QString& icon() const { return m_icon; }
+    void setIcon(const QString& icon);
     const QString& badge() const { return m_badge; }
     void setBadge(const QString& badge);
 

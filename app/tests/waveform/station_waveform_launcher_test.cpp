@@ -7,7 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "account_harness.h"
+#include "account/account_harness.h"
 #include "services/station_waveform/station_waveform_launcher.h"
 
 namespace varnek::testing {

@@ -12,7 +12,7 @@
 #include "clock/clock.h"
 #include "io/deferred.h"
 
-namespace varnek::obs {
+namespace varnek {
 
 // Waits for the outcome of `deferred` for at most ms of the clock's time. When
 // the time runs out first, onTimeout is called; it must settle the deferred (with
@@ -32,4 +32,4 @@ QCoro::Task<T> waitAtMost(Clock& clock, std::shared_ptr<Deferred<T>> deferred, q
     }
 }
 
-}  // namespace varnek::obs
+}  // namespace varnek
