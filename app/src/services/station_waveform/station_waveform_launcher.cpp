@@ -68,7 +68,8 @@ QCoro::Task<bool> StationWaveformLauncher::open(StationWaveformLaunchRequest req
                 }
                 if (status == QProcess::CrashExit || exitCode != 0) {
                     qCWarning(lcLauncher).noquote()
-                        << QStringLiteral("波形查看窗口退出码: ") + QString::number(exitCode);
+                        << QStringLiteral("waveform window exit code: ") +
+                               QString::number(exitCode);
                 }
                 process->deleteLater();
             });
@@ -91,7 +92,7 @@ QCoro::Task<bool> StationWaveformLauncher::open(StationWaveformLaunchRequest req
         const QString error = child->errorString();
         child->deleteLater();
         kill();
-        qCWarning(lcLauncher).noquote() << QStringLiteral("波形查看窗口启动失败: ") + error;
+        qCWarning(lcLauncher).noquote() << QStringLiteral("waveform window start failed: ") + error;
         co_return false;
     }
     m_currentChild = child;
