@@ -9,6 +9,8 @@
 // (demo_stations.js).
 // The NOAA product of the demo holds only the stand-in's ended messages: a current
 // Pacific threat would colour the whole coast of Japan through a demo about Shikoku.
+// Its JMA bulletins are none: the stand-in's own is the report of 11 March 2011, whose
+// intensity 7 over Tohoku would stand on the map as the latest earthquake's.
 //   node build_demo.js [--samples DIR] [--stations FILE] [--list FILE]
 //   (defaults ../shared/data/jma-xml-samples, jma-intensity-stations/stations.json and
 //   jma-eqdb/eqdb_2024.csv beside the repository)
@@ -135,6 +137,7 @@ function build(argv) {
       catalog: { sessionMs: SESSION_MS, steps },
       'stations.live': liveStationStream(input(argv, '--stations', defaultStationsFile, 'station list'), report),
       'tsunami.noaa': { steps: [{ at: 0, type: 'resource', data: endedNoaaProduct() }] },
+      'bulletins.jma': { steps: [{ at: 0, type: 'resource', data: [] }] },
     },
   };
 }

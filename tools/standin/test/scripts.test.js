@@ -47,5 +47,7 @@ test('the committed demo scenario is a valid script', () => {
   const reported = snapshots.findIndex((s) => s.events.some((e) => e.id === alerts[0].events[0].id));
   assert.ok(reported > 0 && snapshots[reported].at > alerts.at(-1).at);
   assert.ok(snapshots.slice(1).every((s, i) => s.at - snapshots[i].at < 180_000), 'each list is sent again before it expires');
+  // No bulletin of another earthquake stands on the map as the latest one.
+  assert.deepEqual(demo.streams['bulletins.jma'].steps.map((s) => s.data), [[]]);
   assert.ok(JSON.parse(fs.readFileSync(path.join(__dirname, '..', 'scenarios', 'demo-client-config.json'), 'utf8')).announcement.includes('出典：気象庁'));
 });
