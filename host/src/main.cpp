@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QProcessEnvironment>
 #include <QTimer>
 
@@ -18,6 +19,9 @@
 int main(int argc, char** argv) {
     using namespace varnek;
     heap_retention::retainFreedHeap();
+    // Debug lines are for whoever works on the program, and some come with every frame; a
+    // user's console says what happened. QT_LOGGING_RULES="varnek.*.debug=true" shows them.
+    QLoggingCategory::setFilterRules(QStringLiteral("varnek.*.debug=false"));
     const HostProject project =
         HostProject::fromCommandLine(host_switches::getCommandLineArguments(argc, argv),
                                      QProcessEnvironment::systemEnvironment());

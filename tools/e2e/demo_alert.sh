@@ -4,7 +4,9 @@
 # checks what a user would see and hear: the panel and rings on screen, the window held on
 # top and asking for attention, the warning sound and the announcement after it, the frame
 # statistics, and no crash. A second run without sound and speech servers must show the
-# same warning and say once that each output is unavailable.
+# same warning and say once that each output is unavailable. A third runs `make run`'s own
+# script on a fresh demo folder: after the demo's fifth warning the home screen, not the setup
+# wizard, is on top, and the earthquake list holds the week before the earthquake.
 #   demo_alert.sh BUILD_DIR [OUT_DIR]
 # BUILD_DIR holds bin/varnek; OUT_DIR (default BUILD_DIR/e2e/demo_alert) receives the logs,
 # the screenshots and the recording. Prints one line per check; exits non-zero when one fails.
@@ -31,7 +33,7 @@ e2e_name=demo_alert
 source "$here/lib/desktop.sh"
 
 require_tools Xvfb openbox pulseaudio pactl parec speech-dispatcher espeak-ng import convert \
-  identify xprop xmessage node python3
+  identify xprop xwininfo xmessage node python3
 [[ -x $program ]] || die "$program is missing; build the varnek target first"
 
 rm -rf "$out"
@@ -229,6 +231,54 @@ done
 python3 "$here/e2e_screen_checks.py" --prefix degraded "$run_dir/warning_1s.png,$run_dir/warning_2s.png,$run_dir/warning_3s.png" \
   "$run_dir/warning_10s.png" "$first_report_kind" || failures=$((failures + 1))
 check_no_crash degraded "$log"
+
+# ---------------------------------------------------------------- make run -----
+# scripts/demo as `make run` starts it, with its own scenario and first-run settings, still
+# without sound and speech servers.
+run_dir="$out/make_run"
+log="$run_dir/console.log"
+mkdir -p "$run_dir"
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_release_to_os_interval_ms=-1:intercept_strndup=0" \
+  SPEECHD_ADDRESS="unix_socket:$runtime/speechd.sock" SPEECHD_CMD=/bin/false QT_QPA_PLATFORM=xcb \
+  VARNEK_BUILD_DIR="$build_dir" VARNEK_DEMO_DIR="$run_dir/demo" "$repo/scripts/demo" >"$log" 2>&1 &
+demo_pid=$!
+started+=($demo_pid)
+# The program is the script's child; its window is found by its pid.
+demo_program() { program_pid=$(pgrep -P "$demo_pid" -x varnek) && program_window >/dev/null; }
+wait_for 300 demo_program || die "make_run: the program's window never appeared (see $log)"
+window=$(program_window)
+holds_fifth_report() { grep -q "^demo: EEW 20240417231454 #5 " "$log"; }
+wait_for 300 holds_fifth_report || die "make_run: the program never took the fifth report (see $log)"
+fifth_at=$(now_ms)
+wait_for 5 until_ms $((fifth_at + 2000))
+screenshot after_fifth_warning
+geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+  /^ *Width/{w=$NF} /^ *Height/{h=$NF} END{print x, y, w, h}')
+# shellcheck disable=SC2086 # four numbers
+python3 "$here/e2e_home_checks.py" "$run_dir/after_fifth_warning.png" $geometry || failures=$((failures + 1))
+# The earthquake page shows the list the program holds, which the demo's observer counts.
+listed=$(sed -n 's/^demo: earthquake list holds \([0-9]*\) events.*/\1/p' "$log" | tail -n1)
+if ((${listed:-0} >= 20)); then
+  check make_run.earthquake_list ok "$listed events listed by the fifth warning"
+else
+  check make_run.earthquake_list fail "${listed:-no} events listed by the fifth warning (at least 20)"
+fi
+# Ten seconds of the warning on screen, frames drawn all along: the console takes what
+# happens (reports, sounds, announcements), never a line per frame.
+program_lines() { grep -cvE '^(demo|standin): ' "$log"; }
+lines_before=$(program_lines)
+wait_for 15 until_ms $((fifth_at + 12000))
+quiet_lines=$(($(program_lines) - lines_before))
+if ((quiet_lines <= 100)); then
+  check make_run.quiet_console ok "$quiet_lines program lines in 10 s of warning"
+else
+  check make_run.quiet_console fail "$quiet_lines program lines in 10 s of warning (at most 100; see $log)"
+fi
+kill -TERM "$demo_pid"
+wait "$demo_pid"
+status=$?
+[[ $status == 143 ]] && program_status="ran until stopped" || program_status="ended early with $status"
+check_no_crash make_run "$log"
 
 if ((failures)); then
   echo "demo_alert: checks failed; files in $out"

@@ -24,26 +24,40 @@ DemoObserver::DemoObserver(ProviderScope& scope, LineSink writeLine, QObject* pa
       m_writeLine(writeLine ? std::move(writeLine) : LineSink(&writeToStandardOutput)) {
     scope.listen(earthquakeProvider, this,
                  [this](const std::shared_ptr<const EarthquakeSnapshot>& snapshot) {
-                     for (const EarthquakeEvent& eew : snapshot->activeEews) {
-                         const QString key =
-                             eew.id + QLatin1Char('_') + QString::number(eew.reportNum);
-                         if (!m_reports.contains(key)) {
-                             m_reports.insert(key);
-                             m_writeLine(QStringLiteral("demo: EEW %1 #%2 %3 %4 %5")
-                                             .arg(eew.id, QString::number(eew.reportNum),
-                                                  magnitudeText(eew.magnitude), eew.hypoCenter,
-                                                  eew.maxShindo));
-                         }
-                     }
-                     for (const EarthquakeEvent& event : snapshot->events) {
-                         if (!m_events.contains(event.id)) {
-                             m_events.insert(event.id);
-                             m_writeLine(QStringLiteral("demo: report %1 %2 %3")
-                                             .arg(event.id, magnitudeText(event.magnitude),
-                                                  event.hypoCenter));
-                         }
-                     }
+                     noteWarnings(*snapshot);
+                     noteList(*snapshot);
                  });
+}
+
+void DemoObserver::noteWarnings(const EarthquakeSnapshot& snapshot) {
+    for (const EarthquakeEvent& eew : snapshot.activeEews) {
+        const QString key = eew.id + QLatin1Char('_') + QString::number(eew.reportNum);
+        if (!m_reports.contains(key)) {
+            m_reports.insert(key);
+            m_writeLine(QStringLiteral("demo: EEW %1 #%2 %3 %4 %5")
+                            .arg(eew.id, QString::number(eew.reportNum),
+                                 magnitudeText(eew.magnitude), eew.hypoCenter, eew.maxShindo));
+        }
+    }
+}
+
+void DemoObserver::noteList(const EarthquakeSnapshot& snapshot) {
+    QList<const EarthquakeEvent*> taken;
+    for (const EarthquakeEvent& event : snapshot.events) {
+        if (!m_events.contains(event.id)) {
+            m_events.insert(event.id);
+            taken.append(&event);
+        }
+    }
+    if (taken.isEmpty()) {
+        return;
+    }
+    const EarthquakeEvent& first = *taken.front();
+    const QString more =
+        taken.size() > 1 ? QStringLiteral(" and %1 more").arg(taken.size() - 1) : QString();
+    m_writeLine(QStringLiteral("demo: earthquake list holds %1 events; new: %2 %3 %4%5")
+                    .arg(QString::number(snapshot.events.size()), first.id,
+                         magnitudeText(first.magnitude), first.hypoCenter, more));
 }
 
 }  // namespace varnek

@@ -9,10 +9,12 @@
 namespace varnek {
 
 class ProviderScope;
+struct EarthquakeSnapshot;
 
 // In a demo run, tells the console what reaches the screen: one line per new early-warning
-// report and one per newly listed earthquake, so that a run without a window shows that
-// the alert path works end to end.
+// report, and one whenever the earthquake list takes in earthquakes not listed before, with
+// its size and the first of them, so that a run without a window shows that the alert path
+// works end to end.
 class DemoObserver : public QObject {
     Q_OBJECT
 public:
@@ -22,6 +24,9 @@ public:
     explicit DemoObserver(ProviderScope& scope, LineSink writeLine = {}, QObject* parent = nullptr);
 
 private:
+    void noteWarnings(const EarthquakeSnapshot& snapshot);
+    void noteList(const EarthquakeSnapshot& snapshot);
+
     LineSink m_writeLine;
     QSet<QString> m_reports;  // "<id>_<reportNum>" of the early warnings seen
     QSet<QString> m_events;   // ids of the listed earthquakes seen

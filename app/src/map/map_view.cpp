@@ -288,6 +288,17 @@ void MapView::layOutControls() {
     m_zoomControl->raise();
 }
 
+QList<QRect> MapView::cornerButtons() const {
+    QList<QRect> buttons;
+    for (const QWidget* button :
+         {static_cast<const QWidget*>(m_backButton), static_cast<const QWidget*>(m_zoomControl)}) {
+        if (!button->isHidden()) {
+            buttons.append(button->geometry());
+        }
+    }
+    return buttons;
+}
+
 void MapView::onPositionChanged(const MapCamera& camera, bool hasGesture) {
     if (hasGesture) {
         m_autoView->markUserInteracting();

@@ -3,8 +3,10 @@
 #include "map/kit/layers/polyline_layer.h"
 #include "models/lat_lng.h"
 
+#include <QList>
 #include <QPointF>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -91,6 +93,8 @@ public:
     const MapPopup* openPopup() const;
     // The waveform dialog while one is open.
     QDialog* waveformDialog() const { return m_waveformDialog.data(); }
+    // Where the back-to-epicentre and zoom buttons sit, for cards laid over the map to keep clear.
+    QList<QRect> cornerButtons() const;
 
     void backToEpicenter();
     void zoomBy(double step);

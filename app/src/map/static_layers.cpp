@@ -293,36 +293,36 @@ StaticLayers::MainLoad readMain(const QString& dir) {
     try {
         readLand(dir, load.landPolygons, load.landNames);
     } catch (const std::exception& error) {
-        load.failures.append(failureLine("陆地数据加载失败: ", error));
+        load.failures.append(failureLine("land load failed: ", error));
     }
     try {
         readLines(dir, QStringLiteral("Resource/cn.fault.modified.geo.json"), load.faultLines,
                   load.faultNames);
     } catch (const std::exception& error) {
-        load.failures.append(failureLine("断层数据加载失败: ", error));
+        load.failures.append(failureLine("faults load failed: ", error));
     }
     try {
         readLines(dir, QStringLiteral("Resource/plate_boundaries.geo.json"), load.boundaryLines,
                   load.boundaryNames);
     } catch (const std::exception& error) {
-        load.failures.append(failureLine("板块边界数据加载失败: ", error));
+        load.failures.append(failureLine("plate boundaries load failed: ", error));
     }
     try {
         load.chineseSegments =
             readSegments(dir, QStringLiteral("Resource/tsunami_area_cn.geojson"), "name_en");
     } catch (const std::exception& error) {
-        load.failures.append(failureLine("中国海啸岸段加载失败: ", error));
+        load.failures.append(failureLine("Chinese tsunami segments load failed: ", error));
     }
     try {
         load.japaneseSegments =
             readSegments(dir, QStringLiteral("Resource/jp.tsunami.geo.json"), "enName");
     } catch (const std::exception& error) {
-        load.failures.append(failureLine("日本海啸岸段加载失败: ", error));
+        load.failures.append(failureLine("Japanese tsunami segments load failed: ", error));
     }
     try {
         load.tideStations = readTideStations(dir);
     } catch (const std::exception& error) {
-        load.failures.append(failureLine("JMA 潮位站坐标加载失败: ", error));
+        load.failures.append(failureLine("JMA tide stations load failed: ", error));
     }
     for (int zoom = kFirstPreparedZoom; zoom <= kLastPreparedZoom; ++zoom) {
         if (!load.landPolygons.isEmpty()) {
@@ -392,7 +392,7 @@ StaticLayers::AdminLoad readAdmin(const QString& dir) {
     try {
         load.regions = readAdminRegions(dir);
     } catch (const std::exception& error) {
-        load.failure = failureLine("行政区数据加载失败: ", error);
+        load.failure = failureLine("admin regions load failed: ", error);
     }
     return load;
 }

@@ -1,7 +1,8 @@
 #include "seismology/admin_arv_table.h"
 
-#include <QDebug>
 #include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -14,6 +15,12 @@
 
 namespace varnek {
 
+namespace {
+
+Q_LOGGING_CATEGORY(lcArv, "varnek.core.amplification")
+
+}  // namespace
+
 QFuture<AdminArvTable::Map> AdminArvTable::load() {
     static const QFuture<Map> shared = QtConcurrent::run(
         &worker::pool(),
@@ -24,6 +31,16 @@ QFuture<AdminArvTable::Map> AdminArvTable::load() {
 }
 
 AdminArvTable::Map AdminArvTable::readFile(const QString& path) {
+    // No public source gives the factors per region, so the table is not shipped: its absence
+    // is the usual case, said once, and no failure.
+    if (!QFileInfo::exists(path)) {
+        qCInfo(lcArv).noquote()
+            << QStringLiteral(
+                   "regional amplification table %1 is not shipped; every region "
+                   "counts as 1.0")
+                   .arg(path);
+        return {};
+    }
     try {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -31,8 +48,11 @@ AdminArvTable::Map AdminArvTable::readFile(const QString& path) {
         }
         return parse(file.readAll());
     } catch (const std::exception& error) {
-        qDebug().noquote() << QStringLiteral("行政区 Arv 表加载失败，暂时按 1.0 计算: ") +
-                                  QString::fromUtf8(error.what());
+        qCWarning(lcArv).noquote()
+            << QStringLiteral(
+                   "regional amplification table %1 failed: %2; every region counts "
+                   "as 1.0")
+                   .arg(path, QString::fromUtf8(error.what()));
         return {};
     }
 }

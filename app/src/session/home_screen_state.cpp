@@ -353,7 +353,7 @@ QCoro::Task<void> HomeScreenState::startPlugins() {
             reportPluginStatus();
         }
     } catch (const std::exception& error) {
-        qWarning().noquote() << QStringLiteral("[plugin] 启动失败：") +
+        qWarning().noquote() << QStringLiteral("[plugin] start failed: ") +
                                     QString::fromUtf8(error.what());
     }
 }

@@ -54,7 +54,7 @@ EarthquakeEvent event(const char* id, qint64 reportNum, double magnitude, const 
     return e;
 }
 
-TEST(DemoObserverTest, WritesOneLinePerNewWarningReportAndPerNewlyListedEvent) {
+TEST(DemoObserverTest, WritesOneLinePerNewWarningReportAndPerListThatTakesInNewEvents) {
     ProviderScope scope;
     QStringList lines;
     DemoObserver observer(scope, [&lines](const QString& line) { lines.append(line); });
@@ -64,16 +64,23 @@ TEST(DemoObserverTest, WritesOneLinePerNewWarningReportAndPerNewlyListedEvent) {
     earthquakes.update({}, {event("20240417231454", 1, 4.2, place)});
     earthquakes.update({}, {event("20240417231454", 1, 4.2, place)});
     earthquakes.update({}, {event("20240417231454", 2, 6.14, place)});
-    earthquakes.update({event("jma-1", 0, 6.6, place), event("jma-2", 0, 3.0, QStringLiteral("x"))},
-                       {});
-    earthquakes.update({event("jma-1", 0, 6.6, place)}, {});
+    const EarthquakeEvent week1 = event("jma-1", 0, 3.9, QStringLiteral("長野県南部"));
+    const EarthquakeEvent week2 = event("jma-2", 0, 3.0, QStringLiteral("x"));
+    const EarthquakeEvent report = event("jma-3", 0, 6.6, place);
+    earthquakes.update({week1, week2}, {});
+    earthquakes.update({week1, week2}, {});
+    earthquakes.update({report, week1, week2}, {});
+    earthquakes.update({report, week1}, {});
 
-    EXPECT_EQ(lines, (QStringList{
-                         QStringLiteral("demo: EEW 20240417231454 #1 M4.2 豊後水道 3"),
-                         QStringLiteral("demo: EEW 20240417231454 #2 M6.1 豊後水道 3"),
-                         QStringLiteral("demo: report jma-1 M6.6 豊後水道"),
-                         QStringLiteral("demo: report jma-2 M3.0 x"),
-                     }));
+    EXPECT_EQ(
+        lines,
+        (QStringList{
+            QStringLiteral("demo: EEW 20240417231454 #1 M4.2 豊後水道 3"),
+            QStringLiteral("demo: EEW 20240417231454 #2 M6.1 豊後水道 3"),
+            QStringLiteral(
+                "demo: earthquake list holds 2 events; new: jma-1 M3.9 長野県南部 and 1 more"),
+            QStringLiteral("demo: earthquake list holds 3 events; new: jma-3 M6.6 豊後水道"),
+        }));
 }
 
 }  // namespace

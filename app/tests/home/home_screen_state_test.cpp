@@ -344,7 +344,8 @@ TEST_F(HomeScreenStateTest, PluginStartFailureIsWrittenToTheConsole) {
     plugins->startFailure = QStringLiteral("folder not writable");
     testing::LogCapture log;
     const auto state = start();
-    EXPECT_TRUE(log.warnings().contains(QStringLiteral("[plugin] 启动失败：folder not writable")))
+    EXPECT_TRUE(
+        log.warnings().contains(QStringLiteral("[plugin] start failed: folder not writable")))
         << log.warnings().join(u'\n').toStdString();
 }
 

@@ -185,9 +185,8 @@ TEST(StaticLayers, RingsSimplificationBarelyThinsShareTheShippedPoints) {
         ring.push_back(corner);
     }
     AssetFolder assets;
-    assets.write("SEKAI.geo.json",
-                 collection(json::array(
-                     {lineFeature({{"name", "bumpy"}}, json::array({ring}), "Polygon")})));
+    assets.write("SEKAI.geo.json", collection(json::array({lineFeature(
+                                       {{"name", "bumpy"}}, json::array({ring}), "Polygon")})));
     StaticLayers layers(assets.path());
     ASSERT_TRUE(finish(layers.ensureLoaded()));
     const QList<LatLng>& shipped = layers.landPolygons().front().front();
@@ -265,9 +264,9 @@ TEST(StaticLayers, AFailedLoaderLeavesTheOthers) {
     EXPECT_EQ(layers.japaneseSegments().size(), 2);
     EXPECT_EQ(layers.faultsForZoom(5).size(), 2);
     ASSERT_EQ(log.warnings().size(), 2);
-    EXPECT_TRUE(log.warnings()[0].startsWith(QStringLiteral("陆地数据加载失败: ")));
+    EXPECT_TRUE(log.warnings()[0].startsWith(QStringLiteral("land load failed: ")));
     EXPECT_TRUE(log.warnings()[0].contains(QStringLiteral("SEKAI.geo.json")));
-    EXPECT_TRUE(log.warnings()[1].startsWith(QStringLiteral("JMA 潮位站坐标加载失败: ")));
+    EXPECT_TRUE(log.warnings()[1].startsWith(QStringLiteral("JMA tide stations load failed: ")));
 }
 
 TEST(StaticLayers, AdminRegionsPerPartWithTheirIdsAndRadius) {
@@ -310,7 +309,7 @@ TEST(StaticLayers, AdminRegionsFallBackToTheOlderFile) {
     EXPECT_TRUE(failing.adminRegions().isEmpty());
     EXPECT_EQ(changed.count(), 0);
     ASSERT_EQ(log.warnings().size(), 1);
-    EXPECT_TRUE(log.warnings()[0].startsWith(QStringLiteral("行政区数据加载失败: ")));
+    EXPECT_TRUE(log.warnings()[0].startsWith(QStringLiteral("admin regions load failed: ")));
 }
 
 TEST(StaticLayers, ShippedAssets) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "seismology/admin_arv_table.h"
+#include "support/log_capture.h"
 
 namespace varnek {
 namespace {
@@ -38,9 +40,26 @@ TEST(AdminArvTable, WrongShapesGiveAnEmptyMap) {
     EXPECT_THROW(AdminArvTable::parse("{"), std::exception);
 }
 
-TEST(AdminArvTable, UnreadableFilesGiveAnEmptyMap) {
+TEST(AdminArvTable, AMissingTableIsOneInfoLineAndABrokenOneAWarning) {
     QTemporaryDir dir;
-    EXPECT_TRUE(AdminArvTable::readFile(dir.filePath(QStringLiteral("missing.json"))).isEmpty());
+    const QString missing = dir.filePath(QStringLiteral("missing.json"));
+    const QString broken = dir.filePath(QStringLiteral("broken.json"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\"regions\": ");
+    file.close();
+
+    testing::LogCapture log;
+    EXPECT_TRUE(AdminArvTable::readFile(missing).isEmpty());
+    EXPECT_EQ(log.infos(), QStringList{QStringLiteral("regional amplification table %1 is not "
+                                                      "shipped; every region counts as 1.0")
+                                           .arg(missing)});
+    EXPECT_TRUE(log.warnings().isEmpty());
+
+    EXPECT_TRUE(AdminArvTable::readFile(broken).isEmpty());
+    ASSERT_EQ(log.warnings().size(), 1);
+    EXPECT_TRUE(log.warnings()[0].startsWith(
+        QStringLiteral("regional amplification table %1 failed: ").arg(broken)));
 }
 
 TEST(AdminArvTable, LoadIsSharedAndFallsBackWithoutTheAsset) {

@@ -3,38 +3,41 @@
 // Builds demo.json, the scenario of `make run`, from JMA's official sample
 // telegrams (出典：気象庁): the early warnings of the 豊後水道 earthquake
 // (EventID 20240417231454, VXSE45 serials 1 to 32) retimed onto the catalog
-// stream as "wolfxEew" alerts, the last one final, then a "jmaList" snapshot
-// of the final hypocentre, and live K-NET frames of its shaking (demo_stations.js); beside it,
-// the waveform products of three stations near it (demo_waveforms.js, products/waveform.knet.*).
+// stream as "wolfxEew" alerts, the last one final; "jmaList" snapshots of the week
+// before it from JMA's seismic intensity database (demo_catalogue.js), which the
+// final hypocentre joins after the warnings; and live K-NET frames of its shaking
+// (demo_stations.js). Beside it, the waveform products of three stations near it
+// (demo_waveforms.js, products/waveform.knet.*).
 // The NOAA product of the demo holds only the stand-in's ended messages: a current
 // Pacific threat would colour the whole coast of Japan through a demo about Shikoku.
-//   node build_demo.js [--samples DIR] [--stations FILE]
-//   (defaults ../shared/data/jma-xml-samples and jma-intensity-stations/stations.json beside the repository)
+// Its JMA bulletins are none: the stand-in's own is the report of 11 March 2011, whose
+// intensity 7 over Tohoku would stand on the map as the latest earthquake's.
+//   node build_demo.js [--samples DIR] [--stations FILE] [--list FILE]
+//   (defaults ../shared/data/jma-xml-samples, jma-intensity-stations/stations.json and
+//   jma-eqdb/eqdb_2024.csv beside the repository)
 const fs = require('node:fs');
 const path = require('node:path');
 const { liveStationStream, defaultStationsFile } = require('./demo_stations');
 const { waveformProducts } = require('./demo_waveforms');
+const { snapshotSteps, weekInStreamTime, defaultListFile } = require('./demo_catalogue');
 
 const EVENT_ID = '20240417231454';
 const LEAD_IN_MS = 5_000;
 const SNAPSHOT_AFTER_MS = 15_000;
+// One answer of the catalog stream; the catalogue is sent again well within a snapshot's life.
+const SESSION_MS = 300_000;
+const CATALOGUE_EVERY_MS = 60_000;
 const OUTPUT = path.join(__dirname, 'demo.json');
 const PRODUCTS = path.join(__dirname, '..', 'products');
 const NOAA_PRODUCT = path.join(PRODUCTS, 'tsunami.noaa.json');
 const DEFAULT_SAMPLES = path.join(__dirname, '..', '..', '..', '..', 'shared', 'data', 'jma-xml-samples');
 
-function samplesFolder(argv) {
-  const index = argv.indexOf('--samples');
-  const folder = index >= 0 ? path.resolve(argv[index + 1] ?? '') : DEFAULT_SAMPLES;
-  if (!fs.existsSync(folder)) throw new Error(`no samples at ${folder}; give --samples DIR`);
-  return folder;
-}
-
-function stationsFile(argv) {
-  const index = argv.indexOf('--stations');
-  const file = index >= 0 ? path.resolve(argv[index + 1] ?? '') : defaultStationsFile;
-  if (!fs.existsSync(file)) throw new Error(`no station list at ${file}; give --stations FILE`);
-  return file;
+// The input named by `option` on the command line, else its default; it must exist.
+function input(argv, option, fallback, what) {
+  const index = argv.indexOf(option);
+  const place = index >= 0 ? path.resolve(argv[index + 1] ?? '') : fallback;
+  if (!fs.existsSync(place)) throw new Error(`no ${what} at ${place}; give ${option}`);
+  return place;
 }
 
 // The stand-in's NOAA product with only its cancelled messages.
@@ -91,7 +94,8 @@ function eventOf(telegram, { final }) {
   };
 }
 
-function build(folder) {
+function build(argv) {
+  const folder = input(argv, '--samples', DEFAULT_SAMPLES, 'samples');
   // JMA names the telegram type in the sample's file name.
   const telegrams = listXml(folder)
     .filter((file) => path.basename(file).endsWith('_VXSE45.xml'))
@@ -103,51 +107,49 @@ function build(folder) {
   if (serials.length !== 32 || serials.some((serial, i) => serial !== i + 1)) {
     throw new Error(`expected serials 1 ... 32 of ${EVENT_ID}, found ${serials.join(', ')}`);
   }
+  // Stream time: ms after the catalog answer began.
   const start = telegrams[0].reportedAt;
+  const streamTime = (epochMs) => LEAD_IN_MS + epochMs - start;
+  const alerts = telegrams.map((telegram, index) => ({
+    at: streamTime(telegram.reportedAt),
+    type: 'list',
+    kind: 'alerts',
+    source: 'wolfxEew',
+    relativeTimes: true,
+    events: [eventOf(telegram, { final: index === telegrams.length - 1 })],
+  }));
+  const last = telegrams.at(-1);
+  const final = eventOf(last, { final: true });
+  const report = {
+    id: final.id,
+    originAt: streamTime(last.originAt),
+    reportedAt: alerts.at(-1).at + SNAPSHOT_AFTER_MS,
+    epicenter: final.epicenter,
+    magnitude: final.magnitude,
+    maxIntensity: final.maxIntensity,
+  };
+  const week = weekInStreamTime(input(argv, '--list', defaultListFile, 'intensity database list'), last.originAt, report.originAt);
+  const catalogue = snapshotSteps({ events: week, reports: [report], everyMs: CATALOGUE_EVERY_MS, sessionMs: SESSION_MS });
   const steps = [
     { at: 0, type: 'directory', sources: [{ id: 'wolfxEew', label: 'JMA', kind: 'alert' }, { id: 'jmaList', label: 'JMA', kind: 'catalog' }] },
-    ...telegrams.map((telegram, index) => ({
-      at: LEAD_IN_MS + telegram.reportedAt - start,
-      type: 'list',
-      kind: 'alerts',
-      source: 'wolfxEew',
-      relativeTimes: true,
-      events: [eventOf(telegram, { final: index === telegrams.length - 1 })],
-    })),
+    ...[...catalogue, ...alerts].sort((a, b) => a.at - b.at),
   ];
-  const last = telegrams.at(-1);
-  const snapshotAt = steps.at(-1).at + SNAPSHOT_AFTER_MS;
-  const snapshot = eventOf(last, { final: true });
-  steps.push({
-    at: snapshotAt,
-    type: 'list',
-    kind: 'snapshot',
-    source: 'jmaList',
-    relativeTimes: true,
-    events: [{
-      id: snapshot.id,
-      originAt: snapshot.originAt - SNAPSHOT_AFTER_MS,
-      reportedAt: 0,
-      epicenter: snapshot.epicenter,
-      magnitude: snapshot.magnitude,
-      maxIntensity: snapshot.maxIntensity,
-    }],
-  });
-  return {
-    description: `Demo: JMA sample early warnings ${EVENT_ID} (豊後水道), retimed. 出典：気象庁`,
+  const scenario = {
+    description: `Demo: JMA sample early warnings ${EVENT_ID} (豊後水道), retimed, after the week before it in JMA's intensity database (${week.length} earthquakes). 出典：気象庁`,
     streams: {
-      catalog: { steps },
-      'stations.live': liveStationStream(stationsFile(process.argv.slice(2)), snapshot),
+      catalog: { sessionMs: SESSION_MS, steps },
+      'stations.live': liveStationStream(input(argv, '--stations', defaultStationsFile, 'station list'), report),
       'tsunami.noaa': { steps: [{ at: 0, type: 'resource', data: endedNoaaProduct() }] },
+      'bulletins.jma': { steps: [{ at: 0, type: 'resource', data: [] }] },
     },
   };
+  return { scenario, waveforms: waveformProducts(input(argv, '--stations', defaultStationsFile, 'station list'), report) };
 }
 
-const scenario = build(samplesFolder(process.argv.slice(2)));
+const { scenario, waveforms } = build(process.argv.slice(2));
 fs.writeFileSync(OUTPUT, `${JSON.stringify(scenario, null, 1)}\n`);
 console.log(`wrote ${OUTPUT}: ${scenario.streams.catalog.steps.length} steps`);
-const snapshotEvent = scenario.streams.catalog.steps.at(-1).events[0];
-for (const [scope, product] of Object.entries(waveformProducts(stationsFile(process.argv.slice(2)), snapshotEvent))) {
+for (const [scope, product] of Object.entries(waveforms)) {
   const file = path.join(PRODUCTS, `${scope}.json`);
   fs.writeFileSync(file, `${JSON.stringify(product, null, 1)}\n`);
   console.log(`wrote ${file}`);

@@ -36,8 +36,18 @@ test('scope keys find the entry of their scope', () => {
 test('the committed demo scenario is a valid script', () => {
   const demo = scripts.load(path.join(__dirname, '..', 'scenarios', 'demo.json'));
   const lists = demo.streams.catalog.steps.filter((s) => s.type === 'list');
-  assert.deepEqual(lists.filter((s) => s.kind === 'alerts').map((s) => s.events[0].reportNum), Array.from({ length: 32 }, (_, i) => i + 1));
-  assert.equal(lists.at(-1).source, 'jmaList');
-  assert.equal(lists.at(-2).events[0].finalMessage, '最終報');
+  const alerts = lists.filter((s) => s.kind === 'alerts');
+  assert.deepEqual(alerts.map((s) => s.events[0].reportNum), Array.from({ length: 32 }, (_, i) => i + 1));
+  assert.equal(alerts.at(-1).events[0].finalMessage, '最終報');
+  // The catalogue holds the week before from the start, and the earthquake once reported.
+  const snapshots = lists.filter((s) => s.kind === 'snapshot');
+  assert.equal(snapshots[0].at, 0);
+  assert.ok(snapshots[0].events.length >= 20, `${snapshots[0].events.length} events at the start`);
+  assert.ok(snapshots[0].events.every((e) => e.originAt < 0));
+  const reported = snapshots.findIndex((s) => s.events.some((e) => e.id === alerts[0].events[0].id));
+  assert.ok(reported > 0 && snapshots[reported].at > alerts.at(-1).at);
+  assert.ok(snapshots.slice(1).every((s, i) => s.at - snapshots[i].at < 180_000), 'each list is sent again before it expires');
+  // No bulletin of another earthquake stands on the map as the latest one.
+  assert.deepEqual(demo.streams['bulletins.jma'].steps.map((s) => s.data), [[]]);
   assert.ok(JSON.parse(fs.readFileSync(path.join(__dirname, '..', 'scenarios', 'demo-client-config.json'), 'utf8')).announcement.includes('出典：気象庁'));
 });

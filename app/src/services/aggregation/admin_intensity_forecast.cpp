@@ -1,7 +1,7 @@
 #include "services/aggregation/admin_intensity_forecast.h"
 
-#include <QDebug>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QPromise>
 
 #include <cmath>
@@ -19,6 +19,8 @@
 
 namespace varnek {
 namespace {
+
+Q_LOGGING_CATEGORY(lcForecast, "varnek.aggregation.forecast")
 
 // How far a great circle on the 6371 km sphere may be from the WGS-84 geodesic, relative.
 constexpr double kSphereSlack = 0.01;
@@ -105,8 +107,9 @@ QCoro::Task<void> AdminIntensityForecast::load(std::shared_ptr<QPromise<void>> d
             }
         }
     } catch (const std::exception& error) {
-        qDebug().noquote() << QStringLiteral("行政区预估数据加载失败，暂用数据源震度: ") +
-                                  QString::fromUtf8(error.what());
+        qCWarning(lcForecast).noquote()
+            << "regional forecast data load failed; the sources' intensities stand:"
+            << QString::fromUtf8(error.what());
     }
     done->finish();
 }
@@ -174,11 +177,12 @@ AdminIntensityForecast::Summary AdminIntensityForecast::compute(
             if (forecastNatively(event, candidates, classes)) {
                 return summarize(classes);
             }
-            qDebug().noquote() << QStringLiteral("原生行政区计算失败，改用应用端估算: ") +
-                                      QStringLiteral("no forecast list in the answer");
+            qCDebug(lcForecast)
+                << "native regional forecast failed, estimating in the app: no forecast list";
         } catch (const std::exception& error) {
-            qDebug().noquote() << QStringLiteral("原生行政区计算失败，改用应用端估算: ") +
-                                      QString::fromUtf8(error.what());
+            qCDebug(lcForecast).noquote()
+                << "native regional forecast failed, estimating in the app:"
+                << QString::fromUtf8(error.what());
         }
     }
     for (const Candidate& candidate : candidates) {

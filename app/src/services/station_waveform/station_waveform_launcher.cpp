@@ -77,7 +77,8 @@ QCoro::Task<bool> StationWaveformLauncher::open(StationWaveformLaunchRequest req
                 const bool failed = status == QProcess::CrashExit || exitCode != 0;
                 if (failed) {
                     qCWarning(lcLauncher).noquote()
-                        << QStringLiteral("波形查看窗口退出码: ") + QString::number(exitCode);
+                        << QStringLiteral("waveform window exit code: ") +
+                               QString::number(exitCode);
                 }
                 process->deleteLater();
                 if (current && failed && m_clock.monotonicMs() - startedAtMs < kEarlyExitMs) {
@@ -103,7 +104,7 @@ QCoro::Task<bool> StationWaveformLauncher::open(StationWaveformLaunchRequest req
         const QString error = child->errorString();
         child->deleteLater();
         kill();
-        qCWarning(lcLauncher).noquote() << QStringLiteral("波形查看窗口启动失败: ") + error;
+        qCWarning(lcLauncher).noquote() << QStringLiteral("waveform window start failed: ") + error;
         co_return false;
     }
     m_currentChild = child;

@@ -5,6 +5,7 @@
 #include <QShortcut>
 
 #include <algorithm>
+#include <optional>
 
 #include "config/settings.h"
 #include "map/map_view.h"
@@ -31,10 +32,6 @@ namespace {
 
 constexpr LocalizedText kMapPaused{u"此功能已暂停。", u"This feature is paused.",
                                    u"この機能は停止中です。", u"이 기능은 일시 중지되었습니다."};
-
-int shownHeight(const QWidget* card) {
-    return card != nullptr && !card->isHidden() ? card->height() : 0;
-}
 
 }  // namespace
 
@@ -168,7 +165,6 @@ void MapPage::rebuild() {
                 m_content);
             follow(*m_ranking);
         }
-        m_ranking->setAvailableHeight(height());
     } else {
         drop(m_ranking);
     }
@@ -204,39 +200,90 @@ void MapPage::placeCards() {
     m_content->setGeometry(rect());
     m_map->setGeometry(rect());
     m_pausedText->setGeometry(rect());
-
-    int y = kMargin;
-    m_hypo->move(kMargin, y);
-    y += shownHeight(m_hypo);
-    m_maxShindo->move(kMargin, y);
-    y += shownHeight(m_maxShindo);
+    placeCountdown(placeLeftColumn());
     if (m_legend) {
-        m_legend->move(kMargin, y + kColumnGap);
+        // The legend explains colours the map shows anyway: where the bottom of the page has
+        // no room for it, it gives way.
+        QList<QRect> bottom = m_map->cornerButtons();
+        if (m_countdown->showsEvent()) {
+            bottom.append(m_countdown->geometry());
+        }
+        const QRect legend = m_legend->geometry().adjusted(0, 0, 0, kColumnGap);
+        m_legend->setVisible(std::ranges::none_of(
+            bottom, [&legend](const QRect& taken) { return taken.intersects(legend); }));
     }
-    if (m_ranking) {
-        m_ranking->move(width() - kMargin - m_ranking->width(), kMargin);
-    }
+    placeRightColumn();
+    m_placing = false;
+}
 
-    const int band = std::max(0, width() - kCountdownLeft - kCountdownRight);
+QRect MapPage::placeLeftColumn() {
+    QRect column(kMargin, kMargin, 0, 0);
+    for (QWidget* card : {static_cast<QWidget*>(m_hypo), static_cast<QWidget*>(m_maxShindo)}) {
+        card->move(kMargin, column.bottom() + 1);
+        if (!card->isHidden()) {
+            column |= card->geometry();
+        }
+    }
+    // Placed while it gives way too, so that it knows whether it fits.
+    if (m_legend) {
+        m_legend->move(kMargin, column.bottom() + 1 + kColumnGap);
+        column |= m_legend->geometry();
+    }
+    return column;
+}
+
+void MapPage::placeCountdown(const QRect& column) {
+    const int bandRight = width() - kCountdownRight;
+    const int band = std::max(0, bandRight - kCountdownLeft);
     const int countdownWidth = std::min(band, WaveCountdownCard::kMaxWidth);
     const int countdownHeight = m_countdown->hasHeightForWidth()
                                     ? m_countdown->heightForWidth(countdownWidth)
                                     : m_countdown->sizeHint().height();
-    m_countdown->setGeometry(kCountdownLeft + (band - countdownWidth) / 2,
-                             height() - kCountdownBottom - countdownHeight, countdownWidth,
-                             countdownHeight);
-    if (m_localCard) {
-        QRect local(QPoint(width() - kMargin - m_localCard->width(),
-                           height() - kLocalCardBottom - m_localCard->height()),
-                    m_localCard->size());
-        // A tall countdown on a page too narrow to keep them apart would hide the station's
-        // rows; the warning keeps its place and the station card steps up above it.
-        if (m_countdown->showsEvent() && local.intersects(m_countdown->geometry())) {
-            local.moveBottom(m_countdown->geometry().top() - 1 - kColumnGap);
-        }
-        m_localCard->move(local.topLeft());
+    QRect countdown(kCountdownLeft + (band - countdownWidth) / 2,
+                    height() - kCountdownBottom - countdownHeight, countdownWidth, countdownHeight);
+    // Centred, unless the left column reaches down beside it: then it moves right, as far
+    // as its band allows.
+    if (column.bottom() + kColumnGap >= countdown.top()) {
+        countdown.moveLeft(std::clamp(column.right() + 1 + kColumnGap, countdown.left(),
+                                      std::max(countdown.left(), bandRight - countdownWidth)));
     }
-    m_placing = false;
+    m_countdown->setGeometry(countdown);
+}
+
+void MapPage::placeRightColumn() {
+    const int right = width() - kMargin;
+    std::optional<QRect> local;
+    if (m_localCard) {
+        local = clearOfCountdown(QRect(QPoint(right - m_localCard->width(),
+                                              height() - kLocalCardBottom - m_localCard->height()),
+                                       m_localCard->size()));
+    }
+    if (m_ranking) {
+        // The ranking lists what fits above the station card. A page too short for even its
+        // shortest form gives it the page's height, and the card moves beside it.
+        const double room = local ? local->top() - kColumnGap - kMargin : height();
+        const double available =
+            std::min<double>(height(), ShindoRanking::availableHeightFor(room));
+        const bool beside = local && ShindoRanking::fitFor(available).height > room;
+        m_ranking->setAvailableHeight(beside ? height() : available);
+        m_ranking->move(right - m_ranking->width(), kMargin);
+        if (beside && !m_ranking->isHidden()) {
+            local->moveRight(m_ranking->geometry().left() - 1 - kColumnGap);
+            local = clearOfCountdown(*local);
+        }
+    }
+    if (local) {
+        m_localCard->move(local->topLeft());
+    }
+}
+
+// A tall countdown on a page too narrow to keep them apart would hide a card's rows; the
+// warning keeps its place and the card steps up above it.
+QRect MapPage::clearOfCountdown(QRect card) const {
+    if (m_countdown->showsEvent() && card.intersects(m_countdown->geometry())) {
+        card.moveBottom(m_countdown->geometry().top() - 1 - kColumnGap);
+    }
+    return card;
 }
 
 LocalStationMapCard* MapPage::localStationCard() const {

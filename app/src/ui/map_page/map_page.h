@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
@@ -22,8 +24,12 @@ class WaveCountdownCard;
 
 // The home screen's map: the map view filling the page with the information cards floating
 // over it. The cards the user can close switch their setting off (saved at once); the legend
-// and the ranking only fit a page at least kWideWidth wide. While picking the home location,
-// Esc cancels the pick. While the policy pauses the map the page shows only a short notice.
+// and the ranking only fit a page at least kWideWidth wide. No card covers another or the
+// map's buttons: the countdown keeps its place at the bottom, the left column shows the legend
+// only where it fits above what the bottom holds, and on the right the ranking lists as many
+// stations as fit above the local station card, which moves beside the ranking on a page too
+// short for both. While picking the home location, Esc cancels the pick. While the policy
+// pauses the map the page shows only a short notice.
 class MapPage : public QWidget {
     Q_OBJECT
 public:
@@ -58,6 +64,11 @@ protected:
 private:
     void rebuild();
     void placeCards();
+    // The hypocentre and maximum intensity cards and the legend, top down; their extent.
+    QRect placeLeftColumn();
+    void placeCountdown(const QRect& column);
+    void placeRightColumn();
+    QRect clearOfCountdown(QRect card) const;
     void follow(QWidget& card);
     void drop(QWidget* card);
 

@@ -96,6 +96,10 @@ ShindoRanking::Fit ShindoRanking::fitFor(std::optional<double> availableHeight) 
     return {height, rows};
 }
 
+double ShindoRanking::availableHeightFor(double height) {
+    return height + kReservedHeight;
+}
+
 ShindoRanking::ShindoRanking(ProviderScope& scope, std::function<void()> closeAction,
                              QWidget* parent)
     : QWidget(parent),

@@ -46,6 +46,8 @@ public:
 
     // The fit for the height available to the card; none means unbounded.
     static Fit fitFor(std::optional<double> availableHeight);
+    // The available height whose fit is at most `height` high, down to the shortest fit.
+    static double availableHeightFor(double height);
 
     // The map page hands over the height left for the card (none: unbounded).
     void setAvailableHeight(std::optional<double> height);

@@ -177,7 +177,7 @@ TEST_F(CityCatalogProviderTest, AStringLatitudeLeavesNoValueAndOneLogLine) {
     EXPECT_FALSE(loaded.value);
     ASSERT_TRUE(loaded.error);
     ASSERT_EQ(log.warnings().size(), 1);
-    EXPECT_TRUE(log.warnings()[0].contains(QStringLiteral("城市数据加载失败")));
+    EXPECT_TRUE(log.warnings()[0].contains(QStringLiteral("cities load failed:")));
 }
 
 }  // namespace

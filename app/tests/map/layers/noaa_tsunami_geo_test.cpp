@@ -74,9 +74,11 @@ TEST(NoaaTsunamiGeoTest, AMissingZonesAssetStillLoadsCountriesAndTells) {
     EXPECT_TRUE(geo.zones().isEmpty());
     EXPECT_EQ(geo.countries().size(), 1);
     ASSERT_EQ(log.warnings().size(), 1);
-    EXPECT_TRUE(log.warnings()[0].startsWith(QStringLiteral("NOAA 预报区海岸线加载失败: ")))
+    EXPECT_TRUE(
+        log.warnings()[0].startsWith(QStringLiteral("NOAA forecast zone coasts load failed: ")))
         << log.warnings()[0].toStdString();
-    EXPECT_GT(log.warnings()[0].size(), QStringLiteral("NOAA 预报区海岸线加载失败: ").size());
+    EXPECT_GT(log.warnings()[0].size(),
+              QStringLiteral("NOAA forecast zone coasts load failed: ").size());
 }
 
 }  // namespace

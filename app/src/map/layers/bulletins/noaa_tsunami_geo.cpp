@@ -136,13 +136,14 @@ QCoro::Task<void> NoaaTsunamiGeo::runLoad(QPointer<NoaaTsunamiGeo> self, QString
         zones = noaaGeoZonesOf(co_await noaaGeoDecode(zonesPath));
     } catch (const std::exception& error) {
         qCWarning(lcNoaaGeo).noquote()
-            << QStringLiteral("NOAA 预报区海岸线加载失败: ") + QString::fromUtf8(error.what());
+            << QStringLiteral("NOAA forecast zone coasts load failed: ") +
+                   QString::fromUtf8(error.what());
     }
     try {
         countries = noaaGeoCountriesOf(co_await noaaGeoDecode(countriesPath));
     } catch (const std::exception& error) {
-        qCWarning(lcNoaaGeo).noquote()
-            << QStringLiteral("NOAA 国家海岸线加载失败: ") + QString::fromUtf8(error.what());
+        qCWarning(lcNoaaGeo).noquote() << QStringLiteral("NOAA country coasts load failed: ") +
+                                              QString::fromUtf8(error.what());
     }
     // The holder may be gone by now (only a test's own one ever is).
     if (self) {

@@ -21,7 +21,7 @@ CityCatalogLoader::CityCatalogLoader(const QString& assetPath)
         const AsyncValue<CityCatalog> loaded = watcher->result();
         watcher->deleteLater();
         if (loaded.error) {
-            qCWarning(lcMap).noquote() << "城市数据加载失败:" << *loaded.error;
+            qCWarning(lcMap).noquote() << "cities load failed:" << *loaded.error;
         }
         setState(loaded);
     });
