@@ -1,0 +1,47 @@
+#include "plugins/protocol/plugin_card_data.h"
+
+#include <nlohmann/json.hpp>
+
+#include "io/json_text.h"
+#include "plugins/protocol/plugin_item_fields.h"
+
+namespace varnek {
+
+namespace {
+
+using plugin_protocol::Json;
+
+QList<PluginCardRow> cardRows(const Json& rows) {
+    QList<PluginCardRow> read;
+    if (rows.is_array()) {
+        for (const Json& row : rows) {
+            if (row.is_object()) {
+                read.append({plugin_item_fields::text(row, {"label", "key"}),
+                             plugin_item_fields::text(row, {"value"})});
+            }
+        }
+    } else if (rows.is_object()) {
+        for (auto row = rows.begin(); row != rows.end(); ++row) {
+            // A null value is a row too, written "null".
+            read.append({QString::fromStdString(row.key()), json_text::textForm(row.value())});
+        }
+    }
+    return read;
+}
+
+}  // namespace
+
+PluginCardData PluginCardData::fromJson(const nlohmann::ordered_json& json) {
+    using namespace plugin_item_fields;
+    PluginCardData card;
+    card.id = idOf(json, "card_");
+    card.title = text(json, {"title"}, card.title);
+    card.subtitle = text(json, {"subtitle"});
+    card.body = text(json, {"body", "text"});
+    card.rows = cardRows(plugin_protocol::member(json, "rows"));
+    card.url = text(json, {"url", "link"});
+    card.priority = integer(json, {"priority"}).value_or(0);
+    return card;
+}
+
+}  // namespace varnek
