@@ -3,6 +3,7 @@
 // not read is told in warnings of the three documented forms. A manifest reads or fails with a
 // format error; one that reads writes back to a manifest that reads the same and checks the same.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -36,7 +37,7 @@ bool isDocumentedWarning(const QString& warning) {
     return false;
 }
 
-void readPayload(const QString& text) {
+void readPayload(QByteArrayView text) {
     QStringList warnings;
     PluginMessage::parseText(text, warnings);
     for (const QString& warning : warnings) {
@@ -44,11 +45,10 @@ void readPayload(const QString& text) {
     }
 }
 
-void readManifest(const QString& text) {
+void readManifest(QByteArrayView text) {
     try {
         const auto [manifest, validation] = PluginManifest::parse(text);
-        const auto [again, checked] =
-            PluginManifest::parse(QString::fromStdString(manifest.toJson().dump()));
+        const auto [again, checked] = PluginManifest::parse(manifest.toJson().dump());
         promise(again == manifest, "a manifest written back reads the same");
         promise(checked.errors == validation.errors, "and checks the same");
     } catch (const FormatError&) {
@@ -59,7 +59,7 @@ void readManifest(const QString& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QByteArrayView text(data, qsizetype(size));
     readPayload(text);
     readManifest(text);
     return 0;

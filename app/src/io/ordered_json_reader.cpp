@@ -6,8 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "io/format_error.h"
 #include "io/json_depth.h"
 
@@ -144,12 +142,20 @@ private:
 
 }  // namespace
 
-nlohmann::ordered_json decode(std::string_view text) {
+Reading read(std::string_view text) {
     OrderedBuilder builder;
     if (!Json::sax_parse(text.begin(), text.end(), &builder)) {
-        throw FormatError(builder.fault());
+        return {std::nullopt, builder.fault()};
     }
-    return builder.take();
+    return {builder.take(), {}};
+}
+
+nlohmann::ordered_json decode(std::string_view text) {
+    Reading reading = read(text);
+    if (!reading.value) {
+        throw FormatError(reading.fault);
+    }
+    return std::move(*reading.value);
 }
 
 }  // namespace varnek::ordered_json_reader

@@ -171,11 +171,12 @@ TEST(PluginManifestReading, NonTextFilesUrlsBodiesCommandsAndIconsFailTheRead) {
 }
 
 TEST(PluginManifestReading, ParseFailsOnTextThatIsNoJson) {
-    for (const QString& text :
-         {u""_s, u"{"_s, u"plugin"_s, QString(100'000, u'[') + QString(100'000, u']')}) {
+    for (const QByteArray& text : {QByteArray(), QByteArray("{"), QByteArray("plugin"),
+                                   QByteArray("{\"name\": \"Caf\xE9\"}"),
+                                   QByteArray(100'000, '[') + QByteArray(100'000, ']')}) {
         EXPECT_THROW(PluginManifest::parse(text), FormatError) << text.left(20).toStdString();
     }
-    const auto [manifest, validation] = PluginManifest::parse(QString::fromUtf8(kFullManifest));
+    const auto [manifest, validation] = PluginManifest::parse(kFullManifest);
     EXPECT_EQ(manifest.name, u"Quake feed");
     EXPECT_TRUE(validation.isValid()) << validation.errors.join(u'\n').toStdString();
 }

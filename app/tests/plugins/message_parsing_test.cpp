@@ -29,7 +29,7 @@ struct Parsed {
 
 Parsed parsed(const QString& payload) {
     Parsed result;
-    result.messages = PluginMessage::parseText(payload, result.warnings);
+    result.messages = PluginMessage::parseText(payload.toUtf8(), result.warnings);
     return result;
 }
 
@@ -54,6 +54,16 @@ TEST(PluginPayloads, WholeTextArrayOrLines) {
          2,
          0},
         {"a lone number", u"42"_s, {}, 0, 0},
+        {"a byte order mark and Unicode spaces are white space",
+         u"\uFEFF\u3000{\"events\": [{\"id\": \"a\"}]}\u00A0\n"_s,
+         {u"a"_s},
+         1,
+         0},
+        {"lines trimmed of Unicode spaces",
+         u"{}\n\u3000// note\u2003\n\u2028{\"events\": [{\"id\": \"b\"}]}\u3000"_s,
+         {u"b"_s},
+         2,
+         0},
         {"a number and an object", u"[1, {}]"_s, {}, 1, 0},
         {"object lines with comments between",
          u"{\"events\": [{\"id\": \"a\"}]}\n# note\n  // note\n\n{\"events\": [{\"id\": \"b\"}]}"_s,
@@ -103,9 +113,19 @@ TEST(PluginPayloads, WholeTextArrayOrLines) {
     }
 }
 
+TEST(PluginPayloads, BytesThatAreNoUtf8ReadAsReplacementCharacters) {
+    QStringList warnings;
+    const QList<PluginMessage> messages =
+        PluginMessage::parseText("{\"events\": [{\"title\": \"Caf\xE9 \xFF\"}]}", warnings);
+    ASSERT_EQ(messages.size(), 1);
+    ASSERT_EQ(messages[0].events.size(), 1);
+    EXPECT_EQ(messages[0].events[0].title, u"Caf\uFFFD \uFFFD"_s);
+    EXPECT_TRUE(warnings.isEmpty());
+}
+
 TEST(PluginPayloads, WarningsAppendToWhatTheCallerHas) {
     QStringList warnings{u"earlier"_s};
-    PluginMessage::parseText(u"{\n{"_s, warnings);
+    PluginMessage::parseText("{\n{", warnings);
     ASSERT_EQ(warnings.size(), 3);
     EXPECT_EQ(warnings.front(), u"earlier");
 }

@@ -37,10 +37,9 @@ QList<PluginSettingDef> settingsOf(const Json& entries) {
 
 }  // namespace
 
-std::pair<PluginManifest, ManifestValidation> PluginManifest::parse(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
+std::pair<PluginManifest, ManifestValidation> PluginManifest::parse(QByteArrayView text) {
     PluginManifest manifest = fromJson(
-        ordered_json_reader::decode(std::string_view(utf8.constData(), std::size_t(utf8.size()))));
+        ordered_json_reader::decode(std::string_view(text.data(), std::size_t(text.size()))));
     ManifestValidation validation = manifest.validate();
     return {std::move(manifest), std::move(validation)};
 }

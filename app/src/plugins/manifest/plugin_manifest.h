@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -44,10 +45,10 @@ struct PluginManifest {
     nlohmann::ordered_json mapping = nlohmann::ordered_json::object();
     std::optional<QString> icon{};
 
-    // Decodes the text, reads it and checks it. Text that is no JSON fails with the JSON
-    // reader's FormatError, a non-text "icon", "file", "url", "body" or "command" with TypeError;
-    // the callers word either.
-    static std::pair<PluginManifest, ManifestValidation> parse(const QString& text);
+    // Decodes the file's UTF-8 text, reads it and checks it. Text that is no JSON (or no UTF-8)
+    // fails with the JSON reader's FormatError, a non-text "icon", "file", "url", "body" or
+    // "command" with TypeError; the callers word either.
+    static std::pair<PluginManifest, ManifestValidation> parse(QByteArrayView text);
     // Reads a decoded plugin.json. A value that is no object, and members of the wrong type, read
     // as missing (so the check reports them), except the texts named at parse, which fail with
     // TypeError. "schema" and the transport's periods take the integer part of a number, held

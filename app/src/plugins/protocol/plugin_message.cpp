@@ -1,9 +1,10 @@
 #include "plugins/protocol/plugin_message.h"
 
 #include <QByteArray>
-#include <QStringView>
+#include <QUtf8StringView>
 
-#include <optional>
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -92,29 +93,63 @@ void appendMessagesOf(const Json& value, QList<PluginMessage>& messages, QString
     }
 }
 
-struct Decoded {
-    std::optional<Json> value{};
-    QString fault{};  // when there is no value
-};
-
-Decoded decoded(QStringView text) {
-    const QByteArray utf8 = text.toUtf8();
-    try {
-        return {ordered_json_reader::decode(
-            std::string_view(utf8.constData(), std::size_t(utf8.size())))};
-    } catch (const FormatError& error) {
-        return {std::nullopt, error.message()};
-    }
+std::string_view viewOf(QByteArrayView bytes) {
+    return {bytes.data(), std::size_t(bytes.size())};
 }
 
-// The lines of the text, parted at "\n", "\r\n" and "\r".
-QList<QStringView> linesOf(QStringView text) {
-    QList<QStringView> lines;
+// White space as text readers trim it: ASCII blanks and line ends, and the Unicode spaces and
+// byte order mark in their UTF-8 form (a payload file saved with a mark reads).
+constexpr std::string_view kWideSpaces[] = {"\u0085", "\u00A0", "\u1680", "\u2000", "\u2001",
+                                            "\u2002", "\u2003", "\u2004", "\u2005", "\u2006",
+                                            "\u2007", "\u2008", "\u2009", "\u200A", "\u2028",
+                                            "\u2029", "\u202F", "\u205F", "\u3000", "\uFEFF"};
+
+bool isAsciiSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+QByteArrayView withoutLeadingSpace(QByteArrayView text) {
+    while (!text.isEmpty()) {
+        if (isAsciiSpace(text.front())) {
+            text = text.sliced(1);
+            continue;
+        }
+        const auto wide = std::find_if(
+            std::begin(kWideSpaces), std::end(kWideSpaces),
+            [text](std::string_view space) { return viewOf(text).starts_with(space); });
+        if (wide == std::end(kWideSpaces)) {
+            break;
+        }
+        text = text.sliced(qsizetype(wide->size()));
+    }
+    return text;
+}
+
+QByteArrayView withoutTrailingSpace(QByteArrayView text) {
+    while (!text.isEmpty()) {
+        if (isAsciiSpace(text.back())) {
+            text.chop(1);
+            continue;
+        }
+        const auto wide =
+            std::find_if(std::begin(kWideSpaces), std::end(kWideSpaces),
+                         [text](std::string_view space) { return viewOf(text).ends_with(space); });
+        if (wide == std::end(kWideSpaces)) {
+            break;
+        }
+        text.chop(qsizetype(wide->size()));
+    }
+    return text;
+}
+
+// The lines of the text, parted at "\n", "\r\n" and "\r" (bytes no UTF-8 sequence holds).
+QList<QByteArrayView> linesOf(QByteArrayView text) {
+    QList<QByteArrayView> lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\n' || text[i] == u'\r') {
+        if (text[i] == '\n' || text[i] == '\r') {
             lines.append(text.sliced(start, i - start));
-            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
                 ++i;
             }
             start = i + 1;
@@ -124,16 +159,17 @@ QList<QStringView> linesOf(QStringView text) {
     return lines;
 }
 
-QList<PluginMessage> messagesOfLines(QStringView text, QStringList& warnings) {
+QList<PluginMessage> messagesOfLines(QByteArrayView text, QStringList& warnings) {
     QList<PluginMessage> messages;
-    for (QStringView line : linesOf(text)) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u"//")) {
+    for (QByteArrayView line : linesOf(text)) {
+        line = withoutTrailingSpace(withoutLeadingSpace(line));
+        if (line.isEmpty() || line.startsWith('#') || line.startsWith("//")) {
             continue;
         }
-        const Decoded read = decoded(line);
+        const ordered_json_reader::Reading read = ordered_json_reader::read(viewOf(line));
         if (!read.value) {
-            warnings.append(QStringLiteral("跳过无法解析的一行：") + read.fault);
+            warnings.append(QStringLiteral("跳过无法解析的一行：") +
+                            QString::fromStdString(read.fault));
             continue;
         }
         appendMessagesOf(*read.value, messages, warnings);
@@ -143,15 +179,19 @@ QList<PluginMessage> messagesOfLines(QStringView text, QStringList& warnings) {
 
 }  // namespace
 
-QList<PluginMessage> PluginMessage::parseText(const QString& text, QStringList& warnings) {
-    qsizetype start = 0;
-    while (start < text.size() && text[start].isSpace()) {
-        ++start;
+QList<PluginMessage> PluginMessage::parseText(QByteArrayView text, QStringList& warnings) {
+    // Bytes that are no UTF-8 read as replacement characters, as a text decoder has them; text
+    // that is UTF-8, the rule, is read where it lies.
+    QByteArray repaired;
+    if (!QUtf8StringView(text).isValidUtf8()) {
+        repaired = QString::fromUtf8(text).toUtf8();
+        text = repaired;
     }
-    if (start == text.size()) {
+    const QByteArrayView rest = withoutLeadingSpace(text);
+    if (rest.isEmpty()) {
         return {};
     }
-    if (const Decoded whole = decoded(QStringView(text).sliced(start));
+    if (const ordered_json_reader::Reading whole = ordered_json_reader::read(viewOf(rest));
         whole.value && (whole.value->is_object() || whole.value->is_array())) {
         QList<PluginMessage> messages;
         appendMessagesOf(*whole.value, messages, warnings);

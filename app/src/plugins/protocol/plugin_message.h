@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -37,14 +38,15 @@ struct PluginMessage {
     QMap<QString, QString> sounds{};
     QMap<QString, QString> theme{};
 
-    // Reads a payload: one JSON object, a JSON array of message objects, or, when the whole text
-    // is neither, one object or array per line with blank lines and lines beginning with "#" or
-    // "//" skipped. Never fails: what does not read is skipped, and told in the warnings, to
-    // which this appends:
+    // Reads a payload of UTF-8 text (bytes that are no UTF-8 read as replacement characters):
+    // one JSON object, a JSON array of message objects, or, when the whole text is neither, one
+    // object or array per line, with blank lines and lines beginning with "#" or "//" skipped.
+    // Never fails: what does not read is skipped, and told in the warnings, to which this
+    // appends:
     //   "跳过无法解析的一行：" and the JSON reader's fault, for a line that is no JSON;
     //   "<key> 条目解析失败：" and the error, for an item its reader refused;
     //   "<key> 跳过非对象条目：" and the JSON type's name, for an item that is no object.
-    static QList<PluginMessage> parseText(const QString& text, QStringList& warnings);
+    static QList<PluginMessage> parseText(QByteArrayView text, QStringList& warnings);
     // Reads one message object; anything else is the empty snapshot. A GeoJSON feature
     // collection is a snapshot of one overlay per feature object, nothing else.
     static PluginMessage fromJson(const nlohmann::ordered_json& json, QStringList& warnings);
