@@ -11,9 +11,7 @@ namespace varnek {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-QList<PluginCapability> capabilitiesOf(const Json& ids) {
+QList<PluginCapability> capabilitiesOf(const PluginJson& ids) {
     QList<PluginCapability> capabilities;
     for (const QString& named : plugin_protocol::textList(ids)) {
         const std::optional<PluginCapability> capability = enumFromName<PluginCapability>(named);
@@ -24,12 +22,12 @@ QList<PluginCapability> capabilitiesOf(const Json& ids) {
     return capabilities;
 }
 
-QList<PluginSettingDef> settingsOf(const Json& entries) {
+QList<PluginSettingDef> settingsOf(const PluginJson& entries) {
     QList<PluginSettingDef> settings;
     if (!entries.is_array()) {
         return settings;
     }
-    for (const Json& entry : entries) {
+    for (const PluginJson& entry : entries) {
         settings.append(PluginSettingDef::fromJson(entry));
     }
     return settings;
@@ -64,7 +62,7 @@ PluginManifest PluginManifest::fromJson(const nlohmann::ordered_json& json) {
     manifest.permissions = PluginPermissions::fromJson(member(json, "permissions"));
     manifest.transport = PluginTransport::fromJson(member(json, "transport"));
     manifest.settings = settingsOf(member(json, "settings"));
-    if (const Json& mapping = member(json, "mapping"); mapping.is_object()) {
+    if (const PluginJson& mapping = member(json, "mapping"); mapping.is_object()) {
         manifest.mapping = mapping;
     }
     manifest.icon = json_members::optionalText(json, "icon");
@@ -72,7 +70,7 @@ PluginManifest PluginManifest::fromJson(const nlohmann::ordered_json& json) {
 }
 
 nlohmann::ordered_json PluginManifest::toJson() const {
-    Json json = Json::object();
+    PluginJson json = PluginJson::object();
     json["schema"] = schema;
     json["id"] = id.toStdString();
     json["name"] = name.toStdString();
@@ -82,13 +80,13 @@ nlohmann::ordered_json PluginManifest::toJson() const {
     json["homepage"] = homepage.toStdString();
     json["license"] = license.toStdString();
     json["minAppVersion"] = minAppVersion.toStdString();
-    Json& capabilityIds = json["capabilities"] = Json::array();
+    PluginJson& capabilityIds = json["capabilities"] = PluginJson::array();
     for (const PluginCapability capability : capabilities) {
         capabilityIds.push_back(enumName(capability).toString().toStdString());
     }
     json["permissions"] = permissions.toJson();
     json["transport"] = transport.toJson();
-    Json& settingObjects = json["settings"] = Json::array();
+    PluginJson& settingObjects = json["settings"] = PluginJson::array();
     for (const PluginSettingDef& setting : settings) {
         settingObjects.push_back(setting.toJson());
     }
@@ -100,7 +98,7 @@ nlohmann::ordered_json PluginManifest::toJson() const {
 }
 
 nlohmann::ordered_json PluginManifest::defaultConfig() const {
-    Json config = Json::object();
+    PluginJson config = PluginJson::object();
     for (const PluginSettingDef& setting : settings) {
         if (!setting.key.isEmpty()) {
             config[setting.key.toStdString()] = setting.defaultValue.value_or(nullptr);

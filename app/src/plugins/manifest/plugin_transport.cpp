@@ -10,9 +10,7 @@ namespace varnek {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-void putWhenPresent(Json& json, const char* key, const std::optional<QString>& text) {
+void putWhenPresent(PluginJson& json, const char* key, const std::optional<QString>& text) {
     if (text) {
         json[key] = text->toStdString();
     }
@@ -43,12 +41,12 @@ PluginTransport PluginTransport::fromJson(const nlohmann::ordered_json& json) {
 }
 
 nlohmann::ordered_json PluginTransport::toJson() const {
-    Json json = Json::object();
+    PluginJson json = PluginJson::object();
     json["type"] = id(type).toString().toStdString();
     putWhenPresent(json, "file", file);
     putWhenPresent(json, "url", url);
     json["method"] = method.toStdString();
-    Json& writtenHeaders = json["headers"] = Json::object();
+    PluginJson& writtenHeaders = json["headers"] = PluginJson::object();
     for (auto header = headers.begin(); header != headers.end(); ++header) {
         writtenHeaders[header.key().toStdString()] = header.value().toStdString();
     }

@@ -9,12 +9,10 @@ namespace varnek {
 
 namespace {
 
-using plugin_protocol::Json;
-
-QList<PluginCardRow> cardRows(const Json& rows) {
+QList<PluginCardRow> cardRows(const PluginJson& rows) {
     QList<PluginCardRow> read;
     if (rows.is_array()) {
-        for (const Json& row : rows) {
+        for (const PluginJson& row : rows) {
             if (row.is_object()) {
                 read.append({plugin_item_fields::text(row, {"label", "key"}),
                              plugin_item_fields::text(row, {"value"})});
@@ -32,15 +30,15 @@ QList<PluginCardRow> cardRows(const Json& rows) {
 }  // namespace
 
 PluginCardData PluginCardData::fromJson(const nlohmann::ordered_json& json) {
-    using namespace plugin_item_fields;
+    namespace fields = plugin_item_fields;
     PluginCardData card;
-    card.id = idOf(json, "card_");
-    card.title = text(json, {"title"}, card.title);
-    card.subtitle = text(json, {"subtitle"});
-    card.body = text(json, {"body", "text"});
+    card.id = fields::idOf(json, "card_");
+    card.title = fields::text(json, {"title"}, card.title);
+    card.subtitle = fields::text(json, {"subtitle"});
+    card.body = fields::text(json, {"body", "text"});
     card.rows = cardRows(plugin_protocol::member(json, "rows"));
-    card.url = text(json, {"url", "link"});
-    card.priority = integer(json, {"priority"}).value_or(0);
+    card.url = fields::text(json, {"url", "link"});
+    card.priority = fields::integer(json, {"priority"}).value_or(0);
     return card;
 }
 

@@ -8,29 +8,29 @@
 namespace varnek {
 
 PluginEventData PluginEventData::fromJson(const nlohmann::ordered_json& json) {
-    using namespace plugin_item_fields;
+    namespace fields = plugin_item_fields;
     PluginEventData event;
-    event.id = text(json, {"id", "eventId", "EventID"});
-    event.title = text(json, {"title", "name", "hypoCenter"}, event.title);
-    event.time = plugin_item_fields::time(json, {"time", "originTime", "timestamp"});
-    event.reportTime = plugin_item_fields::time(json, {"reportTime", "reportAt"});
-    event.latitude = real(json, {"latitude", "lat"});
-    event.longitude = real(json, {"longitude", "lon", "lng"});
-    event.depth = real(json, {"depth", "depthKm"});
-    event.magnitude = real(json, {"magnitude", "mag"});
-    event.shindo = optionalText(json, {"shindo"});
-    event.maxEstimatedIntensity = real(json, {"maxEstimatedIntensity", "maxIntensity"});
-    event.place = text(json, {"place", "hypoCenter"});
-    event.description = text(json, {"description", "body"});
-    event.color = colour(json, {"color"});
-    event.url = text(json, {"url", "link"});
-    event.cancel = isTrue(json, "cancel") || isTrue(json, "cancelled");
+    event.id = fields::text(json, {"id", "eventId", "EventID"});
+    event.title = fields::text(json, {"title", "name", "hypoCenter"}, event.title);
+    event.time = fields::time(json, {"time", "originTime", "timestamp"});
+    event.reportTime = fields::time(json, {"reportTime", "reportAt"});
+    event.latitude = fields::real(json, {"latitude", "lat"});
+    event.longitude = fields::real(json, {"longitude", "lon", "lng"});
+    event.depth = fields::real(json, {"depth", "depthKm"});
+    event.magnitude = fields::real(json, {"magnitude", "mag"});
+    event.shindo = fields::optionalText(json, {"shindo"});
+    event.maxEstimatedIntensity = fields::real(json, {"maxEstimatedIntensity", "maxIntensity"});
+    event.place = fields::text(json, {"place", "hypoCenter"});
+    event.description = fields::text(json, {"description", "body"});
+    event.color = fields::colour(json, {"color"});
+    event.url = fields::text(json, {"url", "link"});
+    event.cancel = fields::isTrue(json, "cancel") || fields::isTrue(json, "cancelled");
     event.finalMessage = json_members::optionalText(json, "finalMessage");
-    event.warnRegionCount = integer(json, {"warnRegionCount"});
-    event.active = !isFalse(json, "active");
-    event.isEew = isTrue(json, "isEew");
-    event.eewKind = text(json, {"eewKind", "kind"});
-    event.reportNum = integer(json, {"reportNum", "report", "ReportNum"}).value_or(0);
+    event.warnRegionCount = fields::integer(json, {"warnRegionCount"});
+    event.active = !fields::isFalse(json, "active");
+    event.isEew = fields::isTrue(json, "isEew");
+    event.eewKind = fields::text(json, {"eewKind", "kind"});
+    event.reportNum = fields::integer(json, {"reportNum", "report", "ReportNum"}).value_or(0);
     return event;
 }
 

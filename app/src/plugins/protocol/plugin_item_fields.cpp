@@ -18,7 +18,7 @@ namespace varnek::plugin_item_fields {
 namespace {
 
 // The key of the first member present, or null when none is.
-const char* firstKey(const Json& object, Keys keys) {
+const char* firstKey(const PluginJson& object, Keys keys) {
     for (const char* key : keys) {
         if (!plugin_protocol::member(object, key).is_null()) {
             return key;
@@ -27,7 +27,7 @@ const char* firstKey(const Json& object, Keys keys) {
     return nullptr;
 }
 
-std::optional<qint64> epochMsOf(const Json& number) {
+std::optional<qint64> epochMsOf(const PluginJson& number) {
     if (number.is_number_integer() && !number.is_number_unsigned()) {
         return number.get<qint64>();
     }
@@ -47,30 +47,30 @@ QString generatedId(const char* prefix) {
 
 }  // namespace
 
-QString text(const Json& object, Keys keys, const QString& fallback) {
+QString text(const PluginJson& object, Keys keys, const QString& fallback) {
     return plugin_protocol::asString(plugin_protocol::firstMember(object, keys), fallback);
 }
 
-std::optional<QString> optionalText(const Json& object, Keys keys) {
-    const Json& value = plugin_protocol::firstMember(object, keys);
+std::optional<QString> optionalText(const PluginJson& object, Keys keys) {
+    const PluginJson& value = plugin_protocol::firstMember(object, keys);
     return value.is_null() ? std::nullopt : std::optional(plugin_protocol::asString(value));
 }
 
-bool isTrue(const Json& object, const char* key) {
-    const Json& value = plugin_protocol::member(object, key);
+bool isTrue(const PluginJson& object, const char* key) {
+    const PluginJson& value = plugin_protocol::member(object, key);
     return value.is_boolean() && value.get<bool>();
 }
 
-bool isFalse(const Json& object, const char* key) {
-    const Json& value = plugin_protocol::member(object, key);
+bool isFalse(const PluginJson& object, const char* key) {
+    const PluginJson& value = plugin_protocol::member(object, key);
     return value.is_boolean() && !value.get<bool>();
 }
 
-std::optional<double> real(const Json& object, Keys keys) {
+std::optional<double> real(const PluginJson& object, Keys keys) {
     return plugin_protocol::asDouble(plugin_protocol::firstMember(object, keys));
 }
 
-std::optional<qint64> integer(const Json& object, Keys keys) {
+std::optional<qint64> integer(const PluginJson& object, Keys keys) {
     const char* key = firstKey(object, keys);
     if (key == nullptr) {
         return std::nullopt;
@@ -82,16 +82,16 @@ std::optional<qint64> integer(const Json& object, Keys keys) {
     }
 }
 
-std::optional<quint32> colour(const Json& object, Keys keys) {
+std::optional<quint32> colour(const PluginJson& object, Keys keys) {
     return plugin_protocol::parseColor(plugin_protocol::firstMember(object, keys));
 }
 
-std::optional<QDateTime> time(const Json& object, Keys keys) {
+std::optional<QDateTime> time(const PluginJson& object, Keys keys) {
     const char* key = firstKey(object, keys);
     if (key == nullptr) {
         return std::nullopt;
     }
-    const Json& value = plugin_protocol::member(object, key);
+    const PluginJson& value = plugin_protocol::member(object, key);
     if (value.is_number()) {
         const std::optional<qint64> epochMs = epochMsOf(value);
         if (!epochMs || *epochMs < -json_members::kMaxEpochMs ||
@@ -107,8 +107,8 @@ std::optional<QDateTime> time(const Json& object, Keys keys) {
     return QDateTime::fromMSecsSinceEpoch(*parsed, QTimeZone::utc());
 }
 
-QString idOf(const Json& object, const char* prefix) {
-    const Json& id = plugin_protocol::member(object, "id");
+QString idOf(const PluginJson& object, const char* prefix) {
+    const PluginJson& id = plugin_protocol::member(object, "id");
     return id.is_null() ? generatedId(prefix) : plugin_protocol::asString(id);
 }
 

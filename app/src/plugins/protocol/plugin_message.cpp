@@ -17,26 +17,24 @@ namespace varnek {
 
 namespace {
 
-using plugin_protocol::Json;
-
-bool isText(const Json& value, std::string_view text) {
+bool isText(const PluginJson& value, std::string_view text) {
     return value.is_string() && value.get_ref<const std::string&>() == text;
 }
 
-QString jsonTypeName(const Json& value) {
+QString jsonTypeName(const PluginJson& value) {
     switch (value.type()) {
-        case Json::value_t::string:
+        case PluginJson::value_t::string:
             return QStringLiteral("text");
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned:
+        case PluginJson::value_t::number_integer:
+        case PluginJson::value_t::number_unsigned:
             return QStringLiteral("integer");
-        case Json::value_t::number_float:
+        case PluginJson::value_t::number_float:
             return QStringLiteral("real number");
-        case Json::value_t::boolean:
+        case PluginJson::value_t::boolean:
             return QStringLiteral("boolean");
-        case Json::value_t::array:
+        case PluginJson::value_t::array:
             return QStringLiteral("array");
-        case Json::value_t::object:
+        case PluginJson::value_t::object:
             return QStringLiteral("object");
         default:
             return QStringLiteral("null");
@@ -46,14 +44,14 @@ QString jsonTypeName(const Json& value) {
 // The items of one kind: each object through the kind's reader; a refused item or one that is
 // no object is skipped with a warning naming the member.
 template <typename Item>
-QList<Item> itemsOf(const Json& message, const char* key, QStringList& warnings) {
+QList<Item> itemsOf(const PluginJson& message, const char* key, QStringList& warnings) {
     QList<Item> items;
-    const Json& elements = plugin_protocol::member(message, key);
+    const PluginJson& elements = plugin_protocol::member(message, key);
     if (!elements.is_array()) {
         return items;
     }
     items.reserve(qsizetype(elements.size()));
-    for (const Json& element : elements) {
+    for (const PluginJson& element : elements) {
         if (!element.is_object()) {
             warnings.append(QString::fromLatin1(key) + QStringLiteral(" 跳过非对象条目：") +
                             jsonTypeName(element));
@@ -69,9 +67,9 @@ QList<Item> itemsOf(const Json& message, const char* key, QStringList& warnings)
     return items;
 }
 
-PluginMessage featureCollection(const Json& features) {
+PluginMessage featureCollection(const PluginJson& features) {
     PluginMessage message;
-    for (const Json& feature : features) {
+    for (const PluginJson& feature : features) {
         if (feature.is_object()) {
             message.overlays.append(PluginOverlayData::fromGeoJson(feature));
         }
@@ -81,11 +79,12 @@ PluginMessage featureCollection(const Json& features) {
 
 // The messages of a JSON value: an object is one, an array gives one per object element; other
 // values and elements give none.
-void appendMessagesOf(const Json& value, QList<PluginMessage>& messages, QStringList& warnings) {
+void appendMessagesOf(const PluginJson& value, QList<PluginMessage>& messages,
+                      QStringList& warnings) {
     if (value.is_object()) {
         messages.append(PluginMessage::fromJson(value, warnings));
     } else if (value.is_array()) {
-        for (const Json& element : value) {
+        for (const PluginJson& element : value) {
             if (element.is_object()) {
                 messages.append(PluginMessage::fromJson(element, warnings));
             }
@@ -205,8 +204,8 @@ PluginMessage PluginMessage::fromJson(const nlohmann::ordered_json& json, QStrin
     if (!json.is_object()) {
         return message;
     }
-    const Json& type = plugin_protocol::member(json, "type");
-    if (const Json& features = plugin_protocol::member(json, "features");
+    const PluginJson& type = plugin_protocol::member(json, "type");
+    if (const PluginJson& features = plugin_protocol::member(json, "features");
         isText(type, "FeatureCollection") && features.is_array()) {
         return featureCollection(features);
     }

@@ -7,23 +7,23 @@
 namespace varnek {
 
 PluginMetricData PluginMetricData::fromJson(const nlohmann::ordered_json& json) {
-    using namespace plugin_item_fields;
+    namespace fields = plugin_item_fields;
     PluginMetricData metric;
-    metric.id = idOf(json, "metric_");
-    metric.label = text(json, {"label", "name"}, metric.label);
-    metric.value = real(json, {"value"}).value_or(0.0);
-    metric.unit = text(json, {"unit"});
-    metric.min = real(json, {"min"});
-    metric.max = real(json, {"max"});
-    if (const Json& history = plugin_protocol::member(json, "history"); history.is_array()) {
-        for (const Json& entry : history) {
+    metric.id = fields::idOf(json, "metric_");
+    metric.label = fields::text(json, {"label", "name"}, metric.label);
+    metric.value = fields::real(json, {"value"}).value_or(0.0);
+    metric.unit = fields::text(json, {"unit"});
+    metric.min = fields::real(json, {"min"});
+    metric.max = fields::real(json, {"max"});
+    if (const PluginJson& history = plugin_protocol::member(json, "history"); history.is_array()) {
+        for (const PluginJson& entry : history) {
             if (const std::optional<double> value = plugin_protocol::asDouble(entry)) {
                 metric.history.append(*value);
             }
         }
     }
-    metric.color = colour(json, {"color"});
-    metric.description = text(json, {"description"});
+    metric.color = fields::colour(json, {"color"});
+    metric.description = fields::text(json, {"description"});
     return metric;
 }
 

@@ -8,8 +8,6 @@ namespace varnek {
 
 namespace {
 
-using plugin_protocol::Json;
-
 PluginOverlayShape shapeOfWord(const QString& word) {
     if (word == u"circle") {
         return PluginOverlayShape::circle;
@@ -27,7 +25,7 @@ PluginOverlayShape shapeOfWord(const QString& word) {
 }
 
 // A GeoJSON position, longitude first; further members (the altitude) are ignored.
-std::optional<PluginPoint> geoJsonPosition(const Json& position) {
+std::optional<PluginPoint> geoJsonPosition(const PluginJson& position) {
     if (!position.is_array() || position.size() < 2) {
         return std::nullopt;
     }
@@ -40,9 +38,9 @@ std::optional<PluginPoint> geoJsonPosition(const Json& position) {
 }
 
 // The positions that read; the others are skipped.
-QList<PluginPoint> geoJsonPositions(const Json& positions) {
+QList<PluginPoint> geoJsonPositions(const PluginJson& positions) {
     QList<PluginPoint> points;
-    for (const Json& position : positions) {
+    for (const PluginJson& position : positions) {
         if (const std::optional<PluginPoint> point = geoJsonPosition(position)) {
             points.append(*point);
         }
@@ -52,9 +50,9 @@ QList<PluginPoint> geoJsonPositions(const Json& positions) {
 
 // The shape and points of a GeoJSON geometry: only the outer ring of a polygon, and of a
 // multi-polygon only its first polygon's.
-void readGeometry(const Json& geometry, PluginOverlayData& overlay) {
+void readGeometry(const PluginJson& geometry, PluginOverlayData& overlay) {
     const QString type = plugin_protocol::asString(plugin_protocol::member(geometry, "type"));
-    const Json& coordinates = plugin_protocol::member(geometry, "coordinates");
+    const PluginJson& coordinates = plugin_protocol::member(geometry, "coordinates");
     if (!coordinates.is_array()) {
         return;
     }
@@ -70,7 +68,7 @@ void readGeometry(const Json& geometry, PluginOverlayData& overlay) {
         overlay.points = geoJsonPositions(coordinates[0].is_array() ? coordinates[0] : coordinates);
     } else if (type == u"MultiPolygon" && !coordinates.empty()) {
         overlay.shape = PluginOverlayShape::polygon;
-        const Json& polygon = coordinates[0];
+        const PluginJson& polygon = coordinates[0];
         if (polygon.is_array() && !polygon.empty() && polygon[0].is_array()) {
             overlay.points = geoJsonPositions(polygon[0]);
         }
@@ -80,35 +78,37 @@ void readGeometry(const Json& geometry, PluginOverlayData& overlay) {
 }  // namespace
 
 PluginOverlayData PluginOverlayData::fromJson(const nlohmann::ordered_json& json) {
-    using namespace plugin_item_fields;
+    namespace fields = plugin_item_fields;
     PluginOverlayData overlay;
-    overlay.id = idOf(json, "ov_");
-    overlay.shape = shapeOfWord(text(json, {"shape", "type"}));
+    overlay.id = fields::idOf(json, "ov_");
+    overlay.shape = shapeOfWord(fields::text(json, {"shape", "type"}));
     overlay.points =
         plugin_protocol::parsePoints(plugin_protocol::firstMember(json, {"points", "coordinates"}));
-    overlay.label = text(json, {"label", "title"});
-    overlay.color = colour(json, {"color"}).value_or(kDefaultColor);
-    overlay.fillColor = colour(json, {"fillColor", "fill"});
-    overlay.strokeWidth = real(json, {"strokeWidth", "width"}).value_or(overlay.strokeWidth);
-    overlay.radius = real(json, {"radius"}).value_or(overlay.radius);
-    overlay.tooltip = text(json, {"tooltip", "description"});
+    overlay.label = fields::text(json, {"label", "title"});
+    overlay.color = fields::colour(json, {"color"}).value_or(kDefaultColor);
+    overlay.fillColor = fields::colour(json, {"fillColor", "fill"});
+    overlay.strokeWidth =
+        fields::real(json, {"strokeWidth", "width"}).value_or(overlay.strokeWidth);
+    overlay.radius = fields::real(json, {"radius"}).value_or(overlay.radius);
+    overlay.tooltip = fields::text(json, {"tooltip", "description"});
     return overlay;
 }
 
 PluginOverlayData PluginOverlayData::fromGeoJson(const nlohmann::ordered_json& feature) {
-    using namespace plugin_item_fields;
-    const Json& properties = plugin_protocol::member(feature, "properties");
+    namespace fields = plugin_item_fields;
+    const PluginJson& properties = plugin_protocol::member(feature, "properties");
     PluginOverlayData overlay;
     readGeometry(plugin_protocol::member(feature, "geometry"), overlay);
-    const Json& featureId = plugin_protocol::member(feature, "id");
-    overlay.id =
-        featureId.is_null() ? idOf(properties, "geo_") : plugin_protocol::asString(featureId);
-    overlay.label = text(properties, {"name", "title", "label"});
-    overlay.color = colour(properties, {"color", "stroke"}).value_or(kDefaultColor);
-    overlay.fillColor = colour(properties, {"fill", "fillColor"});
-    overlay.strokeWidth = real(properties, {"strokeWidth", "width"}).value_or(overlay.strokeWidth);
-    overlay.radius = real(properties, {"radius"}).value_or(overlay.radius);
-    overlay.tooltip = text(properties, {"description", "tooltip"});
+    const PluginJson& featureId = plugin_protocol::member(feature, "id");
+    overlay.id = featureId.is_null() ? fields::idOf(properties, "geo_")
+                                     : plugin_protocol::asString(featureId);
+    overlay.label = fields::text(properties, {"name", "title", "label"});
+    overlay.color = fields::colour(properties, {"color", "stroke"}).value_or(kDefaultColor);
+    overlay.fillColor = fields::colour(properties, {"fill", "fillColor"});
+    overlay.strokeWidth =
+        fields::real(properties, {"strokeWidth", "width"}).value_or(overlay.strokeWidth);
+    overlay.radius = fields::real(properties, {"radius"}).value_or(overlay.radius);
+    overlay.tooltip = fields::text(properties, {"description", "tooltip"});
     return overlay;
 }
 

@@ -24,8 +24,8 @@ namespace {
 // 2^63, exact as a double: every whole double below it, down to -2^63, converts to 64 bits.
 constexpr double kBeyondInt64 = 9'223'372'036'854'775'808.0;
 
-const Json& jsonNull() {
-    static const Json null;
+const PluginJson& jsonNull() {
+    static const PluginJson null;
     return null;
 }
 
@@ -173,7 +173,7 @@ QList<PluginPoint> pointsOfText(const QString& text) {
     return points;
 }
 
-std::optional<PluginPoint> pointOfElement(const Json& element) {
+std::optional<PluginPoint> pointOfElement(const PluginJson& element) {
     if (element.is_array() && element.size() >= 2) {
         return pointOf(asDouble(element[0]), asDouble(element[1]));
     }
@@ -186,14 +186,14 @@ std::optional<PluginPoint> pointOfElement(const Json& element) {
 
 }  // namespace
 
-const Json& member(const Json& object, const char* key) {
+const PluginJson& member(const PluginJson& object, const char* key) {
     if (!object.is_object()) {
         return jsonNull();
     }
     // Straight through the members, lengths compared first: the library's search compares
     // every key with the C string character by character, a fifth of reading an item.
     const std::string_view wanted(key);
-    for (const auto& [name, value] : object.get_ref<const Json::object_t&>()) {
+    for (const auto& [name, value] : object.get_ref<const PluginJson::object_t&>()) {
         if (name == wanted) {
             return value;
         }
@@ -201,16 +201,16 @@ const Json& member(const Json& object, const char* key) {
     return jsonNull();
 }
 
-const Json& firstMember(const Json& object, std::initializer_list<const char*> keys) {
+const PluginJson& firstMember(const PluginJson& object, std::initializer_list<const char*> keys) {
     for (const char* key : keys) {
-        if (const Json& found = member(object, key); !found.is_null()) {
+        if (const PluginJson& found = member(object, key); !found.is_null()) {
             return found;
         }
     }
     return jsonNull();
 }
 
-std::optional<double> asDouble(const Json& value) {
+std::optional<double> asDouble(const PluginJson& value) {
     if (value.is_number()) {
         return value.get<double>();
     }
@@ -220,7 +220,7 @@ std::optional<double> asDouble(const Json& value) {
     return std::nullopt;
 }
 
-std::optional<qint64> asInt(const Json& value) {
+std::optional<qint64> asInt(const PluginJson& value) {
     if (value.is_number_integer() &&
         (!value.is_number_unsigned() ||
          value.get<quint64>() <= quint64(std::numeric_limits<qint64>::max()))) {
@@ -237,31 +237,31 @@ std::optional<qint64> asInt(const Json& value) {
     return qint64(rounded);
 }
 
-QString asString(const Json& value, const QString& fallback) {
+QString asString(const PluginJson& value, const QString& fallback) {
     return value.is_null() ? fallback : json_text::textForm(value);
 }
 
-QStringList textList(const Json& value) {
+QStringList textList(const PluginJson& value) {
     QStringList texts;
     if (!value.is_array()) {
         return texts;
     }
     texts.reserve(qsizetype(value.size()));
-    for (const Json& element : value) {
+    for (const PluginJson& element : value) {
         texts.append(json_text::textForm(element));
     }
     return texts;
 }
 
-Json textArray(const QStringList& texts) {
-    Json array = Json::array();
+PluginJson textArray(const QStringList& texts) {
+    PluginJson array = PluginJson::array();
     for (const QString& text : texts) {
         array.push_back(text.toStdString());
     }
     return array;
 }
 
-QMap<QString, QString> textMap(const Json& value) {
+QMap<QString, QString> textMap(const PluginJson& value) {
     QMap<QString, QString> map;
     if (!value.is_object()) {
         return map;
@@ -272,7 +272,7 @@ QMap<QString, QString> textMap(const Json& value) {
     return map;
 }
 
-std::optional<qint64> truncatedInteger(const Json& value) {
+std::optional<qint64> truncatedInteger(const PluginJson& value) {
     if (value.is_number_unsigned()) {
         return qint64(
             std::min<quint64>(value.get<quint64>(), quint64(std::numeric_limits<qint64>::max())));
@@ -294,7 +294,7 @@ std::optional<qint64> truncatedInteger(const Json& value) {
     return qint64(truncated);
 }
 
-std::optional<quint32> parseColor(const Json& value) {
+std::optional<quint32> parseColor(const PluginJson& value) {
     if (value.is_number_integer()) {
         const bool fits = value.is_number_unsigned()
                               ? value.get<quint64>() <= 0xFFFFFFFFu
@@ -315,7 +315,7 @@ std::optional<quint32> parseColor(const Json& value) {
     return text.size() == 8 ? models::argbFromHexDigits(text) : std::nullopt;
 }
 
-QList<PluginPoint> parsePoints(const Json& value) {
+QList<PluginPoint> parsePoints(const PluginJson& value) {
     if (value.is_string()) {
         return pointsOfText(QString::fromStdString(value.get_ref<const std::string&>()));
     }
@@ -323,7 +323,7 @@ QList<PluginPoint> parsePoints(const Json& value) {
     if (!value.is_array()) {
         return points;
     }
-    for (const Json& element : value) {
+    for (const PluginJson& element : value) {
         if (const std::optional<PluginPoint> point = pointOfElement(element)) {
             points.append(*point);
         }

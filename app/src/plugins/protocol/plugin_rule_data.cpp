@@ -7,13 +7,13 @@
 namespace varnek {
 
 PluginRuleData PluginRuleData::fromJson(const nlohmann::ordered_json& json) {
-    using namespace plugin_item_fields;
+    namespace fields = plugin_item_fields;
     PluginRuleData rule;
-    rule.target = text(json, {"target"}, rule.target);
-    rule.op = text(json, {"op"}, rule.op);
-    rule.comparator = text(json, {"comparator", "cmp"}, rule.comparator);
-    rule.threshold = real(json, {"threshold", "value"}).value_or(0.0);
-    rule.set = text(json, {"set", "text", "color"});
+    rule.target = fields::text(json, {"target"}, rule.target);
+    rule.op = fields::text(json, {"op"}, rule.op);
+    rule.comparator = fields::text(json, {"comparator", "cmp"}, rule.comparator);
+    rule.threshold = fields::real(json, {"threshold", "value"}).value_or(0.0);
+    rule.set = fields::text(json, {"set", "text", "color"});
     return rule;
 }
 

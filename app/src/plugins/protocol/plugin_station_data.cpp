@@ -7,17 +7,17 @@
 namespace varnek {
 
 PluginStationData PluginStationData::fromJson(const nlohmann::ordered_json& json) {
-    using namespace plugin_item_fields;
+    namespace fields = plugin_item_fields;
     PluginStationData station;
-    station.id = text(json, {"code", "id"});
-    station.name = text(json, {"name"}, station.name);
-    station.latitude = real(json, {"latitude", "lat"}).value_or(0.0);
-    station.longitude = real(json, {"longitude", "lon", "lng"}).value_or(0.0);
-    station.kind = text(json, {"kind"});
-    station.pga = real(json, {"pga"});
-    station.shindo = real(json, {"shindo", "intensity"});
-    station.observedAt = time(json, {"observedAt", "time"});
-    station.color = colour(json, {"color"});
+    station.id = fields::text(json, {"code", "id"});
+    station.name = fields::text(json, {"name"}, station.name);
+    station.latitude = fields::real(json, {"latitude", "lat"}).value_or(0.0);
+    station.longitude = fields::real(json, {"longitude", "lon", "lng"}).value_or(0.0);
+    station.kind = fields::text(json, {"kind"});
+    station.pga = fields::real(json, {"pga"});
+    station.shindo = fields::real(json, {"shindo", "intensity"});
+    station.observedAt = fields::time(json, {"observedAt", "time"});
+    station.color = fields::colour(json, {"color"});
     return station;
 }
 
