@@ -21,7 +21,8 @@ set(VARNEK_FUZZ_TARGETS
   cloud_answers:cloud
   ntp_time_answer:messages obs_messages:messages monitoring_config:messages
   jshis_cache_file:jshis
-  local_stores:stores)
+  local_stores:stores
+  plugins_protocol:plugins)
 
 #   varnek_for_each_fuzz_target(<function>): calls <function>(<name> <library>)
 #   for every fuzz target, in the order above.

@@ -510,6 +510,35 @@ def store_seeds():
         b"\2" + b'{"expiresAtMs":"x"}'])
 
 
+def plugin_seeds():
+    # The manifests and payloads of the plugin tests, and payloads as servers and programs send
+    # them: one object, an array of messages, lines with comments, a feature collection.
+    texts = set()
+    for test in sorted((ROOT / "app" / "tests" / "plugins").glob("*.cpp")):
+        texts |= {t for t in RAW_TEXT.findall(test.read_text()) if t.lstrip().startswith(("{", "["))}
+    event = {"id": "q1", "title": "能登半島沖", "time": 1700000000000, "lat": 37.5, "lon": 137.3,
+             "depth": 10, "magnitude": 6.1, "shindo": "5+", "reportNum": 3, "isEew": True,
+             "color": "#ff0000", "finalMessage": "最終報"}
+    lines = [json.dumps({"type": "snapshot", "events": [event]}, ensure_ascii=False),
+             "# a comment", "// another",
+             json.dumps([{"type": "patch", "metrics": [{"id": "m", "value": "1.5",
+                                                        "history": [1, "2", None]}]}]),
+             '{"logs": [{"level": "warn", "message": "slow"}], "sounds": {"eew": "a.wav"}}',
+             '{"cards": [{"title": "T", "rows": {"a": 1, "b": null}, "priority": 2.5}]}',
+             '{"events": [', '{"rules": [{"target": "events", "cmp": "!=", "threshold": "NaN"}]}']
+    collection = {"type": "FeatureCollection", "features": [
+        {"type": "Feature", "id": 1, "properties": {"name": "A", "stroke": "red"},
+         "geometry": {"type": "Polygon", "coordinates": [[[139, 35], [140, 35], [140, 36]]]}},
+        {"type": "Feature", "geometry": {"type": "MultiPolygon", "coordinates": [[[[1, 2]]]]}}]}
+    write("plugins_protocol", sorted(texts) + [
+        "\n".join(lines), "\r\n".join(lines[:3]), json.dumps(collection),
+        '{"overlays": [{"shape": "circle", "points": "35.1,139.2|35.2,139.3", "radius": 20,'
+        ' "fill": "80ff0000"}], "stations": [{"code": "S1", "intensity": "4.2", "time":'
+        ' "20240501T12:00:00+09:00"}], "tiles": [{"maxZoom": 18}], "actions": [{}],'
+        ' "notifications": [{"id": 5}], "theme": {"accent": "#123456"}}',
+        '{"events": [{"id": "a"}]}\n' + nested(300), "[" + nested(256) + "]"])
+
+
 core_seeds()
 feed_seeds()
 bulletin_feed_seeds()
@@ -532,3 +561,4 @@ tile_header_seeds()
 oauth_callback_seeds()
 rtc_seeds()
 store_seeds()
+plugin_seeds()

@@ -19,8 +19,8 @@ std::optional<qint64> parseWritten(const QString& text) {
     }
     for (qsizetype i = 0; i < kLength; ++i) {
         const char16_t unit = text[i].unicode();
-        const bool fits = kShape[i] == 'd' ? unit >= u'0' && unit <= u'9'
-                                           : unit == char16_t(kShape[i]);
+        const bool fits =
+            kShape[i] == 'd' ? unit >= u'0' && unit <= u'9' : unit == char16_t(kShape[i]);
         if (!fits) {
             return std::nullopt;
         }
@@ -47,6 +47,25 @@ std::optional<qint64> parseWritten(const QString& text) {
     return ((days * 24 + hour) * 60 + minute) * 60'000 + qint64(second) * 1'000 + number(20, 3);
 }
 
+// The basic calendar date, YYYYMMDD, as the extended one the general parser reads: the date may
+// stand alone or be followed by "T" or a space and a time.
+QString withExtendedDate(const QString& text) {
+    constexpr qsizetype kDigits = 8;
+    if (text.size() < kDigits ||
+        (text.size() > kDigits && text[kDigits] != u'T' && text[kDigits] != u' ')) {
+        return text;
+    }
+    for (qsizetype i = 0; i < kDigits; ++i) {
+        if (text[i] < u'0' || text[i] > u'9') {
+            return text;
+        }
+    }
+    QString extended = text;
+    extended.insert(6, u'-');
+    extended.insert(4, u'-');
+    return extended;
+}
+
 }  // namespace
 
 QString format(qint64 epochMs) {
@@ -58,7 +77,8 @@ std::optional<qint64> parse(const QString& text) {
     if (const std::optional<qint64> written = parseWritten(text)) {
         return written;
     }
-    const QDateTime parsed = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
+    const QDateTime parsed =
+        QDateTime::fromString(withExtendedDate(text.trimmed()), Qt::ISODateWithMs);
     if (!parsed.isValid()) {
         return std::nullopt;
     }

@@ -11,9 +11,11 @@ namespace varnek::iso_time {
 // Every time on the wire and in sort keys is written by this.
 QString format(qint64 epochMs);
 
-// Reads an ISO-8601 date-time ("T" or a space between date and time, fractions
-// and offset or "Z" optional); a text without a zone is the computer's local
-// time, as feeds and bulletins mean it. Nothing for anything else.
+// Reads an ISO-8601 date-time: a date as YYYY-MM-DD or YYYYMMDD, optionally "T"
+// or a space and a time of HH, HH:MM or HH:MM:SS with an optional fraction,
+// optionally "Z" or an offset (+09:00, +0900, +09). A text without a zone is the
+// computer's local time, as feeds, bulletins and plugins mean it. Blanks around
+// the text are allowed; nothing for anything else.
 std::optional<qint64> parse(const QString& text);
 
 }  // namespace varnek::iso_time

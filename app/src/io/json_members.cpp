@@ -13,11 +13,28 @@
 namespace varnek::json_members {
 namespace {
 
-constexpr qint64 kMaxEpochMs = 8'640'000'000'000'000;  // 100,000,000 days
 constexpr qint64 kMsPerHour = 3'600'000;
 
 [[noreturn]] void failType(const char* key, const char* problem) {
     throw TypeError(std::string(key) + ' ' + problem);
+}
+
+template <typename AnyJson>
+const AnyJson* presentMember(const AnyJson& object, const char* key) {
+    const auto found = object.find(key);
+    return found == object.end() || found->is_null() ? nullptr : &*found;
+}
+
+template <typename AnyJson>
+std::optional<QString> optionalTextOf(const AnyJson& object, const char* key) {
+    const AnyJson* member = presentMember(object, key);
+    if (member == nullptr) {
+        return std::nullopt;
+    }
+    if (!member->is_string()) {
+        failType(key, "is not a text");
+    }
+    return QString::fromStdString(member->template get_ref<const std::string&>());
 }
 
 const Json& requireMember(const Json& object, const char* key) {
@@ -43,8 +60,11 @@ QDateTime utcTime(qint64 epochMs, const char* key, int offsetHours) {
 }  // namespace
 
 const Json* memberOf(const Json& object, const char* key) {
-    const auto found = object.find(key);
-    return found == object.end() || found->is_null() ? nullptr : &*found;
+    return presentMember(object, key);
+}
+
+const nlohmann::ordered_json* memberOf(const nlohmann::ordered_json& object, const char* key) {
+    return presentMember(object, key);
 }
 
 const Json& requireObject(const Json& value, const char* what) {
@@ -107,8 +127,11 @@ QString requireText(const Json& object, const char* key) {
 }
 
 std::optional<QString> optionalText(const Json& object, const char* key) {
-    const Json* member = memberOf(object, key);
-    return member ? std::optional(textValue(*member, key)) : std::nullopt;
+    return optionalTextOf(object, key);
+}
+
+std::optional<QString> optionalText(const nlohmann::ordered_json& object, const char* key) {
+    return optionalTextOf(object, key);
 }
 
 bool requireBoolean(const Json& object, const char* key) {

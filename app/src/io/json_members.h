@@ -18,8 +18,12 @@ namespace varnek::json_members {
 
 using Json = nlohmann::json;
 
+// Instants further than this from 1970 (100,000,000 days) are beyond the calendar's range.
+inline constexpr qint64 kMaxEpochMs = 8'640'000'000'000'000;
+
 // The member, or null when it is absent or JSON null.
 const Json* memberOf(const Json& object, const char* key);
+const nlohmann::ordered_json* memberOf(const nlohmann::ordered_json& object, const char* key);
 
 // Checks of one value; what names it in the error.
 const Json& requireObject(const Json& value, const char* what);
@@ -39,6 +43,7 @@ std::optional<double> optionalNumber(const Json& object, const char* key);
 
 QString requireText(const Json& object, const char* key);
 std::optional<QString> optionalText(const Json& object, const char* key);
+std::optional<QString> optionalText(const nlohmann::ordered_json& object, const char* key);
 
 bool requireBoolean(const Json& object, const char* key);
 

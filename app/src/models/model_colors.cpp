@@ -1,7 +1,5 @@
 #include "models/model_colors.h"
 
-#include <optional>
-
 namespace varnek::models {
 namespace {
 
@@ -21,8 +19,9 @@ int hexDigit(char16_t c) {
     return -1;
 }
 
-// One to eight hexadecimal digits and nothing else: no sign, "0x" or spaces.
-std::optional<QRgb> readArgb(QStringView digits) {
+}  // namespace
+
+std::optional<QRgb> argbFromHexDigits(QStringView digits) {
     if (digits.isEmpty() || digits.size() > kMaxArgbDigits) {
         return std::nullopt;
     }
@@ -37,12 +36,11 @@ std::optional<QRgb> readArgb(QStringView digits) {
     return value;
 }
 
-}  // namespace
-
 QColor colorFromHex(QStringView text) {
     // Six digits would get an "FF" alpha first; as every alpha is forced
     // opaque, reading the digits as they stand gives the same colour.
-    const std::optional<QRgb> argb = readArgb(text.startsWith(u'#') ? text.sliced(1) : text);
+    const std::optional<QRgb> argb =
+        argbFromHexDigits(text.startsWith(u'#') ? text.sliced(1) : text);
     return QColor::fromRgba(argb ? (*argb | 0xFF000000U) : kUnknownColor);
 }
 

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QStringView>
 
+#include <optional>
+
 #include "theme/jma_palette.h"
 
 namespace varnek::models {
@@ -10,6 +12,10 @@ namespace varnek::models {
 // An opaque colour from "#RRGGBB", "RRGGBB" or "AARRGGBB" text: the alpha is
 // always forced opaque, and unreadable text gives #444444.
 QColor colorFromHex(QStringView text);
+
+// One to eight hexadecimal digits as they stand, as AARRGGBB; nothing for anything else (a
+// sign, "0x", blanks).
+std::optional<QRgb> argbFromHexDigits(QStringView digits);
 
 // JMA class text to its "#RRGGBB" fill.
 inline constexpr const auto& jmaColors = jma_palette::kJmaColorHexByCode;

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "plugins/manifest/plugin_manifest.h"
 #include "reactive/provider_scope.h"
 
 namespace varnek {
@@ -26,12 +27,6 @@ struct PluginState {
     qint64 payloadBytes = 0;
     qint64 fetchCount = 0;
     qint64 errorCount = 0;
-};
-
-// The descriptor of one plugin, as far as its viewers name it.
-struct PluginManifest {
-    QString id{};
-    QString name{};
 };
 
 // One plugin found by discovery.

@@ -3,7 +3,8 @@
 #include <QList>
 #include <QString>
 
-#include "plugins/plugin_items.h"
+#include "plugins/protocol/plugin_event_data.h"
+#include "plugins/protocol/plugin_station_data.h"
 #include "reactive/provider_scope.h"
 
 namespace varnek {

@@ -1,7 +1,5 @@
 #include "products/cenc_intensity_report.h"
 
-#include <QLocale>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -10,6 +8,7 @@
 
 #include "io/format_error.h"
 #include "io/json_members.h"
+#include "io/number_text.h"
 
 namespace varnek {
 namespace {
@@ -18,15 +17,6 @@ using json_members::Json;
 
 constexpr double kLowestStationDegree = 1.0;
 constexpr double kHighestStationDegree = 12.0;
-
-// The shortest text that reads back as the value; whole numbers keep a ".0".
-QString coordinateText(double value) {
-    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
-    if (std::isfinite(value) && !text.contains(u'.')) {
-        text += QStringLiteral(".0");
-    }
-    return text;
-}
 
 CencGeoPoint readRingPoint(const Json& point) {
     if (!point.is_array() || point.size() < 2) {
@@ -82,8 +72,7 @@ void forEachDegree(const CencIntensityReport& report, const std::function<void(q
 }  // namespace
 
 QString CencGeoPoint::toString() const {
-    return u'(' + coordinateText(longitude) + QStringLiteral(", ") + coordinateText(latitude) +
-           u')';
+    return u'(' + numberText(longitude) + QStringLiteral(", ") + numberText(latitude) + u')';
 }
 
 CencIntensityReport CencIntensityReport::fromFeed(const nlohmann::json& json) {

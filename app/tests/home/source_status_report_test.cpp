@@ -91,8 +91,13 @@ TEST_F(SourceStatusReportTest, AMinuteCountsItsReportsAndOldSamplesGo) {
 
 TEST_F(SourceStatusReportTest, RowsFollowTheInterfaceLanguageAndPluginsGetOneRowEach) {
     PluginCatalog catalog;
-    catalog.plugins = {{{QStringLiteral("quakes"), QStringLiteral("Quake feed")}, {}},
-                       {{QStringLiteral("silent"), QStringLiteral("Silent")}, {}}};
+    const auto installed = [](const char* id, const char* name) {
+        InstalledPlugin plugin;
+        plugin.manifest.id = QString::fromLatin1(id);
+        plugin.manifest.name = QString::fromLatin1(name);
+        return plugin;
+    };
+    catalog.plugins = {installed("quakes", "Quake feed"), installed("silent", "Silent")};
     PluginState running;
     running.id = QStringLiteral("quakes");
     running.enabled = true;

@@ -9,6 +9,7 @@
 #include "io/balanced_json.h"
 #include "io/format_error.h"
 #include "io/json_depth.h"
+#include "io/ordered_json_reader.h"
 #include "io/utf8_json.h"
 #include "services/feed/feed_json.h"
 #include "support/feed/gzip_bytes.h"
@@ -55,6 +56,8 @@ TEST(JsonDepth, ReadersOfOutsideJsonRefuseDeeperNesting) {
         {"balanced json",
          [](const QByteArray& text) { BalancedJson::decodeText(QString::fromUtf8(text)); }},
         {"settings", [](const QByteArray& text) { settings_json::parse(text); }},
+        {"ordered json",
+         [](const QByteArray& text) { ordered_json_reader::decode(text.toStdString()); }},
         {"feed resource",
          [](const QByteArray& text) {
              const QByteArray data = testing::gzipBytes(text).toBase64(

@@ -1,20 +1,10 @@
 #include "services/station_waveform/station_waveform_launch_request.h"
 
-#include <QLocale>
+#include "io/number_text.h"
 
 namespace varnek {
 
 namespace {
-
-// The shortest decimal that reads back as the same double; a whole number
-// keeps its decimal point so the child reads it as a real.
-QString coordinateText(double value) {
-    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.'))) {
-        text += QStringLiteral(".0");
-    }
-    return text;
-}
 
 // A decimal number as the child reads it: C-locale digits, 0 when there is none.
 double coordinateOf(const QString& text) {
@@ -33,12 +23,9 @@ const QString kLonSwitch = QStringLiteral("--waveform-lon=");
 
 QStringList StationWaveformLaunchRequest::toArgs() const {
     return {
-        QStringLiteral("--waveform"),
-        kCodeSwitch + station.id,
-        kNameSwitch + station.name,
-        kKindSwitch + station.kind,
-        kLatSwitch + coordinateText(station.lat),
-        kLonSwitch + coordinateText(station.lon),
+        QStringLiteral("--waveform"),         kCodeSwitch + station.id,
+        kNameSwitch + station.name,           kKindSwitch + station.kind,
+        kLatSwitch + numberText(station.lat), kLonSwitch + numberText(station.lon),
     };
 }
 

@@ -1,8 +1,8 @@
 #include "ui/tsunami/station_line.h"
 
-#include <QLocale>
 #include <QVBoxLayout>
 
+#include "io/number_text.h"
 #include "texts/formatting.h"
 #include "theme/app_theme.h"
 #include "ui/text_layout/elided_label.h"
@@ -14,15 +14,6 @@ namespace varnek {
 namespace {
 
 constexpr int kCompactDetailLines = 2;
-
-// The shortest decimal that reads back as the same height, with at least one decimal.
-QString heightNumber(double metres) {
-    QString text = QString::number(metres, 'f', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.'))) {
-        text += QStringLiteral(".0");
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -37,7 +28,7 @@ QString StationLine::detailText(const TsunamiStationInfo& station, const Tsunami
     if (!station.maxHeightText.isEmpty()) {
         maxWave += station.maxHeightText;
     } else if (formatting::isKnownNumber(station.maxHeight)) {
-        maxWave += heightNumber(*station.maxHeight) + station.maxHeightUnit;
+        maxWave += numberText(*station.maxHeight) + station.maxHeightUnit;
     } else {
         maxWave += QStringLiteral("不明");
     }
