@@ -51,9 +51,9 @@ void BM_QuakeCycles(benchmark::State& state) {
         hypo_replay::ReplayClock clock(frames.front().wallMs);
         int stopwatchReads = 0;
         HypoService service(clock, {.stopwatch = [&stopwatchReads] {
-                                        ++stopwatchReads;
-                                        return double(Clock::system().monotonicUs()) / 1e6;
-                                    }});
+                                ++stopwatchReads;
+                                return double(Clock::system().monotonicUs()) / 1e6;
+                            }});
         for (const hypo_replay::StationFrame& frame : frames) {
             clock.setWallMs(frame.wallMs);
             const int readsBefore = stopwatchReads;

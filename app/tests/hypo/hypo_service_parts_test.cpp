@@ -50,8 +50,8 @@ protected:
         estimate.lat = 36.0;
         estimate.lon = 140.0;
         estimate.depthKm = 10.0;
-        estimate.originTime = QDateTime::fromMSecsSinceEpoch(
-            std::llround((kT0 + originOffsetS) * 1000.0));
+        estimate.originTime =
+            QDateTime::fromMSecsSinceEpoch(std::llround((kT0 + originOffsetS) * 1000.0));
         estimate.estimatedAt = QDateTime::fromMSecsSinceEpoch(kWall0);
         estimate.pickCount = n;
         estimate.id = event->id;
@@ -89,7 +89,8 @@ TEST_F(HypoServicePartsTest, GateNamesTheFirstFailedCheck) {
          QStringLiteral("内点不足（3/9）")},
         {"few effective picks", [](HypoResult& r) { r.effectivePicks = 2.44; },
          QStringLiteral("有效检知点不足（2.4）")},
-        {"weak", [](HypoResult& r) { r.significance = 9.96; }, QStringLiteral("显著性不足（10.0）")},
+        {"weak", [](HypoResult& r) { r.significance = 9.96; },
+         QStringLiteral("显著性不足（10.0）")},
         {"NaN significance passes", [](HypoResult& r) { r.significance = std::nan(""); },
          std::nullopt},
         {"infinite residual",
@@ -125,7 +126,8 @@ TEST_F(HypoServicePartsTest, GateNamesTheFirstFailedCheck) {
     }
     const std::optional<QString> reason = Access::gate(service, good, together);
     ASSERT_TRUE(reason);
-    EXPECT_TRUE(reason->startsWith(QStringLiteral("检知几乎同时（视速度 "))) << reason->toStdString();
+    EXPECT_TRUE(reason->startsWith(QStringLiteral("检知几乎同时（视速度 ")))
+        << reason->toStdString();
 }
 
 TEST_F(HypoServicePartsTest, RisingClusterTakesTheGroupWithMostRisingStations) {
@@ -165,8 +167,8 @@ TEST_F(HypoServicePartsTest, APickAfterTheSWaveFitsAtHalfWeightInsideTheShadow) 
     EXPECT_NEAR(z, 13.0 / (2.0 * std::sqrt(std::pow(0.05 * 17.0, 2) + 0.5)), 1e-9);
     EXPECT_TRUE(Access::inShadow(service, *event, kT0 + 30.0, 36.0, 140.0));
     EXPECT_FALSE(Access::inShadow(service, *event, kT0 + 30.8, 36.0, 140.0));
-    EXPECT_TRUE(std::isinf(Access::fitZ(service, *Access::core(service).pool, kT0 + 10.0, 0.0,
-                                        36.0, 140.0)));
+    EXPECT_TRUE(std::isinf(
+        Access::fitZ(service, *Access::core(service).pool, kT0 + 10.0, 0.0, 36.0, 140.0)));
 }
 
 TEST_F(HypoServicePartsTest, EventsMergeWhenHalfOfTheSmallerFitsTheLarger) {
@@ -212,9 +214,9 @@ TEST_F(HypoServicePartsTest, EventsRetireAndTheOutputClearsAfterTheDelay) {
         double ageS;
         bool retires;
     };
-    for (const Case& c : {Case{"picks 40 s ago", 40.0, 60.0, false},
-                          Case{"picks 41 s ago", 41.0, 60.0, true},
-                          Case{"181 s old with fresh picks", 0.0, 181.0, true}}) {
+    for (const Case& c :
+         {Case{"picks 40 s ago", 40.0, 60.0, false}, Case{"picks 41 s ago", 41.0, 60.0, true},
+          Case{"181 s old with fresh picks", 0.0, 181.0, true}}) {
         Access::core(service).events.clear();
         const std::shared_ptr<Event> event = addEvent(5);
         const double now = kT0 + c.ageS;

@@ -10,6 +10,7 @@
 #include "hypo_service_test_access.h"
 #include "services/hypo/hypo_service.h"
 #include "station_scenario.h"
+#include "support/eventually.h"
 #include "support/samples/shipped_travel_table.h"
 
 namespace varnek::hypo_service_replay_test {
@@ -162,6 +163,55 @@ TEST_F(HypoServiceReplayTest, ResetClearsAndTheSequenceGoesOnWhileDisposeSilence
     hypo_replay::replay(service, clock, later.frames());
     QCoreApplication::sendPostedEvents(&service, QEvent::MetaCall);
     EXPECT_TRUE(emitted.empty());
+}
+
+TEST_F(HypoServiceReplayTest, OnItsWorkerTheServiceHandsBackWhatItWouldPublishInOrder) {
+    const StationScenario scenario = scenarioFile("single_quake");
+    const std::vector<hypo_replay::StationFrame> frames = scenario.frames();
+    const ReplayRun direct = run(scenario);
+
+    hypo_replay::ReplayClock workerClock;
+    HypoService worker(workerClock, {.worker = true});
+    std::vector<std::optional<HypoEstimate>> values;
+    int boxes = 0;
+    int nonEmptyBoxes = 0;
+    QObject::connect(
+        &worker, &HypoService::estimates,
+        [&values](const std::optional<HypoEstimate>& value) { values.push_back(value); });
+    QObject::connect(&worker, &HypoService::shakeTriggersChanged,
+                     [&](const QList<HypoTrigger>& box) {
+                         ++boxes;
+                         nonEmptyBoxes += box.isEmpty() ? 0 : 1;
+                     });
+    for (const hypo_replay::StationFrame& frame : frames) {
+        workerClock.setWallMs(frame.wallMs);
+        worker.ingest(frame.stations);
+    }
+    EXPECT_TRUE(worker.shakeTriggers().isEmpty()) << "nothing comes back inside ingest";
+    // A ceiling far above the few seconds the cycles take on a loaded machine.
+    ASSERT_TRUE(testing::eventually([&] { return boxes == int(frames.size()); }, 300'000))
+        << "cycles handed back: " << boxes;
+
+    EXPECT_EQ(nonEmptyBoxes, direct.boxFrames);
+    ASSERT_EQ(values.size(), direct.values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        ASSERT_EQ(bool(values[i]), bool(direct.values[i].estimate)) << i;
+        if (values[i]) {
+            EXPECT_EQ(values[i]->id, direct.values[i].estimate->id) << i;
+            EXPECT_EQ(values[i]->reportNum, direct.values[i].estimate->reportNum) << i;
+            EXPECT_EQ(values[i]->estimatedAt, direct.values[i].estimate->estimatedAt) << i;
+        }
+    }
+    EXPECT_GT(worker.trackedStationCount(), 0);
+
+    // Disposed with cycles still queued: nothing more arrives.
+    for (const hypo_replay::StationFrame& frame : frames) {
+        worker.ingest(frame.stations);
+    }
+    worker.dispose();
+    const int boxesAtDispose = boxes;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes, boxesAtDispose);
 }
 
 }  // namespace
