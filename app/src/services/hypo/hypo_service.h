@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,8 +19,6 @@
 #include "services/hypo/hypo_trigger.h"
 #include "services/hypo/service/hypo_event.h"
 #include "services/hypo/tracker/station_tracker.h"
-
-class QThread;
 
 namespace varnek {
 
@@ -43,7 +43,7 @@ std::vector<int> risingCluster(const std::vector<BoxEntry>& entries);
 struct HypoServiceOptions {
     using Stopwatch = std::function<double()>;  // monotonic seconds
 
-    // Where the travel times come from; none: the app's tables (with the worker, a copy
+    // Where the travel times come from; none: the app's tables (on the worker pool, a copy
     // taken again whenever the app's tables change).
     travel_time::TravelTimeSource travelTimes{};
     // Times each solve to space the next one; none: the clock's monotonic time.
@@ -60,10 +60,10 @@ struct HypoServiceOptions {
 // picks and events, and the injected Clock for the estimate stamps, staleness and clearing.
 //
 // A cycle can take tens of milliseconds when a fresh search runs, so the production service
-// runs its cycles on a worker thread of its own that alone touches the service state; the
-// stations lists queue there in order, and the shaking box and estimates come back to the
-// owner's thread as queued signals in cycle order. Without the worker (tests, replays) a
-// cycle runs inside ingest and only the estimates are delivered later.
+// runs its cycles on the worker pool, one at a time and in the order the station lists came:
+// only the running cycle touches the service state, and the shaking box and estimates come
+// back to the owner's thread as queued signals in cycle order. Without the worker (tests,
+// replays) a cycle runs inside ingest and only the estimates are delivered later.
 class HypoService : public QObject {
     Q_OBJECT
 public:
@@ -85,7 +85,7 @@ public:
     // Final: afterwards ingest does nothing and nothing more is emitted.
     virtual void dispose();
 
-    // The onset tracker; only while the service runs without its worker.
+    // The onset tracker; only while the service runs without the worker pool.
     const StationTracker& tracker() const { return m_core->tracker; }
 
 Q_SIGNALS:
@@ -108,7 +108,7 @@ private:
         int trackedStations = 0;
     };
 
-    // The state of the cycles; on the worker thread when there is one.
+    // The state of the cycles; touched by one cycle at a time, wherever it runs.
     struct Core {
         explicit Core(travel_time::TravelTimeSource source);
 
@@ -134,9 +134,9 @@ private:
     CycleOutput runReset();
     // Runs a step where the state lives and hands its output to the owner's thread.
     void dispatch(std::function<CycleOutput()> step);
+    void startNextStep();
     void deliver(CycleOutput output, bool estimatesLater);
     CycleOutput takeOutput();
-    void post(std::function<void()> work);
 
     // Onsets before they reach an event.
     bool supersede(const StationTrack& track);
@@ -186,8 +186,11 @@ private:
     // The app's table the worker's snapshot was taken of.
     std::shared_ptr<const JmaTravelTable> m_tablesSeen;
     std::unique_ptr<Core> m_core;
-    std::unique_ptr<QThread> m_worker;
-    QObject* m_workerContext = nullptr;  // lives on the worker, deleted as it ends
+    bool m_onWorker = false;
+    // Steps waiting for the running one, and the running one; owner's thread only.
+    std::deque<std::function<CycleOutput()>> m_steps;
+    QFuture<void> m_running;
+    bool m_stepRunning = false;
     // What the owner's thread shows.
     QList<HypoTrigger> m_shakeTriggers;
     int m_trackedStations = 0;

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -11,10 +12,16 @@
 #include "services/hypo/kf.h"
 #include "services/hypo/quad_window.h"
 #include "services/hypo/tracker/continuous_score.h"
+#include "services/hypo/tracker/station_track.h"
 
 namespace varnek::hypo_service_detail {
 
 inline constexpr double kNotSet = std::numeric_limits<double>::quiet_NaN();
+
+// The intensity that counts as shaking at a station: its baseline plus a noise margin.
+inline double shakingLevelOf(const StationTrack& track) {
+    return track.baseline + std::max(0.3, 3.0 * std::max(track.noise, 0.1));
+}
 
 // One station onset held by the candidate pool or an event. Times are tracker seconds.
 struct PoolPick {

@@ -20,10 +20,6 @@ constexpr double kUnpickedMinQuality = 0.15;
 constexpr int kMinSolvePicks = 4;
 constexpr int kMaxClustersPerCycle = 3;
 
-double levelThresholdOf(const StationTrack& track) {
-    return track.baseline + std::max(0.3, 3.0 * std::max(track.noise, 0.1));
-}
-
 }  // namespace
 
 bool HypoService::supersede(const StationTrack& track) {
@@ -100,7 +96,7 @@ void HypoService::route(const StationTrack& track, double now) {
                               .lon = track.lon,
                               .onsetT = t,
                               .onsetErrS = e,
-                              .levelThreshold = levelThresholdOf(track),
+                              .levelThreshold = hypo_service_detail::shakingLevelOf(track),
                               .peakCusum = track.peakCusum,
                               .peakValue = track.peakValue,
                               .picked = track.state == TrackState::picked});

@@ -1,12 +1,13 @@
 #include "services/hypo/hypo_service.h"
 
 #include <QMetaObject>
-#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 #include <utility>
 
 #include "clock/clock.h"
+#include "io/worker_pool.h"
 #include "seismology/travel_table_snapshot.h"
 
 namespace varnek {
@@ -35,22 +36,14 @@ HypoService::HypoService(Clock& clock, Options options)
         source = &travel_time::travelTimeFor;
     }
     m_core = std::make_unique<Core>(std::move(source));
-    if (options.worker) {
-        m_worker = std::make_unique<QThread>();
-        m_worker->setObjectName(QStringLiteral("hypo"));
-        m_workerContext = new QObject;
-        m_workerContext->moveToThread(m_worker.get());
-        connect(m_worker.get(), &QThread::finished, m_workerContext, &QObject::deleteLater);
-        m_worker->start();
-    }
+    m_onWorker = options.worker;
 }
 
 HypoService::~HypoService() {
     m_closed = true;
-    if (m_worker) {
-        m_worker->quit();
-        m_worker->wait();
-    }
+    m_steps.clear();
+    // The running cycle holds the state; it hands nothing over once this object is gone.
+    m_running.waitForFinished();
 }
 
 void HypoService::ingest(const QList<Station>& stations) {
@@ -58,18 +51,22 @@ void HypoService::ingest(const QList<Station>& stations) {
         return;
     }
     const qint64 wallMs = m_clock.nowMs();
-    if (m_worker && !m_tablesGiven) {
+    travel_time::TravelTimeSource newTables;
+    if (m_onWorker && !m_tablesGiven) {
         // The tables may arrive after the start; the worker reads its own copy of them.
         std::shared_ptr<const JmaTravelTable> table = travel_time::jma2001Table();
         if (table != m_tablesSeen) {
             m_tablesSeen = std::move(table);
-            post([this, source = travel_time::TravelTableSnapshot::sourceOf(
-                            travel_time::TravelTableSnapshot::take())] {
-                m_core->travelTimes = source;
-            });
+            newTables = travel_time::TravelTableSnapshot::sourceOf(
+                travel_time::TravelTableSnapshot::take());
         }
     }
-    dispatch([this, stations, wallMs] { return runCycle(stations, wallMs); });
+    dispatch([this, stations, wallMs, newTables = std::move(newTables)] {
+        if (newTables) {
+            m_core->travelTimes = newTables;
+        }
+        return runCycle(stations, wallMs);
+    });
 }
 
 void HypoService::reset() {
@@ -89,27 +86,34 @@ int HypoService::trackedStationCount() const {
 
 void HypoService::dispose() {
     m_closed = true;
-    if (m_worker) {
-        m_worker->quit();
-    }
-}
-
-void HypoService::post(std::function<void()> work) {
-    QMetaObject::invokeMethod(m_workerContext, std::move(work), Qt::QueuedConnection);
+    m_steps.clear();
 }
 
 void HypoService::dispatch(std::function<CycleOutput()> step) {
-    if (!m_worker) {
+    if (!m_onWorker) {
         deliver(step(), true);
         return;
     }
-    post([this, step = std::move(step)] {
-        if (m_closed) {
-            return;
-        }
-        // Queued to this object: dropped with it, and delivered in the order of the steps.
+    m_steps.push_back(std::move(step));
+    startNextStep();
+}
+
+void HypoService::startNextStep() {
+    if (m_stepRunning || m_steps.empty() || m_closed) {
+        return;
+    }
+    m_stepRunning = true;
+    std::function<CycleOutput()> step = std::move(m_steps.front());
+    m_steps.pop_front();
+    m_running = QtConcurrent::run(&worker::pool(), [this, step = std::move(step)] {
+        // Queued to this object: dropped with it.
         QMetaObject::invokeMethod(
-            this, [this, output = step()]() mutable { deliver(std::move(output), false); },
+            this,
+            [this, output = step()]() mutable {
+                m_stepRunning = false;
+                deliver(std::move(output), false);
+                startNextStep();
+            },
             Qt::QueuedConnection);
     });
 }

@@ -389,11 +389,10 @@ QList<HypoQuietStation> HypoService::quietNear(const QList<HypoTrigger>& trigger
     for (qsizetype k = 0; k < kept; ++k) {
         const qsizetype index = n > kMaxQuietStations ? k * n / kMaxQuietStations : k;
         const StationTrack& track = *near[std::size_t(index)].second;
-        quiet.append(HypoQuietStation{
-            .lat = track.lat,
-            .lon = track.lon,
-            .levelThreshold = track.baseline + std::max(0.3, 3.0 * std::max(track.noise, 0.1)),
-            .weight = std::exp(-track.cusum / 1.5)});
+        quiet.append(HypoQuietStation{.lat = track.lat,
+                                      .lon = track.lon,
+                                      .levelThreshold = hypo_service_detail::shakingLevelOf(track),
+                                      .weight = std::exp(-track.cusum / 1.5)});
     }
     return quiet;
 }
