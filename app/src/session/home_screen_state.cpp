@@ -53,7 +53,7 @@ HomeScreenState::HomeScreenState(ProviderScope& scope, HomeServices services, QO
     : QObject(parent),
       m_scope(scope),
       m_services(std::move(services)),
-      m_hypo(m_services.makeHypo()),
+      m_hypo(m_services.makeHypo(scope.read(clockProvider).get())),
       m_stationCatalog(m_services.makeStationCatalog()),
       m_tts(std::make_unique<TtsService>(scope.read(clockProvider).get(),
                                          m_services.makeSpeechEngine)),
@@ -237,6 +237,13 @@ void HomeScreenState::subscribeHypo() {
                                          m_scope.read(hypoProvider).setState(estimate);
                                      }
                                  });
+    // The box comes back with the cycle that made it, which may run on the service's worker.
+    m_shakeBoxSubscription = connect(m_hypo.get(), &HypoService::shakeTriggersChanged, this,
+                                     [this](const QList<HypoTrigger>& triggers) {
+                                         if (mounted() && runtimeSettings().hypoEnabled) {
+                                             m_scope.read(shakeTriggerProvider).set(triggers);
+                                         }
+                                     });
 }
 
 void HomeScreenState::subscribePlugins() {
@@ -447,6 +454,7 @@ void HomeScreenState::dispose() {
         timer->stop();
     }
     disconnect(m_hypoSubscription);
+    disconnect(m_shakeBoxSubscription);
     disconnect(m_pluginSubscription);
     m_hypo->dispose();
     m_dmdata->detachFeed(m_dmdataFeedListener);

@@ -283,6 +283,7 @@ private:
     std::unique_ptr<ClockTimer> m_obsDebounce;
     std::unique_ptr<ClockTimer> m_speechTimer;
     QMetaObject::Connection m_hypoSubscription;
+    QMetaObject::Connection m_shakeBoxSubscription;
     QMetaObject::Connection m_pluginSubscription;
 
     // Listener state.

@@ -165,7 +165,6 @@ void HomeScreenState::commitStations() {
         {settings.soundShindo0, settings.soundShindo1, settings.soundShindo2}));
     if (settings.hypoEnabled) {
         m_hypo->ingest(input);
-        m_scope.read(shakeTriggerProvider).set(m_hypo->shakeTriggers());
     }
 }
 

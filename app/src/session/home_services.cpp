@@ -13,6 +13,7 @@
 #include "services/bulletins/jma/jma_station_catalog.h"
 #include "services/desktop/window_service.h"
 #include "services/feed/catalog_feed.h"
+#include "services/hypo/hypo_service.h"
 #include "services/local_station/local_station_server.h"
 #include "services/ntp/ntp_clock.h"
 #include "services/products/moment_tensors/feed_moment_tensor_service.h"
@@ -36,7 +37,9 @@ QCoro::Task<void> loadNothing() {
 
 HomeServices HomeServices::production() {
     HomeServices services;
-    services.makeHypo = [] { return std::make_unique<UnavailableHypoService>(); };
+    services.makeHypo = [](Clock& clock) {
+        return std::make_unique<HypoService>(clock, HypoService::Options{.worker = true});
+    };
     services.makeStationCatalog = [] {
         return std::make_unique<JmaStationCatalog>(&asset_text::read);
     };

@@ -16,6 +16,7 @@
 
 namespace varnek {
 
+class Clock;
 class HypoService;
 class JmaStationCatalog;
 class LocalStationServer;
@@ -26,7 +27,7 @@ class WindowService;
 // services it owns and the process-wide services it starts, tags and stops. The program runs
 // on production(); tests hand in recording fakes.
 struct HomeServices {
-    std::function<std::unique_ptr<HypoService>()> makeHypo;
+    std::function<std::unique_ptr<HypoService>(Clock&)> makeHypo;
     std::function<std::unique_ptr<JmaStationCatalog>()> makeStationCatalog;
     StationFeed::Factory makeStationFeed;
     BulletinService::Factory makeBulletins;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "seismology/travel_time.h"
 
@@ -34,6 +35,12 @@ qint64 detectionKey(const HypoEstimate& estimate) {
 }
 
 }  // namespace
+
+HypoEstimate HypoEstimate::withSiblings(QList<HypoEstimate> others) const {
+    HypoEstimate copy = *this;
+    copy.siblings = std::move(others);
+    return copy;
+}
 
 QList<HypoEstimate> HypoEstimate::allEvents() const {
     QList<HypoEstimate> all;

@@ -41,6 +41,8 @@ struct HypoEstimate {
     QDateTime firstDetectedAt{};
     QList<HypoEstimate> siblings{};
 
+    // A copy with these siblings and every other field unchanged.
+    HypoEstimate withSiblings(QList<HypoEstimate> others) const;
     // This estimate followed by its siblings, in their order.
     QList<HypoEstimate> allEvents() const;
     // allEvents by first detection, earliest first, then by id: an order that

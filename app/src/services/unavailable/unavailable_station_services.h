@@ -1,24 +1,13 @@
 #pragma once
 
 #include "plugins/plugin_runtime.h"
-#include "services/hypo/hypo_service.h"
 #include "services/local_station/local_station_server.h"
 
 namespace varnek {
 
-// What the program runs with while the local estimation, the phone station and the plugins
+// What the program runs with while the phone station and the plugins
 // have no implementation of their own yet: each stays empty and says so where it has a place
 // for an error, never pretending to run.
-
-// Never estimates; ingesting readings changes nothing.
-class UnavailableHypoService final : public HypoService {
-public:
-    void ingest(const QList<Station>&) override {}
-    void reset() override {}
-    QList<HypoTrigger> shakeTriggers() const override { return {}; }
-    int trackedStationCount() const override { return 0; }
-    void dispose() override {}
-};
 
 // Starting fails with kReason as its error; stopping clears it.
 class UnavailableLocalStationServer final : public LocalStationServer {

@@ -29,6 +29,17 @@ public:
 
 void RecordingHypoService::ingest(const QList<Station>& stations) {
     m_log->append(QStringLiteral("hypo.ingest %1").arg(stations.size()));
+    HypoService::ingest(stations);
+}
+
+void RecordingHypoService::reset() {
+    m_log->append(QStringLiteral("hypo.reset"));
+    HypoService::reset();
+}
+
+void RecordingHypoService::dispose() {
+    m_log->append(QStringLiteral("hypo.dispose"));
+    HypoService::dispose();
 }
 
 std::unique_ptr<JmaStationCatalog> recordingStationCatalog(CallLog log) {
@@ -202,8 +213,8 @@ RecordingHome::RecordingHome(QString settingsDir, std::shared_ptr<SecureStore> s
 
 HomeServices RecordingHome::services() {
     HomeServices s;
-    s.makeHypo = [this] {
-        auto made = std::make_unique<RecordingHypoService>(log);
+    s.makeHypo = [this](Clock& clock) {
+        auto made = std::make_unique<RecordingHypoService>(log, clock);
         hypo = made.get();
         return made;
     };

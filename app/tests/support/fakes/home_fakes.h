@@ -26,17 +26,13 @@ namespace varnek::testing {
 // One list of calls shared by every fake, so that a test sees their order across services.
 using CallLog = std::shared_ptr<QStringList>;
 
+// The real service, run inside each call on the test's clock, with its calls logged.
 class RecordingHypoService final : public HypoService {
 public:
-    explicit RecordingHypoService(CallLog log) : m_log(std::move(log)) {}
+    RecordingHypoService(CallLog log, Clock& clock) : HypoService(clock), m_log(std::move(log)) {}
     void ingest(const QList<Station>& stations) override;
-    void reset() override { m_log->append(QStringLiteral("hypo.reset")); }
-    QList<HypoTrigger> shakeTriggers() const override { return triggers; }
-    int trackedStationCount() const override { return trackedStations; }
-    void dispose() override { m_log->append(QStringLiteral("hypo.dispose")); }
-
-    QList<HypoTrigger> triggers;
-    int trackedStations = 0;
+    void reset() override;
+    void dispose() override;
 
 private:
     CallLog m_log;

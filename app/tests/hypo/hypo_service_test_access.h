@@ -1,0 +1,39 @@
+#pragma once
+
+#include "services/hypo/hypo_service.h"
+
+namespace varnek {
+
+// The service's inner state and steps, for tests that check them one by one.
+struct HypoServiceTestAccess {
+    using Core = HypoService::Core;
+    using EventPtr = HypoService::EventPtr;
+
+    static Core& core(HypoService& service) { return *service.m_core; }
+    static std::optional<QString> gate(HypoService& service, const HypoResult& result,
+                                       const QList<HypoTrigger>& triggers) {
+        return service.gate(result, triggers);
+    }
+    static HypoTrigger toTrigger(HypoService& service, const hypo_service_detail::PoolPick& pick,
+                                 double ref) {
+        return service.toTrigger(pick, ref);
+    }
+    static double fitZ(HypoService& service, const hypo_service_detail::Event& event, double t,
+                       double errS, double lat, double lon) {
+        return service.fitZ(event, t, errS, lat, lon);
+    }
+    static bool inShadow(HypoService& service, const hypo_service_detail::Event& event, double t,
+                         double lat, double lon) {
+        return service.inShadow(event, t, lat, lon);
+    }
+    static void reconcile(HypoService& service) { service.reconcile(); }
+    static void retireStale(HypoService& service, qint64 wallMs, double now) {
+        service.retireStale(wallMs, now);
+    }
+    static void publish(HypoService& service) { service.publish(); }
+    static std::vector<std::optional<HypoEstimate>> takeEmitted(HypoService& service) {
+        return service.takeOutput().emitted;
+    }
+};
+
+}  // namespace varnek
