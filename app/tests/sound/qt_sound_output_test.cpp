@@ -17,6 +17,7 @@
 
 #include "platform/audio/qt_sound_output.h"
 #include "services/eas/eas_signal.h"
+#include "support/eventually.h"
 #include "support/log_capture.h"
 
 namespace varnek {
@@ -48,7 +49,7 @@ public:
              QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") +
                  socket});
         if (!m_server.waitForStarted(5'000) ||
-            !QTest::qWaitFor([&socket] { return QFile::exists(socket); }, 5'000)) {
+            !QTest::qWaitFor([&socket] { return QFile::exists(socket); }, testing::kEventuallyMs)) {
             return;
         }
         // Read by Qt's sound backend when it first connects.
@@ -140,7 +141,7 @@ TEST_F(QtSoundOutputTest, ASoundThatHasEndedLetsTheNextOneStart) {
     ASSERT_EQ(output.start(shortTone, false), SoundOutput::StartResult::accepted);
     ASSERT_TRUE(startedSoon(started));
     started.clear();
-    ASSERT_TRUE(QTest::qWaitFor([&output] { return !output.isPlaying(); }, 5'000));
+    ASSERT_TRUE(testing::eventually([&output] { return !output.isPlaying(); }));
     EXPECT_EQ(output.start(shortTone, false), SoundOutput::StartResult::accepted);
     EXPECT_TRUE(startedSoon(started));
 }
