@@ -7,9 +7,11 @@
 #include "config/test_run.h"
 #include "io/deferred.h"
 #include "io/worker_pool.h"
+#include "support/crash_backtrace.h"
 
 // App suites need a QApplication: widgets, timers and the event loop all live on it.
 int main(int argc, char** argv) {
+    varnek::testing::printBacktraceOnCrash();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv(varnek::test_run::kVariable, "1");
     QApplication app(argc, argv);
