@@ -101,8 +101,10 @@ private:
     QTemporaryDir m_dir;
 };
 
-bool finish(const QFuture<void>& load) {
-    return QTest::qWaitFor([&] { return load.isFinished(); }, 30'000);
+// Reading the shipped assets takes seconds of a worker under the sanitizers, several times that
+// on a loaded machine: a ceiling, not a timing.
+::testing::AssertionResult finish(const QFuture<void>& load) {
+    return testing::eventually([&] { return load.isFinished(); }, 120'000);
 }
 
 TEST(StaticLayers, OneLoadForEveryCallerAndListsBuiltOncePerZoom) {
