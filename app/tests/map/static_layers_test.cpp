@@ -101,10 +101,8 @@ private:
     QTemporaryDir m_dir;
 };
 
-// Reading the shipped assets takes seconds of a worker under the sanitizers, several times that
-// on a loaded machine: a ceiling, not a timing.
 ::testing::AssertionResult finish(const QFuture<void>& load) {
-    return testing::eventually([&] { return load.isFinished(); }, 120'000);
+    return testing::eventually([&] { return load.isFinished(); }, testing::kSlowWorkMs);
 }
 
 TEST(StaticLayers, OneLoadForEveryCallerAndListsBuiltOncePerZoom) {

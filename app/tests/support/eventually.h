@@ -20,6 +20,10 @@ namespace varnek::testing {
 // is work on other threads, which on a loaded two-core machine under the sanitizers took
 // more than five seconds now and then.
 inline constexpr int kEventuallyMs = 20'000;
+// For work that takes seconds of a worker even alone, such as the shipped assets read and
+// decoded under the sanitizers: beside the whole suite on a machine oversubscribed twice over
+// it has taken minutes.
+inline constexpr int kSlowWorkMs = 300'000;
 
 // Success once condition() holds; a failure saying how long was waited when it never does.
 template <typename Condition>

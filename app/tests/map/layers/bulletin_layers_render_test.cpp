@@ -51,7 +51,7 @@ TEST_F(BulletinLayersRenderTest, WarningAreasBlendOverLandAndThreatenedCoastsTak
     NoaaTsunamiLayers noaa(context(), &coasts);
     land.ensureLoaded();
     ASSERT_TRUE(testing::eventually(
-        [&] { return base.isReady() && areas.isReady() && noaa.isReady(); }, 60'000));
+        [&] { return base.isReady() && areas.isReady() && noaa.isReady(); }, testing::kSlowWorkMs));
     const QImage image = render();
 
     // Wakuya (northern Miyagi) under the amber fill; Yamagata city, inland
