@@ -368,7 +368,8 @@ TEST_F(TermsGateTest, ExitEndsTheProgramWithCodeZero) {
     part<QPushButton>(*gate, u"decline"_s)->click();
     QEventLoop loop;
     QTimer::singleShot(0, gate.get(), [&] { part<QPushButton>(*gate, u"exit"_s)->click(); });
-    QTimer::singleShot(5'000, &loop, [&] { loop.exit(99); });
+    // A ceiling, not a timing: the exit ends the loop long before.
+    QTimer::singleShot(testing::kEventuallyMs, &loop, [&] { loop.exit(99); });
     EXPECT_EQ(loop.exec(), 0);
 }
 

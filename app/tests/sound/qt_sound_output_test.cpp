@@ -106,9 +106,9 @@ protected:
 
 NullSinkServer* QtSoundOutputTest::s_server = nullptr;
 
-// The sound has started once the spy holds a signal, or holds one within 5 s.
+// The sound has started once the spy holds a signal; the wait for one is a ceiling, not a timing.
 bool startedSoon(QSignalSpy& started) {
-    return !started.isEmpty() || started.wait(5'000);
+    return !started.isEmpty() || started.wait(testing::kEventuallyMs);
 }
 
 TEST_F(QtSoundOutputTest, StartedFollowsTheFirstSamplesAndASecondStartWaitsUnlessStopFirst) {
