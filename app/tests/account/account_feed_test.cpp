@@ -178,7 +178,8 @@ TEST_F(AccountFeedTest, ASessionTheServiceNoLongerKnowsSignsOutAtOnceAndEndsTheC
     EXPECT_TRUE(following->refused());
     EXPECT_FALSE(account->state()->has_value());
     EXPECT_EQ(requests().count(QStringLiteral("GET /v1/accounts/session")), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !stored(CloudAccount::kSessionKey).has_value(); }));
+    EXPECT_TRUE(
+        testing::eventually([&] { return !stored(CloudAccount::kSessionKey).has_value(); }));
 }
 
 TEST_F(AccountFeedTest, TheWaveformProcessFeedUsesTheStoredKeyAndTheGivenToken) {

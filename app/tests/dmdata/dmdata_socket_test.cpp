@@ -233,7 +233,7 @@ TEST_F(DmdataSocketTest, AServerThatGoesSilentIsProbedThenLeftWithinTheIdleLimit
     for (int ping = 1; ping <= 3; ++ping) {
         clock.advance(DmdataSocket::kServerPingIntervalMs - 1);
         standin.sendToAll({{"type", "ping"}, {"pingId", ping}});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return standin.received.size() == ping; }, 5'000));
+        ASSERT_TRUE(testing::eventually([&] { return standin.received.size() == ping; }));
     }
     const qsizetype reported = statuses.size();
 
@@ -242,8 +242,8 @@ TEST_F(DmdataSocketTest, AServerThatGoesSilentIsProbedThenLeftWithinTheIdleLimit
     clock.advance(DmdataSocket::kIdleLimitMs - 1);
     EXPECT_EQ(statuses.size(), reported) << "given up before the idle limit";
     clock.advance(1);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return statuses.back() == QStringLiteral("连接中断，正在重连…"); }, 5'000));
+    ASSERT_TRUE(testing::eventually(
+        [&] { return statuses.back() == QStringLiteral("连接中断，正在重连…"); }));
     EXPECT_EQ(clock.msToNextTimer(), 2'000);
     clock.advance(2'000);
     ASSERT_TRUE(connectedAs(101));
@@ -258,8 +258,8 @@ TEST_F(DmdataSocketTest, OnlyAnEncryptedSocketAddressIsOpened) {
     };
     const std::unique_ptr<DmdataSocket> socket = makeSocket();
     socket->start();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return statuses.contains(QStringLiteral("连接失败，正在重连…")); }, 5'000));
+    ASSERT_TRUE(testing::eventually(
+        [&] { return statuses.contains(QStringLiteral("连接失败，正在重连…")); }));
     EXPECT_TRUE(standin.channels().isEmpty());
     // The refused ticket's server-side socket is given back before the next one is asked for.
     flaky.rewriteUrl = nullptr;

@@ -417,7 +417,7 @@ TEST_F(PeerLanTest, IdleConnectionsAreCappedAndClosedAtTheHeadDeadlineWhileReque
         EXPECT_EQ(answered(), 200);
         EXPECT_EQ(idle.open(), LanCacheServer::kMaxConnectionsPerAddress) << "closed early";
         clock.advance(1);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return idle.open() == 0; }, 10'000))
+        EXPECT_TRUE(testing::eventually([&] { return idle.open() == 0; }))
             << idle.open() << " still open after the deadline";
     }
     {
@@ -429,7 +429,7 @@ TEST_F(PeerLanTest, IdleConnectionsAreCappedAndClosedAtTheHeadDeadlineWhileReque
         // Full: a request is refused at once, not queued.
         EXPECT_EQ(ask(ticketOf(claims(*holder, sealed.hash))).status, 0);
         clock.advance(LanCacheServer::kHeadLimitMs);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return idle.open() == 0; }, 10'000))
+        EXPECT_TRUE(testing::eventually([&] { return idle.open() == 0; }))
             << idle.open() << " still open after the deadline";
         EXPECT_EQ(ask(ticketOf(claims(*holder, sealed.hash))).status, 200);
     }
