@@ -482,7 +482,7 @@ QCoro::Task<std::shared_ptr<const Ed25519KeyPair>> CloudAccount::keyOf(
 }
 
 QCoro::Task<bool> CloudAccount::feedSessionRefused(QPointer<CloudAccount> self) {
-    if (!self || !self->alive() || !self->m_token) {
+    if (!self || !self->active() || !self->m_token) {
         co_return false;
     }
     const QString token = *self->m_token;
@@ -507,7 +507,7 @@ QCoro::Task<bool> CloudAccount::feedSessionRefused(QPointer<CloudAccount> self) 
     if (check) {
         co_await check->wait();
     }
-    co_return self && self->alive() && self->m_token == token;
+    co_return self && self->active() && self->m_token == token;
 }
 
 void CloudAccount::feedKeyRefused() {
