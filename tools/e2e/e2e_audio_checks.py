@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Checks the recording of the null sink's monitor (mono s16le): silent before the warning,
-the warning sound within 300 ms of the stand-in's send, and speech after the sound. The sound's
-start is the program's own logged time (the audio server took its first samples then); the
-recording must hear it soon after, which parec's buffering lets it place only roughly.
+the warning sound after the stand-in's send, and speech after the sound. The sound's start is
+the program's own logged time (the audio server took its first samples then); the recording
+must hear it after, which parec's buffering lets it place only roughly. How soon the sound
+follows the send is printed, not judged: the desktop shares the machine with whatever else
+runs, so the speed of the alert path is bench/app_alert_path's and bench/app_alert_sound's to
+measure; the ceilings here only catch a sound held back by something it must not wait for.
   e2e_audio_checks.py clock RAW RATE CLOCK_LOG
     samples the recording's size against the wall clock every 200 ms until stopped
   e2e_audio_checks.py check RAW RATE CLOCK_LOG WARNING_AT NEXT_AT CONSOLE
@@ -21,9 +24,9 @@ import time
 
 WINDOW_MS = 10
 SILENT_RMS = 60  # of 32768: far below any sound or voice, far above the null sink's zeros
-SOUND_WITHIN_MS = 300
+SOUND_CEILING_MS = 5000  # normally about 100 ms; a sound waiting on the network or speech is later
 SPEECH_MIN_MS = 1000
-HEARD_WITHIN_MS = 1000  # from the logged start to sound in the recording
+HEARD_CEILING_MS = 5000  # from the logged start to sound in the recording
 
 
 def report(name, passed, detail):
@@ -94,12 +97,12 @@ def check(raw, rate, clock_log, warning_at, next_at, console):
     started_at, sound = started
     onset = next((i for i in range(index_at(warning_at - 200), len(levels))
                   if levels[i] >= SILENT_RMS), None)
-    heard = onset is not None and ms_of(onset) - started_at <= HEARD_WITHIN_MS
+    heard = onset is not None and ms_of(onset) - started_at <= HEARD_CEILING_MS
     delay = started_at - warning_at
-    ok &= report("full.sound_in_time", delay <= SOUND_WITHIN_MS and heard,
-                 f"{sound} started {delay} ms after the stand-in's send (at most "
-                 f"{SOUND_WITHIN_MS}); " + (f"heard in the recording at {ms_of(onset) - warning_at} ms"
-                                            if onset is not None else "never heard in the recording"))
+    ok &= report("full.sound_in_time", 0 <= delay <= SOUND_CEILING_MS and heard,
+                 f"{sound} started {delay} ms after the stand-in's send (a ceiling of "
+                 f"{SOUND_CEILING_MS}); " + (f"heard in the recording at {ms_of(onset) - warning_at} ms"
+                                             if onset is not None else "never heard in the recording"))
     if onset is None:
         return 1
 

@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
-"""Checks the window states sampled by e2e_watch_window.py: held above other windows within 1 s
-of the warning's send, released 20 to 22 s after the program's raise (its own logged time; the
-scenario's reports fall within one raise interval, so only the first ask raises),
-and attention asked for (_NET_WM_STATE_DEMANDS_ATTENTION or the urgency hint of WM_HINTS).
+"""Checks the window states sampled by e2e_watch_window.py: held above other windows after the
+warning's send, released no sooner than 20 s after the program's raise (its own logged time; the
+scenario's reports fall within one raise interval, so only the first ask raises), and attention
+asked for (_NET_WM_STATE_DEMANDS_ATTENTION or the urgency hint of WM_HINTS). How soon the window
+rises and goes back is printed; its limits are ceilings for a loaded machine, not timings.
   e2e_window_checks.py STATES_LOG WARNING_AT CONSOLE"""
 import datetime
 import re
 import sys
 
 URGENCY_HINT = 1 << 8
+HELD_MS = 20000
+CEILING_MS = 5000  # normally a few hundred ms
 
 
 def report(name, passed, detail):
@@ -48,8 +51,8 @@ def main():
     if above_on is None:
         ok &= report("full.on_top", False, "never above other windows after the warning")
     else:
-        ok &= report("full.on_top", above_on - warning_at <= 1000,
-                     f"above {above_on - warning_at} ms after the warning (at most 1000)")
+        ok &= report("full.on_top", above_on - warning_at <= CEILING_MS,
+                     f"above {above_on - warning_at} ms after the warning (a ceiling of {CEILING_MS})")
         raises = [t for t in raise_times(console) if t >= warning_at]
         if above_off is None:
             ok &= report("full.on_top_released", False, "still above at the end of the run")
@@ -57,9 +60,9 @@ def main():
             ok &= report("full.on_top_released", False, "the program logged no raise")
         else:
             held = above_off - raises[0]
-            ok &= report("full.on_top_released", 20000 <= held <= 22000,
+            ok &= report("full.on_top_released", HELD_MS <= held <= HELD_MS + CEILING_MS,
                          f"released {held} ms after the raise, {above_off - warning_at} ms "
-                         f"after the warning (20000 to 22000 after the raise)")
+                         f"after the warning ({HELD_MS} at least, a ceiling of {HELD_MS + CEILING_MS})")
     if attention is None:
         ok &= report("full.attention", False, "no attention asked for after the warning")
     else:

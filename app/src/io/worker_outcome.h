@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QFuture>
-#include <QMetaObject>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -45,20 +45,22 @@ QFuture<Outcome<std::invoke_result_t<const Work&>>> run(Work work) {
     });
 }
 
-// Hands the outcome of work to receive(Outcome<T>) on the thread of context, in a later turn of
-// its event loop even when the work is done already. The outcome is moved all the way, never
-// copied: it can be a decoded document of megabytes, and a copy would be made on the UI thread.
-// (QFuture::then copies a copyable result into a continuation that takes it by value.)
+// Hands the outcome of work to receive(Outcome<T>) on the thread of context, which calls this,
+// in a later turn of its event loop even when the work is done already; not at all once context
+// is gone. The outcome is moved all the way, never copied: it can be a decoded document of
+// megabytes, and a copy would be made on the UI thread.
+// Watched, never continued with QFuture::then: Qt 6.4 runs a continuation attached to a future
+// that has just finished twice, once at once and once more from the worker thread that finished
+// it, on a continuation the first run used up (a crash in optimised builds on a busy machine).
 template <typename T, typename Receive>
 void deliver(QFuture<Outcome<T>> work, QObject* context, Receive receive) {
-    work.then([context, receive = std::move(receive)](QFuture<Outcome<T>> done) mutable {
-        QMetaObject::invokeMethod(
-            context,
-            [receive = std::move(receive), outcome = done.takeResult()]() mutable {
-                receive(std::move(outcome));
-            },
-            Qt::QueuedConnection);
-    });
+    auto* const watcher = new QFutureWatcher<Outcome<T>>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
+                     [watcher, receive = std::move(receive)]() mutable {
+                         watcher->deleteLater();
+                         receive(watcher->future().takeResult());
+                     });
+    watcher->setFuture(std::move(work));
 }
 
 }  // namespace varnek::worker

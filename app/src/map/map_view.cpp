@@ -2,6 +2,7 @@
 
 #include "clock/clock.h"
 #include "config/settings.h"
+#include "io/alive_guard.h"
 #include "io/worker_pool.h"
 #include "map/kit/projection/map_camera.h"
 #include "map/kit/projection/world_wrap.h"
@@ -418,9 +419,9 @@ QCoro::Task<void> MapView::openWaveform(Station station) {
                     onWaveformWindowFailed(request.station);
                 });
     }
-    const QPointer<MapView> self(this);
+    const AliveGuard alive(this);
     const bool launched = co_await account.launchWaveform(StationWaveformLaunchRequest{station});
-    if (!self) {
+    if (!alive) {
         co_return;
     }
     if (launched) {

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +13,7 @@
 
 #include "config/asset_paths.h"
 #include "geo_names/wgs84_geodesic.h"
+#include "io/worker_outcome.h"
 #include "io/worker_pool.h"
 
 namespace varnek {
@@ -416,11 +416,11 @@ QFuture<void> StaticLayers::ensureLoaded() {
         const std::shared_ptr<QPromise<void>> promise = m_mainPromise;
         promise->start();
         m_mainLoad = promise->future();
-        QtConcurrent::run(&worker::pool(), &readMain, m_assetsDir)
-            .then(this, [this, promise](const MainLoad& load) {
-                takeMainLoad(load);
-                promise->finish();
-            });
+        worker::deliver(worker::run([dir = m_assetsDir] { return readMain(dir); }), this,
+                        [this, promise](worker::Outcome<MainLoad> load) {
+                            takeMainLoad(load.take());
+                            promise->finish();
+                        });
     }
     return *m_mainLoad;
 }
@@ -431,14 +431,14 @@ QFuture<void> StaticLayers::ensureAdminLoaded() {
         const std::shared_ptr<QPromise<void>> promise = m_adminPromise;
         promise->start();
         m_adminLoad = promise->future();
-        QtConcurrent::run(&worker::pool(), &readAdmin, m_assetsDir)
-            .then(this, [this, promise](const AdminLoad& load) {
-                const bool succeeded = takeAdminLoad(load);
-                promise->finish();
-                if (succeeded) {
-                    Q_EMIT changed();
-                }
-            });
+        worker::deliver(worker::run([dir = m_assetsDir] { return readAdmin(dir); }), this,
+                        [this, promise](worker::Outcome<AdminLoad> load) {
+                            const bool succeeded = takeAdminLoad(load.take());
+                            promise->finish();
+                            if (succeeded) {
+                                Q_EMIT changed();
+                            }
+                        });
     }
     return *m_adminLoad;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "io/alive_guard.h"
 #include "net/http2_connection.h"
 #include "net/http_errors.h"
 
@@ -110,10 +111,10 @@ ClientPool::Entry ClientPool::select() {
 }
 
 QCoro::Task<void> ClientPool::runDial(Entry entry) {
-    const QPointer<ClientPool> self(this);
+    const AliveGuard alive(this);
     try {
         std::unique_ptr<Http2Connection> connection = co_await m_dialer();
-        if (!self) {
+        if (!alive) {
             entry->dial->fail(poolDisposed());
             co_return;
         }
@@ -166,7 +167,7 @@ void ClientPool::startClose(const Entry& entry) {
 }
 
 QCoro::Task<void> ClientPool::runClose(Entry entry) {
-    const QPointer<ClientPool> self(this);
+    const AliveGuard alive(this);
     // A connection still dialling is finished once its dial is through.
     bool dialled = true;
     try {
@@ -174,12 +175,12 @@ QCoro::Task<void> ClientPool::runClose(Entry entry) {
     } catch (...) {
         dialled = false;
     }
-    if (self && dialled && entry->connection) {
+    if (alive && dialled && entry->connection) {
         entry->connection->finish();
         const std::shared_ptr<Deferred<void>> done = entry->connection->done();
         co_await done->wait();
     }
-    if (self) {
+    if (alive) {
         std::erase(m_closing, entry);
         entry->connection.reset();
     }
@@ -193,7 +194,7 @@ void ClientPool::maybeCompleteDrain() {
 }
 
 QCoro::Task<void> ClientPool::runTermination(std::shared_ptr<Deferred<void>> result) {
-    const QPointer<ClientPool> self(this);
+    const AliveGuard alive(this);
     m_terminated = true;
     if (opCount() > 0) {
         m_drain = Deferred<void>::create();
@@ -203,7 +204,7 @@ QCoro::Task<void> ClientPool::runTermination(std::shared_ptr<Deferred<void>> res
         } catch (...) {
             // Only a disposed pool fails its drain; there is nothing left to close.
         }
-        if (!self) {
+        if (!alive) {
             result->resolve();
             co_return;
         }

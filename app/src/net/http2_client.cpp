@@ -168,13 +168,13 @@ QCoro::Task<StreamedResponse> Http2Client::send(PreparedRequest request, QObject
                                    .arg(request.url.scheme()),
                                request.url);
     }
-    const QPointer<Http2Client> self(this);
+    const AliveGuard alive(this);
     const std::optional<QPointer<QObject>> abortScope =
         scope != nullptr ? std::optional(QPointer<QObject>(scope)) : std::nullopt;
     // Read once and kept, so a retry sends the very same bytes.
     std::optional<QByteArray> body;
     std::exception_ptr failure;
-    for (int round = 0; round < 2 && self; ++round) {
+    for (int round = 0; round < 2 && alive; ++round) {
         try {
             co_return co_await attempt(request, body, abortScope);
         } catch (const ConnectionClosedByPeer&) {
@@ -213,13 +213,13 @@ QCoro::Task<void> Http2Client::whenClosed() {
 QCoro::Task<StreamedResponse> Http2Client::attempt(const PreparedRequest& request,
                                                    std::optional<QByteArray>& body,
                                                    std::optional<QPointer<QObject>> scope) {
-    const QPointer<Http2Client> self(this);
+    const AliveGuard alive(this);
     if (m_closed) {
         throw HttpRequestError(QStringLiteral("HTTP request failed. Client is already closed."),
                                request.url);
     }
     const std::shared_ptr<PoolLease> lease = co_await poolFor(request.url).acquire();
-    if (!self) {
+    if (!alive) {
         std::rethrow_exception(clientDisposed());
     }
     // Checked here, not after the stream is made: an abort is no fault of the connection.
@@ -364,12 +364,12 @@ ClientPool& Http2Client::poolFor(const QUrl& url) {
 }
 
 QCoro::Task<std::unique_ptr<Http2Connection>> Http2Client::dial(QString host, int port) {
-    const QPointer<Http2Client> self(this);
+    const AliveGuard alive(this);
     if (m_dialing) {
         const auto turn = Deferred<void>::create();
         m_dialTurns.push_back(turn);
         co_await turn->wait();
-        if (!self) {
+        if (!alive) {
             std::rethrow_exception(clientDisposed());
         }
     }
@@ -381,7 +381,7 @@ QCoro::Task<std::unique_ptr<Http2Connection>> Http2Client::dial(QString host, in
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self) {
+    if (alive) {
         releaseDialTurn();
     }
     if (failure) {
@@ -402,7 +402,7 @@ void Http2Client::releaseDialTurn() {
 }
 
 QCoro::Task<std::unique_ptr<Http2Connection>> Http2Client::dialNow(const QString& host, int port) {
-    const QPointer<Http2Client> self(this);
+    const AliveGuard alive(this);
     const QString authority = host + QLatin1Char(':') + QString::number(port);
 
     auto socket = std::make_unique<QSslSocket>();
@@ -435,7 +435,7 @@ QCoro::Task<std::unique_ptr<Http2Connection>> Http2Client::dialNow(const QString
         raw->disconnect(raw);
         socket->abort();
         // Every dial meets it again until the trust or the server changes: said once.
-        if (self && m_lastTlsRefusal != error.message()) {
+        if (alive && m_lastTlsRefusal != error.message()) {
             m_lastTlsRefusal = error.message();
             qCWarning(lcHttp2).noquote() << error.message();
         }
@@ -446,7 +446,7 @@ QCoro::Task<std::unique_ptr<Http2Connection>> Http2Client::dialNow(const QString
         throw;
     }
     raw->disconnect(raw);
-    if (self) {
+    if (alive) {
         m_lastTlsRefusal.clear();
     }
 
@@ -474,7 +474,7 @@ QCoro::Task<std::unique_ptr<Http2Connection>> Http2Client::dialNow(const QString
 
 QCoro::Task<void> Http2Client::waitDialStep(std::shared_ptr<Deferred<void>> outcome,
                                             const QString& timeoutMessage) {
-    const QPointer<Http2Client> self(this);
+    const AliveGuard alive(this);
     std::erase_if(m_dialSteps,
                   [](const std::weak_ptr<Deferred<void>>& step) { return step.expired(); });
     m_dialSteps.push_back(outcome);
@@ -485,13 +485,13 @@ QCoro::Task<void> Http2Client::waitDialStep(std::shared_ptr<Deferred<void>> outc
     });
     limit->start(kDialStepLimitMs);
     co_await outcome->wait();
-    if (!self) {
+    if (!alive) {
         std::rethrow_exception(clientDisposed());
     }
 }
 
 QCoro::Task<void> Http2Client::closeAll(std::shared_ptr<Deferred<void>> result) {
-    const QPointer<Http2Client> self(this);
+    const AliveGuard alive(this);
     std::vector<QCoro::Task<void>> terminations;
     for (auto& [key, pool] : std::exchange(m_pools, {})) {
         terminations.push_back(pool->terminate());
@@ -500,7 +500,7 @@ QCoro::Task<void> Http2Client::closeAll(std::shared_ptr<Deferred<void>> result) 
     for (QCoro::Task<void>& termination : terminations) {
         co_await termination;
     }
-    if (self) {
+    if (alive) {
         m_closingPools.clear();
     }
     result->resolve();

@@ -8,6 +8,7 @@
 #include <QSslError>
 
 #include "clock/clock.h"
+#include "io/alive_guard.h"
 #include "io/deferred.h"
 #include "net/http_errors.h"
 #include "net/tls_failure.h"
@@ -160,7 +161,7 @@ QCoro::Task<StreamedResponse> NetworkHttpClient::send(PreparedRequest request, Q
     const auto refusals = std::make_shared<QList<QSslError>>();
     connect(reply, &QNetworkReply::sslErrors, reply,
             [refusals](const QList<QSslError>& errors) { *refusals = errors; });
-    const QPointer<NetworkHttpClient> self(this);
+    const AliveGuard alive(this);
 
     // Headers are known at the first block or at the end, whichever comes first.
     while (reply && !reply->isFinished() && reply->bytesAvailable() == 0 &&
@@ -177,8 +178,8 @@ QCoro::Task<StreamedResponse> NetworkHttpClient::send(PreparedRequest request, Q
             request.url.host() + QLatin1Char(':') + QString::number(request.url.port(443));
         const TlsError refusal = tls_failure::refusal(authority, *refusals);
         // Every request meets it again until the trust or the server changes: said once.
-        if (self && self->m_lastTlsRefusal != refusal.message()) {
-            self->m_lastTlsRefusal = refusal.message();
+        if (alive && m_lastTlsRefusal != refusal.message()) {
+            m_lastTlsRefusal = refusal.message();
             qCWarning(lcHttp).noquote() << refusal.message();
         }
         throw refusal;
@@ -188,8 +189,8 @@ QCoro::Task<StreamedResponse> NetworkHttpClient::send(PreparedRequest request, Q
         reply->deleteLater();
         throw error;
     }
-    if (self) {
-        self->m_lastTlsRefusal.clear();
+    if (alive) {
+        m_lastTlsRefusal.clear();
     }
 
     StreamedResponse response;

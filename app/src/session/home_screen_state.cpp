@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "config/app_version.h"
+#include "io/alive_guard.h"
 #include "services/aggregation/aggregation_service.h"
 #include "services/bulletins/bulletin_service.h"
 #include "services/bulletins/jma/jma_station_catalog.h"
@@ -283,13 +284,13 @@ QCoro::Task<void> HomeScreenState::finishWizard(Settings settings) {
     // The settings apply for this run whatever the save gives; only closing waits for it.
     restartLayerTimers(effective);
     applyRemoteStations();
-    const QPointer<HomeScreenState> alive(this);
+    const AliveGuard alive(this);
     if (m_wizardSave) {
         co_await m_wizardSave(m_services.settingsStore, settings);
     } else {
         co_await m_services.settingsStore.save(settings);
     }
-    if (alive != nullptr && mounted()) {
+    if (alive && mounted()) {
         setShowWizard(false);
     }
 }
@@ -309,11 +310,11 @@ void HomeScreenState::applySavedSettings() {
 }
 
 QCoro::Task<void> HomeScreenState::applyDmdataSettings(Settings settings) {
-    QPointer<HomeScreenState> self(this);
+    const AliveGuard alive(this);
     const Settings effective = effectiveSettings(settings);
     co_await m_dmdata->applySettings(effective.dmdataEnabled, effective.dmdataTakeoverEarthquake,
                                      effective.dmdataTakeoverEew, effective.dmdataTakeoverTsunami);
-    if (!self) {
+    if (!alive) {
         co_return;
     }
     if (m_agg) {
@@ -340,15 +341,15 @@ QCoro::Task<void> HomeScreenState::loadTravelTable() {
 }
 
 QCoro::Task<void> HomeScreenState::loadDeviceId() {
-    QPointer<HomeScreenState> self(this);
+    const AliveGuard alive(this);
     const QString deviceId = co_await m_services.loadDeviceId();
-    if (self && mounted()) {
+    if (alive && mounted()) {
         m_services.attachDeviceId(deviceId);
     }
 }
 
 QCoro::Task<void> HomeScreenState::startPlugins() {
-    QPointer<HomeScreenState> self(this);
+    const AliveGuard alive(this);
     try {
         PluginRuntime& runtime = pluginRuntime();
         if (runtime.cloudEnabled()) {
@@ -356,7 +357,7 @@ QCoro::Task<void> HomeScreenState::startPlugins() {
         } else {
             co_await runtime.setCloudEnabled(true);
         }
-        if (self && mounted()) {
+        if (alive && mounted()) {
             reportPluginStatus();
         }
     } catch (const std::exception& error) {

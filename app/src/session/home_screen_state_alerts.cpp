@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "clock/clock.h"
+#include "io/alive_guard.h"
 #include "plugins/plugin_snapshot.h"
 #include "services/aggregation/admin_intensity_forecast.h"
 #include "services/aggregation/aggregation_service.h"
@@ -190,9 +191,9 @@ void HomeScreenState::playEventSounds(const QList<EarthquakeEvent>& events) {
 // the warning before the pass, so the window rises as soon as the sound call completes, even
 // inside the pass, never behind the rebuild of the panels and the map.
 QCoro::Task<void> HomeScreenState::soundEew(EarthquakeEvent event) {
-    const QPointer<HomeScreenState> self(this);
+    const AliveGuard alive(this);
     const std::optional<SoundId> sound = co_await audio().onEew(event);
-    if (!self || !sound) {
+    if (!alive || !sound) {
         co_return;
     }
     qCInfo(lcAlerts).noquote() << QStringLiteral("sound %1 for early warning %2 #%3")
@@ -202,9 +203,9 @@ QCoro::Task<void> HomeScreenState::soundEew(EarthquakeEvent event) {
 }
 
 QCoro::Task<void> HomeScreenState::soundQuakeInfo(EarthquakeEvent event, double threshold) {
-    const QPointer<HomeScreenState> self(this);
+    const AliveGuard alive(this);
     const bool played = co_await audio().onQuakeInfo(event, threshold);
-    if (!self || !played) {
+    if (!alive || !played) {
         co_return;
     }
     QMetaObject::invokeMethod(

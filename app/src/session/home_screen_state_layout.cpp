@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "io/alive_guard.h"
 #include "services/desktop/window_service.h"
 #include "state/settings_provider.h"
 
@@ -18,10 +19,10 @@ QCoro::Task<SettingsService::SaveFailure> HomeScreenState::saveSettings() {
     restartLayerTimers(settings);
     applyRemoteStations();
     pollTsunami();
-    const QPointer<HomeScreenState> alive(this);
+    const AliveGuard alive(this);
     const SettingsService::SaveFailure failure = co_await std::move(writing);
     // A file that was not written must not pass for saved: the overlay stays and says so.
-    if (!failure && alive != nullptr && mounted()) {
+    if (!failure && alive && mounted()) {
         setSettingsOpen(false);
     }
     co_return failure;

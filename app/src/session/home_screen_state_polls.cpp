@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "io/alive_guard.h"
 #include "services/bulletins/bulletin_service.h"
 #include "services/bulletins/jma/jma_station_catalog.h"
 #include "services/bulletins/nmefc_service.h"
@@ -164,9 +165,9 @@ QCoro::Task<void> HomeScreenState::pollTsunami() {
 // Started and left to run. As with early warnings, the continuation is queued so that the
 // observation asked for before the sound keeps its place ahead of the bulletin.
 QCoro::Task<void> HomeScreenState::soundTsunami(QList<TsunamiAlert> alerts) {
-    const QPointer<HomeScreenState> self(this);
+    const AliveGuard alive(this);
     const std::optional<TsunamiSoundResult> result = co_await audio().onTsunami(alerts);
-    if (!self || !result) {
+    if (!alive || !result) {
         co_return;
     }
     QMetaObject::invokeMethod(

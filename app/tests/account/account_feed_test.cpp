@@ -1,5 +1,6 @@
 #include "account_session_fixture.h"
 #include "services/account/session_catalog_feed.h"
+#include "support/eventually.h"
 
 namespace varnek::testing {
 namespace {
@@ -96,7 +97,8 @@ TEST_F(AccountFeedTest, AFeedRefusingTheKeySignsOutAndTheNextSignInDelivers) {
     EXPECT_EQ(refused.back().status, QStringLiteral("feed_key_required"));
     EXPECT_FALSE(deliversAList(refused));
     EXPECT_FALSE(account->state()->has_value()) << "signed out instead of retrying for ever";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !stored(CloudAccount::kSessionKey).has_value(); }));
+    EXPECT_TRUE(
+        testing::eventually([&] { return !stored(CloudAccount::kSessionKey).has_value(); }));
 
     signIn(*account, 1);
     EXPECT_EQ(text(sessions().back().at("feedKey")), storedPublicKey());
@@ -176,7 +178,8 @@ TEST_F(AccountFeedTest, ASessionTheServiceNoLongerKnowsSignsOutAtOnceAndEndsTheC
     EXPECT_TRUE(following->refused());
     EXPECT_FALSE(account->state()->has_value());
     EXPECT_EQ(requests().count(QStringLiteral("GET /v1/accounts/session")), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !stored(CloudAccount::kSessionKey).has_value(); }));
+    EXPECT_TRUE(
+        testing::eventually([&] { return !stored(CloudAccount::kSessionKey).has_value(); }));
 }
 
 TEST_F(AccountFeedTest, TheWaveformProcessFeedUsesTheStoredKeyAndTheGivenToken) {

@@ -1,4 +1,5 @@
 #include "account_session_fixture.h"
+#include "support/eventually.h"
 
 namespace varnek::testing {
 namespace {
@@ -93,7 +94,7 @@ TEST_F(CloudAccountTest, ARefusedTokenIsDeletedWhileAnUnreachableServiceKeepsIt)
     const auto nextRun = makeApi();
     const auto restarted = makeAccount(*nextRun);
     auto restoring = restarted->restore();
-    ASSERT_TRUE(QTest::qWaitFor(armedFaultsTaken));
+    ASSERT_TRUE(testing::eventually(armedFaultsTaken));
     clock.advance(CloudApi::kCallLimitMs);  // the request times out: "network"
     settle(std::move(restoring));
     EXPECT_FALSE(restarted->state()->has_value());
@@ -133,7 +134,7 @@ TEST_F(CloudAccountTest, AnOvertakenSignInIsIgnored) {
     standin().arm({{"on", "api"}, {"path", "/v1/accounts/login"}, {"delayMs", 600}});
     auto slow = account->authenticate(demoUser(), demoPassword(), text(slowCaptcha.at("id")),
                                       captchaCode(), 1, false);
-    ASSERT_TRUE(QTest::qWaitFor(armedFaultsTaken));
+    ASSERT_TRUE(testing::eventually(armedFaultsTaken));
     auto fast = account->authenticate(QStringLiteral("second"), QStringLiteral("pw2"),
                                       text(fastCaptcha.at("id")), captchaCode(), 1, false);
     settle(std::move(fast));
@@ -175,7 +176,8 @@ TEST_F(CloudAccountTest, TheSessionEndsAtItsExpiry) {
     EXPECT_TRUE(account->state()->has_value());
     clock.advance(1);
     EXPECT_FALSE(account->state()->has_value());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !stored(CloudAccount::kSessionKey).has_value(); }));
+    EXPECT_TRUE(
+        testing::eventually([&] { return !stored(CloudAccount::kSessionKey).has_value(); }));
     EXPECT_EQ(cloudErrorOf(account->authorized(QStringLiteral("session"))),
               QStringLiteral("session_expired"));
 }

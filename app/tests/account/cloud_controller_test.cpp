@@ -6,6 +6,7 @@
 #include "account_harness.h"
 #include "endpoints/service_endpoints.h"
 #include "services/account/cloud_controller.h"
+#include "support/eventually.h"
 #include "support/servers/local_http_server.h"
 #include "support/servers/tls_identity.h"
 
@@ -31,7 +32,7 @@ protected:
     static nlohmann::json reportedDevices() { return standin().state().at("reportedDevices"); }
     // Waits for the first-launch report that a good answer starts on the side.
     void waitForReports(size_t count) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return reportedDevices().size() >= count; }, 5'000));
+        EXPECT_TRUE(testing::eventually([&] { return reportedDevices().size() >= count; }));
     }
 };
 
@@ -160,11 +161,11 @@ TEST_F(CloudControllerTest, APolicyRequestEndsWithItsController) {
 
     controller.reset();
     // Nothing else ends the call here: the virtual clock never reaches its time limit.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server.heldRequests() == 0; }, 5'000))
+    EXPECT_TRUE(testing::eventually([&] { return server.heldRequests() == 0; }))
         << "the reply is aborted";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return api->callsUnderWay() == 0; }, 5'000))
+    EXPECT_TRUE(testing::eventually([&] { return api->callsUnderWay() == 0; }))
         << "the call has ended";
-    EXPECT_TRUE(waitUntilReady(refreshing, 5'000)) << "whoever waited for it is let go";
+    EXPECT_TRUE(waitUntilReady(refreshing)) << "whoever waited for it is let go";
 }
 
 TEST_F(CloudControllerTest, TheDeviceIsReportedOnceUnlessTheFileHoldsExactlyItsIdentifier) {
@@ -191,7 +192,7 @@ TEST_F(CloudControllerTest, TheDeviceIsReportedOnceUnlessTheFileHoldsExactlyItsI
         settle(controller->refresh());
         if (c.reported) {
             // Recorded once the report went through; no second one starts after that.
-            EXPECT_TRUE(QTest::qWaitFor(
+            EXPECT_TRUE(testing::eventually(
                 [&] { return contentOf(CloudController::kDeviceReportedFile) == kDeviceId; }));
             const nlohmann::json reports = reportedDevices();
             ASSERT_EQ(reports.size(), 1u) << "reported once per run";
@@ -203,7 +204,7 @@ TEST_F(CloudControllerTest, TheDeviceIsReportedOnceUnlessTheFileHoldsExactlyItsI
             EXPECT_EQ(reports[0].at("build"), 86);
             EXPECT_LE(reports[0].at("osVersion").get<std::string>().size(), 240u * 4);
         } else {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->reportingDevice(); }));
+            ASSERT_TRUE(testing::eventually([&] { return !controller->reportingDevice(); }));
             EXPECT_TRUE(reportedDevices().empty());
         }
     }

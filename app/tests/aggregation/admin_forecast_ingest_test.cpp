@@ -3,6 +3,7 @@
 #include "aggregation/admin_forecast_support.h"
 #include "aggregation/aggregation_fixture.h"
 #include "native/native_core.h"
+#include "support/eventually.h"
 
 namespace varnek::aggregation_test {
 namespace {
@@ -37,7 +38,7 @@ protected:
     void makeForecastReady() {
         m_held->release(smallRegionSet());
         QFuture<void> load = adminForecast->ensureReady();
-        ASSERT_TRUE(QTest::qWaitFor([&load] { return load.isFinished(); }, 5'000));
+        ASSERT_TRUE(testing::eventually([&load] { return load.isFinished(); }));
         ASSERT_TRUE(adminForecast->ready());
     }
 

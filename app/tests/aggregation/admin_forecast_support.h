@@ -12,6 +12,7 @@
 
 #include "geo_names/wgs84_geodesic.h"
 #include "services/aggregation/admin_intensity_forecast.h"
+#include "support/eventually.h"
 
 namespace varnek::aggregation_test {
 
@@ -78,7 +79,7 @@ struct HeldForecastSources {
             release({});
         }
         QFuture<void> load = forecast.ensureReady();
-        EXPECT_TRUE(QTest::qWaitFor([&load] { return load.isFinished(); }, 5'000));
+        EXPECT_TRUE(testing::eventually([&load] { return load.isFinished(); }));
     }
 };
 

@@ -15,6 +15,7 @@
 #include "aggregation/admin_forecast_support.h"
 #include "native/native_core.h"
 #include "seismology/jma_intensity.h"
+#include "support/eventually.h"
 
 namespace varnek::aggregation_test {
 namespace {
@@ -33,7 +34,7 @@ EarthquakeEvent warningAt(double lat, double lon, double magnitude = 7.0, double
 
 bool becomesReady(AdminIntensityForecast& forecast) {
     QFuture<void> load = forecast.ensureReady();
-    return QTest::qWaitFor([&load] { return load.isFinished(); }, 5'000);
+    return QTest::qWaitFor([&load] { return load.isFinished(); }, testing::kEventuallyMs);
 }
 
 std::vector<std::pair<QString, QString>> entriesOf(const AdminForecastSummary& summary) {

@@ -64,7 +64,7 @@ protected:
         auto* gate = app->findChild<TermsGate*>();
         EXPECT_NE(gate, nullptr);
         if (gate != nullptr) {
-            EXPECT_TRUE(QTest::qWaitFor([gate] { return gate->isOpen(); }));
+            EXPECT_TRUE(testing::eventually([gate] { return gate->isOpen(); }));
         }
         // Ready: the home screen has read the settings file and published it.
         EXPECT_TRUE(testing::eventually(
@@ -151,14 +151,14 @@ TEST_F(VarnekAppTest, NothingBehindTheTermsGateExistsUntilTheTermsAreAccepted) {
     const OpenApp app = makeApp();
     auto* screen = app->findChild<TermsAcceptanceView*>();
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([screen] { return screen->isVisibleTo(screen->window()); }));
+    ASSERT_TRUE(testing::eventually([screen] { return screen->isVisibleTo(screen->window()); }));
     EXPECT_EQ(app->findChild<CloudGate*>(), nullptr);
     EXPECT_EQ(app->findChild<HomeScreen*>(), nullptr);
 
     app->findChild<QCheckBox*>(QStringLiteral("agree"))->click();
     app->findChild<QPushButton*>(QStringLiteral("accept"))->click();
-    EXPECT_TRUE(testing::eventually(
-        [&app] { return app->findChild<HomeScreen*>() != nullptr; }, kHomeScreenMs));
+    EXPECT_TRUE(testing::eventually([&app] { return app->findChild<HomeScreen*>() != nullptr; },
+                                    kHomeScreenMs));
     EXPECT_EQ(app->findChildren<CloudGate*>().size(), 1);
 }
 
@@ -171,7 +171,7 @@ TEST_F(VarnekAppTest, TermsGatePublishesTheFileAndTheFrameFollowsIt) {
     auto* home = app->findChild<HomeScreen*>();
     EXPECT_EQ(AppLocalizations::of(home)->localeName(), QStringLiteral("ko"));
     EXPECT_EQ(home->locale().language(), QLocale::Korean);
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(testing::eventually([&] {
         return QApplication::palette().color(QPalette::Highlight) ==
                buildDarkTheme(3).colors.primary;
     }));
@@ -199,7 +199,7 @@ TEST_F(VarnekAppTest, AccentChangeFadesWhileTheGateChainStays) {
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0x15171A));
     EXPECT_EQ(QApplication::font().families().value(0), QStringLiteral("MiSans"));
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return home->palette().color(QPalette::Highlight) == blue; }));
+        testing::eventually([&] { return home->palette().color(QPalette::Highlight) == blue; }));
 
     std::vector<QColor> seen;
     QObject::connect(app.get(), &VarnekApp::themeChanged,
@@ -213,7 +213,7 @@ TEST_F(VarnekAppTest, AccentChangeFadesWhileTheGateChainStays) {
     EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), green);
     EXPECT_EQ(viewTheme(*home)->colors.primary, green);  // painted views read the same theme
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return home->palette().color(QPalette::Highlight) == green; }));
+        testing::eventually([&] { return home->palette().color(QPalette::Highlight) == green; }));
     const bool blended = std::any_of(seen.begin(), seen.end(), [&](const QColor& color) {
         return color != blue && color != green;
     });

@@ -4,6 +4,7 @@
 
 #include "endpoints/service_endpoints.h"
 #include "services/ntp/ntp_clock.h"
+#include "support/eventually.h"
 #include "support/servers/local_http_server.h"
 #include "support/servers/tls_identity.h"
 #include "support/task_wait.h"
@@ -262,7 +263,7 @@ TEST_F(NtpClockTest, GivesUpOnASilentServerAfterFourSeconds) {
     EXPECT_EQ(ntp.error(), kUnavailable);
 
     // The client hangs up on the request it gave up, so no late answer can count.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server.heldRequests() == 0; }));
+    EXPECT_TRUE(testing::eventually([&] { return server.heldRequests() == 0; }));
     EXPECT_FALSE(ntp.synced());
 }
 

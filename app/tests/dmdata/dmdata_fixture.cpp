@@ -1,4 +1,5 @@
 #include "dmdata_fixture.h"
+#include "support/eventually.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -20,7 +21,7 @@ DmdataFixture::BrowserAnswer DmdataFixture::browse(const QUrl& url) {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = browser.get(request);
-    EXPECT_TRUE(QTest::qWaitFor([reply] { return reply->isFinished(); }, 5'000));
+    EXPECT_TRUE(testing::eventually([reply] { return reply->isFinished(); }));
     BrowserAnswer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
                          QUrl::fromEncoded(reply->rawHeader("Location")), reply->readAll()};
     reply->deleteLater();

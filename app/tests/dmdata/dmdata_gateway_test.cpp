@@ -3,6 +3,7 @@
 #include "dmdata_fixture.h"
 #include "services/dmdata/dmdata_live_gateway.h"
 #include "services/dmdata/telegrams/dmdata_document_store.h"
+#include "support/eventually.h"
 #include "support/log_capture.h"
 #include "support/qt_printers.h"
 #include "support/samples/jma_xml_samples.h"
@@ -42,15 +43,14 @@ protected:
     void bind() { await(gateway.bindApiKey(QStringLiteral("key-1"))); }
     void switchOn() { await(gateway.configure(true, true, true, true)); }
     bool connected() {
-        return QTest::qWaitFor([&] { return gateway.arbiter().connected; }, 5'000);
+        return QTest::qWaitFor([&] { return gateway.arbiter().connected; }, testing::kEventuallyMs);
     }
     // Sends a message and waits until the gateway has counted it.
     void deliver(const nlohmann::json& message) {
         const qint64 before = gateway.status().telegramCount;
         standin.sendToAll(message);
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return gateway.status().telegramCount > before && gateway.parsesIdle(); },
-            10'000));
+        EXPECT_TRUE(testing::eventually(
+            [&] { return gateway.status().telegramCount > before && gateway.parsesIdle(); }));
     }
     // The check-th contract check has failed and its retry waits.
     bool retryingAfter(qsizetype check) {
@@ -59,7 +59,7 @@ protected:
                 return contractChecks() == check &&
                        statuses.last() == text(DmdataLiveGateway::kRetrying);
             },
-            5'000);
+            testing::kEventuallyMs);
     }
     qsizetype contractChecks() const {
         qsizetype checks = 0;
@@ -70,7 +70,8 @@ protected:
     }
     bool noSocketOpen() {
         return QTest::qWaitFor(
-            [&] { return standin.openSockets.empty() && standin.channels().isEmpty(); }, 5'000);
+            [&] { return standin.openSockets.empty() && standin.channels().isEmpty(); },
+            testing::kEventuallyMs);
     }
 
     QList<DmdataFeed> feeds;
@@ -172,7 +173,7 @@ TEST_F(DmdataGatewayTest, AContractCheckOfAnOlderConfigurationDoesNothing) {
     bind();
     standin.holdApiRequests = true;
     QCoro::Task<void> held = gateway.configure(true, true, true, true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return contractChecks() == 1; }, 5'000));
+    ASSERT_TRUE(testing::eventually([&] { return contractChecks() == 1; }));
     await(gateway.configure(false, true, true, true));
     clock.advance(DmdataRestClient::kRequestLimitMs);  // the held check fails now
     await(std::move(held));
@@ -201,7 +202,7 @@ TEST_F(DmdataGatewayTest, ALargeBulletinIsParsedAwayAndKeepsItsPlaceBeforeALater
         sampleMessage(QStringLiteral("ts"), QStringLiteral("32-39_11_02_250206_VTSE41"));
     standin.sendToAll(large);
     standin.sendToAll(tsunami);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return feeds.size() == 2; }, 10'000));
+    ASSERT_TRUE(testing::eventually([&] { return feeds.size() == 2; }));
     ASSERT_TRUE(feeds[0].event) << "the intensity report comes first";
     EXPECT_EQ(feeds[0].reports.size(), 1);
     EXPECT_TRUE(feeds[0].tsunamiAlerts.isEmpty());

@@ -5,6 +5,7 @@
 #include "dmdata_fixture.h"
 #include "services/dmdata/dmdata_live_gateway.h"
 #include "state/sources/dmdata_controller.h"
+#include "support/eventually.h"
 #include "support/interface_language.h"
 #include "ui/dmdata/dmdata_settings_page.h"
 
@@ -50,7 +51,7 @@ protected:
     void press(const char* name) const { child<QAbstractButton>(name)->click(); }
     QString shown(const char* name) const { return child<QLabel>(name)->text(); }
     bool settled() const {
-        return QTest::qWaitFor([this] { return !page->isBusy(); }, 10'000);
+        return QTest::qWaitFor([this] { return !page->isBusy(); }, testing::kEventuallyMs);
     }
 
     DmdataController controller{
@@ -70,7 +71,7 @@ TEST_F(DmdataPageOverLiveGateway, TheStandinKeyBindsAndTestConnectionListsItsCon
     EXPECT_EQ(page->message(), u"已绑定。正在核对契约…"_s);
     EXPECT_TRUE(child<QLineEdit>("apiKey")->text().isEmpty());
     EXPECT_EQ(shown("account"), u"账号：API Key ····-key"_s);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return controller.arbiter().connected; }, 10'000));
+    ASSERT_TRUE(testing::eventually([this] { return controller.arbiter().connected; }));
 
     press("verify");
     ASSERT_TRUE(settled());

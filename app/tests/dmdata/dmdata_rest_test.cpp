@@ -6,6 +6,7 @@
 #include "io/format_error.h"
 #include "net/http_errors.h"
 #include "services/dmdata/dmdata_rest_answer.h"
+#include "support/eventually.h"
 #include "support/qt_printers.h"
 
 namespace varnek::testing {
@@ -66,7 +67,8 @@ TEST(DmdataSocketTicket, AnIdOutsideTheSignedRangeReadsAsNone) {
         {"-12.9", -12},
     };
     for (const auto& [id, read] : cases) {
-        const auto answer = nlohmann::json::parse(std::string(R"({"websocket":{"id":)") + id + "}}");
+        const auto answer =
+            nlohmann::json::parse(std::string(R"({"websocket":{"id":)") + id + "}}");
         EXPECT_EQ(dmdata_rest::socketTicketFrom(answer).id, read) << id;
     }
 }
@@ -168,14 +170,14 @@ TEST_F(DmdataRestTest, HungRequestsEndOnTheClock) {
     standin.addApiKey(QStringLiteral("key-1"));
     standin.holdApiRequests = true;
     QCoro::Task<QList<DmdataContract>> contracts = api.fetchContracts();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !standin.apiRequests().empty(); }, 5'000));
+    ASSERT_TRUE(testing::eventually([&] { return !standin.apiRequests().empty(); }));
     EXPECT_EQ(clock.msToNextTimer(), DmdataRestClient::kRequestLimitMs);
     clock.advance(DmdataRestClient::kRequestLimitMs);
     ASSERT_TRUE(waitUntilReady(contracts));
     EXPECT_THROW(resultOf(contracts), HttpTimeoutError);
 
     QCoro::Task<void> closing = api.closeSocket(3);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin.apiRequests().size() == 2; }, 5'000));
+    ASSERT_TRUE(testing::eventually([&] { return standin.apiRequests().size() == 2; }));
     EXPECT_EQ(clock.msToNextTimer(), DmdataRestClient::kCloseLimitMs);
     clock.advance(DmdataRestClient::kCloseLimitMs);
     await(std::move(closing));

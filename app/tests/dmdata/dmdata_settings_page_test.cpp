@@ -13,6 +13,7 @@
 #include "config/settings_service.h"
 #include "platform/secrets/memory_secure_store.h"
 #include "state/sources/dmdata_controller.h"
+#include "support/eventually.h"
 #include "support/fakes/scripted_dmdata_gateway.h"
 #include "support/interface_language.h"
 #include "support/local_time_zone.h"
@@ -69,7 +70,7 @@ public:
     QLineEdit* field(const char* name) const { return child<QLineEdit>(name); }
     QString shown(const char* name) const { return child<QLabel>(name)->text(); }
     void settle() const {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isBusy(); }));
+        ASSERT_TRUE(testing::eventually([this] { return !page->isBusy(); }));
     }
     // Bound and enabled as the client reports after a binding.
     void bindDirectly(const QString& key = u"dm-key-1234"_s) {
@@ -302,7 +303,7 @@ protected:
         query.setQueryItems(answer);
         target.setQuery(query);
         std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(target)));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }));
+        EXPECT_TRUE(testing::eventually([&] { return reply->isFinished(); }));
         return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     }
 
@@ -323,7 +324,8 @@ TEST_F(DmdataOAuthPageTest, TheRightStateBindsAndRemovesTheSection) {
 
     const QString state = authorization.queryItemValue(u"state"_s);
     EXPECT_EQ(browse(redirect(authorization), {{u"code"_s, u"c-1"_s}, {u"state"_s, state}}), 200);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !page->message().isEmpty() && !page->isBusy(); }));
+    ASSERT_TRUE(
+        testing::eventually([this] { return !page->message().isEmpty() && !page->isBusy(); }));
     EXPECT_EQ(page->message(), u"OAuth2 绑定完成，正在核对契约…"_s);
     EXPECT_EQ(gateway->calls, QStringList{u"oauth "_s + state + u" c-1"_s});
     EXPECT_FALSE(child("oauthPending")->isVisible());
@@ -366,7 +368,7 @@ TEST_F(DmdataOAuthPageTest, ARefusalIsSaid) {
                                          {u"error_description"_s, u"user said no"_s},
                                          {u"state"_s, authorization.queryItemValue(u"state"_s)}}),
         400);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !page->message().isEmpty(); }));
+    ASSERT_TRUE(testing::eventually([this] { return !page->message().isEmpty(); }));
     EXPECT_TRUE(page->message().startsWith(u"授权未完成：DMDATA: 授权失败：access_denied"_s))
         << page->message().toStdString();
     EXPECT_TRUE(gateway->calls.isEmpty());
@@ -380,7 +382,7 @@ TEST_F(DmdataOAuthPageTest, LeavingWhileWaitingClosesThePortAndBindsNothing) {
     QTcpSocket probe;
     probe.connectToHost(QHostAddress::LocalHost, quint16(target.port()));
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return probe.state() == QAbstractSocket::UnconnectedState; }));
+        testing::eventually([&] { return probe.state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_EQ(probe.error(), QAbstractSocket::ConnectionRefusedError);
     delete std::exchange(page, nullptr);
     runPostedResumes();

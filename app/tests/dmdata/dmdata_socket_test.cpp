@@ -8,6 +8,7 @@
 
 #include "dmdata_fixture.h"
 #include "services/dmdata/dmdata_socket.h"
+#include "support/eventually.h"
 #include "support/qt_printers.h"
 #include "support/samples/jma_xml_samples.h"
 
@@ -100,7 +101,8 @@ protected:
     }
     bool connectedAs(qint64 socketId) {
         return QTest::qWaitFor(
-            [&] { return statuses.contains(QStringLiteral("已连接（%1）").arg(socketId)); }, 5'000);
+            [&] { return statuses.contains(QStringLiteral("已连接（%1）").arg(socketId)); },
+            testing::kEventuallyMs);
     }
 
     FlakyApi flaky{api};
@@ -117,7 +119,7 @@ TEST_F(DmdataSocketTest, ConnectsAnswersPingsAndDeliversTelegrams) {
     EXPECT_FALSE(kConnecting.startsWith(QStringLiteral("已连接")));
 
     standin.sendToAll({{"type", "ping"}, {"pingId", 5}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !standin.received.isEmpty(); }, 5'000));
+    ASSERT_TRUE(testing::eventually([&] { return !standin.received.isEmpty(); }));
     EXPECT_EQ(standin.received, QStringList{QStringLiteral(R"({"pingId":"5","type":"pong"})")});
 
     const QByteArray xml = jmaXmlSample(QStringLiteral("77_01_01_240613_VXSE45"));
@@ -125,7 +127,7 @@ TEST_F(DmdataSocketTest, ConnectsAnswersPingsAndDeliversTelegrams) {
     standin.sendToAll(DmdataEnvelope::data(QStringLiteral("junk"), QStringLiteral("VXSE45"),
                                            "no markup", DmdataEnvelope::Packing::PlainText));
     standin.sendToAll(DmdataEnvelope::data(QStringLiteral("t1"), QStringLiteral("VXSE45"), xml));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !telegrams.isEmpty(); }, 5'000));
+    ASSERT_TRUE(testing::eventually([&] { return !telegrams.isEmpty(); }));
     EXPECT_EQ(telegrams.size(), 1);
     EXPECT_EQ(telegrams.first().id, QStringLiteral("t1"));
     EXPECT_EQ(telegrams.first().body, QString::fromUtf8(xml));
@@ -137,13 +139,13 @@ TEST_F(DmdataSocketTest, ServerErrorsReconnectOnlyWhenTheyCloseTheChannel) {
     socket->start();
     ASSERT_TRUE(connectedAs(100));
     standin.sendToAll({{"type", "error"}, {"close", false}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return statuses.size() == 4; }, 5'000));
+    ASSERT_TRUE(testing::eventually([&] { return statuses.size() == 4; }));
     EXPECT_EQ(statuses.back(), QStringLiteral("服务端错误：WebSocket error"));
     EXPECT_EQ(clock.msToNextTimer(), DmdataSocket::kServerPingIntervalMs) << "no reconnect";
     EXPECT_EQ(standin.channels().size(), 1);
 
     standin.sendToAll({{"type", "error"}, {"error", "ticket expired"}, {"close", true}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return statuses.size() == 5; }, 5'000));
+    ASSERT_TRUE(testing::eventually([&] { return statuses.size() == 5; }));
     EXPECT_EQ(statuses.back(), QStringLiteral("服务端错误：ticket expired"));
     EXPECT_EQ(clock.msToNextTimer(), 2'000);
     // The next attempt first gives the previous server-side socket back.
@@ -159,7 +161,7 @@ TEST_F(DmdataSocketTest, ReconnectDelaysDoubleToAMinuteAndResetOnConnection) {
     socket->start();
     QList<qint64> delays;
     for (int attempt = 0; attempt < 7; ++attempt) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return clock.msToNextTimer().has_value(); }, 5'000));
+        ASSERT_TRUE(testing::eventually([&] { return clock.msToNextTimer().has_value(); }));
         delays.append(*clock.msToNextTimer());
         clock.advance(*clock.msToNextTimer());
     }
@@ -168,12 +170,12 @@ TEST_F(DmdataSocketTest, ReconnectDelaysDoubleToAMinuteAndResetOnConnection) {
     EXPECT_EQ(flaky.starts, 8);
 
     flaky.failStarts = false;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clock.msToNextTimer().has_value(); }, 5'000));
+    ASSERT_TRUE(testing::eventually([&] { return clock.msToNextTimer().has_value(); }));
     clock.advance(*clock.msToNextTimer());
     ASSERT_TRUE(connectedAs(100));
     standin.closeChannels();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return statuses.back() == QStringLiteral("连接已断开，正在重连…"); }, 5'000));
+    ASSERT_TRUE(testing::eventually(
+        [&] { return statuses.back() == QStringLiteral("连接已断开，正在重连…"); }));
     EXPECT_EQ(clock.msToNextTimer(), 2'000);
 }
 
@@ -184,8 +186,8 @@ TEST_F(DmdataSocketTest, NothingHappensAfterDispose) {
     socket->dispose();
     const qsizetype reported = statuses.size();
     // The server-side socket is given back and nothing is left to fire.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return standin.openSockets.empty() && !clock.msToNextTimer(); }, 5'000));
+    ASSERT_TRUE(
+        testing::eventually([&] { return standin.openSockets.empty() && !clock.msToNextTimer(); }));
     EXPECT_EQ(flaky.closed, QList<qint64>{100});
     EXPECT_TRUE(standin.channels().isEmpty());
     EXPECT_EQ(statuses.size(), reported);
@@ -194,7 +196,7 @@ TEST_F(DmdataSocketTest, NothingHappensAfterDispose) {
     socket = makeSocket();
     standin.holdApiRequests = true;
     socket->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standin.apiRequests().size() == 3; }, 5'000));
+    ASSERT_TRUE(testing::eventually([&] { return standin.apiRequests().size() == 3; }));
     socket->dispose();
     standin.holdApiRequests = false;
     clock.advance(DmdataRestClient::kRequestLimitMs);
@@ -231,7 +233,7 @@ TEST_F(DmdataSocketTest, AServerThatGoesSilentIsProbedThenLeftWithinTheIdleLimit
     for (int ping = 1; ping <= 3; ++ping) {
         clock.advance(DmdataSocket::kServerPingIntervalMs - 1);
         standin.sendToAll({{"type", "ping"}, {"pingId", ping}});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return standin.received.size() == ping; }, 5'000));
+        ASSERT_TRUE(testing::eventually([&] { return standin.received.size() == ping; }));
     }
     const qsizetype reported = statuses.size();
 
@@ -240,8 +242,8 @@ TEST_F(DmdataSocketTest, AServerThatGoesSilentIsProbedThenLeftWithinTheIdleLimit
     clock.advance(DmdataSocket::kIdleLimitMs - 1);
     EXPECT_EQ(statuses.size(), reported) << "given up before the idle limit";
     clock.advance(1);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return statuses.back() == QStringLiteral("连接中断，正在重连…"); }, 5'000));
+    ASSERT_TRUE(testing::eventually(
+        [&] { return statuses.back() == QStringLiteral("连接中断，正在重连…"); }));
     EXPECT_EQ(clock.msToNextTimer(), 2'000);
     clock.advance(2'000);
     ASSERT_TRUE(connectedAs(101));
@@ -256,8 +258,8 @@ TEST_F(DmdataSocketTest, OnlyAnEncryptedSocketAddressIsOpened) {
     };
     const std::unique_ptr<DmdataSocket> socket = makeSocket();
     socket->start();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return statuses.contains(QStringLiteral("连接失败，正在重连…")); }, 5'000));
+    ASSERT_TRUE(testing::eventually(
+        [&] { return statuses.contains(QStringLiteral("连接失败，正在重连…")); }));
     EXPECT_TRUE(standin.channels().isEmpty());
     // The refused ticket's server-side socket is given back before the next one is asked for.
     flaky.rewriteUrl = nullptr;

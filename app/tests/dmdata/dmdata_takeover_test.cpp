@@ -3,6 +3,7 @@
 #include "services/aggregation/aggregation_service.h"
 #include "services/dmdata/dmdata_live_gateway.h"
 #include "state/sources/dmdata_controller.h"
+#include "support/eventually.h"
 #include "support/feed/scripted_catalog_feed.h"
 #include "support/qt_printers.h"
 #include "support/samples/jma_xml_samples.h"
@@ -67,12 +68,10 @@ protected:
     void deliver(const QString& id, const QString& prefix) {
         const qint64 before = controller.status().telegramCount;
         standin.sendToAll(DmdataEnvelope::data(id, prefix.section(u'_', -1), jmaXmlSample(prefix)));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                const auto* gateway = dynamic_cast<const DmdataLiveGateway*>(&controller.gateway());
-                return controller.status().telegramCount > before && gateway->parsesIdle();
-            },
-            10'000));
+        ASSERT_TRUE(testing::eventually([&] {
+            const auto* gateway = dynamic_cast<const DmdataLiveGateway*>(&controller.gateway());
+            return controller.status().telegramCount > before && gateway->parsesIdle();
+        }));
     }
     CatalogUpdate update(const QString& source, QList<EarthquakeEvent> events) {
         return {
@@ -115,7 +114,7 @@ protected:
 TEST_F(DmdataTakeoverTest, DmdataWarningsAndListTakeOverAndSwitchingOffGivesTheFreeSourcesBack) {
     applySettings(true);
     await(controller.bindApiKey(QStringLiteral("key-1")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.arbiter().connected; }, 5'000));
+    ASSERT_TRUE(testing::eventually([&] { return controller.arbiter().connected; }));
     aggregation->syncDmdataArbiter();
     ASSERT_TRUE(controller.arbiter().disableFreeEew());
 
@@ -158,9 +157,9 @@ TEST_F(DmdataTakeoverTest, DmdataWarningsAndListTakeOverAndSwitchingOffGivesTheF
         update(QStringLiteral("wolfxEew"), {feedEew(QStringLiteral("w2"), clock.nowMs())}));
     EXPECT_TRUE(findEvent(aggregation->activeEewNow(), QStringLiteral("w2")));
     EXPECT_EQ(probe(QStringLiteral("Wolfx JMA EEW"))->status, std::nullopt);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return standin.openSockets.empty() && standin.channels().isEmpty(); }, 5'000))
-        << "no socket stays open";
+    EXPECT_TRUE(testing::eventually([&] {
+        return standin.openSockets.empty() && standin.channels().isEmpty();
+    })) << "no socket stays open";
 }
 
 }  // namespace

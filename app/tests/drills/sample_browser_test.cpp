@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "support/eventually.h"
 #include "support/interface_language.h"
 #include "support/qt_printers.h"
 #include "support/task_wait.h"
@@ -78,14 +79,14 @@ TEST_F(SampleBrowserTest, FiltersByChipAndQueryWhileTheCountStaysTheTotal) {
 
 TEST_F(SampleBrowserTest, OpensOnTheSearchEscClosesEmptyArrowsAndEnterPick) {
     auto dismissed = JmaXmlSampleBrowser::choose(library(), window);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet().isVisible(); }));
+    ASSERT_TRUE(testing::eventually([&] { return sheet().isVisible(); }));
     EXPECT_EQ(sheet().focusWidget(), &sheet().search());
     QTest::keyClick(&sheet().search(), Qt::Key_Escape);
     ASSERT_TRUE(testing::waitUntilReady(dismissed));
     EXPECT_EQ(testing::resultOf(dismissed), std::nullopt);
 
     auto picked = JmaXmlSampleBrowser::choose(library(), window);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(testing::eventually([&] {
         auto* open = window.findChild<JmaXmlSampleBrowser*>();
         return open != nullptr && open->isVisible() &&
                QApplication::focusWidget() == &open->search();

@@ -6,6 +6,7 @@
 #include "drill_fixture.h"
 #include "map/static_layers.h"
 #include "state/sources/bulletin_providers.h"
+#include "support/eventually.h"
 #include "support/interface_language.h"
 #include "support/qt_printers.h"
 #include "support/samples/jma_xml_samples.h"
@@ -53,7 +54,7 @@ protected:
             drills.scope, [this] { ++started; }, nullptr, TrainingPanelSources{&coast, &presets});
         panel->resize(480, 1200);
         panel->show();
-        if (!QTest::qWaitFor([this] { return samples().size() == 8; })) {
+        if (!QTest::qWaitFor([this] { return samples().size() == 8; }, testing::kEventuallyMs)) {
             ADD_FAILURE() << "the sample list did not load";
         }
     }
@@ -155,7 +156,7 @@ TEST_F(SampleRunTest, ATsunamiSampleSetsTheDrillAlertSoundsItAndShowsTheSwitchOn
     EXPECT_EQ(alert.eventId, QStringLiteral("TEST_JMAXML_TSUNAMI"));
     EXPECT_TRUE(alert.headline.startsWith(QStringLiteral("演练：")));
     EXPECT_TRUE(alert.drill);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !drills.soundsStarted().isEmpty(); }));
+    EXPECT_TRUE(testing::eventually([this] { return !drills.soundsStarted().isEmpty(); }));
     EXPECT_TRUE(panel->findChild<DrillSwitchRow*>(QStringLiteral("tsunamiSwitch"))->isOn());
 }
 

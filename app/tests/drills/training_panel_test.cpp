@@ -8,6 +8,7 @@
 
 #include "drill_fixture.h"
 #include "map/static_layers.h"
+#include "support/eventually.h"
 #include "support/interface_language.h"
 #include "support/qt_printers.h"
 #include "ui/drills/drill_action_bar.h"
@@ -184,7 +185,7 @@ TEST_F(TrainingPanelTest, TheTsunamiSwitchSoundsWhenSoundIsOnAndClearsAnyDrillAl
 
     drills.setSoundEnabled(true);
     flip("tsunamiSwitch");
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !drills.soundsStarted().isEmpty(); }));
+    EXPECT_TRUE(testing::eventually([this] { return !drills.soundsStarted().isEmpty(); }));
 
     TsunamiAlert sample;
     sample.headline = QStringLiteral("津波警報");

@@ -19,6 +19,7 @@
 #include "services/cloud/cloud_error.h"
 #include "services/feed/catalog_encoding.h"
 #include "services/feed/catalog_feed_client.h"
+#include "support/eventually.h"
 #include "support/qt_printers.h"
 #include "support/servers/standin_server.h"
 #include "support/task_wait.h"
@@ -43,7 +44,7 @@ public:
 
     // Reads until `count` items have come in all, or the stream ended; false
     // when neither happened within the real time given.
-    bool readUntil(size_t count, int timeoutMs = 10'000) {
+    bool readUntil(size_t count, int timeoutMs = kEventuallyMs) {
         m_target = count;
         if (!m_pulling && !finished && items.size() < count) {
             m_pulling = true;
@@ -51,7 +52,7 @@ public:
         }
         return QTest::qWaitFor([&] { return finished || items.size() >= count; }, timeoutMs);
     }
-    bool readToEnd(int timeoutMs = 10'000) { return readUntil(size_t(-1), timeoutMs); }
+    bool readToEnd(int timeoutMs = kEventuallyMs) { return readUntil(size_t(-1), timeoutMs); }
 
     // The CloudError code it failed with; empty when it did not fail that way.
     QString cloudError() const {

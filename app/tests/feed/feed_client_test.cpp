@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "feed_client_harness.h"
+#include "support/eventually.h"
 
 namespace varnek::testing {
 namespace {
@@ -156,23 +157,29 @@ TEST(FeedClient, SignOutOrDisposalDuringTheChallengeEndsWithoutAStreamRequest) {
     for (const bool disposal : {false, true}) {
         SCOPED_TRACE(disposal ? "dispose" : "sign-out");
         FeedClientHarness h(standardScript());
-        h.standin.arm({{"on", "challenge"}, {"delayMs", 400}});
+        // Both challenges wait at the stand-in until the client has been disposed or signed out.
+        h.standin.arm({{"on", "challenge"}, {"hold", true}});
+        h.standin.arm({{"on", "challenge"}, {"hold", true}});
         StreamReader<FeedResource> stream(h.feed->resources(QStringLiteral("cenc.latest")));
         StreamReader<CatalogUpdate> updates(h.feed->updates());
-        stream.readUntil(1, 150);
+        stream.readUntil(1, 1);
         updates.readUntil(1, 1);
+        ASSERT_TRUE(
+            testing::eventually([&] { return h.standin.state().at("armedFaults").empty(); }));
         if (disposal) {
             h.feed->dispose();
         } else {
             h.token.reset();
         }
+        h.standin.release();
         ASSERT_TRUE(stream.readToEnd());
         ASSERT_TRUE(updates.readToEnd());
         EXPECT_TRUE(stream.items.empty());
         EXPECT_FALSE(stream.error) << stream.failure();
         EXPECT_TRUE(updates.items.empty());
-        // The held challenge is answered after its delay; a stream request would follow it.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !h.requestsTo("/v2/feeds/challenge").empty(); }));
+        // A stream request would follow the answered challenges at once.
+        ASSERT_TRUE(
+            testing::eventually([&] { return h.requestsTo("/v2/feeds/challenge").size() == 2; }));
         settleEvents();
         EXPECT_TRUE(h.requestsTo("/v2/feeds/stream").empty());
     }
@@ -192,7 +199,7 @@ TEST(FeedClient, LiveStationStreamsHaveConnectionsOfTheirOwnClosedWithThem) {
     StreamReader<FeedResource> typhoon(h.feed->resources(QStringLiteral("typhoon.track")));
     ASSERT_TRUE(cenc.readToEnd());
     ASSERT_TRUE(typhoon.readToEnd());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return h.requestsTo("/v2/feeds/stream").size() == 4; }));
+    ASSERT_TRUE(testing::eventually([&] { return h.requestsTo("/v2/feeds/stream").size() == 4; }));
     const std::vector<Json> streams = h.requestsTo("/v2/feeds/stream");
     const auto liveA = streams[0].at("connection");
     const auto liveB = streams[1].at("connection");
@@ -200,7 +207,7 @@ TEST(FeedClient, LiveStationStreamsHaveConnectionsOfTheirOwnClosedWithThem) {
     EXPECT_EQ(streams[2].at("connection"), streams[3].at("connection"));
     EXPECT_NE(streams[2].at("connection"), liveA);
     EXPECT_NE(streams[2].at("connection"), liveB);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(testing::eventually([&] {
         const Json closed = h.standin.state().at("closedConnections");
         return std::find(closed.begin(), closed.end(), liveA) != closed.end() &&
                std::find(closed.begin(), closed.end(), liveB) != closed.end();
@@ -270,13 +277,14 @@ TEST(FeedClient, BackOffWhileTheServiceIsDownIsResetByOneUpdate) {
     EXPECT_EQ(updates.items.back().source, QStringLiteral("wolfxEew"));
     EXPECT_FALSE(updates.items.back().status);
     // That connection ends after its list: the next wait is 2 s again.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return h.requestsTo("/v2/feeds/stream").size() == 1; }));
+    ASSERT_TRUE(testing::eventually([&] { return h.requestsTo("/v2/feeds/stream").size() == 1; }));
     updates.readUntil(expected + 2, 1);
     h.advance(1'999);
     EXPECT_EQ(h.clock.msToNextTimer(), 1);
     EXPECT_EQ(h.standin.state().at("challenges").size(), 1u);
     h.advance(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return h.standin.state().at("challenges").size() == 2; }));
+    ASSERT_TRUE(
+        testing::eventually([&] { return h.standin.state().at("challenges").size() == 2; }));
     h.feed->dispose();
     ASSERT_TRUE(updates.readToEnd());
     EXPECT_FALSE(updates.error);
@@ -296,14 +304,14 @@ TEST(FeedClient, AListReplayedAfterAReconnectIsDropped) {
     StreamReader<CatalogUpdate> updates(h.feed->updates());
     ASSERT_TRUE(updates.readUntil(1));
     updates.readUntil(2, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return h.requestsTo("/v2/feeds/stream").size() == 1; }));
+    ASSERT_TRUE(testing::eventually([&] { return h.requestsTo("/v2/feeds/stream").size() == 1; }));
     h.advance(2'000);
     ASSERT_TRUE(updates.readUntil(2));
     updates.readUntil(3, 1);
     // The second connection has been read to its end once the client waits the 2 s after a
     // connection that delivered an update; the live timers of a connection are 15 s and more.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return h.requestsTo("/v2/feeds/stream").size() == 2; }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return h.clock.msToNextTimer() == 2'000; }))
+    ASSERT_TRUE(testing::eventually([&] { return h.requestsTo("/v2/feeds/stream").size() == 2; }));
+    ASSERT_TRUE(testing::eventually([&] { return h.clock.msToNextTimer() == 2'000; }))
         << h.clock.msToNextTimer().value_or(-1);
     ASSERT_EQ(updates.items.size(), 2u) << "the replayed list is not delivered";
     EXPECT_EQ(updates.items[1].source, QStringLiteral("wolfxEew"));
@@ -372,9 +380,9 @@ TEST(FeedClient, LiveMediaFailsAfterFiftySecondsWithoutABlock) {
     // Heartbeats keep the body busy: each one puts its idle deadline 25 s ahead, past the item
     // deadline. But they are no blocks: the item deadline stays 50 s after the one block.
     h.advance(20'000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return h.clock.msToNextTimer() == 25'000; }, 20'000));
+    ASSERT_TRUE(testing::eventually([&] { return h.clock.msToNextTimer() == 25'000; }));
     h.advance(20'000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return h.clock.msToNextTimer() == 10'000; }, 20'000));
+    ASSERT_TRUE(testing::eventually([&] { return h.clock.msToNextTimer() == 10'000; }));
     h.advance(9'999);
     EXPECT_EQ(h.clock.msToNextTimer(), 1);
     EXPECT_FALSE(media.finished);

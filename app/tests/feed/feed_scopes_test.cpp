@@ -9,6 +9,7 @@
 #include "services/cloud/cloud_api.h"
 #include "services/cloud/cloud_error.h"
 #include "services/feed/feed_json.h"
+#include "support/eventually.h"
 #include "support/fakes/busy_worker_pool.h"
 
 namespace varnek::testing {
@@ -253,7 +254,7 @@ TEST(FeedResources, ACompressedProductExpiringWhileItExpandsFails) {
     // The product waits for a worker now; its life ends before it comes back.
     w.clock.advance(1);
     busy.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return task.isReady(); }));
+    ASSERT_TRUE(testing::eventually([&] { return task.isReady(); }));
     EXPECT_EQ(failureOf(result.error), "FormatError: Expired compressed resource");
 }
 

@@ -20,6 +20,7 @@
 #include "services/community/cloud_automation.h"
 #include "state/cloud_api_provider.h"
 #include "state/sources/cloud_providers.h"
+#include "support/eventually.h"
 #include "support/scope_clock.h"
 #include "support/servers/standin_server.h"
 #include "support/virtual_clock.h"
@@ -77,7 +78,7 @@ protected:
         // Calls the gate started without awaiting them (session check, achievements) are
         // answered on the loopback before the scope and its client go.
         const CloudApi& api = scope.read(cloudApiProvider);
-        EXPECT_TRUE(QTest::qWaitFor([&api] { return api.callsUnderWay() == 0; }, 10'000));
+        EXPECT_TRUE(testing::eventually([&api] { return api.callsUnderWay() == 0; }));
     }
 
     static QString configPath() {
@@ -126,14 +127,14 @@ protected:
         return *gate;
     }
 
-    bool waitForPage(CloudGate::Page page, int timeoutMs = 10'000) {
+    bool waitForPage(CloudGate::Page page, int timeoutMs = testing::kEventuallyMs) {
         return QTest::qWaitFor([&] { return gate->page() == page; }, timeoutMs);
     }
 
     // The policy timer's next tick, and its request answered.
     bool refreshAndWait(const std::function<bool()>& done) {
         clock.advance(CloudGate::kPolicyRefreshMs);
-        return QTest::qWaitFor(done, 10'000);
+        return QTest::qWaitFor(done, testing::kEventuallyMs);
     }
 
     CloudState cloud() { return *scope.watch(cloudProvider); }

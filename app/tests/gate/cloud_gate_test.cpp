@@ -44,7 +44,7 @@ protected:
         ASSERT_TRUE(waitForPage(Page::signIn));
         auto* signIn = find<QPushButton>("signIn");
         ASSERT_NE(signIn, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return signIn->isEnabled(); }, 10'000))
+        ASSERT_TRUE(testing::eventually([&] { return signIn->isEnabled(); }))
             << "the captcha must load before a sign-in can be sent";
         const DemoAccount account = demoAccount();
         QTest::keyClicks(find<QLineEdit>("user"), QStringLiteral("  ") + account.user);
@@ -106,7 +106,7 @@ TEST_F(CloudGateTest, SignsInThroughTheFormAndOutAgainClosingPushedPages) {
     scope.read(cloudAccountProvider).logout();
     ASSERT_TRUE(waitForPage(Page::signIn));
     EXPECT_TRUE(lastHome.isNull()) << "signing out removes the home screen";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stack->pushedCount() == 0; }, 1'000));
+    EXPECT_TRUE(testing::eventually([&] { return stack->pushedCount() == 0; }));
     EXPECT_TRUE(standin->findings().empty()) << standin->findings().dump();
 }
 
@@ -114,7 +114,7 @@ TEST_F(CloudGateTest, ARefusedCaptchaBringsANewOneAndShowsTheCode) {
     showGate();
     ASSERT_TRUE(waitForPage(Page::signIn));
     auto* signIn = find<QPushButton>("signIn");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return signIn->isEnabled(); }, 10'000));
+    ASSERT_TRUE(testing::eventually([&] { return signIn->isEnabled(); }));
     const DemoAccount account = demoAccount();
     QTest::keyClicks(find<QLineEdit>("user"), account.user);
     QTest::keyClicks(find<QLineEdit>("password"), account.password);
@@ -124,13 +124,13 @@ TEST_F(CloudGateTest, ARefusedCaptchaBringsANewOneAndShowsTheCode) {
     const int captchas = requestCount(QStringLiteral("GET /v1/accounts/captcha 200"));
     QTest::mouseClick(signIn, Qt::LeftButton);
     auto* error = find<QLabel>("error");
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return error->isVisible() && error->text().contains(u"invalid_captcha"); }, 10'000))
-        << error->text().toStdString() << " visible " << error->isVisible() << "\n"
+    ASSERT_TRUE(testing::eventually([&] {
+        return error->isVisible() && error->text().contains(u"invalid_captcha");
+    })) << error->text().toStdString()
+        << " visible " << error->isVisible() << "\n"
         << standin->log().mid(logStart).toStdString();
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return requestCount(QStringLiteral("GET /v1/accounts/captcha 200")) > captchas; },
-        10'000));
+    EXPECT_TRUE(testing::eventually(
+        [&] { return requestCount(QStringLiteral("GET /v1/accounts/captcha 200")) > captchas; }));
     EXPECT_EQ(gate->page(), Page::signIn);
 }
 

@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 
+#include "support/eventually.h"
+
 namespace varnek::testing {
 
 using nlohmann::json;
@@ -110,7 +112,7 @@ json smallGazetteer() {
 }
 
 bool waitFor(const QFuture<void>& future) {
-    return QTest::qWaitFor([&] { return future.isFinished(); }, 120'000);
+    return QTest::qWaitFor([&] { return future.isFinished(); }, kSlowWorkMs);
 }
 
 }  // namespace varnek::testing

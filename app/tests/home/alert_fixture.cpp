@@ -15,6 +15,7 @@
 #include "state/settings_provider.h"
 #include "state/sources/cloud_providers.h"
 #include "state/sources/dmdata_controller.h"
+#include "support/eventually.h"
 #include "support/samples/sample_eew.h"
 #include "support/samples/test_sounds.h"
 #include "support/scope_clock.h"
@@ -70,8 +71,8 @@ void AlertFixture::start(Settings settings) {
     HomeServices services = home.services();
     services.makeSpeechEngine = speech.factory();
     state = std::make_unique<HomeScreenState>(scope, std::move(services));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return state->ready(); }));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !state->tts().voices().isEmpty(); }));
+    ASSERT_TRUE(testing::eventually([this] { return state->ready(); }));
+    ASSERT_TRUE(testing::eventually([this] { return !state->tts().voices().isEmpty(); }));
 }
 
 void AlertFixture::publishPolicy(const CloudPolicy& policy) {
@@ -120,7 +121,7 @@ void AlertFixture::settleSpeech() const {
 }
 
 bool AlertFixture::spokenBecomes(const QStringList& texts) const {
-    return QTest::qWaitFor([&] { return speech.spokenTexts() == texts; }, 2'000);
+    return QTest::qWaitFor([&] { return speech.spokenTexts() == texts; }, testing::kEventuallyMs);
 }
 
 QStringList AlertFixture::windowCalls() const {

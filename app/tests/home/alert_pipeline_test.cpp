@@ -15,6 +15,7 @@
 #include "state/settings_provider.h"
 #include "state/sources/earthquake_provider.h"
 #include "state/training_provider.h"
+#include "support/eventually.h"
 #include "support/samples/test_sounds.h"
 
 namespace varnek {
@@ -46,7 +47,7 @@ protected:
     // whose speech depends on it loads it first, so it holds whichever test ran before.
     static void loadRegionalForecast() {
         const QFuture<void> regions = AdminIntensityForecast::instance().ensureReady();
-        ASSERT_TRUE(QTest::qWaitFor([&regions] { return regions.isFinished(); }, 20'000));
+        ASSERT_TRUE(testing::eventually([&regions] { return regions.isFinished(); }));
         ASSERT_TRUE(AdminIntensityForecast::instance().ready());
     }
     // The announcement of a warning as the screen words it, with its forecast's warned regions.

@@ -12,6 +12,7 @@
 #include "state/sources/earthquake_provider.h"
 #include "state/sources/jma_observed_intensity_provider.h"
 #include "state/training_provider.h"
+#include "support/eventually.h"
 
 namespace varnek {
 namespace {
@@ -79,7 +80,8 @@ protected:
     }
     // The tone of a tsunami warning is built on a worker before it plays.
     bool soundsBecome(qsizetype count) {
-        return QTest::qWaitFor([&] { return soundsStarted().size() == count; }, 10'000);
+        return QTest::qWaitFor([&] { return soundsStarted().size() == count; },
+                               testing::kEventuallyMs);
     }
     void nextTsunamiPoll() {
         clock.advance(HomeScreenState::kTsunamiPollMs);

@@ -13,6 +13,7 @@
 #include "state/sources/cloud_providers.h"
 #include "state/sources/earthquake_provider.h"
 #include "state/view_providers.h"
+#include "support/eventually.h"
 #include "support/fakes/fake_cloud_account.h"
 #include "support/fakes/no_dmdata.h"
 #include "support/scope_clock.h"
@@ -71,7 +72,7 @@ HomeScreen& DesktopFixture::open(int width, int height, Settings settings) {
     stack->resize(width, height);
     stack->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(stack.get()));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return home->state().ready(); }));
+    EXPECT_TRUE(testing::eventually([this] { return home->state().ready(); }));
     return *home;
 }
 

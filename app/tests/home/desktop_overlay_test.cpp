@@ -16,6 +16,7 @@
 #include "state/settings_provider.h"
 #include "state/sources/cloud_providers.h"
 #include "state/view_providers.h"
+#include "support/eventually.h"
 #include "support/task_wait.h"
 #include "ui/home/home_screen.h"
 #include "ui/layout/desktop_main_area.h"
@@ -71,7 +72,7 @@ TEST_F(DesktopOverlayTest, EditsTakeEffectAtOnceAndReachTheFileOnlyOnSave) {
     press(panel, "autoZoom");
     EXPECT_FALSE(current().autoZoom);
     press(panel, "close");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return home->settingsPanel() == nullptr; }));
+    ASSERT_TRUE(testing::eventually([this] { return home->settingsPanel() == nullptr; }));
     EXPECT_FALSE(current().autoZoom) << "closing keeps the edit in memory";
     EXPECT_TRUE(settingsFile().value(QStringLiteral("autoZoom")).toBool(true));
 
@@ -79,7 +80,7 @@ TEST_F(DesktopOverlayTest, EditsTakeEffectAtOnceAndReachTheFileOnlyOnSave) {
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->findChild<QCheckBox*>(QStringLiteral("autoZoom"))->isChecked());
     press(panel, "save");
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !home->state().settingsOpen(); }));
+    EXPECT_TRUE(testing::eventually([this] { return !home->state().settingsOpen(); }));
     EXPECT_TRUE(fileHolds("autoZoom", false));
 
     // A tray quit is the next save of an edit that was only closed.
@@ -89,7 +90,7 @@ TEST_F(DesktopOverlayTest, EditsTakeEffectAtOnceAndReachTheFileOnlyOnSave) {
     press(panel, "close");
     EXPECT_TRUE(fileHolds("raiseOnAlert", true));
     host.send(window_channel::kOnTrayQuit);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return fakes.log->contains(u"window.quit"_s); }));
+    EXPECT_TRUE(testing::eventually([this] { return fakes.log->contains(u"window.quit"_s); }));
     EXPECT_TRUE(fileHolds("raiseOnAlert", false));
 }
 
@@ -104,7 +105,7 @@ TEST_F(DesktopOverlayTest, AnOverlaySaveThatCannotWriteReappliesButKeepsTheOverl
     ASSERT_TRUE(QDir().mkpath(file + u"/blocker"_s));
     const qsizetype before = fakes.log->size();
     press(panel, "save");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->saveError().isEmpty(); }));
+    ASSERT_TRUE(testing::eventually([&] { return !panel->saveError().isEmpty(); }));
     EXPECT_TRUE(home->state().settingsOpen());
     EXPECT_EQ(home->settingsPanel(), panel);
     EXPECT_TRUE(fakes.log->mid(before).contains(u"window.setMinimizeToTray false"_s))
@@ -112,7 +113,7 @@ TEST_F(DesktopOverlayTest, AnOverlaySaveThatCannotWriteReappliesButKeepsTheOverl
 
     QDir(file).removeRecursively();
     press(panel, "save");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !home->state().settingsOpen(); }));
+    ASSERT_TRUE(testing::eventually([this] { return !home->state().settingsOpen(); }));
     EXPECT_TRUE(fileHolds("minimizeToTray", false));
 }
 
@@ -127,7 +128,7 @@ TEST_F(DesktopOverlayTest, OverlaySaveTakesTheStoredOptInAndTheDmdataSaveTheGate
     // Until the closed panel is gone its own Save would be the one found below.
     const QPointer<SettingsPanel> closing = panel;
     press(panel, "save");
-    ASSERT_TRUE(QTest::qWaitFor([&closing] { return closing.isNull(); }));
+    ASSERT_TRUE(testing::eventually([&closing] { return closing.isNull(); }));
     EXPECT_EQ(lastOptIn(), QStringLiteral("monitoring.optIn 1"));
     EXPECT_TRUE(fakes.log->mid(before).contains(QStringLiteral("window.setMinimizeToTray false")))
         << fakes.log->mid(before).join(u'\n').toStdString();
@@ -137,7 +138,7 @@ TEST_F(DesktopOverlayTest, OverlaySaveTakesTheStoredOptInAndTheDmdataSaveTheGate
     auto* save = stack->findChild<QAbstractButton*>(QStringLiteral("save"));
     ASSERT_NE(save, nullptr);
     save->click();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return stack->pushedCount() == 0; }));
+    EXPECT_TRUE(testing::eventually([this] { return stack->pushedCount() == 0; }));
     EXPECT_EQ(lastOptIn(), QStringLiteral("monitoring.optIn 0"));
 }
 
@@ -172,7 +173,7 @@ TEST_F(DesktopOverlayTest, WizardCoversEverythingAndFinishingHidesIt) {
     EXPECT_TRUE(atCentre == wizard || wizard->isAncestorOf(atCentre));
     EXPECT_FALSE(home->mainArea().isVisible());
     press(wizard, "skip");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return home->wizard() == nullptr; }));
+    ASSERT_TRUE(testing::eventually([this] { return home->wizard() == nullptr; }));
     EXPECT_TRUE(fileHolds("setupDone", true));
     EXPECT_TRUE(home->mainArea().isVisible());
 }
@@ -193,19 +194,20 @@ TEST_F(DesktopOverlayTest, AWizardWhoseSaveFailsOffersRetryAndContinueClosesIt) 
             auto* found = home->findChild<QDialog*>(u"saveFailureNotice"_s);
             return found != nullptr && found->isVisible() ? found : nullptr;
         };
-        ASSERT_TRUE(QTest::qWaitFor([&] { return notice() != nullptr; }));
+        ASSERT_TRUE(testing::eventually([&] { return notice() != nullptr; }));
         EXPECT_TRUE(current().setupDone) << "the settings apply for this run";
         EXPECT_NE(home->wizard(), nullptr) << "a failed save is not taken for done";
         if (QLatin1String(answer) == u"retry") {
             press(notice(), "retry");
-            ASSERT_TRUE(QTest::qWaitFor([&] { return notice() != nullptr; })) << "still failing";
+            ASSERT_TRUE(testing::eventually([&] { return notice() != nullptr; }))
+                << "still failing";
             QDir(file).removeRecursively();
             press(notice(), "retry");
-            ASSERT_TRUE(QTest::qWaitFor([this] { return home->wizard() == nullptr; }));
+            ASSERT_TRUE(testing::eventually([this] { return home->wizard() == nullptr; }));
             EXPECT_TRUE(settingsFile().value(u"setupDone"_s).toBool());
         } else {
             press(notice(), "continue");
-            ASSERT_TRUE(QTest::qWaitFor([this] { return home->wizard() == nullptr; }));
+            ASSERT_TRUE(testing::eventually([this] { return home->wizard() == nullptr; }));
             EXPECT_TRUE(QFileInfo(file).isDir()) << "nothing was written";
         }
     }
@@ -224,7 +226,7 @@ TEST_F(DesktopOverlayTest, PickingReplacesTheOverlayAndEscapeBringsItBack) {
     press(panel, "pickLocation");
     EXPECT_TRUE(home->state().picking());
     EXPECT_FALSE(home->state().settingsOpen());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return home->settingsPanel() == nullptr; }));
+    ASSERT_TRUE(testing::eventually([this] { return home->settingsPanel() == nullptr; }));
     home->setFocus();
     QTest::keyClick(home, Qt::Key_Escape);
     EXPECT_FALSE(home->state().picking());
@@ -285,7 +287,7 @@ TEST_F(DesktopOverlayTest, OpenersDoNothingWhileTheirGateIsClosed) {
         EXPECT_EQ(stack->pushedCount(), 1);
         EXPECT_NE(stack->findChild<QWidget*>(u"gate:"_s + QString::fromLatin1(item.name)), nullptr);
         stack->pop();
-        ASSERT_TRUE(QTest::qWaitFor([&] {
+        ASSERT_TRUE(testing::eventually([&] {
             return stack->findChild<QWidget*>(u"gate:"_s + QString::fromLatin1(item.name)) ==
                    nullptr;
         }));

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "desktop_fixture.h"
+#include "support/eventually.h"
 #include "theme/app_theme.h"
 #include "ui/home/home_screen.h"
 #include "ui/layout/desktop_pages.h"
@@ -50,7 +51,7 @@ protected:
                     EXPECT_EQ(title->text(), desktop_pages::title(page, text));
                     // A chip that goes is deleted from the event loop.
                     const bool chip = warned && page != desktop_pages::kMap;
-                    EXPECT_TRUE(QTest::qWaitFor([&] {
+                    EXPECT_TRUE(testing::eventually([&] {
                         return (home->topBar().findChild<QWidget*>(QStringLiteral("alertChip")) !=
                                 nullptr) == chip;
                     }));

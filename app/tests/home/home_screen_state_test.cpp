@@ -25,6 +25,7 @@
 #include "state/sources/earthquake_provider.h"
 #include "state/sources/hypo_provider.h"
 #include "state/training_provider.h"
+#include "support/eventually.h"
 #include "support/fakes/fake_cloud_account.h"
 #include "support/fakes/fake_secure_store.h"
 #include "support/fakes/home_fakes.h"
@@ -302,7 +303,7 @@ TEST_F(HomeScreenStateTest, PolicyChangesAndImportsBeforeTheStartUpIsReadyAreLef
 
     imports.setState(2);
     EXPECT_EQ(count("window.setMinimizeToTray true"), 2) << "an import once ready is applied";
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !settingsFile().isEmpty(); })) << "and saved";
+    EXPECT_TRUE(testing::eventually([this] { return !settingsFile().isEmpty(); })) << "and saved";
 }
 
 TEST_F(HomeScreenStateTest, HypocentreEstimatesReachTheProviderOnlyWhileMounted) {
@@ -454,7 +455,7 @@ TEST_F(HomeScreenStateTest, SavesWriteTheUsersOwnValuesWhileDecisionsUseTheEffec
     scope.read(settingsProvider).update([&settings](const Settings&) { return settings; });
     state->applySavedSettings();
     clock.advance(1);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !settingsFile().isEmpty(); }));
+    EXPECT_TRUE(testing::eventually([this] { return !settingsFile().isEmpty(); }));
     EXPECT_EQ(settingsFile().value(QStringLiteral("soundEnabled")), QJsonValue(true));
     EXPECT_FALSE(scope.read(audioServiceProvider).get().enabled());
     EXPECT_EQ(state->tts().settings().language, TtsLanguage::zh) << "\"fr\" speaks Chinese";
@@ -499,7 +500,7 @@ TEST_F(HomeScreenStateTest, TrayQuitSavesTheSettingsBeforeTheHostQuitsEvenAfterS
     };
     state.reset();
     host.send(window_channel::kOnTrayQuit);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return count("window.quit") == 1; }));
+    EXPECT_TRUE(testing::eventually([this] { return count("window.quit") == 1; }));
     EXPECT_EQ(nameWhenQuitArrived, QStringLiteral("札幌"));
 }
 
@@ -518,12 +519,12 @@ TEST_F(HomeScreenStateTest, FinishingTheWizardHidesItSavesAndRestartsTheLayerTim
     finished.showKnet = finished.showSeisjs = finished.showPalert = finished.showKma = false;
     finished.minimizeToTray = false;
     state->finishWizard(finished);
-    EXPECT_TRUE(QTest::qWaitFor([&state] { return !state->showWizard(); }));
+    EXPECT_TRUE(testing::eventually([&state] { return !state->showWizard(); }));
     EXPECT_TRUE(scope.watch(settingsProvider)->setupDone);
     EXPECT_TRUE(home.log->contains(QStringLiteral("stationFeed.setEnabled 0")))
         << "the stations are filtered again";
     EXPECT_TRUE(home.log->contains("window.setMinimizeToTray false"));
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(testing::eventually(
         [this] { return settingsFile().value(QStringLiteral("setupDone")).toBool(); }));
 
     clock.advance(HomeScreenState::kTsunamiPollMs);

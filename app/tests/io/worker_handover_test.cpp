@@ -78,6 +78,28 @@ TEST(WorkerHandover, DeliversInALaterTurnEvenWhenTheWorkIsDone) {
     EXPECT_TRUE(testing::eventuallyEquals([&] { return received; }, std::optional<int>(7)));
 }
 
+// What a worker thread is to a future: it marks the future finished and only then looks for
+// the continuations attached to it. Qt 6.4 ran one attached in between twice, the second time
+// on what the first had used up.
+struct FinishingWorker : QFutureInterface<worker::Outcome<int>> {
+    void lookForContinuations() { runContinuation(); }
+};
+
+TEST(WorkerHandover, DeliversOnceWhenTheWorkFinishesWhileItIsHandedOver) {
+    QObject uiContext;
+    FinishingWorker finishing;
+    finishing.reportStarted();
+    finishing.reportAndMoveResult(worker::Outcome<int>{7, nullptr});
+    finishing.QFutureInterfaceBase::reportFinished();
+    int received = 0;
+    worker::deliver(finishing.future(), &uiContext,
+                    [&received](worker::Outcome<int> outcome) { received += outcome.take(); });
+    finishing.lookForContinuations();
+    EXPECT_TRUE(testing::eventuallyEquals([&] { return received; }, 7));
+    EXPECT_TRUE(testing::runUntilIdle());
+    EXPECT_EQ(received, 7) << "delivered once";
+}
+
 // Qt's painting borrows its global pool and waits for it on the UI thread: our work must not
 // queue behind whatever holds that pool, nor hold it itself.
 TEST(WorkerHandover, RunsAndDeliversWhileEveryThreadOfQtsGlobalPoolIsBusy) {

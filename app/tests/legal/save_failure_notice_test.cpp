@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "config/settings_json.h"
+#include "support/eventually.h"
 #include "support/fakes/fake_secure_store.h"
 #include "support/task_wait.h"
 #include "ui/settings/save_failure_notice.h"
@@ -62,10 +63,12 @@ protected:
 
     QDialog* waitForNotice() const {
         QDialog* notice = nullptr;
-        (void)QTest::qWaitFor([&] {
-            notice = m_parent.findChild<QDialog*>(QStringLiteral("saveFailureNotice"));
-            return notice != nullptr && notice->isVisible();
-        });
+        (void)QTest::qWaitFor(
+            [&] {
+                notice = m_parent.findChild<QDialog*>(QStringLiteral("saveFailureNotice"));
+                return notice != nullptr && notice->isVisible();
+            },
+            testing::kEventuallyMs);
         return notice;
     }
 
@@ -112,7 +115,7 @@ TEST_F(SaveOrNotifyTest, RetrySavesAgainAndAsksAgainUntilTheFileIsWritten) {
     // Still blocked: the retry fails and the notice comes back.
     const QPointer<QDialog> firstGuard(first);
     press(*first, "retry");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return firstGuard.isNull(); }));
+    ASSERT_TRUE(testing::eventually([&] { return firstGuard.isNull(); }));
     QDialog* second = waitForNotice();
     ASSERT_NE(second, nullptr);
     EXPECT_FALSE(saving.isReady());
@@ -139,10 +142,12 @@ TEST_F(SaveOrNotifyTest, AParentRemovedWhileTheNoticeIsUpEndsTheWaitAsContinue) 
     auto parent = std::make_unique<QWidget>();
     auto saving = saveOrNotify(*parent, service(), m_settings, QStringLiteral("ja"));
     QDialog* notice = nullptr;
-    (void)QTest::qWaitFor([&] {
-        notice = parent->findChild<QDialog*>(QStringLiteral("saveFailureNotice"));
-        return notice != nullptr;
-    });
+    (void)QTest::qWaitFor(
+        [&] {
+            notice = parent->findChild<QDialog*>(QStringLiteral("saveFailureNotice"));
+            return notice != nullptr;
+        },
+        testing::kEventuallyMs);
     ASSERT_NE(notice, nullptr);
     parent.reset();
     ASSERT_TRUE(testing::waitUntilReady(saving));

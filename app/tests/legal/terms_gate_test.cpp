@@ -16,6 +16,7 @@
 #include "config/settings_json.h"
 #include "monitoring/monitoring.h"
 #include "state/settings_provider.h"
+#include "support/eventually.h"
 #include "support/fakes/fake_secure_store.h"
 #include "support/log_capture.h"
 #include "support/qt_printers.h"
@@ -160,7 +161,7 @@ TEST_F(TermsGateTest, AThrowingLoadIsLoggedAndAsksForTheTermsOnTheDefaults) {
             ++childrenMade;
             return std::make_unique<QWidget>();
         });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return acceptance(gate)->isVisibleTo(&gate); }, 5'000));
+    EXPECT_TRUE(testing::eventually([&] { return acceptance(gate)->isVisibleTo(&gate); }));
     EXPECT_EQ(log.warnings(), QStringList{u"terms gate failed: keychain crashed"_s});
     EXPECT_EQ(childrenMade, 0);
     EXPECT_EQ(scope.watch(settingsProvider)->appLanguage, u"zh"_s);
@@ -367,7 +368,8 @@ TEST_F(TermsGateTest, ExitEndsTheProgramWithCodeZero) {
     part<QPushButton>(*gate, u"decline"_s)->click();
     QEventLoop loop;
     QTimer::singleShot(0, gate.get(), [&] { part<QPushButton>(*gate, u"exit"_s)->click(); });
-    QTimer::singleShot(5'000, &loop, [&] { loop.exit(99); });
+    // A ceiling, not a timing: the exit ends the loop long before.
+    QTimer::singleShot(testing::kEventuallyMs, &loop, [&] { loop.exit(99); });
     EXPECT_EQ(loop.exec(), 0);
 }
 
@@ -439,7 +441,7 @@ TEST_F(TermsGateTest, AnAcceptanceThatCannotBeStoredIsShownAndHoldsForThisRun) {
             part<QPushButton>(*gate, u"continue"_s)->click();
         }
         settle();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return childrenMade == 1; }));
+        EXPECT_TRUE(testing::eventually([&] { return childrenMade == 1; }));
         EXPECT_EQ(scope.watch(settingsProvider)->termsAcceptedVersion, 5);
         if (retryOnceWritable) {
             EXPECT_EQ(storedSettings().termsAcceptedVersion, 5);

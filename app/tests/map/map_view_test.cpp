@@ -153,7 +153,7 @@ protected:
     void loadGeodata() {
         geodata.ensureLoaded();
         assets.releaseLand();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return geodata.loaded(); }, 10'000));
+        ASSERT_TRUE(testing::eventually([this] { return geodata.loaded(); }));
     }
     MapController& controller() { return view->controller(); }
     MapWidget& map() { return view->mapWidget(); }

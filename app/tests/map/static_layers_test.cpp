@@ -101,8 +101,8 @@ private:
     QTemporaryDir m_dir;
 };
 
-bool finish(const QFuture<void>& load) {
-    return QTest::qWaitFor([&] { return load.isFinished(); }, 30'000);
+::testing::AssertionResult finish(const QFuture<void>& load) {
+    return testing::eventually([&] { return load.isFinished(); }, testing::kSlowWorkMs);
 }
 
 TEST(StaticLayers, OneLoadForEveryCallerAndListsBuiltOncePerZoom) {

@@ -12,6 +12,7 @@
 #include "state/settings_provider.h"
 #include "state/sources/cloud_providers.h"
 #include "state/sources/earthquake_provider.h"
+#include "support/eventually.h"
 #include "support/fakes/fake_cloud_account.h"
 #include "support/fakes/no_dmdata.h"
 #include "support/scope_clock.h"
@@ -36,7 +37,7 @@ MapPageTest::MapPageTest() {
     scope.read(cloudProvider).setState(CloudState{{}, true, true, false});
     state = std::make_unique<HomeScreenState>(scope, fakes.services());
     // The start-up publishes the settings file's record: later edits must come after it.
-    EXPECT_TRUE(QTest::qWaitFor([this] { return state->ready(); }, 5'000));
+    EXPECT_TRUE(testing::eventually([this] { return state->ready(); }));
 }
 
 MapPageTest::~MapPageTest() {
@@ -89,7 +90,7 @@ QJsonObject MapPageTest::settingsFileOnce(const QString& key, const QJsonValue& 
             content = QJsonDocument::fromJson(file.readAll()).object();
             return content.value(key) == value;
         },
-        5'000);
+        testing::kEventuallyMs);
     return written ? content : QJsonObject{};
 }
 

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "monitoring/monitoring.h"
+#include "support/eventually.h"
 #include "support/servers/local_http_server.h"
 #include "support/virtual_clock.h"
 
@@ -180,7 +181,7 @@ TEST_F(MonitoringTest, DeliversErrorsWithTheirContextWhenOptedIn) {
 
     EXPECT_EQ(gPreviousMessages.back(), QStringLiteral("disk on fire"));
     EXPECT_EQ(gPreviousMessages.size(), 131);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return waitingReports().isEmpty(); }));
+    EXPECT_TRUE(testing::eventually([&] { return waitingReports().isEmpty(); }));
 }
 
 TEST_F(MonitoringTest, TagsTheDeviceOnlyWhenTheConfigurationAsks) {
@@ -241,7 +242,7 @@ TEST_F(MonitoringTest, UndeliveredReportsWaitForTheServiceAndForConsent) {
     EXPECT_EQ(waitingReports().size(), 1);
     monitoring->setMonitoringOptIn(true);
     EXPECT_EQ(deliveredEvent(1).event["message"]["formatted"], "kept");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return waitingReports().isEmpty(); }));
+    EXPECT_TRUE(testing::eventually([&] { return waitingReports().isEmpty(); }));
 }
 
 TEST_F(MonitoringTest, DropsAReportTheServiceRefuses) {
@@ -250,7 +251,7 @@ TEST_F(MonitoringTest, DropsAReportTheServiceRefuses) {
     start(true);
     qCCritical(lcTest) << "malformed for the service";
     ASSERT_TRUE(sink.waitForRequests(1));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return waitingReports().isEmpty(); }));
+    EXPECT_TRUE(testing::eventually([&] { return waitingReports().isEmpty(); }));
 }
 
 TEST_F(MonitoringTest, AnUncaughtExceptionIsKeptAndSentByTheNextRun) {

@@ -37,7 +37,7 @@ T finished(QCoro::Task<T>& task) {
 // The message of the request error the finished task failed with.
 template <typename T>
 QString requestFailure(QCoro::Task<T>& task) {
-    EXPECT_TRUE(waitUntilReady(task, 8'000)) << "the task did not finish";
+    EXPECT_TRUE(waitUntilReady(task)) << "the task did not finish";
     try {
         resultOf(task);
     } catch (const HttpRequestError& error) {

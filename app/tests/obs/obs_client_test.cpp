@@ -7,6 +7,7 @@
 #include "obs/fake_obs_server.h"
 #include "services/obs/obs_client.h"
 #include "services/obs/obs_exception.h"
+#include "support/eventually.h"
 #include "support/task_wait.h"
 #include "support/virtual_clock.h"
 
@@ -147,14 +148,14 @@ TEST_F(ObsClientTest, MissingGreetingTimesOutAfterFiveSeconds) {
     ObsClient client(QStringLiteral("127.0.0.1"), server.port(), QString(), clock);
     QSignalSpy done(&client, &ObsClient::done);
     auto task = client.connect();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 1; }, 5'000));
+    ASSERT_TRUE(testing::eventually([&] { return server.openConnections() == 1; }));
     clock.advance(4'999);
     EXPECT_FALSE(task.isReady()) << "not before the five seconds";
     clock.advance(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return task.isReady(); }, 2'000));
+    ASSERT_TRUE(testing::eventually([&] { return task.isReady(); }));
     EXPECT_EQ(failureOf(task).message(), QStringLiteral("timeout"));
     EXPECT_EQ(done.count(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, 5'000))
+    EXPECT_TRUE(testing::eventually([&] { return server.openConnections() == 0; }))
         << "the socket is closed after the time-out";
 }
 
@@ -224,11 +225,11 @@ TEST_F(ObsClientTest, LateUnknownAndMalformedFramesChangeNothing) {
     QSignalSpy events(client.get(), &ObsClient::serverEvent);
 
     auto slow = client->request(QStringLiteral("StopRecord"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 1; }, 5'000));
+    ASSERT_TRUE(testing::eventually([&] { return server.requests.size() == 1; }));
     clock.advance(ObsClient::kRequestTimeoutMs - 1);
     EXPECT_FALSE(slow.isReady());
     clock.advance(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return slow.isReady(); }, 2'000));
+    ASSERT_TRUE(testing::eventually([&] { return slow.isReady(); }));
     EXPECT_EQ(failureOf(slow).message(), QStringLiteral("StopRecord: timeout"));
 
     // The late answer, an answer nobody asked for, and frames that are no message.
@@ -265,13 +266,13 @@ TEST_F(ObsClientTest, EventsArriveUntilTheServerClosesThenPendingRequestsAreLost
                      {{"outputState", "OBS_WEBSOCKET_OUTPUT_STARTED"}});
     server.sendToAll(
         QStringLiteral(R"({"op":5,"d":{"eventType":"ReplayBufferSaved","eventData":"x"}})"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 2; }, 5'000));
+    ASSERT_TRUE(testing::eventually([&] { return received.size() == 2; }));
     EXPECT_EQ(received[0].eventType, QStringLiteral("RecordStateChanged"));
     EXPECT_EQ(received[0].eventData["outputState"], "OBS_WEBSOCKET_OUTPUT_STARTED");
     EXPECT_EQ(received[1].eventData, json::object());
 
     auto pending = client->request(QStringLiteral("StopRecord"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests.size() == 1; }, 5'000));
+    ASSERT_TRUE(testing::eventually([&] { return server.requests.size() == 1; }));
     server.closeAll(1001);
     ASSERT_TRUE(waitUntilReady(pending));
     EXPECT_EQ(failureOf(pending).message(), QStringLiteral("connection lost"));

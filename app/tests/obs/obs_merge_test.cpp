@@ -149,7 +149,7 @@ TEST_F(ObsMergeTest, FindSkipsBrokenAndHungCandidatesAndAnswersNoneWithoutFfmpeg
     for (const Case& c : cases) {
         SCOPED_TRACE(c.configured.toStdString());
         auto task = obs_merge::findFfmpeg(Clock::system(), c.configured, 3'000);
-        ASSERT_TRUE(waitUntilReady(task, 15'000));
+        ASSERT_TRUE(waitUntilReady(task));
         EXPECT_EQ(resultOf(task), c.found);
     }
     const qint64 hungPid = readFile(path(QStringLiteral("hung.pid"))).trimmed().toLongLong();
@@ -158,7 +158,7 @@ TEST_F(ObsMergeTest, FindSkipsBrokenAndHungCandidatesAndAnswersNoneWithoutFfmpeg
 
     const PathVariable emptyPath(path(QStringLiteral("missing")).toUtf8());
     auto none = obs_merge::findFfmpeg(Clock::system(), QString());
-    ASSERT_TRUE(waitUntilReady(none, 10'000));
+    ASSERT_TRUE(waitUntilReady(none));
     EXPECT_EQ(resultOf(none), std::nullopt);
 }
 

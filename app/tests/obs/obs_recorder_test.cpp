@@ -7,6 +7,7 @@
 #include "config/settings.h"
 #include "obs/fake_obs_server.h"
 #include "services/obs/obs_recorder.h"
+#include "support/eventually.h"
 #include "support/virtual_clock.h"
 
 namespace varnek {
@@ -19,7 +20,7 @@ const QString kReplay = QStringLiteral("/rec/Replay 2026-01-01.mkv");
 const QString kRecording = QStringLiteral("/rec/2026-01-01 00-00-00.mkv");
 
 bool eventually(const std::function<bool()>& condition) {
-    return QTest::qWaitFor(condition, 5'000);
+    return QTest::qWaitFor(condition, testing::kEventuallyMs);
 }
 
 class ObsRecorderTest : public ::testing::Test {

@@ -16,6 +16,7 @@
 #include "l10n/app_localizations_delegate.h"
 #include "obs/fake_obs_server.h"
 #include "services/obs/obs_recorder.h"
+#include "support/eventually.h"
 #include "support/virtual_clock.h"
 #include "texts/obs_str.h"
 #include "ui/obs/obs_settings_dialog.h"
@@ -61,7 +62,7 @@ protected:
         config.merge = false;
         recorder.configure(config);
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return recorder.status().phase == ObsPhase::ready; }, 5'000));
+            testing::eventually([&] { return recorder.status().phase == ObsPhase::ready; }));
     }
 
     static Settings enabledSettings() {
@@ -163,8 +164,7 @@ TEST_F(ObsDialogTest, SwitchingOffShowsOffAtOnceWhileTheRecorderWaitsForItsNewCo
     unreachable.port = probe.serverPort();
     probe.close();
     recorder.configure(unreachable);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return recorder.status().phase == ObsPhase::offline; }, 5'000));
+    ASSERT_TRUE(testing::eventually([&] { return recorder.status().phase == ObsPhase::offline; }));
 
     for (const auto& [language, offline, off] :
          {std::tuple{QStringLiteral("zh"), QStringLiteral("未连接"), QStringLiteral("未启用")},
@@ -199,10 +199,10 @@ TEST_F(ObsDialogTest, StatusBlockFollowsTheRecorderAndKeepsTheLastFile) {
 
     recorder.onEewActive(true);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return recorder.status().phase == ObsPhase::recording; }, 5'000));
+        testing::eventually([&] { return recorder.status().phase == ObsPhase::recording; }));
     EXPECT_EQ(child<QLabel>(d, "phase")->text(), QStringLiteral("Recording"));
     recorder.onEewActive(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.status().note == ObsNote::saved; }, 5'000));
+    ASSERT_TRUE(testing::eventually([&] { return recorder.status().note == ObsNote::saved; }));
     const QString lastLine =
         QStringLiteral("Last recording：") + QStringLiteral("/rec/2026-01-01 00-00-00.mkv");
     EXPECT_EQ(child<QLabel>(d, "lastFile")->text(), lastLine);
@@ -299,8 +299,7 @@ TEST_F(ObsDialogTest, TileShowsTheLivePhaseAndOpensTheDialog) {
     tile.setSettings(enabledSettings());
     recorder.configure(unreachable);
     EXPECT_EQ(subtitle->text(), QStringLiteral("正在连接 OBS…"));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return subtitle->text() == QStringLiteral("未连接"); }, 5'000));
+    ASSERT_TRUE(testing::eventually([&] { return subtitle->text() == QStringLiteral("未连接"); }));
 
     QTest::mouseClick(&tile, Qt::LeftButton);
     auto* opened = tile.findChild<ObsSettingsDialog*>();
@@ -311,8 +310,9 @@ TEST_F(ObsDialogTest, TileShowsTheLivePhaseAndOpensTheDialog) {
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_FALSE(changes.back().obsEnabled);
     child<QPushButton>(*opened, "close")->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tile.findChild<ObsSettingsDialog*>() == nullptr; }))
-        << "closed and released";
+    EXPECT_TRUE(testing::eventually([&] {
+        return tile.findChild<ObsSettingsDialog*>() == nullptr;
+    })) << "closed and released";
 }
 
 }  // namespace

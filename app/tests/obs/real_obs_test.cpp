@@ -12,6 +12,7 @@
 
 #include "clock/clock.h"
 #include "services/obs/obs_recorder.h"
+#include "support/eventually.h"
 
 namespace varnek {
 namespace {
@@ -177,7 +178,7 @@ TEST(RealObs, RecordsAroundAWarningAndMergesThePreRoll) {
     config.tailSeconds = 1;
     config.merge = true;
     recorder.configure(config);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.status().phase == ObsPhase::ready; }, 20'000))
+    ASSERT_TRUE(testing::eventually([&] { return recorder.status().phase == ObsPhase::ready; }))
         << "note " << static_cast<int>(recorder.status().note) << ": "
         << recorder.status().detail.toStdString();
     EXPECT_EQ(recorder.status().replaySeconds, 10);
@@ -185,12 +186,11 @@ TEST(RealObs, RecordsAroundAWarningAndMergesThePreRoll) {
 
     QTest::qWait(2'000);  // the replay buffer fills with the seconds before the warning
     recorder.onEewActive(true);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return recorder.status().phase == ObsPhase::recording; }, 10'000))
+    ASSERT_TRUE(testing::eventually([&] { return recorder.status().phase == ObsPhase::recording; }))
         << recorder.status().detail.toStdString();
     QTest::qWait(2'000);
     recorder.onEewActive(false);
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(testing::eventually(
         [&] {
             const ObsNote note = recorder.status().note;
             return note == ObsNote::merged || note == ObsNote::mergeFailed ||

@@ -8,10 +8,12 @@
 #include "services/feed/first_resource.h"
 #include "services/peers/rtc/rtc_peer_transfers.h"
 #include "services/peers/shared_peer_cache.h"
+#include "support/eventually.h"
 #include "support/feed/standin_feed_session.h"
 #include "support/qt_printers.h"
 #include "support/servers/standin_server.h"
 #include "support/task_failure.h"
+#include "support/virtual_clock.h"
 
 namespace varnek {
 namespace {
@@ -20,15 +22,22 @@ using Json = nlohmann::json;
 
 const Json kProduct = {{"features", Json::array({{{"id", "us7000abcd"}, {"mag", 6.1}}})}};
 const nlohmann::ordered_json kInput = {{"eventId", "us7000abcd"}};
-
 // Two installations of one account on one loopback "LAN", each with its own
-// process-wide cache, against the stand-in.
+// process-wide cache, against the stand-in. The feeds and the caches run on a clock whose
+// wall goes with the stand-in's and whose timers never fall due: no request or LAN step runs
+// out of time however slowly the machine goes.
 class PeerFeedTest : public ::testing::Test {
 protected:
+    PeerFeedTest() {
+        for (testing::VirtualClock* running : {&clock, &transfersClock}) {
+            running->setWallMs(Clock::system().nowMs());
+            running->letWallRunWithSystem();
+        }
+    }
     void SetUp() override {
         standin = std::make_unique<testing::StandinServer>();
-        first = std::make_unique<testing::StandinFeedSession>(*standin, Clock::system());
-        second = std::make_unique<testing::StandinFeedSession>(*standin, Clock::system());
+        first = std::make_unique<testing::StandinFeedSession>(*standin, clock);
+        second = std::make_unique<testing::StandinFeedSession>(*standin, clock);
         firstFeed = first->catalogFeed(&firstPeers);
         secondFeed = second->catalogFeed(&secondPeers);
     }
@@ -47,8 +56,12 @@ protected:
     }
     FeedResource answer(CatalogFeed& feed, bool refresh = false) {
         auto task = ask(feed, refresh);
-        EXPECT_TRUE(testing::waitUntilReady(task, 20'000));
+        EXPECT_TRUE(passingHolderPauses([&] { return task.isReady(); }));
         return testing::resultOf(task);
+    }
+    // Runs the loop until done() holds, passing the transfers' short pauses on their clock.
+    ::testing::AssertionResult passingHolderPauses(const std::function<bool()>& done) {
+        return testing::passingHolderPauses(transfersClock, done);
     }
     // The announcement of each request of the scope, "" for none.
     std::vector<std::string> announcements() {
@@ -73,14 +86,17 @@ protected:
                 return std::find(listening.begin(), listening.end(),
                                  holder.peerId().toStdString()) != listening.end();
             },
-            10'000);
+            testing::kEventuallyMs);
     }
 
-    SharedPeerCache firstPeers{Clock::system(),
+    testing::VirtualClock clock;
+    // The WebRTC transfers' own: the test passes their pauses, never their limits.
+    testing::VirtualClock transfersClock;
+    SharedPeerCache firstPeers{clock,
                                testing::loopbackNetwork(std::make_shared<QStringList>(
                                    QStringList{QStringLiteral("127.0.0.1")})),
                                std::make_shared<DeclinedPeerTransfers>()};
-    SharedPeerCache secondPeers{Clock::system(),
+    SharedPeerCache secondPeers{clock,
                                 testing::loopbackNetwork(std::make_shared<QStringList>(
                                     QStringList{QStringLiteral("127.0.0.2")})),
                                 std::make_shared<DeclinedPeerTransfers>()};
@@ -169,14 +185,14 @@ TEST_F(PeerFeedTest, ANeighbourServesOverTheLanAndAnOfferFallsBackToIt) {
         {"type", "offer"}, {"id", offers.front()}, {"sdp", "v=0"}};
     auto signalled =
         firstResource(firstFeed->resourcesWithInput(QStringLiteral("peer.signal"), offerMessage));
-    ASSERT_TRUE(testing::waitUntilReady(signalled, 20'000));
+    ASSERT_TRUE(testing::waitUntilReady(signalled));
     EXPECT_EQ(testing::resultOf(signalled).data, std::nullopt);
     const Json signals = standin->peers().at("signals");
     EXPECT_EQ(signals.back(), (Json{{"type", "decline"}, {"id", offers.front()}}));
 
     // The holder's feed goes: its control stream with it, the cache stays.
     secondFeed->dispose();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !holder->controlOpen(); }, 10'000));
+    ASSERT_TRUE(testing::eventually([&] { return !holder->controlOpen(); }));
     EXPECT_EQ(holder->entryCount(), 1);
 }
 
@@ -184,13 +200,13 @@ TEST_F(PeerFeedTest, ANeighbourServesOverTheLanAndAnOfferFallsBackToIt) {
 class RtcPeerFeedTest : public PeerFeedTest {
 protected:
     void SetUp() override {
-        firstPeers.setTransfers(std::make_shared<RtcPeerTransfers>(Clock::system()));
+        firstPeers.setTransfers(std::make_shared<RtcPeerTransfers>(transfersClock));
         secondPeers.setTransfers(holderTransfers);
         PeerFeedTest::SetUp();
     }
 
     const std::shared_ptr<RtcPeerTransfers> holderTransfers =
-        std::make_shared<RtcPeerTransfers>(Clock::system());
+        std::make_shared<RtcPeerTransfers>(transfersClock);
 };
 
 TEST_F(RtcPeerFeedTest, AnOfferIsResolvedOverADataChannelThatTheFeedBrokers) {
@@ -212,7 +228,7 @@ TEST_F(RtcPeerFeedTest, AnOfferIsResolvedOverADataChannelThatTheFeedBrokers) {
     }
     EXPECT_EQ(signals,
               (std::vector<std::pair<Json, Json>>{{"offer", offerId}, {"answer", offerId}}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return holderTransfers->incoming() == 0; }, 15'000));
+    EXPECT_TRUE(passingHolderPauses([&] { return holderTransfers->incoming() == 0; }));
 }
 
 }  // namespace

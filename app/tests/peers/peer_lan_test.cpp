@@ -10,6 +10,7 @@
 #include "peers/peer_test_support.h"
 #include "services/feed/catalog_encoding.h"
 #include "services/peers/lan_cache_server.h"
+#include "support/eventually.h"
 #include "support/qt_printers.h"
 #include "support/servers/peer_payloads.h"
 #include "support/task_failure.h"
@@ -40,8 +41,8 @@ LanAnswer rawLanRequest(const QString& from, const QHostAddress& host, quint16 p
     QByteArray received;
     QObject::connect(&socket, &QTcpSocket::connected, [&] { socket.write(request); });
     QObject::connect(&socket, &QIODevice::readyRead, [&] { received += socket.readAll(); });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; },
-                                10'000));
+    EXPECT_TRUE(
+        testing::eventually([&] { return socket.state() == QAbstractSocket::UnconnectedState; }));
     received += socket.readAll();
     LanAnswer answer;
     const qsizetype end = received.indexOf("\r\n\r\n");
@@ -372,17 +373,17 @@ TEST_F(PeerLanTest, AFourthConcurrentRequestIsNotServed) {
         socket->setReadBufferSize(1);
         socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4'096);
         socket->connectToHost(*holder->serverAddress(), holder->serverPort());
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return socket->state() == QAbstractSocket::ConnectedState; }));
+        ASSERT_TRUE(testing::eventually(
+            [&] { return socket->state() == QAbstractSocket::ConnectedState; }));
         socket->write(getRequest(QStringLiteral("/cache/") + large.hash, ticket,
                                  proofOf(ticket, *fetcherKey)));
         stalled.push_back(std::move(socket));
     }
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return holder->activeServes() == PeerCache::kMaxConcurrentServes; }));
+    ASSERT_TRUE(testing::eventually(
+        [&] { return holder->activeServes() == PeerCache::kMaxConcurrentServes; }));
     EXPECT_EQ(ask(ticketOf(claims(*holder, sealed.hash))).status, 404);
     stalled.clear();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return holder->activeServes() == 0; }));
+    ASSERT_TRUE(testing::eventually([&] { return holder->activeServes() == 0; }));
     EXPECT_EQ(ask(ticketOf(claims(*holder, sealed.hash))).status, 200);
 }
 
@@ -416,7 +417,7 @@ TEST_F(PeerLanTest, IdleConnectionsAreCappedAndClosedAtTheHeadDeadlineWhileReque
         EXPECT_EQ(answered(), 200);
         EXPECT_EQ(idle.open(), LanCacheServer::kMaxConnectionsPerAddress) << "closed early";
         clock.advance(1);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return idle.open() == 0; }, 10'000))
+        EXPECT_TRUE(testing::eventually([&] { return idle.open() == 0; }))
             << idle.open() << " still open after the deadline";
     }
     {
@@ -428,7 +429,7 @@ TEST_F(PeerLanTest, IdleConnectionsAreCappedAndClosedAtTheHeadDeadlineWhileReque
         // Full: a request is refused at once, not queued.
         EXPECT_EQ(ask(ticketOf(claims(*holder, sealed.hash))).status, 0);
         clock.advance(LanCacheServer::kHeadLimitMs);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return idle.open() == 0; }, 10'000))
+        EXPECT_TRUE(testing::eventually([&] { return idle.open() == 0; }))
             << idle.open() << " still open after the deadline";
         EXPECT_EQ(ask(ticketOf(claims(*holder, sealed.hash))).status, 200);
     }

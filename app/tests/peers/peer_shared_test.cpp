@@ -6,6 +6,7 @@
 #include "io/format_error.h"
 #include "peers/peer_test_support.h"
 #include "services/peers/shared_peer_cache.h"
+#include "support/eventually.h"
 #include "support/qt_printers.h"
 #include "support/virtual_clock.h"
 
@@ -98,7 +99,7 @@ TEST(PeerControlTest, OffersAreDeclinedAndAnEndedStreamReopensNoSoonerThan15s) {
     };
 
     cache->activate(opener, signal);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !cache->controlOpen() && !signalled.empty(); }));
+    ASSERT_TRUE(testing::eventually([&] { return !cache->controlOpen() && !signalled.empty(); }));
     EXPECT_EQ(signalled, std::vector<std::string>{R"({"type":"decline","id":"offer-1"})"});
 
     cache->activate(opener, signal);
@@ -108,7 +109,7 @@ TEST(PeerControlTest, OffersAreDeclinedAndAnEndedStreamReopensNoSoonerThan15s) {
     clock.advance(1);
     cache->activate(opener, signal);
     EXPECT_EQ(opened, 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !cache->controlOpen(); }));
+    ASSERT_TRUE(testing::eventually([&] { return !cache->controlOpen(); }));
 }
 
 }  // namespace

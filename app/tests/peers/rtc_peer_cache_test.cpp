@@ -5,6 +5,7 @@
 #include "peers/peer_test_support.h"
 #include "services/feed/catalog_encoding.h"
 #include "services/peers/rtc/rtc_peer_transfers.h"
+#include "support/eventually.h"
 #include "support/servers/peer_payloads.h"
 #include "support/servers/rtc_signal_broker.h"
 
@@ -27,9 +28,12 @@ std::shared_ptr<PeerCache> openWithoutLan(Clock& clock, const QByteArray& server
 }
 
 // A descriptor with an offer is resolved over a data channel: the holder hands
-// over its payload only for a ticket naming it, the hash and the offer id.
+// over its payload only for a ticket naming it, the hash and the offer id. The wall
+// clock runs with the system's, for the tickets; the transfers' limits never fall due.
 TEST(RtcPeerCache, ResolvesADescriptorWithAnOfferEndToEnd) {
-    Clock& clock = Clock::system();
+    testing::VirtualClock clock;
+    clock.setWallMs(Clock::system().nowMs());
+    clock.letWallRunWithSystem();
     testing::Ed25519Signer server{QByteArray(32, '\x07')};
     const auto holderTransfers = std::make_shared<RtcPeerTransfers>(clock);
     const auto holder = openWithoutLan(clock, server.publicKey(), holderTransfers);
@@ -70,17 +74,17 @@ TEST(RtcPeerCache, ResolvesADescriptorWithAnOfferEndToEnd) {
     const QString firstOffer = QStringLiteral("b2ZmZXItb25lLWlkLTAwMQ");
     auto refused = requester->resolve(descriptorFor(firstOffer, firstOffer.left(21) + "X"), kScope,
                                       requesterKey, broker.requester());
-    ASSERT_TRUE(testing::waitUntilReady(refused, 15'000));
+    ASSERT_TRUE(testing::passingHolderPauses(clock, [&] { return refused.isReady(); }));
     EXPECT_THROW(testing::resultOf(refused), FormatError);
     EXPECT_EQ(requester->entryCount(), 0);
 
     const QString offerId = QStringLiteral("b2ZmZXItdHdvLWlkLTAwMg");
     auto resolving = requester->resolve(descriptorFor(offerId, offerId), kScope, requesterKey,
                                         broker.requester());
-    ASSERT_TRUE(testing::waitUntilReady(resolving, 15'000));
+    ASSERT_TRUE(testing::passingHolderPauses(clock, [&] { return resolving.isReady(); }));
     EXPECT_EQ(testing::resultOf(resolving), product);
     EXPECT_EQ(requester->entryCount(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return broker.acceptsRunning() == 0; }, 15'000));
+    EXPECT_TRUE(testing::passingHolderPauses(clock, [&] { return broker.acceptsRunning() == 0; }));
     EXPECT_EQ(holderTransfers->incoming(), 0);
 }
 

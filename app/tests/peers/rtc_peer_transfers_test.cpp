@@ -25,13 +25,7 @@ using testing::resultOf;
 using testing::RtcSignalBroker;
 using testing::waitUntilReady;
 
-// Real transfers take a few round trips over the loopback interface; a test
-// run of every program side by side under the sanitizers has kept one
-// connection's handshake past 15 s.
-constexpr int kTransferWaitMs = 45'000;
-// A holder pauses on its clock while its last blocks drain and linger; every
-// time-out of a transfer is longer, so passing only pauses this short cuts none.
-constexpr qint64 kLongestHolderPauseMs = 1'000;
+using testing::kTransferWaitMs;
 const QString kOfferId = QStringLiteral("AAAAAAAAAAAAAAAAAAAAAA");
 
 QByteArray payloadOf(qsizetype size) {
@@ -118,19 +112,8 @@ protected:
     }
 
     // Runs the loop until every accept through `on` has ended, passing the holders' pauses.
-    bool acceptsEnd(const RtcSignalBroker& on) {
-        return QTest::qWaitFor(
-            [&] {
-                if (on.acceptsRunning() == 0) {
-                    return true;
-                }
-                const std::optional<qint64> next = clock.msToNextTimer();
-                if (next && *next <= kLongestHolderPauseMs) {
-                    clock.advance(*next);
-                }
-                return false;
-            },
-            kTransferWaitMs);
+    ::testing::AssertionResult acceptsEnd(const RtcSignalBroker& on) {
+        return testing::passingHolderPauses(clock, [&] { return on.acceptsRunning() == 0; });
     }
 
     void TearDown() override {
@@ -172,12 +155,12 @@ TEST_F(RtcPeerTransfersTest, RefusesAThirdTransferEachWay) {
     EXPECT_EQ(requester.outgoing(), 2);
 
     // Both offers reach the holder; a third record then is declined without a connection.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return holder.incoming() == 2; }, kTransferWaitMs));
+    ASSERT_TRUE(testing::eventually([&] { return holder.incoming() == 2; }, kTransferWaitMs));
     json record = broker.offer(QStringLiteral("extra"));
     record["type"] = "peer_offer";
     record["sdp"] = "v=0";
     QCoro::Task<void> declined = holder.accept(record, broker.holder(), {});
-    ASSERT_TRUE(waitUntilReady(declined, 100));
+    ASSERT_TRUE(waitUntilReady(declined));
     ASSERT_FALSE(broker.holderMessages().empty());
     EXPECT_EQ(broker.holderMessages().back(), (ordered_json{{"type", "decline"}, {"id", "extra"}}));
 
@@ -262,7 +245,7 @@ TEST_F(RtcPeerTransfersTest, HolderNotToldToConnectEndsAtOnceWithoutDeclining) {
     broker.setAccept(false);
     QCoro::Task<void> accepting = holder.accept(record, broker.holder(), {});
     // The clock stands still: a holder waiting for a connecting requester would never end.
-    ASSERT_TRUE(waitUntilReady(accepting, 5'000));
+    ASSERT_TRUE(waitUntilReady(accepting));
     ASSERT_EQ(broker.holderMessages().size(), 1U);
     EXPECT_EQ(broker.holderMessages()[0].at("type"), "answer");
     EXPECT_EQ(holder.incoming(), 0);
@@ -286,7 +269,7 @@ TEST(RtcPeerTransfersUnavailable, FetchFailsAtOnceAndAcceptDeclines) {
     record["type"] = "peer_offer";
     record["sdp"] = "v=0";
     QCoro::Task<void> accepting = holder.accept(record, broker.holder(), {});
-    ASSERT_TRUE(waitUntilReady(accepting, 100));
+    ASSERT_TRUE(waitUntilReady(accepting));
     ASSERT_EQ(broker.holderMessages().size(), 1U);
     EXPECT_EQ(broker.holderMessages()[0],
               (ordered_json{{"type", "decline"}, {"id", kOfferId.toStdString()}}));

@@ -9,6 +9,7 @@
 #include "clock/clock.h"
 #include "services/feed/catalog_feed.h"
 #include "services/products/cenc/feed_cenc_service.h"
+#include "support/eventually.h"
 #include "support/feed/standin_feed_session.h"
 #include "support/qt_printers.h"
 #include "support/servers/standin_server.h"
@@ -20,8 +21,6 @@ namespace {
 
 using testing::resultOf;
 using testing::waitUntilReady;
-
-constexpr int kCencStandinMs = 15'000;
 
 QList<qint64> cencStandinIds(const QList<CencEvent>& events) {
     QList<qint64> ids;
@@ -51,8 +50,7 @@ TEST(CencStandin, CatalogueReportAndTheLatestStreamThroughTheFeedClient) {
     auto world = cenc.fetchCatalog(false, true);
     auto china = cenc.fetchCatalog(false, false);
     auto report = cenc.fetchReport(1001, false);
-    ASSERT_TRUE(waitUntilReady(world, kCencStandinMs) && waitUntilReady(china, kCencStandinMs) &&
-                waitUntilReady(report, kCencStandinMs));
+    ASSERT_TRUE(waitUntilReady(world) && waitUntilReady(china) && waitUntilReady(report));
     EXPECT_EQ(cencStandinIds(resultOf(world)), QList<qint64>({1005, 1003, 1004, 1001, 1002}));
     EXPECT_EQ(cencStandinIds(resultOf(china)), QList<qint64>({1005, 1004, 1001, 1002}));
     const CencIntensityReport map = resultOf(report);
@@ -65,18 +63,17 @@ TEST(CencStandin, CatalogueReportAndTheLatestStreamThroughTheFeedClient) {
     QObject::connect(latest.get(), &CencLatestStream::received,
                      [&received](const CencLatest& element) { received.push_back(element); });
     clock.advance(0);
-    ASSERT_TRUE(QTest::qWaitFor([&received] { return received.size() == 2; }, kCencStandinMs));
+    ASSERT_TRUE(testing::eventually([&received] { return received.size() == 2; }));
     EXPECT_FALSE(received[0].item);
     ASSERT_TRUE(received[1].item);
     EXPECT_EQ(received[1].item->event.id, 1001);
     EXPECT_EQ(received[1].item->report, map);
 
     // The stand-in drops the connection after its two elements.
-    ASSERT_TRUE(
-        QTest::qWaitFor([&clock] { return clock.msToNextTimer() == 2'000; }, kCencStandinMs));
+    ASSERT_TRUE(testing::eventually([&clock] { return clock.msToNextTimer() == 2'000; }));
     EXPECT_EQ(cencStreamsOf(standin, "cenc.latest"), 1);
     clock.advance(2'000);
-    ASSERT_TRUE(QTest::qWaitFor([&received] { return received.size() == 4; }, kCencStandinMs));
+    ASSERT_TRUE(testing::eventually([&received] { return received.size() == 4; }));
     EXPECT_EQ(received[3].item->event.id, 1001);
     EXPECT_EQ(cencStreamsOf(standin, "cenc.latest"), 2);
 }

@@ -15,6 +15,7 @@
 #include "io/latest_value_writer.h"
 #include "services/products/jshis/feed_jshis_ground_service.h"
 #include "services/products/jshis/jshis_ground_cache_file.h"
+#include "support/eventually.h"
 #include "support/feed/fake_catalog_feed.h"
 #include "support/log_capture.h"
 #include "support/qt_printers.h"
@@ -82,10 +83,12 @@ protected:
     // What the cache file holds once it holds the key.
     json cacheHolding(const QString& key) {
         json content;
-        const bool held = QTest::qWaitFor([&] {
-            content = readCache();
-            return content.is_object() && content.contains(key.toStdString());
-        });
+        const bool held = QTest::qWaitFor(
+            [&] {
+                content = readCache();
+                return content.is_object() && content.contains(key.toStdString());
+            },
+            testing::kEventuallyMs);
         EXPECT_TRUE(held) << "the cache file never held " << key.toStdString();
         return content;
     }
@@ -244,8 +247,9 @@ TEST_F(JshisGroundServiceTest, ADamagedCacheFileCostsOnlyLookups) {
         QStringLiteral("{\"15556_50000\": %1").arg(valid),
         QStringLiteral("{\"1_1\": {\"arv600\": \"x\"}, \"15556_50000\": %1}").arg(valid),
         // A whole entry, but in a file larger than a cache of ours grows.
-        QStringLiteral("{\"15556_50000\": %1}").arg(valid).leftJustified(
-            jshis_ground_cache_file::kMaxFileBytes + 1, u' '),
+        QStringLiteral("{\"15556_50000\": %1}")
+            .arg(valid)
+            .leftJustified(jshis_ground_cache_file::kMaxFileBytes + 1, u' '),
     };
     for (const QString& content : cases) {
         SCOPED_TRACE(content.left(200).toStdString());
@@ -286,7 +290,7 @@ TEST_F(JshisGroundServiceTest, LookupsFinishingTogetherLeaveOneCompleteFile) {
     const QString northKey = JshisGroundService::keyFor(36.0, 140.0);
     // Each write is a whole snapshot and the newest lands last, so the file ends with both.
     cacheHolding(northKey);
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(testing::eventually([&] {
         const json content = readCache();
         return content.is_object() && content.size() == 2 &&
                content.contains(kTokyoKey.toStdString()) &&

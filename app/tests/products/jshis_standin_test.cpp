@@ -9,6 +9,7 @@
 #include "clock/clock.h"
 #include "services/feed/catalog_feed.h"
 #include "services/products/jshis/feed_jshis_ground_service.h"
+#include "support/eventually.h"
 #include "support/feed/standin_feed_session.h"
 #include "support/qt_printers.h"
 #include "support/servers/standin_server.h"
@@ -38,7 +39,7 @@ TEST(JshisStandin, ReadsTheGroundValuesOfAPosition) {
     {
         FeedJshisGroundService service(session.catalogFeed(), clock, cacheFile);
         auto lookup = service.fetch(35.6812, 139.7671);
-        ASSERT_TRUE(waitUntilReady(lookup, 15'000));
+        ASSERT_TRUE(waitUntilReady(lookup));
         const GroundInfo info = resultOf(lookup);
         EXPECT_FALSE(info.negative);
         EXPECT_EQ(info.arv600, 1.42);
@@ -47,10 +48,10 @@ TEST(JshisStandin, ReadsTheGroundValuesOfAPosition) {
         EXPECT_EQ(info.meshcode, QStringLiteral("5339462711"));
         EXPECT_EQ(info.at, clock.nowMs());
         // The one write of the lookup, before the folder goes.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(cacheFile); }));
+        EXPECT_TRUE(testing::eventually([&] { return QFile::exists(cacheFile); }));
         service.dispose();
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return session.feedsGone(); }))
+    EXPECT_TRUE(testing::eventually([&] { return session.feedsGone(); }))
         << "the service owns its feed";
 }
 

@@ -10,6 +10,7 @@
 #include "clock/clock.h"
 #include "services/feed/catalog_feed.h"
 #include "services/products/shakemap/shakemap_service.h"
+#include "support/eventually.h"
 #include "support/feed/standin_feed_session.h"
 #include "support/servers/standin_server.h"
 #include "support/task_wait.h"
@@ -93,7 +94,7 @@ TEST(ShakemapStandin, SearchDetailAndARenderedGrid) {
     std::cerr << standin.log().toStdString();
     // The finished tasks still exist; the service's feed goes with the service all the same.
     service.reset();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return session.feedsGone(); }, 10'000));
+    EXPECT_TRUE(testing::eventually([&] { return session.feedsGone(); }));
 }
 
 }  // namespace

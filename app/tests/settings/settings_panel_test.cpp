@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 
 #include "settings_panel_fixture.h"
+#include "support/eventually.h"
 #include "ui/dmdata/dmdata_settings_page.h"
 #include "ui/pages/plugin_page.h"
 #include "ui/settings/controls/switch_row.h"
@@ -139,7 +140,7 @@ TEST_F(SettingsPanelTest, AnEditIsPublishedAtOnceAndWrittenOnlyBySaving) {
     EXPECT_FALSE(file().has_value()) << "nothing is written before a save";
 
     press("save");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return hidden == 1; }));
+    ASSERT_TRUE(testing::eventually([this] { return hidden == 1; }));
     ASSERT_TRUE(file().has_value());
     EXPECT_TRUE(file()->value(u"crashReporting"_s).toBool());
     EXPECT_TRUE(panel->saveError().isEmpty());
@@ -161,7 +162,7 @@ TEST_F(SettingsPanelTest, TheSubPagesCloseActionsSaveLikeSaveAndClose) {
             ASSERT_NE(page, nullptr);
             page->findChild<QAbstractButton*>(u"save"_s)->click();
         }
-        ASSERT_TRUE(QTest::qWaitFor([this] { return hidden == 1; }));
+        ASSERT_TRUE(testing::eventually([this] { return hidden == 1; }));
         EXPECT_FALSE(file()->value(u"autoZoom"_s).toBool(true));
         EXPECT_EQ(panel->shownPage(), Page::main);
     }
@@ -173,7 +174,7 @@ TEST_F(SettingsPanelTest, AFailedWriteKeepsThePanelOpenWithTheReasonAndANewPress
     child<SwitchRow>("raiseOnAlert")->click();
     ASSERT_TRUE(QDir().mkpath(settingsPath() + u"/blocker"_s));
     press("save");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !panel->saveError().isEmpty(); }));
+    ASSERT_TRUE(testing::eventually([this] { return !panel->saveError().isEmpty(); }));
     EXPECT_TRUE(panel->saveError().startsWith(u"设置未能保存："_s))
         << panel->saveError().toStdString();
     EXPECT_TRUE(panel->saveError().endsWith(u"。"_s));
@@ -185,7 +186,7 @@ TEST_F(SettingsPanelTest, AFailedWriteKeepsThePanelOpenWithTheReasonAndANewPress
 
     QDir(settingsPath()).removeRecursively();
     press("save");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return hidden == 1; }));
+    ASSERT_TRUE(testing::eventually([this] { return hidden == 1; }));
     EXPECT_FALSE(file()->value(u"raiseOnAlert"_s).toBool(true));
     EXPECT_TRUE(panel->saveError().isEmpty());
 }

@@ -5,6 +5,7 @@
 
 #include "services/obs/obs_recorder.h"
 #include "settings_panel_fixture.h"
+#include "support/eventually.h"
 #include "theme/app_theme.h"
 #include "ui/legal/terms_document.h"
 #include "ui/settings/controls/switch_row.h"
@@ -176,7 +177,7 @@ TEST_F(SettingsSectionsTest, TheTermsOpenInTheLanguageChosenAMomentBefore) {
     ASSERT_EQ(published.appLanguage, u"en"_s);
     press("terms");
     QDialog* dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(testing::eventually([&] {
         dialog = stack->findChild<QDialog*>(u"termsDocumentDialog"_s);
         return dialog != nullptr && dialog->isVisible();
     }));

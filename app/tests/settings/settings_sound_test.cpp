@@ -6,6 +6,7 @@
 #include "services/sound/sound_id.h"
 #include "services/tts/tts_service.h"
 #include "settings_panel_fixture.h"
+#include "support/eventually.h"
 #include "support/fakes/recording_sound_output.h"
 #include "support/fakes/scripted_speech_engine.h"
 #include "support/samples/test_sounds.h"
@@ -46,8 +47,8 @@ protected:
         settings.language = tts_language::fromCode(language);
         tts->setSettings(settings);
         tts->init();
-        EXPECT_TRUE(QTest::qWaitFor(
-            [this] { return !tts->voices().isEmpty() || tts->status().has_value(); }, 10'000));
+        EXPECT_TRUE(testing::eventually(
+            [this] { return !tts->voices().isEmpty() || tts->status().has_value(); }));
         return *tts;
     }
     QString note() const {
@@ -88,7 +89,7 @@ TEST_F(SettingsSoundTest, AuditionButtonsPlayTheirSoundWhateverTheSwitchAndNeedT
                            u"实时震度阈值 0"_s, u"实时震度阈值 1"_s, u"实时震度阈值 2"_s,
                            u"实时 PGA 阈值 1"_s, u"实时 PGA 阈值 2"_s}));
     buttons[2]->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !output->starts.empty(); }));
+    ASSERT_TRUE(testing::eventually([this] { return !output->starts.empty(); }));
     EXPECT_EQ(output->startedNames(), QStringList{sound_id::fileName(SoundId::eewAlert)});
     EXPECT_TRUE(changes.empty()) << "an audition writes nothing";
 
@@ -162,7 +163,7 @@ TEST_F(SettingsSoundTest, ANoteSaysWhenNoVoiceOfTheBroadcastLanguageIsInstalled)
     EXPECT_EQ(voices->currentText(), u"Auto (by language)"_s);
 
     child<QPushButton>("ttsTest")->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !script.spokenTexts().isEmpty(); }));
+    ASSERT_TRUE(testing::eventually([this] { return !script.spokenTexts().isEmpty(); }));
     EXPECT_EQ(script.urgentFlags(), QList<bool>{true});
     child<QPushButton>("ttsStop")->click();
     script.drain();

@@ -17,6 +17,7 @@
 
 #include "platform/audio/qt_sound_output.h"
 #include "services/eas/eas_signal.h"
+#include "support/eventually.h"
 #include "support/log_capture.h"
 
 namespace varnek {
@@ -48,7 +49,7 @@ public:
              QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") +
                  socket});
         if (!m_server.waitForStarted(5'000) ||
-            !QTest::qWaitFor([&socket] { return QFile::exists(socket); }, 5'000)) {
+            !QTest::qWaitFor([&socket] { return QFile::exists(socket); }, testing::kEventuallyMs)) {
             return;
         }
         // Read by Qt's sound backend when it first connects.
@@ -105,9 +106,9 @@ protected:
 
 NullSinkServer* QtSoundOutputTest::s_server = nullptr;
 
-// The sound has started once the spy holds a signal, or holds one within 5 s.
+// The sound has started once the spy holds a signal; the wait for one is a ceiling, not a timing.
 bool startedSoon(QSignalSpy& started) {
-    return !started.isEmpty() || started.wait(5'000);
+    return !started.isEmpty() || started.wait(testing::kEventuallyMs);
 }
 
 TEST_F(QtSoundOutputTest, StartedFollowsTheFirstSamplesAndASecondStartWaitsUnlessStopFirst) {
@@ -140,7 +141,7 @@ TEST_F(QtSoundOutputTest, ASoundThatHasEndedLetsTheNextOneStart) {
     ASSERT_EQ(output.start(shortTone, false), SoundOutput::StartResult::accepted);
     ASSERT_TRUE(startedSoon(started));
     started.clear();
-    ASSERT_TRUE(QTest::qWaitFor([&output] { return !output.isPlaying(); }, 5'000));
+    ASSERT_TRUE(testing::eventually([&output] { return !output.isPlaying(); }));
     EXPECT_EQ(output.start(shortTone, false), SoundOutput::StartResult::accepted);
     EXPECT_TRUE(startedSoon(started));
 }

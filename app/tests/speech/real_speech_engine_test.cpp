@@ -17,6 +17,7 @@
 #include "clock/clock.h"
 #include "platform/audio/qt_speech_engine.h"
 #include "services/tts/tts_service.h"
+#include "support/eventually.h"
 
 // GCC tells of AddressSanitizer by a macro, clang by a feature test.
 #if defined(__SANITIZE_ADDRESS__)
@@ -155,15 +156,15 @@ TEST(RealSpeechEngine, PreviewIsSpokenInChineseAndEnglish) {
         return std::make_unique<CountingEngine>(qt_speech_engine::open(), finished, mutex, voices);
     });
     service.init();
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(testing::eventually(
         [&] { return !service.voices().isEmpty() || service.status().has_value(); }, 30'000));
     EXPECT_FALSE(service.status().has_value()) << service.status()->toStdString();
 
     service.preview();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return finished == 1; }, 15'000));
+    EXPECT_TRUE(testing::eventually([&] { return finished == 1; }));
     service.setSettings({.language = TtsLanguage::en});
     service.preview();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return finished == 2; }, 15'000));
+    EXPECT_TRUE(testing::eventually([&] { return finished == 2; }));
     service.dispose();
 
     QMutexLocker lock(&mutex);

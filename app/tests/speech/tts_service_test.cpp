@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "services/tts/tts_service.h"
+#include "support/eventually.h"
 #include "support/fakes/scripted_speech_engine.h"
 #include "support/log_capture.h"
 #include "support/virtual_clock.h"
@@ -31,10 +32,11 @@ protected:
     // Starts the worker and waits until it has opened its engine.
     void start() {
         service.init();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !service.voices().isEmpty(); }));
+        ASSERT_TRUE(testing::eventually([this] { return !service.voices().isEmpty(); }));
     }
     bool spokenBecomes(const QStringList& texts) {
-        return QTest::qWaitFor([&] { return script.spokenTexts() == texts; });
+        return QTest::qWaitFor([&] { return script.spokenTexts() == texts; },
+                               testing::kEventuallyMs);
     }
     // Lets every command already sent reach the worker and be handled.
     void settle() {
@@ -139,7 +141,7 @@ TEST_F(TtsServiceTest, WorkerThatDoesNotAnswerIsEnded) {
     // Five seconds pass before the UI thread hears from the worker.
     clock.advance(TtsService::kHandshakeMs);
     EXPECT_EQ(service.status(), u"语音线程没响应");
-    EXPECT_TRUE(QTest::qWaitFor([this] { return script.endedOnItsThread; }));
+    EXPECT_TRUE(testing::eventually([this] { return script.endedOnItsThread; }));
     service.preview();
     settle();
     EXPECT_TRUE(script.spokenTexts().isEmpty());
@@ -150,7 +152,7 @@ TEST_F(TtsServiceTest, MissingEngineOrVoicesAreReported) {
     {
         testing::LogCapture log;
         service.init();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return service.status().has_value(); }));
+        ASSERT_TRUE(testing::eventually([this] { return service.status().has_value(); }));
         EXPECT_EQ(service.status(), u"系统里没有可用的语音合成");
         EXPECT_EQ(log.warnings(), QStringList({"speech unavailable: no text-to-speech engine"}));
     }
@@ -161,11 +163,11 @@ TEST_F(TtsServiceTest, MissingEngineOrVoicesAreReported) {
     EngineScript silent;
     TtsService voiceless(clock, [&silent] { return std::make_unique<ScriptedEngine>(silent); });
     voiceless.init();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return voiceless.status().has_value(); }));
+    ASSERT_TRUE(testing::eventually([&] { return voiceless.status().has_value(); }));
     EXPECT_EQ(voiceless.status(), u"系统里没有安装任何语音嗓音");
     // The engine's own voice speaks what the language asks for.
     voiceless.preview();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.spokenTexts().size() == 1; }));
+    ASSERT_TRUE(testing::eventually([&] { return silent.spokenTexts().size() == 1; }));
     QMutexLocker lock(&silent.mutex);
     EXPECT_EQ(silent.spoken[0].localeCode, u"zh-CN");
     EXPECT_TRUE(silent.spoken[0].markup.startsWith(uR"(<voice required="Language=804">)"));

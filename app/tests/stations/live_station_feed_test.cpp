@@ -25,7 +25,8 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr int kNetworkMs = 15'000;
+// A ceiling for what goes over the loopback to the stand-in, never a timing.
+constexpr int kNetworkMs = 60'000;
 // Longer than any wait these tests step through, and within the 125 s ahead the feed accepts.
 constexpr qint64 kLongFrameLifeMs = 100'000;
 
@@ -165,9 +166,13 @@ TEST_F(LiveStationFeedStandin, NamedValidityLastsAtMostTwentySecondsElseTheResou
     start({{"steps",
             {stationsStep(0, {{"knet", knet}, {"snet", stationFrame(0)}},
                           {{"relativeTimes", true}, {"expiresInMs", 45'000}})}}});
+    // The stand-in sends the resource between these two real instants, however long it takes.
+    m_clock.setWallMs(Clock::system().nowMs());
+    const qint64 enabledAtMs = m_clock.nowMs();
     m_feed->setEnabled(true);
     ASSERT_TRUE(
         testing::eventuallyEquals([&] { return m_changes.size(); }, std::size_t(1), kNetworkMs));
+    const qint64 receivedAtMs = Clock::system().nowMs();
 
     EXPECT_EQ(m_clock.msToNextTimer(), 20'000);
     m_clock.advance(19'999);
@@ -178,11 +183,11 @@ TEST_F(LiveStationFeedStandin, NamedValidityLastsAtMostTwentySecondsElseTheResou
     ASSERT_TRUE(m_feed->frame(QStringLiteral("snet")));
     EXPECT_EQ(m_changes.size(), 2u);
 
-    // The resource lives 45 s from when the stand-in sent it, a little after this clock began.
+    // The resource lives 45 s from when the stand-in sent it, after this clock's wall was set.
     const std::optional<qint64> left = m_clock.msToNextTimer();
     ASSERT_TRUE(left);
     EXPECT_GE(*left, 25'000);
-    EXPECT_LE(*left, 25'000 + kNetworkMs);
+    EXPECT_LE(*left, 25'000 + (receivedAtMs - enabledAtMs) + 1);
     m_clock.advance(*left);
     EXPECT_FALSE(m_feed->frame(QStringLiteral("snet")));
     EXPECT_EQ(m_clock.msToNextTimer(), std::nullopt);

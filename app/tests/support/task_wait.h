@@ -8,13 +8,21 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "support/eventually.h"
+
 namespace varnek::testing {
 
-// Runs the event loop until the task has completed; false when it has not
-// after a few seconds of real time (network I/O, not virtual time).
+// Runs the event loop until the task has completed; a failure saying how long was waited when
+// it has not. The limit is a ceiling far above what a loaded machine takes (network I/O, not
+// virtual time): a test never relies on it.
 template <typename T>
-bool waitUntilReady(const QCoro::Task<T>& task, int timeoutMs = 5'000) {
-    return QTest::qWaitFor([&] { return task.isReady(); }, timeoutMs);
+::testing::AssertionResult waitUntilReady(const QCoro::Task<T>& task,
+                                          int timeoutMs = kEventuallyMs) {
+    if (QTest::qWaitFor([&] { return task.isReady(); }, timeoutMs)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "the task has not completed after " << timeoutMs << " ms";
 }
 
 // The value of a task that has completed, or its failure rethrown. Unlike
@@ -42,14 +50,14 @@ T resultOf(QCoro::Task<T>& task) {
 
 // Runs the task to its end: its value, or its failure rethrown.
 template <typename T>
-T settle(QCoro::Task<T> task, int timeoutMs = 10'000) {
+T settle(QCoro::Task<T> task, int timeoutMs = kEventuallyMs) {
     if (!waitUntilReady(task, timeoutMs)) {
         throw std::runtime_error("the task did not complete");
     }
     return resultOf(task);
 }
 
-inline void settle(QCoro::Task<void> task, int timeoutMs = 10'000) {
+inline void settle(QCoro::Task<void> task, int timeoutMs = kEventuallyMs) {
     if (!waitUntilReady(task, timeoutMs)) {
         throw std::runtime_error("the task did not complete");
     }

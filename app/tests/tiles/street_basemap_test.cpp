@@ -10,6 +10,7 @@
 #include "map/kit/widget/map_controller.h"
 #include "map/layers/basemap/street_basemap.h"
 #include "map/layers/basemap/street_basemap_status.h"
+#include "support/eventually.h"
 #include "tile_client_fixture.h"
 
 namespace varnek {
@@ -96,7 +97,7 @@ protected:
     }
     // Every tile of the view has loaded or failed, and the basemap has looked again.
     void settle() {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return basemap->tileLayer().isSettled(); }, 5'000));
+        ASSERT_TRUE(testing::eventually([this] { return basemap->tileLayer().isSettled(); }));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     }
     void panBy(double dx) {

@@ -11,6 +11,7 @@
 #include "map/tiles/tile_client_provider.h"
 #include "map/tiles/upstream_image.h"
 #include "state/sources/cloud_providers.h"
+#include "support/eventually.h"
 #include "support/scope_clock.h"
 #include "tile_client_fixture.h"
 
@@ -78,7 +79,7 @@ TEST_F(UpstreamTilesTest, BytesThatDoNotDecodeFailAStreetTileAndClearAWeatherTil
 
     for (const QString& source : {kStreet, kNowcast}) {
         // Deleted on the cache's worker.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(pathOf(source, tile)); }, 5'000));
+        EXPECT_TRUE(testing::eventually([&] { return !QFile::exists(pathOf(source, tile)); }));
     }
 }
 
@@ -100,7 +101,7 @@ TEST_F(UpstreamTilesTest, WeatherFramesAreKeptByIdAndClampedToTheSourcesZooms) {
     EXPECT_EQ(layer->opacity(), 0.6);
     EXPECT_EQ(frames.layerOf(kNowcast)->tileZoom(), 9);  // nowcast serves up to 10
     EXPECT_EQ(scene.layers(MapSlot::WeatherTiles).size(), 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return layer->isSettled(); }, 5'000));
+    ASSERT_TRUE(testing::eventually([&] { return layer->isSettled(); }));
     for (const auto& tile : layer->tiles()) {
         EXPECT_TRUE(tile->isReady());
     }
@@ -122,7 +123,7 @@ TEST_F(UpstreamTilesTest, TheBasemapFollowsThePolicyAndAsksNothingWhilePaused) {
 
     cloud.setState(CloudState{});
     ASSERT_NE(basemap.basemap(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return basemap.basemap()->tileLayer().isSettled(); }, 5'000));
+    ASSERT_TRUE(testing::eventually([&] { return basemap.basemap()->tileLayer().isSettled(); }));
     const size_t asked = street.requests().size();
     EXPECT_GT(asked, 0u);
 

@@ -9,6 +9,7 @@
 
 #include "account/account_harness.h"
 #include "services/station_waveform/station_waveform_launcher.h"
+#include "support/eventually.h"
 
 namespace varnek::testing {
 namespace {
@@ -42,7 +43,7 @@ protected:
     }
     // The pid of the child that left the record and what it recorded.
     std::pair<qint64, QStringList> waitForRecord(int count) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return recordFiles().size() >= count; }, 10'000));
+        EXPECT_TRUE(testing::eventually([&] { return recordFiles().size() >= count; }));
         QStringList files = recordFiles();
         std::sort(files.begin(), files.end(), [&](const QString& a, const QString& b) {
             return QFileInfo(records.filePath(a)).birthTime() <
@@ -78,7 +79,7 @@ TEST_F(StationWaveformLauncherTest, TheChildGetsTheSwitchesAndTheTokenOnlyOnItsI
                      }));
     launcher.kill();
     EXPECT_FALSE(launcher.childRunning());
-    EXPECT_TRUE(QTest::qWaitFor([pid = pid] { return !alive(pid); }, 5'000));
+    EXPECT_TRUE(testing::eventually([pid = pid] { return !alive(pid); }));
 }
 
 TEST_F(StationWaveformLauncherTest, ANewOpenEndsThePreviousChild) {
@@ -87,14 +88,15 @@ TEST_F(StationWaveformLauncherTest, ANewOpenEndsThePreviousChild) {
     ASSERT_TRUE(settle(launcher.open({knet(QStringLiteral("N.OSKH02"))}, kToken)));
     const auto [second, lines] = waitForRecord(2);
     EXPECT_TRUE(lines.contains(QStringLiteral("arg:--waveform-code=N.OSKH02")));
-    EXPECT_TRUE(QTest::qWaitFor([first = first] { return !alive(first); }, 5'000));
+    EXPECT_TRUE(testing::eventually([first = first] { return !alive(first); }));
     EXPECT_TRUE(alive(second));
     // The first child's end has been handled (its process object released); the state
     // stays with the second.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return launcher.findChildren<QProcess*>().size() == 1; }));
+    ASSERT_TRUE(
+        testing::eventually([this] { return launcher.findChildren<QProcess*>().size() == 1; }));
     EXPECT_TRUE(launcher.childRunning());
     launcher.kill();
-    EXPECT_TRUE(QTest::qWaitFor([second = second] { return !alive(second); }, 5'000));
+    EXPECT_TRUE(testing::eventually([second = second] { return !alive(second); }));
 }
 
 TEST_F(StationWaveformLauncherTest, NothingStartsForAStationWithoutWaveformOrWhenOvertaken) {
@@ -111,7 +113,8 @@ TEST_F(StationWaveformLauncherTest, NothingStartsForAStationWithoutWaveformOrWhe
     EXPECT_FALSE(settle(std::move(overtaken)));
     EXPECT_FALSE(launcher.childRunning());
     // Once its process is released the killed child can write nothing more.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return launcher.findChildren<QProcess*>().isEmpty(); }));
+    ASSERT_TRUE(
+        testing::eventually([this] { return launcher.findChildren<QProcess*>().isEmpty(); }));
     EXPECT_TRUE(recordFiles().isEmpty()) << "no child was handed a token";
 }
 

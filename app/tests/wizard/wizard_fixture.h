@@ -17,6 +17,7 @@
 #include "reactive/provider_scope.h"
 #include "services/tts/tts_service.h"
 #include "state/sources/cloud_providers.h"
+#include "support/eventually.h"
 #include "support/fakes/fake_cloud_account.h"
 #include "support/fakes/scripted_speech_engine.h"
 #include "support/qt_printers.h"
@@ -46,8 +47,8 @@ protected:
         script.voices = std::move(voices);
         tts = std::make_unique<TtsService>(clock, script.factory());
         tts->init();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return !tts->voices().isEmpty() || tts->status().has_value(); }, 10'000));
+        ASSERT_TRUE(testing::eventually(
+            [this] { return !tts->voices().isEmpty() || tts->status().has_value(); }));
     }
 
     // A new scope, so a new catalogue can be put in; any wizard goes first.

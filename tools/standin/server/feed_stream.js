@@ -108,7 +108,10 @@ class StreamPlayer {
 
   // Whether the frame went out.
   send(plaintext) {
-    if (this.quiet()) return false;
+    if (this.quiet()) {
+      if (!this.ended) this.state.withheldFrames += 1;
+      return false;
+    }
     const n = this.framesSent + 1;
     const bytes = Buffer.isBuffer(plaintext) ? plaintext : Buffer.from(JSON.stringify(plaintext), 'utf8');
     let frame = this.answer.sealer.seal(bytes);
@@ -147,8 +150,9 @@ class StreamPlayer {
     else this.res.socket?.destroy();
   }
 
+  // A proper end; a stalled answer stays silent to the last, its end included.
   end() {
-    if (this.ended) return;
+    if (this.ended || this.stalled) return;
     this.stop();
     this.res.end();
   }

@@ -27,6 +27,8 @@ class StandinState {
     // The "stun:" url of the stand-in's STUN server (stun.js), which WebRTC offers name.
     this.stunUrl = null;
     this.openStreams = 0;
+    // Frames a stalled or silenced stream did not send, counted so tests await the silence.
+    this.withheldFrames = 0;
     this.connectionCount = 0;
     this.closedConnections = [];
     this.reset();
@@ -73,6 +75,7 @@ class StandinState {
       armedFaults: this.faults.armed,
       heldRequests: this.faults.holds.length,
       openStreams: this.openStreams,
+      withheldFrames: this.withheldFrames,
       closedConnections: this.closedConnections,
       connections: Object.fromEntries(this.connections),
       streams: this.streams,

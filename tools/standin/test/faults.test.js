@@ -81,7 +81,12 @@ test('bad signatures of the directory and the list, a stall, the next connection
   await arm({ on: 'stream', stallAfterFrames: 2 });
   const stalled = await client.openStream();
   await stalled.until((f) => f.items.length >= 2);
-  await new Promise((resolve) => setTimeout(resolve, 700));
+  // The status due at 300 ms is what the stall holds back; the limit is a ceiling, not a timing.
+  const deadline = Date.now() + 20_000;
+  while ((await client.call('GET', '/_standin/state')).json.withheldFrames < 1) {
+    assert.ok(Date.now() < deadline, 'the stalled stream held nothing back within 20 s');
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
   assert.equal(stalled.items.length, 2, 'nothing after the stall, not even the status at 300 ms');
   assert.equal(stalled.ended, false);
   stalled.close();

@@ -23,23 +23,33 @@ function bindingRequest(transaction) {
   return request;
 }
 
-// Sends each datagram from one socket and collects what comes back within `waitMs`.
-async function exchange(datagrams, waitMs = 300) {
+// Sends each datagram from one socket, in order, and collects what comes back until `expected`
+// answers are in; gives up, saying so, after a ceiling far above any machine's answer time.
+async function exchange(datagrams, expected) {
   const [, host, port] = /^stun:(.+):(\d+)$/.exec(standin.ready.stun);
   const socket = dgram.createSocket('udp4');
   const answers = [];
-  socket.on('message', (message) => answers.push(message));
+  const ceilingMs = 20_000;
+  let done;
+  const complete = new Promise((resolve) => { done = resolve; });
+  socket.on('message', (message) => {
+    answers.push(message);
+    if (answers.length >= expected) done(true);
+  });
   await new Promise((resolve) => socket.bind(0, '127.0.0.1', resolve));
   for (const datagram of datagrams) socket.send(datagram, Number(port), host);
-  await new Promise((resolve) => setTimeout(resolve, waitMs));
+  const timer = setTimeout(() => done(false), ceilingMs);
+  const arrived = await complete;
+  clearTimeout(timer);
   const own = socket.address();
   socket.close();
+  assert.ok(arrived, `${answers.length} of ${expected} STUN answers after ${ceilingMs} ms`);
   return { answers, own };
 }
 
 test('a Binding request is answered with its source address, XOR-mapped, and a valid fingerprint', async () => {
   const transaction = crypto.randomBytes(12);
-  const { answers, own } = await exchange([bindingRequest(transaction)]);
+  const { answers, own } = await exchange([bindingRequest(transaction)], 1);
   assert.equal(answers.length, 1);
   const answer = answers[0];
   assert.equal(answer.readUInt16BE(0), 0x0101);
@@ -72,6 +82,9 @@ test('anything but a Binding request goes unanswered', async () => {
   const indication = bindingRequest(crypto.randomBytes(12));
   indication.writeUInt16BE(0x0011, 0);
   const lengthMismatch = Buffer.concat([bindingRequest(crypto.randomBytes(12)), Buffer.alloc(4)]);
-  const { answers } = await exchange([wrongCookie, indication, lengthMismatch, Buffer.from('hello')]);
-  assert.deepEqual(answers, []);
+  // A good request after them: once its answer is in, the server has passed over the others.
+  const good = crypto.randomBytes(12);
+  const { answers } = await exchange([wrongCookie, indication, lengthMismatch, Buffer.from('hello'), bindingRequest(good)], 1);
+  assert.equal(answers.length, 1);
+  assert.deepEqual(answers[0].subarray(8, 20), good);
 });

@@ -5,6 +5,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include "io/deferred.h"
+#include "io/worker_outcome.h"
 #include "io/worker_pool.h"
 #include "map/tiles/street_tile_warp.h"
 
@@ -27,12 +28,18 @@ struct StreetTileRenderer::Coverage {
         if (!loaded) {
             loaded = Deferred<LoadedRings>::create();
             const std::shared_ptr<Deferred<LoadedRings>> pending = loaded;
-            QtConcurrent::run(&worker::pool(), [load = loader] {
-                return LoadedRings(
-                    std::make_shared<const std::optional<std::vector<CoverageRing>>>(load()));
-            }).then(QCoreApplication::instance(), [pending](LoadedRings result) {
-                pending->resolve(std::move(result));
-            });
+            worker::deliver(
+                worker::run([load = loader] {
+                    return LoadedRings(
+                        std::make_shared<const std::optional<std::vector<CoverageRing>>>(load()));
+                }),
+                QCoreApplication::instance(), [pending](worker::Outcome<LoadedRings> result) {
+                    if (result.failure) {
+                        pending->fail(result.failure);
+                    } else {
+                        pending->resolve(std::move(*result.value));
+                    }
+                });
         }
         co_return co_await loaded->wait();
     }

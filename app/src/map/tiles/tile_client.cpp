@@ -5,6 +5,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include "clock/clock.h"
+#include "io/alive_guard.h"
 #include "map/tiles/tile_response_rules.h"
 #include "net/http_client.h"
 
@@ -101,24 +102,24 @@ void TileClient::drain() {
 }
 
 QCoro::Task<void> TileClient::run(Job job) {
-    const QPointer<TileClient> self(this);
+    const AliveGuard alive(this);
     const std::optional<QByteArray> bytes = co_await readOrFetch(job.url);
-    if (self) {
+    if (alive) {
         if (m_inFlight.value(job.url) == job.result) {
             m_inFlight.remove(job.url);
         }
         --m_active;
     }
     job.result->resolve(bytes);
-    if (self) {
+    if (alive) {
         drain();
     }
 }
 
 QCoro::Task<std::optional<QByteArray>> TileClient::readOrFetch(QString url) {
-    const QPointer<TileClient> self(this);
+    const AliveGuard alive(this);
     const std::optional<TileCacheEntry> entry = co_await m_cache.read(url);
-    if (!self) {
+    if (!alive) {
         co_return std::nullopt;
     }
     const qint64 now = m_clock.nowMs();
@@ -135,7 +136,7 @@ QCoro::Task<std::optional<QByteArray>> TileClient::readOrFetch(QString url) {
 QCoro::Task<std::optional<QByteArray>> TileClient::exchange(QString url,
                                                             std::optional<TileCacheEntry> cached,
                                                             std::optional<QByteArray> stale) {
-    const QPointer<TileClient> self(this);
+    const AliveGuard alive(this);
     const Exchange abortable(m_exchanges, m_clock);
     PreparedRequest request{
         .method = "GET",
@@ -173,7 +174,7 @@ QCoro::Task<std::optional<QByteArray>> TileClient::exchange(QString url,
             response.body->cancel();
             co_return stale;
         }
-        if (!self) {
+        if (!alive) {
             co_return bytes;
         }
         co_await store(url, response.headers, cached, bytes);
@@ -202,9 +203,9 @@ QCoro::Task<void> TileClient::store(QString url, std::map<QString, QString> head
         .expiresAt = tile_response_rules::expiry(headers, m_clock.nowMs(), isStreetUrl(url)),
         .modified = headerOr("last-modified", entry ? entry->modified : std::nullopt),
     };
-    const QPointer<TileClient> self(this);
+    const AliveGuard alive(this);
     const bool written = co_await m_cache.write(url, std::move(fresh));
-    if (self && written && m_writes++ % kWritesPerPrune == 0) {
+    if (alive && written && m_writes++ % kWritesPerPrune == 0) {
         m_cache.prune();
     }
 }

@@ -8,6 +8,7 @@
 #include "clock/clock.h"
 #include "clock/deadline_timer.h"
 #include "crypto/ed25519_key_pair.h"
+#include "io/alive_guard.h"
 #include "io/deferred.h"
 #include "io/format_error.h"
 #include "io/json_members.h"
@@ -165,10 +166,10 @@ QCoro::Task<std::optional<QString>> CloudAccount::authenticate(QString username,
                                                                QString captchaCode,
                                                                int rememberDays,
                                                                bool registration) {
-    const QPointer<CloudAccount> self(this);
+    const AliveGuard alive(this);
     const qint64 generation = ++m_generation;
     const std::shared_ptr<const Ed25519KeyPair> key = co_await installationKey();
-    if (!self) {
+    if (!alive) {
         co_return std::nullopt;
     }
     nlohmann::ordered_json body;
@@ -186,14 +187,14 @@ QCoro::Task<std::optional<QString>> CloudAccount::authenticate(QString username,
         challenge != answer.end() && challenge->is_string()) {
         co_return QString::fromStdString(challenge->get<std::string>());
     }
-    if (self) {
+    if (alive) {
         co_await accept(answer, rememberDays, generation);
     }
     co_return std::nullopt;
 }
 
 QCoro::Task<void> CloudAccount::verifyLogin(QString challenge, QString code, int rememberDays) {
-    const QPointer<CloudAccount> self(this);
+    const AliveGuard alive(this);
     const qint64 generation = ++m_generation;
     nlohmann::ordered_json body;
     body["challenge"] = challenge.toStdString();
@@ -201,13 +202,13 @@ QCoro::Task<void> CloudAccount::verifyLogin(QString challenge, QString code, int
     const QString path = kAccountsPath + QStringLiteral("login/verify");
     CloudCall call = callOf("POST", std::move(body), std::nullopt);
     const nlohmann::json answer = co_await m_api.request(path, std::move(call));
-    if (self) {
+    if (alive) {
         co_await accept(answer, rememberDays, generation);
     }
 }
 
 QCoro::Task<void> CloudAccount::accept(nlohmann::json answer, int rememberDays, qint64 generation) {
-    if (!alive() || m_generation != generation) {
+    if (!active() || m_generation != generation) {
         co_return;
     }
     // Everything is read before anything changes, so a bad answer signs nobody in.
@@ -220,7 +221,7 @@ QCoro::Task<void> CloudAccount::accept(nlohmann::json answer, int rememberDays, 
     m_settled = true;
     setState(std::optional(std::move(profile)));
 
-    const QPointer<CloudAccount> self(this);
+    const AliveGuard alive(this);
     const std::shared_ptr<SecureStorageChain> storage = m_storage;
     const QString key = sessionKey();
     SecureStore::Result stored;
@@ -233,7 +234,7 @@ QCoro::Task<void> CloudAccount::accept(nlohmann::json answer, int rememberDays, 
     if (stored.status != SecureStore::Status::Ok) {
         failStorage();
     }
-    if (!answer.contains("nickname") && self && alive() && m_token == token) {
+    if (!answer.contains("nickname") && alive && active() && m_token == token) {
         co_await refreshProfile();
     }
 }
@@ -265,20 +266,20 @@ QCoro::Task<void> CloudAccount::clearIgnoringStorageError() {
 }
 
 QCoro::Task<void> CloudAccount::restore() {
-    if (!alive() || m_settled || m_restoring || m_token) {
+    if (!active() || m_settled || m_restoring || m_token) {
         co_return;
     }
-    const QPointer<CloudAccount> self(this);
+    const AliveGuard alive(this);
     m_restoring = true;
     co_await restoreStored(m_generation);
-    if (self) {
+    if (alive) {
         m_restoring = false;
     }
 }
 
 QCoro::Task<void> CloudAccount::restoreStored(qint64 generation) {
-    const QPointer<CloudAccount> self(this);
-    const auto current = [&] { return self && alive() && m_generation == generation; };
+    const AliveGuard alive(this);
+    const auto current = [&] { return alive && active() && m_generation == generation; };
     const std::shared_ptr<SecureStorageChain> storage = m_storage;
 
     const QString recordKey = sessionKey();
@@ -349,7 +350,7 @@ QCoro::Task<nlohmann::json> CloudAccount::authorized(QString path, AccountCall c
     if (!m_token) {
         throw CloudError(QStringLiteral("session_expired"));
     }
-    const QPointer<CloudAccount> self(this);
+    const AliveGuard alive(this);
     const QString token = *m_token;
     std::exception_ptr failure;
     try {
@@ -359,7 +360,7 @@ QCoro::Task<nlohmann::json> CloudAccount::authorized(QString path, AccountCall c
     } catch (...) {
         failure = std::current_exception();
     }
-    if (isCloudError(failure, "session_expired") && self && alive() && m_token == token) {
+    if (isCloudError(failure, "session_expired") && alive && active() && m_token == token) {
         co_await clearIgnoringStorageError();
     }
     std::rethrow_exception(failure);
@@ -384,19 +385,19 @@ QCoro::Task<void> CloudAccount::validateSession() {
 }
 
 QCoro::Task<void> CloudAccount::refreshProfile() {
-    const QPointer<CloudAccount> self(this);
+    const AliveGuard alive(this);
     const std::optional<QString> token = m_token;
     const QString path = QStringLiteral("me");
     const nlohmann::json answer = co_await authorized(path);
     CloudProfile profile = CloudProfile::fromJson(answer);
-    if (self && alive() && m_token == token) {
+    if (alive && active() && m_token == token) {
         setState(std::optional(std::move(profile)));
     }
 }
 
 QCoro::Task<void> CloudAccount::saveProfile(QString nickname, QString bio, QString accent,
                                             QString avatar) {
-    const QPointer<CloudAccount> self(this);
+    const AliveGuard alive(this);
     const std::optional<QString> token = m_token;
     nlohmann::ordered_json body;
     body["nickname"] = nickname.toStdString();
@@ -407,13 +408,13 @@ QCoro::Task<void> CloudAccount::saveProfile(QString nickname, QString bio, QStri
     AccountCall call{"PUT", std::move(body)};
     const nlohmann::json answer = co_await authorized(path, std::move(call));
     CloudProfile profile = CloudProfile::fromJson(answer);
-    if (self && alive() && m_token == token) {
+    if (alive && active() && m_token == token) {
         setState(std::optional(std::move(profile)));
     }
 }
 
 QCoro::Task<void> CloudAccount::deleteAccount(QString password, QString code) {
-    const QPointer<CloudAccount> self(this);
+    const AliveGuard alive(this);
     const std::optional<QString> token = m_token;
     nlohmann::ordered_json body;
     body["password"] = password.toStdString();
@@ -421,12 +422,13 @@ QCoro::Task<void> CloudAccount::deleteAccount(QString password, QString code) {
     const QString path = QStringLiteral("me");
     AccountCall call{"DELETE", std::move(body)};
     co_await authorized(path, std::move(call));
-    if (self && alive() && m_token == token) {
+    if (alive && active() && m_token == token) {
         co_await clear();
     }
 }
 
 QCoro::Task<void> CloudAccount::logout() {
+    const AliveGuard alive(this);
     const std::optional<QString> token = m_token;
     std::exception_ptr clearing;
     try {
@@ -435,7 +437,7 @@ QCoro::Task<void> CloudAccount::logout() {
         clearing = std::current_exception();
     }
     std::exception_ptr sending;
-    if (token) {
+    if (token && alive) {
         try {
             const QString path = kAccountsPath + QStringLiteral("logout");
             CloudCall call = callOf("POST", std::nullopt, token);
@@ -480,7 +482,7 @@ QCoro::Task<std::shared_ptr<const Ed25519KeyPair>> CloudAccount::keyOf(
 }
 
 QCoro::Task<bool> CloudAccount::feedSessionRefused(QPointer<CloudAccount> self) {
-    if (!self || !self->alive() || !self->m_token) {
+    if (!self || !self->active() || !self->m_token) {
         co_return false;
     }
     const QString token = *self->m_token;
@@ -505,11 +507,11 @@ QCoro::Task<bool> CloudAccount::feedSessionRefused(QPointer<CloudAccount> self) 
     if (check) {
         co_await check->wait();
     }
-    co_return self && self->alive() && self->m_token == token;
+    co_return self && self->active() && self->m_token == token;
 }
 
 void CloudAccount::feedKeyRefused() {
-    if (alive() && m_token) {
+    if (active() && m_token) {
         qCInfo(lcAccount) << "the feed refused the installation key; signing out";
         clearIgnoringStorageError();
     }

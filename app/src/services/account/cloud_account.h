@@ -131,7 +131,7 @@ private:
     // removal's failure is the caller's.
     QCoro::Task<void> clear();
     QCoro::Task<void> clearIgnoringStorageError();
-    bool alive() const { return !m_disposed; }
+    bool active() const { return !m_disposed; }
 
     CloudApi& m_api;
     Clock& m_clock;

@@ -10,6 +10,7 @@
 
 #include "config/app_version.h"
 #include "config/data_dir.h"
+#include "io/alive_guard.h"
 #include "io/atomic_file.h"
 #include "io/deferred.h"
 #include "io/utf8_json.h"
@@ -98,16 +99,16 @@ QCoro::Task<void> CloudController::refresh() {
 }
 
 QCoro::Task<void> CloudController::runFetch(std::shared_ptr<Deferred<void>> done) {
-    const QPointer<CloudController> self(this);
+    const AliveGuard alive(this);
     co_await fetch();
-    if (self && m_inFlight == done) {
+    if (alive && m_inFlight == done) {
         m_inFlight.reset();
     }
     done->resolve();
 }
 
 QCoro::Task<void> CloudController::fetch() {
-    const QPointer<CloudController> self(this);
+    const AliveGuard alive(this);
     nlohmann::json answer;
     std::optional<CloudPolicy> policy;
     bool blocked = false;
@@ -117,7 +118,7 @@ QCoro::Task<void> CloudController::fetch() {
         call.query = {{QStringLiteral("platform"), QString::fromLatin1(CloudApi::kPlatform)}};
         const QString path = QStringLiteral("/v1/client-config");
         answer = co_await m_api.request(path, std::move(call), this);
-        if (self) {
+        if (alive) {
             policy = CloudPolicy::fromJson(answer, m_endpoints);
         }
     } catch (const CloudError& error) {
@@ -127,7 +128,7 @@ QCoro::Task<void> CloudController::fetch() {
         // An invalid answer counts as a failed request.
         qCInfo(lcPolicy) << "client policy refused:" << error.what();
     }
-    if (!self) {
+    if (!alive) {
         co_return;
     }
     if (policy) {
@@ -168,10 +169,10 @@ QCoro::Task<void> CloudController::reportDevice() {
         co_return;
     }
     m_reporting = true;
-    const QPointer<CloudController> self(this);
+    const AliveGuard alive(this);
     try {
         const DeviceIdentity device = co_await m_api.identity();
-        if (!self) {
+        if (!alive) {
             co_return;
         }
         const QByteArray id = device.deviceId.toUtf8();
@@ -193,7 +194,7 @@ QCoro::Task<void> CloudController::reportDevice() {
         call.body = std::move(body);
         const QString path = QStringLiteral("/v1/devices/first-launch");
         co_await m_api.request(path, std::move(call), this);
-        if (!self) {
+        if (!alive) {
             co_return;
         }
         m_reported = true;
@@ -204,7 +205,7 @@ QCoro::Task<void> CloudController::reportDevice() {
         // Tried again after the next successful policy request.
         qCInfo(lcPolicy) << "first-launch report failed:" << error.what();
     }
-    if (self) {
+    if (alive) {
         m_reporting = false;
     }
 }

@@ -6,6 +6,7 @@
 
 #include "config/settings_notifier.h"
 #include "config/settings_service.h"
+#include "io/alive_guard.h"
 #include "services/account/cloud_preferences.h"
 
 namespace varnek {
@@ -18,12 +19,12 @@ CloudPreferencesImport::CloudPreferencesImport(SettingsNotifier& settings,
       m_files(std::move(files)) {}
 
 QCoro::Task<void> CloudPreferencesImport::apply(nlohmann::json cloud) {
-    const QPointer<CloudPreferencesImport> self(this);
+    const AliveGuard alive(this);
     const std::shared_ptr<const SettingsService> files = m_files;
     const std::shared_ptr<const Settings> merged = m_settings.update(
         [&cloud](const Settings& current) { return CloudPreferences::merge(current, cloud); });
     co_await files->save(*merged);
-    if (self) {
+    if (alive) {
         setState(*state() + 1);
     }
 }

@@ -13,6 +13,7 @@
 #include "clock/clock.h"
 #include "clock/iso_time.h"
 #include "geo_names/epicenter_regions.h"
+#include "io/alive_guard.h"
 #include "services/aggregation/admin_intensity_forecast.h"
 #include "services/aggregation/catalogue_subscription.h"
 #include "services/aggregation/intensity_estimates.h"
@@ -29,24 +30,6 @@ const QString kJmaListSource = QStringLiteral("jmaList");
 
 }  // namespace
 
-// What the region-table wait holds instead of the service: it is cleared when
-// the service stops, so nothing resumed later can reach it.
-struct AggregationService::Life {
-    AggregationService* service;
-
-    static QCoro::Task<void> loadGeoData(std::shared_ptr<Life> life, EpicenterRegions& regions) {
-        try {
-            co_await regions.ensureLoaded();
-        } catch (const std::exception& error) {
-            // The region table may still have loaded without the gazetteer.
-            qCWarning(lcAggregation).noquote() << "region names load failed:" << error.what();
-        }
-        if (life->service != nullptr) {
-            life->service->loadGeoData();
-        }
-    }
-};
-
 AggregationService::AggregationService(DmdataArbiter& arbiter, std::unique_ptr<CatalogFeed> feed,
                                        const QSet<QString>& disabledSources, Clock& clock,
                                        EpicenterRegions& regions, AdminIntensityForecast& forecast)
@@ -56,7 +39,6 @@ AggregationService::AggregationService(DmdataArbiter& arbiter, std::unique_ptr<C
       m_clock(clock),
       m_regions(regions),
       m_forecast(forecast),
-      m_life(std::make_shared<Life>(Life{this})),
       m_store(clock) {}
 
 AggregationService::AggregationService(DmdataArbiter& arbiter, std::unique_ptr<CatalogFeed> feed,
@@ -89,7 +71,7 @@ void AggregationService::start(Listener listener) {
         m_subscription->cancel();
         return;
     }
-    Life::loadGeoData(m_life, m_regions);
+    loadRegions();
     loadAdminForecast();
 }
 
@@ -99,7 +81,6 @@ void AggregationService::dispose() {
     }
     m_disposed = true;
     m_running = false;
-    m_life->service = nullptr;
     m_listener = nullptr;
     for (auto& [key, expiry] : m_expiryTimers) {
         expiry.timer->stop();
@@ -336,13 +317,25 @@ void AggregationService::loadGeoData() {
     emitNow();
 }
 
+QCoro::Task<void> AggregationService::loadRegions() {
+    const AliveGuard alive(m_lifetime);
+    try {
+        co_await m_regions.ensureLoaded();
+    } catch (const std::exception& error) {
+        // The region table may still have loaded without the gazetteer.
+        qCWarning(lcAggregation).noquote() << "region names load failed:" << error.what();
+    }
+    if (alive && !m_disposed) {
+        loadGeoData();
+    }
+}
+
 void AggregationService::loadAdminForecast() {
     // The forecast outlives every service and never forgets a waiting callback:
     // only the service's life says whether it is still there to call.
-    m_forecast.onReady([life = std::weak_ptr<Life>(m_life)] {
-        const std::shared_ptr<Life> alive = life.lock();
-        if (alive && alive->service != nullptr) {
-            alive->service->refreshEewWithAdminForecast();
+    m_forecast.onReady([this, alive = AliveGuard(m_lifetime)] {
+        if (alive && !m_disposed) {
+            refreshEewWithAdminForecast();
         }
     });
     m_forecast.ensureReady();

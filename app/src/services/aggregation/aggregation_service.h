@@ -13,6 +13,9 @@
 #include <optional>
 #include <utility>
 
+#include <qcoro/qcorotask.h>
+
+#include "io/alive_guard.h"
 #include "models/earthquake_event.h"
 #include "services/aggregation/eew_drill_target.h"
 #include "services/aggregation/eew_report_store.h"
@@ -96,7 +99,6 @@ public:
     void clearTestEew() override;
 
 private:
-    struct Life;
     struct ExpiryTimer {
         std::unique_ptr<ClockTimer> timer;
         QString label;  // the probe the expiry writes
@@ -111,6 +113,8 @@ private:
         bool preferRevision = false;  // the feed's own revisions decide
     };
 
+    // Names the events once the region table is in.
+    QCoro::Task<void> loadRegions();
     void loadGeoData();
     bool allows(const QString& sourceId) const { return !m_disabledSources.contains(sourceId); }
 
@@ -148,8 +152,6 @@ private:
     Clock& m_clock;
     EpicenterRegions& m_regions;
     AdminIntensityForecast& m_forecast;
-    // Shared with the coroutines this service starts; cleared when it stops.
-    std::shared_ptr<Life> m_life;
 
     std::unique_ptr<CatalogueSubscription> m_subscription;  // declared after the feed it reads
 
@@ -178,6 +180,7 @@ private:
     QHash<QString, CatalogUpdate> m_lastAlertUpdates;
     QHash<QString, QSet<QString>> m_sourceKeys;
     std::optional<QString> m_drillId;
+    Lifetime m_lifetime;
 };
 
 }  // namespace varnek

@@ -4,6 +4,7 @@
 #include <QUrlQuery>
 
 #include "clock/clock.h"
+#include "io/alive_guard.h"
 #include "net/http_errors.h"
 #include "services/cloud/cloud_answer.h"
 #include "services/cloud/cloud_error.h"
@@ -47,7 +48,7 @@ QCoro::Task<DeviceIdentity> CloudApi::identity() {
 
 QCoro::Task<nlohmann::json> CloudApi::request(const QString& path, CloudCall call,
                                               QObject* context) {
-    const QPointer<CloudApi> self(this);
+    const AliveGuard alive(this);
     ++m_callsUnderWay;
     // Destroying the scope aborts whatever the call still has on the wire and ends the wait;
     // it goes with the context, or with this client.
@@ -73,7 +74,7 @@ QCoro::Task<nlohmann::json> CloudApi::request(const QString& path, CloudCall cal
         failure = std::current_exception();
     }
     delete scope.data();
-    if (self) {
+    if (alive) {
         --m_callsUnderWay;
     }
     if (failure) {
@@ -98,13 +99,13 @@ QCoro::Task<void> CloudApi::runCall(QPointer<QObject> scope,
 
 QCoro::Task<nlohmann::json> CloudApi::send(QPointer<QObject> scope, const QString& path,
                                            const CloudCall& call) {
-    const QPointer<CloudApi> self(this);
+    const AliveGuard alive(this);
     PreparedRequest request = co_await buildRequest(path, call);
-    if (!self || !scope) {
+    if (!alive || !scope) {
         throw CloudError(QStringLiteral("network"));
     }
     StreamedResponse response = co_await m_client->send(std::move(request), scope);
-    if (!self || !scope) {
+    if (!alive || !scope) {
         throw CloudError(QStringLiteral("network"));
     }
     co_return co_await readJson(response);
@@ -124,8 +125,12 @@ QCoro::Task<nlohmann::json> CloudApi::feedChallenge(HttpClient& client, QString 
         // The query's JSON text travels as a string, exactly as it was hashed.
         call.body = nlohmann::ordered_json{{"input", input->toStdString()}};
     }
+    const AliveGuard alive(this);
     PreparedRequest request = co_await buildRequest(QStringLiteral("/v2/feeds/challenge"), call);
     StreamedResponse response = co_await client.send(std::move(request), abortScope);
+    if (!alive) {
+        throw CloudError(QStringLiteral("network"));
+    }
     co_return co_await readJson(response);
 }
 
@@ -135,6 +140,7 @@ QCoro::Task<StreamedResponse> CloudApi::openFeed(HttpClient& client, QString tok
     call.method = "POST";
     call.token = std::move(token);
     call.body = std::move(body);
+    const AliveGuard alive(this);
     PreparedRequest request = co_await buildRequest(QStringLiteral("/v2/feeds/stream"), call);
     for (auto& [name, value] : request.headers) {
         if (name == "Accept") {
@@ -144,6 +150,9 @@ QCoro::Task<StreamedResponse> CloudApi::openFeed(HttpClient& client, QString tok
     request.headers.append(
         qMakePair(QByteArray("X-Varnek-Feed-Capabilities"), QByteArray(kFeedCapabilities)));
     StreamedResponse response = co_await client.send(std::move(request), abortScope);
+    if (!alive) {
+        throw CloudError(QStringLiteral("network"));
+    }
     if (response.statusCode != 200) {
         co_await readJson(response);
         throw CloudError(QStringLiteral("network"));
@@ -158,9 +167,9 @@ QCoro::Task<StreamedResponse> CloudApi::openFeed(HttpClient& client, QString tok
 
 QCoro::Task<PreparedRequest> CloudApi::buildRequest(const QString& path, const CloudCall& call,
                                                     const QString& platform) {
-    const QPointer<CloudApi> self(this);
+    const AliveGuard alive(this);
     const DeviceIdentity device = co_await identity();
-    if (!self) {
+    if (!alive) {
         throw CloudError(QStringLiteral("network"));
     }
     PreparedRequest request;
@@ -193,6 +202,7 @@ QCoro::Task<PreparedRequest> CloudApi::buildRequest(const QString& path, const C
 }
 
 QCoro::Task<nlohmann::json> CloudApi::readJson(StreamedResponse& response) const {
+    const AliveGuard alive(this);
     QByteArray bytes;
     while (const std::optional<QByteArray> block = co_await response.body->next()) {
         bytes += *block;
@@ -200,6 +210,9 @@ QCoro::Task<nlohmann::json> CloudApi::readJson(StreamedResponse& response) const
             response.body->cancel();
             throw CloudError(QStringLiteral("network"));
         }
+    }
+    if (!alive) {
+        throw CloudError(QStringLiteral("network"));
     }
     co_return cloud_answer::decode(response.statusCode, bytes,
                                    response.header(QStringLiteral("retry-after")), m_clock.nowMs());

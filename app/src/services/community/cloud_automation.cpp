@@ -7,6 +7,7 @@
 
 #include "config/data_dir.h"
 #include "config/settings.h"
+#include "io/alive_guard.h"
 #include "io/json_members.h"
 #include "io/operation_chain.h"
 #include "io/worker_outcome.h"
@@ -89,11 +90,11 @@ void CloudAutomation::load(std::optional<QString> user) {
 }
 
 QCoro::Task<void> CloudAutomation::readStateFile(qint64 generation) {
-    const QPointer<CloudAutomation> self(this);
+    const AliveGuard alive(this);
     // A write of the previous user's record still under way lands first.
     const std::shared_ptr<OperationChain> writes = m_writeChain;
     co_await writes->settled();
-    const std::optional<QString> path = self && current(generation) ? stateFile() : std::nullopt;
+    const std::optional<QString> path = alive && current(generation) ? stateFile() : std::nullopt;
     if (!path) {
         // Gone, superseded, or a user name that names no file: the automation stays unloaded.
         co_return;
@@ -166,7 +167,7 @@ QCoro::Task<void> CloudAutomation::backupWhenDue(qint64 generation) {
     if (!current(generation) || !available() || !state()->backup) {
         co_return;
     }
-    const QPointer<CloudAutomation> self(this);
+    const AliveGuard alive(this);
     const Settings settings = currentSettings();
     const QString digest = CloudPreferences::digest(settings);
     const qint64 now = m_scope.read(clockProvider).get().nowMs();
@@ -187,7 +188,7 @@ QCoro::Task<void> CloudAutomation::backupWhenDue(qint64 generation) {
     }
     // Only a backup the service took counts, so a crash before this costs one backup more,
     // never one missed.
-    if (!taken || !self || !current(generation)) {
+    if (!taken || !alive || !current(generation)) {
         co_return;
     }
     m_backupDigest = digest;
@@ -199,10 +200,10 @@ QCoro::Task<bool> CloudAutomation::check(qint64 generation, bool manual) {
     if (!current(generation) || !available()) {
         co_return false;
     }
-    const QPointer<CloudAutomation> self(this);
+    const AliveGuard alive(this);
     const QString path = QStringLiteral("settings");
     const json answer = co_await m_scope.read(cloudAccountProvider).authorized(path);
-    if (!self || !current(generation) || !available()) {
+    if (!alive || !current(generation) || !available()) {
         co_return false;
     }
     const Settings settings = currentSettings();
@@ -243,7 +244,7 @@ QCoro::Task<bool> CloudAutomation::check(qint64 generation, bool manual) {
                          .body = ordered_json{{"revision", revision},
                                               {"settings", CloudPreferences::encode(settings)}}};
         co_await m_scope.read(cloudAccountProvider).authorized(path, std::move(call));
-        if (!self || !current(generation)) {
+        if (!alive || !current(generation)) {
             co_return false;
         }
     }
@@ -285,7 +286,7 @@ QCoro::Task<bool> CloudAutomation::settle(qint64 generation, CloudSettingsConfli
     if (!current(generation) || state()->difference != conflict) {
         co_return false;
     }
-    const QPointer<CloudAutomation> self(this);
+    const AliveGuard alive(this);
     if (choice == CloudSettingsChoice::later) {
         m_deferredKey = conflict.key();
         publish(conflict, true);
@@ -306,7 +307,7 @@ QCoro::Task<bool> CloudAutomation::settle(qint64 generation, CloudSettingsConfli
     if (!failure) {
         co_return settled;
     }
-    const bool gone = !self || !current(generation);
+    const bool gone = !alive || !current(generation);
     const std::optional<QString> code = cloudErrorCode(failure);
     if (gone && code) {
         co_return false;
@@ -329,7 +330,7 @@ QCoro::Task<bool> CloudAutomation::settle(qint64 generation, CloudSettingsConfli
 QCoro::Task<bool> CloudAutomation::exchange(qint64 generation,
                                             const CloudSettingsConflict& conflict,
                                             CloudSettingsChoice choice) {
-    const QPointer<CloudAutomation> self(this);
+    const AliveGuard alive(this);
     // Settings changed since the difference was found: what the user decided on is out of
     // date, so look again instead.
     if (CloudPreferences::digest(currentSettings()) != conflict.localDigest) {
@@ -346,7 +347,7 @@ QCoro::Task<bool> CloudAutomation::exchange(qint64 generation,
         co_await account.authorized(path, std::move(call));
     } else if (conflict.settings) {
         const json answer = co_await account.authorized(path);
-        if (!self || !current(generation) || !available()) {
+        if (!alive || !current(generation) || !available()) {
             co_return false;
         }
         if (revisionOf(answer) != conflict.revision ||
@@ -358,7 +359,7 @@ QCoro::Task<bool> CloudAutomation::exchange(qint64 generation,
         const json cloud = *conflict.settings;
         co_await imports.apply(cloud);
     }
-    if (!self || !current(generation)) {
+    if (!alive || !current(generation)) {
         co_return false;
     }
     m_deferredKey.reset();
@@ -373,21 +374,21 @@ void CloudAutomation::publish(std::optional<CloudSettingsConflict> difference, b
 }
 
 QCoro::Task<void> CloudAutomation::setSync(bool on) {
-    const QPointer<CloudAutomation> self(this);
+    const AliveGuard alive(this);
     const CloudAutomationState& now = *state();
     setState(CloudAutomationState{on, now.backup, now.difference, now.deferred});
     co_await persist();
-    if (self) {
+    if (alive) {
         refresh();
     }
 }
 
 QCoro::Task<void> CloudAutomation::setBackup(bool on) {
-    const QPointer<CloudAutomation> self(this);
+    const AliveGuard alive(this);
     const CloudAutomationState& now = *state();
     setState(CloudAutomationState{now.sync, on, now.difference, now.deferred});
     co_await persist();
-    if (self) {
+    if (alive) {
         refresh();
     }
 }
@@ -402,7 +403,7 @@ QCoro::Task<void> CloudAutomation::persist() {
     if (!path) {
         co_return;
     }
-    const QPointer<CloudAutomation> self(this);
+    const AliveGuard alive(this);
     const qint64 generation = m_generation;
     const CloudAutomationState& now = *state();
     const CloudAutomationRecord record{now.sync, now.backup, m_deferredKey, m_backupDigest,
@@ -416,7 +417,7 @@ QCoro::Task<void> CloudAutomation::persist() {
         co_return outcome.take();
     };
     const std::optional<QString> failure = co_await m_writeChain->run(std::move(write));
-    if (self && current(generation)) {
+    if (alive && current(generation)) {
         m_unsaved = failure.has_value();
     }
 }

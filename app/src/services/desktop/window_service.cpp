@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 
 #include "clock/clock.h"
+#include "io/alive_guard.h"
 #include "platform/window_channel.h"
 
 namespace varnek {
@@ -59,11 +60,19 @@ QCoro::Task<bool> WindowService::raise(QString reason) {
     }
     // Recorded first: the reason stays throttled even when the calls below fail.
     m_lastRaiseMs[reason] = now;
-    if (co_await isHidden()) {
+    const AliveGuard alive(this);
+    const bool hidden = co_await isHidden();
+    if (!alive) {
+        co_return false;
+    }
+    if (hidden) {
         co_await showFromTray();
+        if (!alive) {
+            co_return false;
+        }
     }
     co_await flash();
-    if (!co_await setTopmost(true)) {
+    if (!alive || !co_await setTopmost(true) || !alive) {
         co_return false;
     }
     m_topmostReset->start(kTopmostMs);
@@ -103,11 +112,14 @@ QCoro::Task<bool> WindowService::invoke(const char* method, QVariant argument) {
     if (!m_enabled) {
         co_return false;
     }
+    const AliveGuard alive(this);
     const MethodReply reply =
         co_await m_channel.invokeMethod(QString::fromLatin1(method), std::move(argument));
     switch (reply.kind) {
         case MethodReply::Kind::NotImplemented:
-            m_enabled = false;
+            if (alive) {
+                m_enabled = false;
+            }
             co_return false;
         case MethodReply::Kind::Error:
             co_return false;

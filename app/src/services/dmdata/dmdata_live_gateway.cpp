@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "clock/clock.h"
+#include "io/alive_guard.h"
 #include "models/tsunami_series.h"
 #include "net/network_http_client.h"
 #include "services/dmdata/dmdata_socket.h"
@@ -57,9 +58,9 @@ DmdataLiveGateway::~DmdataLiveGateway() {
 }
 
 QCoro::Task<void> DmdataLiveGateway::initialize() {
-    const QPointer<DmdataLiveGateway> self(this);
+    const AliveGuard alive(this);
     co_await m_auth.load();
-    if (!self) {
+    if (!alive) {
         co_return;
     }
     m_arbiter.bound = m_auth.isBound();
@@ -86,9 +87,9 @@ QCoro::Task<void> DmdataLiveGateway::configure(bool enabled, bool takeoverEarthq
 }
 
 QCoro::Task<void> DmdataLiveGateway::bindApiKey(const QString& apiKey) {
-    const QPointer<DmdataLiveGateway> self(this);
+    const AliveGuard alive(this);
     co_await m_auth.bindApiKey(apiKey);
-    if (!self) {
+    if (!alive) {
         co_return;
     }
     co_await connectAfterBinding();
@@ -96,9 +97,9 @@ QCoro::Task<void> DmdataLiveGateway::bindApiKey(const QString& apiKey) {
 
 QCoro::Task<void> DmdataLiveGateway::completeOAuth(const DmdataOAuthSession& session,
                                                    const QString& code) {
-    const QPointer<DmdataLiveGateway> self(this);
+    const AliveGuard alive(this);
     co_await m_auth.exchangeAuthorizationCode(session, code);
-    if (!self) {
+    if (!alive) {
         co_return;
     }
     co_await connectAfterBinding();
@@ -124,9 +125,9 @@ QCoro::Task<void> DmdataLiveGateway::unbind() {
     m_arbiter.connected = false;
     m_arbiter.clearContracts();
     stopSocket();
-    const QPointer<DmdataLiveGateway> self(this);
+    const AliveGuard alive(this);
     co_await m_auth.unbind();
-    if (!self) {
+    if (!alive) {
         co_return;
     }
     m_message = QString::fromUtf8(kUnbound);
@@ -173,7 +174,7 @@ QCoro::Task<void> DmdataLiveGateway::ensureContractsAndConnect() {
         co_return;
     }
     m_retryTimer->stop();
-    const QPointer<DmdataLiveGateway> self(this);
+    const AliveGuard alive(this);
     const quint64 generation = m_generation;
     m_message = QString::fromUtf8(kChecking);
     emitStatus();
@@ -185,7 +186,7 @@ QCoro::Task<void> DmdataLiveGateway::ensureContractsAndConnect() {
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     }
-    if (!self || generation != m_generation) {
+    if (!alive || generation != m_generation) {
         co_return;
     }
     if (!contracts) {

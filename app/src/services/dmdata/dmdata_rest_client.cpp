@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "clock/clock.h"
+#include "io/alive_guard.h"
 #include "services/dmdata/auth/dmdata_auth.h"
 #include "services/dmdata/dmdata_exception.h"
 #include "services/dmdata/dmdata_protocol.h"
@@ -32,11 +33,21 @@ DmdataRestClient::DmdataRestClient(Clock& clock, DmdataAuth& auth,
     : m_clock(clock), m_auth(auth), m_client(std::move(client)), m_apiBase(std::move(apiBase)) {}
 
 QCoro::Task<DmdataAnswer> DmdataRestClient::send(Builder builder) {
+    const AliveGuard alive(m_lifetime);
+    const auto stillHere = [&alive] {
+        if (!alive) {
+            throw ObjectGone();
+        }
+    };
     const QString first = co_await m_auth.authorizationHeader();
+    stillHere();
     DmdataAnswer answer = co_await builder(first);
+    stillHere();
     if (answer.status == kUnauthorized && m_auth.credentials().mode == DmdataAuthMode::oauth2) {
         co_await m_auth.refreshAccessToken();
+        stillHere();
         const QString renewed = co_await m_auth.authorizationHeader();
+        stillHere();
         answer = co_await builder(renewed);
     }
     co_return answer;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "io/alive_guard.h"
 #include "services/dmdata/dmdata_api.h"
 #include "services/dmdata/dmdata_http.h"
 
@@ -42,6 +43,7 @@ private:
     DmdataAuth& m_auth;
     std::shared_ptr<HttpClient> m_client;
     QUrl m_apiBase;
+    Lifetime m_lifetime;
 };
 
 }  // namespace varnek

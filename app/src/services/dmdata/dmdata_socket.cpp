@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "clock/clock.h"
+#include "io/alive_guard.h"
 #include "io/deferred.h"
 #include "io/in_order_results.h"
 #include "net/tcp_keepalive.h"
@@ -92,7 +93,7 @@ QCoro::Task<void> DmdataSocket::connectOnce() {
     if (m_disposed) {
         co_return;
     }
-    const QPointer<DmdataSocket> self(this);
+    const AliveGuard alive(this);
     report(QString::fromUtf8(kConnectingText));
     QWebSocket* channel = nullptr;
     try {
@@ -100,7 +101,7 @@ QCoro::Task<void> DmdataSocket::connectOnce() {
             const qint64 previous = m_socketId;
             m_socketId = -1;
             co_await m_api.closeSocket(previous);
-            if (!self || m_disposed) {
+            if (!alive || m_disposed) {
                 co_return;
             }
         }
@@ -108,7 +109,7 @@ QCoro::Task<void> DmdataSocket::connectOnce() {
         // arrives after the socket is gone can still be given back.
         DmdataApi& api = m_api;
         const DmdataSocketTicket ticket = co_await api.startSocket(m_capabilities);
-        if (!self || m_disposed) {
+        if (!alive || m_disposed) {
             // Dispose has come and gone: this ticket's socket would be left open.
             api.closeSocket(ticket.id);
             co_return;
@@ -127,7 +128,7 @@ QCoro::Task<void> DmdataSocket::connectOnce() {
         m_channel = channel;
         co_await openChannel(channel, ticket.url);
     } catch (const std::exception& error) {
-        if (self && !m_disposed && (channel == nullptr || m_channel == channel)) {
+        if (alive && !m_disposed && (channel == nullptr || m_channel == channel)) {
             qCInfo(lcSocket).noquote() << "DMDATA connection failed:" << error.what();
             report(kStatusFailed);
             scheduleReconnect();

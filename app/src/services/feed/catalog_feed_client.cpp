@@ -8,6 +8,7 @@
 #include "clock/clock.h"
 #include "crypto/ed25519_verifier.h"
 #include "crypto/x25519_key_pair.h"
+#include "io/alive_guard.h"
 #include "io/deferred.h"
 #include "net/http2_client.h"
 #include "services/cloud/cloud_api.h"
@@ -151,11 +152,12 @@ QCoro::AsyncGenerator<CatalogUpdate> CatalogFeedClient::updates() {
         }
         co_return;
     }
+    const AliveGuard alive(this);
     // One wire for the stream's life: the directory and the last lists survive reconnects.
     CatalogWire wire(*key, m_clock);
     const Decoder<CatalogUpdate> decode = decoderOn(wire, &CatalogWire::decode);
     qint64 delayMs = kFirstBackOffMs;
-    while (!m_disposed) {
+    while (alive && !m_disposed) {
         const std::optional<QString> token = m_sessionToken();
         if (!token) {
             co_return;
@@ -173,14 +175,14 @@ QCoro::AsyncGenerator<CatalogUpdate> CatalogFeedClient::updates() {
                 if (!update) {
                     break;
                 }
-                if (!stillValid(*token)) {
+                if (!alive || !stillValid(*token)) {
                     co_return;
                 }
                 co_yield *update;
                 delayMs = kFirstBackOffMs;
             }
         }
-        if (!stillValid(*token)) {
+        if (!alive || !stillValid(*token)) {
             co_return;
         }
         if (failure) {
@@ -193,7 +195,7 @@ QCoro::AsyncGenerator<CatalogUpdate> CatalogFeedClient::updates() {
                 code == QLatin1String("session_expired")) {
                 co_return;
             }
-            if (!stillValid(*token)) {
+            if (!alive || !stillValid(*token)) {
                 co_return;
             }
         }
@@ -216,11 +218,15 @@ QCoro::AsyncGenerator<FeedResource> CatalogFeedClient::resourcesWithInput(
 QCoro::AsyncGenerator<FeedResource> CatalogFeedClient::scopeResources(
     QString scopeKey, std::optional<QString> input) {
     const auto [key, token] = scopeCredentials();
+    const AliveGuard alive(this);
     CatalogWire wire(key, m_clock);
     const Decoder<FeedResource> decode = decoderOn(wire, &CatalogWire::decodeResources);
     if (m_peers && peer_cache::peerCacheScope(scopeKey)) {
         QCoro::Task<std::shared_ptr<PeerCache>> sharing = m_peers->shared(key);
         const std::shared_ptr<PeerCache> cache = co_await std::move(sharing);
+        if (!alive) {
+            co_return;
+        }
         if (cache && stillValid(token)) {
             const std::shared_ptr<CatalogFeedClient> control = peerControlClient();
             cache->activate(
@@ -232,7 +238,7 @@ QCoro::AsyncGenerator<FeedResource> CatalogFeedClient::scopeResources(
                 });
             FeedResource resource =
                 co_await peerResource(cache, wire, token, std::move(scopeKey), std::move(input));
-            if (stillValid(token)) {
+            if (alive && stillValid(token)) {
                 co_yield resource;
             }
             co_return;
@@ -241,7 +247,7 @@ QCoro::AsyncGenerator<FeedResource> CatalogFeedClient::scopeResources(
     auto connection = connectStream(token, decode, StreamRequest{scopeKey, input, {}, {}});
     for (auto resource = co_await connection.begin(); resource != connection.end();
          co_await ++resource) {
-        if (!stillValid(token)) {
+        if (!alive || !stillValid(token)) {
             co_return;
         }
         co_yield *resource;
@@ -252,6 +258,9 @@ QCoro::Task<FeedResource> CatalogFeedClient::peerResource(std::shared_ptr<PeerCa
                                                           CatalogWire& wire, QString token,
                                                           QString scopeKey,
                                                           std::optional<QString> input) {
+    const AliveGuard alive(this);
+    // Ends what a client that went meanwhile asked for.
+    const auto expired = [] { return CloudError(QStringLiteral("session_expired")); };
     const Decoder<FeedResource> decode = decoderOn(wire, &CatalogWire::decodeResources);
     // Named, not temporaries of the await: GCC 12 destroys those twice in a coroutine.
     QCoro::Task<FeedResource> firstAnswer = firstResource(connectStream(
@@ -259,6 +268,9 @@ QCoro::Task<FeedResource> CatalogFeedClient::peerResource(std::shared_ptr<PeerCa
     const FeedResource first = co_await std::move(firstAnswer);
     if (!peer_cache::isDescriptor(first.data)) {
         co_return first;
+    }
+    if (!alive) {
+        throw expired();
     }
     const QPointer<CatalogFeedClient> self(this);
     const PeerSignal exchange =
@@ -272,6 +284,9 @@ QCoro::Task<FeedResource> CatalogFeedClient::peerResource(std::shared_ptr<PeerCa
     std::exception_ptr failure;
     try {
         keyPair = co_await m_installationKey();
+        if (!alive) {
+            throw expired();
+        }
         if (!keyPair) {
             throw CloudError(QStringLiteral("feed_key_required"));
         }
@@ -290,8 +305,8 @@ QCoro::Task<FeedResource> CatalogFeedClient::peerResource(std::shared_ptr<PeerCa
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || !stillValid(token)) {
-        throw CloudError(QStringLiteral("session_expired"));
+    if (!alive || !stillValid(token)) {
+        throw expired();
     }
     try {
         std::rethrow_exception(failure);
@@ -317,6 +332,9 @@ QCoro::Task<FeedResource> CatalogFeedClient::peerResource(std::shared_ptr<PeerCa
     if (!peer_cache::isDescriptor(second.data)) {
         co_return second;
     }
+    if (!alive) {
+        throw expired();
+    }
     if (!keyPair) {
         keyPair = co_await m_installationKey();
         if (!keyPair) {
@@ -331,9 +349,13 @@ QCoro::Task<FeedResource> CatalogFeedClient::peerResource(std::shared_ptr<PeerCa
 
 QCoro::Task<std::optional<nlohmann::json>> CatalogFeedClient::peerSignal(
     nlohmann::ordered_json message) {
+    const AliveGuard alive(this);
     QCoro::Task<FeedResource> answering =
         firstResource(resourcesWithInput(QStringLiteral("peer.signal"), std::move(message)));
     const FeedResource answer = co_await std::move(answering);
+    if (!alive) {
+        co_return std::nullopt;
+    }
     if (answer.data && answer.data->is_object() && answer.expiresAt > m_clock.nowMs()) {
         co_return answer.data;
     }
@@ -353,12 +375,13 @@ std::shared_ptr<CatalogFeedClient> CatalogFeedClient::peerControlClient() {
 
 QCoro::AsyncGenerator<nlohmann::json> CatalogFeedClient::peerControl(QString peerId) {
     const auto [key, token] = scopeCredentials();
+    const AliveGuard alive(this);
     CatalogWire wire(key, m_clock);
     const Decoder<nlohmann::json> decode = decoderOn(wire, &CatalogWire::decodePeerControl);
     auto connection = connectStream(
         token, decode, StreamRequest{QStringLiteral("peer.listen.") + peerId, {}, {}, {}});
     for (auto record = co_await connection.begin(); record != connection.end(); co_await ++record) {
-        if (!stillValid(token)) {
+        if (!alive || !stillValid(token)) {
             co_return;
         }
         co_yield *record;
@@ -367,21 +390,22 @@ QCoro::AsyncGenerator<nlohmann::json> CatalogFeedClient::peerControl(QString pee
 
 QCoro::AsyncGenerator<QByteArray> CatalogFeedClient::liveMedia() {
     const auto [key, token] = scopeCredentials();
+    const AliveGuard alive(this);
     CatalogWire wire(key, m_clock);
     const Decoder<QByteArray> decode = decoderOn(wire, &CatalogWire::decodeMedia);
-    while (stillValid(token)) {
+    while (alive && stillValid(token)) {
         bool delivered = false;
         auto connection = connectStream(
             token, decode, StreamRequest{QString::fromLatin1(kMediaScope), {}, {}, kMediaIdleMs});
         for (auto block = co_await connection.begin(); block != connection.end();
              co_await ++block) {
-            if (!stillValid(token)) {
+            if (!alive || !stillValid(token)) {
                 co_return;
             }
             delivered = true;
             co_yield *block;
         }
-        if (!stillValid(token)) {
+        if (!alive || !stillValid(token)) {
             co_return;
         }
         // A gap would show in the picture: reconnect at once, unless nothing came.
@@ -431,6 +455,7 @@ QCoro::AsyncGenerator<Item> CatalogFeedClient::connectStream(QString token, Deco
     if (m_disposed) {
         co_return;
     }
+    const AliveGuard alive(this);
     // Each live-stations stream gets a connection of its own, closed with it.
     struct PrivateClient {
         QPointer<CatalogFeedClient> feed;
@@ -473,7 +498,7 @@ QCoro::AsyncGenerator<Item> CatalogFeedClient::connectStream(QString token, Deco
         co_yield *item;
     }
     // A failure after sign-out or disposal is no longer anyone's concern.
-    if (failure && stillValid(token)) {
+    if (failure && alive && stillValid(token)) {
         std::rethrow_exception(failure);
     }
 }
@@ -482,8 +507,15 @@ template <typename Item>
 QCoro::AsyncGenerator<Item> CatalogFeedClient::exchange(HttpClient& client, QString token,
                                                         Decoder<Item> decoder,
                                                         StreamRequest request) {
+    const AliveGuard alive(this);
     const DeviceIdentity identity = co_await m_api.identity();
+    if (!alive) {
+        co_return;
+    }
     const std::shared_ptr<const Ed25519KeyPair> installationKey = co_await m_installationKey();
+    if (!alive) {
+        co_return;
+    }
     // No key to prove this installation with: only a sign-in that binds one helps.
     if (!installationKey) {
         throw CloudError(QStringLiteral("feed_key_required"));
@@ -503,6 +535,9 @@ QCoro::AsyncGenerator<Item> CatalogFeedClient::exchange(HttpClient& client, QStr
         failure = std::current_exception();
     }
     challengeScope.reset();
+    if (!alive) {
+        co_return;
+    }
     if (failure) {
         std::rethrow_exception(failure);
     }
@@ -549,8 +584,13 @@ QCoro::AsyncGenerator<Item> CatalogFeedClient::exchange(HttpClient& client, QStr
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
+    if (failure || !alive) {
         streamScope.reset();
+    }
+    if (!alive) {
+        co_return;
+    }
+    if (failure) {
         std::rethrow_exception(failure);
     }
     const qint64 idleMs =

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "clock/clock.h"
+#include "io/alive_guard.h"
 #include "io/timed_wait.h"
 #include "services/obs/obs_exception.h"
 
@@ -88,7 +89,7 @@ QCoro::Task<void> ObsClient::connect() {
     url.setPort(m_port);
     socket->open(url);
 
-    const QPointer<ObsClient> self(this);
+    const AliveGuard alive(this);
     std::exception_ptr failure;
     try {
         const std::function<void()> openTimedOut = [opened] {
@@ -98,13 +99,15 @@ QCoro::Task<void> ObsClient::connect() {
         const std::function<void()> identifyTimedOut = [identified] {
             identified->fail(obsFailure(QStringLiteral("timeout")));
         };
-        co_await waitAtMost<void>(m_clock, identified, kIdentifyTimeoutMs, identifyTimedOut);
+        if (alive) {
+            co_await waitAtMost<void>(m_clock, identified, kIdentifyTimeoutMs, identifyTimedOut);
+        }
     } catch (const ObsException&) {
         failure = std::current_exception();
     } catch (const std::exception& error) {
         failure = obsFailure(QString::fromUtf8(error.what()));
     }
-    if (!self) {
+    if (!alive) {
         // Destroyed while connecting: its teardown already ended every wait.
         std::rethrow_exception(failure ? failure : obsFailure(QStringLiteral("closed")));
     }

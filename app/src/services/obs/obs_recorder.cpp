@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "clock/clock.h"
+#include "io/alive_guard.h"
 #include "io/deferred.h"
 #include "io/timed_wait.h"
 #include "services/obs/obs_client.h"
@@ -224,14 +225,14 @@ QCoro::Task<void> ObsRecorder::connectToObs() {
     auto* client = new ObsClient(attempt.host, attempt.port, attempt.password, m_clock);
     client->setParent(this);
     const QPointer<ObsClient> guard(client);
-    const QPointer<ObsRecorder> self(this);
+    const AliveGuard alive(this);
     std::optional<ObsException> failure;
     try {
         co_await client->connect();
     } catch (const ObsException& error) {
         failure = error;
     }
-    if (!self) {
+    if (!alive) {
         co_return;
     }
     m_connecting = false;
@@ -272,7 +273,7 @@ QCoro::Task<void> ObsRecorder::connectToObs() {
         co_return;
     }
     co_await prepareReplayBuffer(guard);
-    if (!self || !guard || m_client != guard) {
+    if (!alive || !guard || m_client != guard) {
         co_return;
     }
     if (m_status.note == ObsNote::unreachable || m_status.note == ObsNote::authFailed ||
@@ -284,19 +285,19 @@ QCoro::Task<void> ObsRecorder::connectToObs() {
 }
 
 QCoro::Task<void> ObsRecorder::prepareReplayBuffer(QPointer<ObsClient> client) {
-    const QPointer<ObsRecorder> self(this);
+    const AliveGuard alive(this);
     try {
         const json state = co_await ask(client, QStringLiteral("GetReplayBufferStatus"));
         if (!isTrue(state, "outputActive")) {
             co_await ask(client, QStringLiteral("StartReplayBuffer"));
         }
     } catch (const ObsException& error) {
-        if (!self) {
+        if (!alive) {
             co_return;
         }
         setStatus({.detail = error.message(), .note = ObsNote::noReplayBuffer});
     }
-    if (!self) {
+    if (!alive) {
         co_return;
     }
 
@@ -321,7 +322,7 @@ QCoro::Task<void> ObsRecorder::prepareReplayBuffer(QPointer<ObsClient> client) {
     } catch (const ObsException&) {
         // No length: the status keeps the one it had.
     }
-    if (self && seconds) {
+    if (alive && seconds) {
         setStatus({.replaySeconds = std::optional<int>(seconds)});
     }
 }
@@ -338,10 +339,10 @@ QCoro::Task<void> ObsRecorder::startRecording() {
     }
     m_starting = true;
     const QPointer<ObsClient> client = m_client;
-    const QPointer<ObsRecorder> self(this);
+    const AliveGuard alive(this);
     try {
         const json record = co_await ask(client, QStringLiteral("GetRecordStatus"));
-        if (!self) {
+        if (!alive) {
             co_return;
         }
         if (isTrue(record, "outputActive")) {
@@ -357,7 +358,7 @@ QCoro::Task<void> ObsRecorder::startRecording() {
         } catch (const ObsException&) {
             replayAvailable = false;
         }
-        if (!self) {
+        if (!alive) {
             co_return;
         }
         auto run = std::make_shared<Session>(true);
@@ -372,7 +373,7 @@ QCoro::Task<void> ObsRecorder::startRecording() {
                 });
         }
         co_await ask(client, QStringLiteral("StartRecord"));
-        if (!self) {
+        if (!alive) {
             co_return;
         }
         m_run = run;
@@ -384,7 +385,7 @@ QCoro::Task<void> ObsRecorder::startRecording() {
             setStatus({.note = ObsNote::noReplayBuffer});
         }
     } catch (const ObsException& error) {
-        if (!self) {
+        if (!alive) {
             co_return;
         }
         setStatus({.detail = error.message(), .note = ObsNote::startFailed, .phase = idlePhase()});
@@ -397,7 +398,7 @@ QCoro::Task<void> ObsRecorder::startRecording() {
 
 QCoro::Task<void> ObsRecorder::saveReplayBuffer(QPointer<ObsClient> client,
                                                 std::shared_ptr<Session> run) {
-    const QPointer<ObsRecorder> self(this);
+    const AliveGuard alive(this);
     // The wait for the event begins before the request, so a quick event is not missed.
     const auto saved = Deferred<std::optional<QString>>::create();
     const std::unique_ptr<ClockTimer> deadline = m_clock.createTimer();
@@ -423,7 +424,7 @@ QCoro::Task<void> ObsRecorder::saveReplayBuffer(QPointer<ObsClient> client,
     } catch (const ObsException&) {
         path.reset();
     }
-    if (self && !path) {
+    if (alive && !path) {
         setStatus({.detail = QStringLiteral("SaveReplayBuffer"), .note = ObsNote::noReplayBuffer});
     }
     run->replaySaved->resolve(path);
@@ -437,7 +438,7 @@ QCoro::Task<void> ObsRecorder::finish() {
     m_tailTimer->stop();
     run->finishing = true;
     m_finishing = run;
-    const QPointer<ObsRecorder> self(this);
+    const AliveGuard alive(this);
     // The clock outlives the recorder; read here, it stays usable after any wait.
     Clock& clock = m_clock;
     const auto reported = [this, run] {
@@ -474,7 +475,7 @@ QCoro::Task<void> ObsRecorder::finish() {
             output = stoppedPath;
         }
     } catch (const ObsException& error) {
-        if (self && !run->stopped->isSettled()) {
+        if (alive && !run->stopped->isSettled()) {
             setStatus({.detail = error.message(), .note = ObsNote::stopFailed});
         }
     }
@@ -486,7 +487,7 @@ QCoro::Task<void> ObsRecorder::finish() {
     if (run->replaySaved) {
         replayPath = co_await run->replaySaved->wait();
     }
-    if (!self) {
+    if (!alive) {
         co_return;
     }
     if (m_run == run) {
@@ -504,7 +505,7 @@ QCoro::Task<void> ObsRecorder::finish() {
         setStatus({.phase = ObsPhase::merging});
         const ObsMergeResult merged = co_await obs_merge::ffmpegConcat(
             clock, m_config.ffmpegPath, *replayPath, *output, m_mergeLimits);
-        if (!self || m_disposed) {
+        if (!alive || m_disposed) {
             co_return;
         }
         // A warning during the merge may have started the next recording already.
@@ -539,14 +540,14 @@ QCoro::Task<void> ObsRecorder::finish() {
 QCoro::Task<void> ObsRecorder::disable() {
     m_retryTimer->stop();
     m_tailTimer->stop();
-    const QPointer<ObsRecorder> self(this);
+    const AliveGuard alive(this);
     std::shared_ptr<Session> run = m_run ? m_run : m_finishing;
     if (run) {
         if (!run->finishing) {
             launch(finish());
         }
         co_await run->finished->wait();
-        if (!self || m_config.enabled) {
+        if (!alive || m_config.enabled) {
             // Disposed, or enabled again meanwhile: the newer configuration rules.
             co_return;
         }

@@ -39,6 +39,11 @@ QCoro::Task<std::shared_ptr<PeerCache>> SharedPeerCache::shared(QByteArray serve
 
 QCoro::Task<void> SharedPeerCache::refresh(QByteArray serverKey, std::shared_ptr<Result> previous,
                                            std::shared_ptr<Result> into) {
+    // Its waiters are answered even when this goes meanwhile (a test's own one), so nothing of
+    // it is read after the first wait.
+    Clock& clock = m_clock;
+    const PeerNetwork network = m_network;
+    const std::shared_ptr<PeerTransfers> transfers = m_transfers;
     std::shared_ptr<PeerCache> kept;
     if (previous) {
         kept = co_await previous->wait();
@@ -46,7 +51,7 @@ QCoro::Task<void> SharedPeerCache::refresh(QByteArray serverKey, std::shared_ptr
     if (kept) {
         bool replace = false;
         try {
-            const QStringList addresses = co_await m_network.addresses();
+            const QStringList addresses = co_await network.addresses();
             const std::optional<QHostAddress> bound = kept->serverAddress();
             replace = bound ? !addresses.contains(bound->toString()) : !addresses.isEmpty();
         } catch (const std::exception& error) {
@@ -59,7 +64,7 @@ QCoro::Task<void> SharedPeerCache::refresh(QByteArray serverKey, std::shared_ptr
         kept->close();
     }
     QCoro::Task<std::shared_ptr<PeerCache>> opening =
-        PeerCache::open(std::move(serverKey), m_clock, m_network, m_transfers);
+        PeerCache::open(std::move(serverKey), clock, network, transfers);
     into->resolve(co_await std::move(opening));
 }
 

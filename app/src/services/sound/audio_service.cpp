@@ -11,6 +11,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include "clock/clock.h"
+#include "io/alive_guard.h"
 #include "io/worker_pool.h"
 #include "platform/audio/sound_output.h"
 #include "services/sound/wav_length.h"
@@ -110,9 +111,9 @@ QCoro::Task<void> AudioService::playSound(SoundId sound, std::optional<TsunamiAl
     if (!tsunamiSound && m_exclusiveWindow.active()) {
         co_return;
     }
-    const QPointer<AudioService> self(this);
+    const AliveGuard alive(this);
     const std::optional<QString> path = co_await resolve(sound, tsunami);
-    if (!self || !path) {
+    if (!alive || !path) {
         co_return;
     }
     // Resolving may have waited for a tone, and a tsunami warning may have started meanwhile.
@@ -147,11 +148,11 @@ QCoro::Task<std::optional<QString>> AudioService::resolve(
     if (sound_id::isTsunamiWarning(sound)) {
         const qint64 instant = tsunamiInstant(tsunami ? &*tsunami : nullptr, m_clock.nowMs());
         const QStringList areas = tsunami ? tsunami->regions : QStringList{};
-        const QPointer<AudioService> self(this);
+        const AliveGuard alive(this);
         // Building 46 s of tone takes a while: keep it off the UI loop.
         const std::optional<QString> tone = co_await QtConcurrent::run(
             &worker::pool(), &SoundFiles::writeTone, m_files.toneFolder(), sound, instant, areas);
-        if (!self) {
+        if (!alive) {
             co_return std::nullopt;
         }
         if (tone) {

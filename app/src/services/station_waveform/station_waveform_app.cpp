@@ -12,6 +12,7 @@
 #include "clock/deadline_timer.h"
 #include "config/data_dir.h"
 #include "config/device_id_service.h"
+#include "io/alive_guard.h"
 #include "io/format_error.h"
 #include "net/network_http_client.h"
 #include "platform/first_input_line.h"
@@ -115,18 +116,18 @@ public:
 
 private:
     QCoro::Task<void> recheck() {
-        const QPointer<AccessWatch> self(this);
+        const AliveGuard alive(this);
         try {
             const std::optional<qint64> admitted =
                 co_await checkAccess(*m_api, m_token, m_endpoints, this);
-            if (self && !admitted) {
+            if (alive && !admitted) {
                 qCInfo(lcWaveformMode) << "access withdrawn";
                 m_exit(0);
             }
         } catch (const CloudError& error) {
             qCInfo(lcWaveformMode).noquote() << "access check refused:" << error.error;
             // The network may come back; any other refusal ends the window.
-            if (self && error.error != QLatin1String("network")) {
+            if (alive && error.error != QLatin1String("network")) {
                 m_exit(0);
             }
         } catch (const std::exception& error) {

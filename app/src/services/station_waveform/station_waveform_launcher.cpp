@@ -5,6 +5,7 @@
 #include <QProcess>
 
 #include "clock/clock.h"
+#include "io/alive_guard.h"
 #include "io/deferred.h"
 
 namespace varnek {
@@ -52,7 +53,7 @@ QCoro::Task<bool> StationWaveformLauncher::open(StationWaveformLaunchRequest req
     }
     m_childRunning = true;
     const qint64 generation = ++m_launchGeneration;
-    const QPointer<StationWaveformLauncher> self(this);
+    const AliveGuard alive(this);
 
     QPointer<QProcess> child = new QProcess(this);
     child->setProgram(m_executable.isEmpty() ? QCoreApplication::applicationFilePath()
@@ -89,7 +90,7 @@ QCoro::Task<bool> StationWaveformLauncher::open(StationWaveformLaunchRequest req
     child->start();
     const bool running = co_await started->wait();
 
-    if (!self || !child) {
+    if (!alive || !child) {
         co_return false;
     }
     if (m_launchGeneration != generation) {

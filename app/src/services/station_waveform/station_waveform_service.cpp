@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "clock/clock.h"
+#include "io/alive_guard.h"
 #include "io/timed_wait.h"
 #include "services/cloud/cloud_error.h"
 #include "services/feed/catalog_feed.h"
@@ -123,7 +124,7 @@ QCoro::Task<std::optional<StationWaveformFrame>> StationWaveformService::fetch(b
     if (m_disposed) {
         co_return std::nullopt;
     }
-    const QPointer<StationWaveformService> self(this);
+    const AliveGuard alive(this);
     try {
         connectStream();
         if (m_clock.nowMs() >= m_validUntil) {
@@ -132,7 +133,7 @@ QCoro::Task<std::optional<StationWaveformFrame>> StationWaveformService::fetch(b
             }
             if (m_waiter) {
                 co_await waitForSignal(m_clock, m_waiter, kFrameWaitMs);
-                if (!self) {
+                if (!alive) {
                     co_return std::nullopt;
                 }
             }
@@ -146,7 +147,7 @@ QCoro::Task<std::optional<StationWaveformFrame>> StationWaveformService::fetch(b
         }
         co_return answer;
     } catch (...) {
-        if (!keepConnected && self) {
+        if (!keepConnected && alive) {
             pause();
         }
         throw;

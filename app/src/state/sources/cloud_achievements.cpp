@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "io/alive_guard.h"
 #include "io/json_members.h"
 #include "services/cloud/cloud_api.h"
 #include "services/cloud/cloud_error.h"
@@ -56,7 +57,7 @@ QCoro::Task<void> CloudAchievements::refresh(bool force) {
     }
     const qint64 generation = m_generation;
     m_inFlightGeneration = generation;
-    const QPointer<CloudAchievements> guard(this);
+    const AliveGuard alive(this);
     std::optional<QString> failure;
     try {
         // Arguments of an awaited call are named: GCC 12 may destroy a temporary twice there.
@@ -64,7 +65,7 @@ QCoro::Task<void> CloudAchievements::refresh(bool force) {
         AccountCall call{.method = "POST", .body = std::nullopt};
         const nlohmann::json answer =
             co_await m_scope.read(cloudAccountProvider).authorized(path, std::move(call));
-        if (guard && m_generation == generation) {
+        if (alive && m_generation == generation) {
             CloudAchievementProgress progress = CloudAchievementProgress::fromJson(answer);
             const qint64 after = std::clamp<qint64>(jm::requireInteger(answer, "refreshAfterMs"), 0,
                                                     kMaxRefreshAfterMs);
@@ -76,7 +77,7 @@ QCoro::Task<void> CloudAchievements::refresh(bool force) {
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     }
-    if (!guard) {
+    if (!alive) {
         co_return;
     }
     if (failure && m_generation == generation && !state()->data) {

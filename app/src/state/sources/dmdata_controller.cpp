@@ -1,4 +1,5 @@
 #include "state/sources/dmdata_controller.h"
+#include "io/alive_guard.h"
 
 #include <QPointer>
 
@@ -23,38 +24,38 @@ QCoro::Task<void> DmdataController::applySettings(bool enabled, bool takeoverEar
 }
 
 QCoro::Task<void> DmdataController::completeOAuth(DmdataOAuthSession session, QString code) {
-    const QPointer<DmdataController> self(this);
+    const AliveGuard alive(this);
     co_await m_gateway->completeOAuth(session, code);
-    if (self) {
+    if (alive) {
         Q_EMIT changed();
     }
 }
 
 QCoro::Task<void> DmdataController::bindApiKey(QString apiKey) {
-    const QPointer<DmdataController> self(this);
+    const AliveGuard alive(this);
     co_await m_gateway->bindApiKey(apiKey);
-    if (self) {
+    if (alive) {
         Q_EMIT changed();
     }
 }
 
 QCoro::Task<void> DmdataController::unbind() {
-    const QPointer<DmdataController> self(this);
+    const AliveGuard alive(this);
     co_await m_gateway->unbind();
-    if (self) {
+    if (alive) {
         Q_EMIT changed();
     }
 }
 
 QCoro::Task<DmdataCapabilities> DmdataController::verify() {
-    const QPointer<DmdataController> self(this);
+    const AliveGuard alive(this);
     const QList<DmdataContract> contracts = co_await m_gateway->api().fetchContracts();
     std::vector<nlohmann::json> kinds;
     for (const DmdataContract& contract : contracts) {
         kinds.push_back(contract.toCapabilitiesJson());
     }
     const DmdataCapabilities capabilities = DmdataCapabilities::fromContracts(kinds);
-    if (self) {
+    if (alive) {
         arbiter().contracted = capabilities;
         Q_EMIT changed();
     }

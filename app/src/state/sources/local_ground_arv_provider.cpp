@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "config/test_run.h"
+#include "io/alive_guard.h"
 #include "io/finite_number.h"
 #include "state/settings_provider.h"
 #include "state/sources/cloud_providers.h"
@@ -85,7 +86,7 @@ void LocalGroundArv::recompute() {
 
 QCoro::Task<void> LocalGroundArv::fetch(std::shared_ptr<JshisGroundService> service,
                                         double latitude, double longitude, quint64 generation) {
-    const QPointer<LocalGroundArv> self(this);
+    const AliveGuard alive(this);
     AsyncValue<double> answer;
     try {
         answer.value = usableFactor(co_await service->fetch(latitude, longitude));
@@ -93,7 +94,7 @@ QCoro::Task<void> LocalGroundArv::fetch(std::shared_ptr<JshisGroundService> serv
         answer.error = QString::fromUtf8(failure.what());
     }
     // A newer point, policy or service has taken over meanwhile.
-    if (self && generation == m_generation) {
+    if (alive && generation == m_generation) {
         setState(std::move(answer));
     }
 }

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "io/alive_guard.h"
 #include "io/bounded_image.h"
 #include "services/cloud/cloud_error.h"
 #include "state/sources/cloud_providers.h"
@@ -218,7 +219,7 @@ void CloudCenterPage::loadInitialCaptcha() {
 }
 
 QCoro::Task<void> CloudCenterPage::refreshCaptcha() {
-    const QPointer<CloudCenterPage> guard(this);
+    const AliveGuard alive(this);
     m_captchaLoading = true;
     m_captchaId.clear();
     m_captchaImage.clear();
@@ -226,7 +227,7 @@ QCoro::Task<void> CloudCenterPage::refreshCaptcha() {
     updateView();
     try {
         const nlohmann::json answer = co_await m_scope.read(cloudAccountProvider).captcha();
-        if (!guard) {
+        if (!alive) {
             co_return;
         }
         const auto image = QByteArray::fromBase64Encoding(
@@ -241,11 +242,11 @@ QCoro::Task<void> CloudCenterPage::refreshCaptcha() {
         m_captchaCode->setMaxLength(length);
         m_captchaImage = *image;
     } catch (const std::exception& error) {
-        if (guard) {
+        if (alive) {
             m_error = errorCode(error);
         }
     }
-    if (guard) {
+    if (alive) {
         m_captchaLoading = false;
         updateView();
     }
@@ -255,19 +256,19 @@ QCoro::Task<void> CloudCenterPage::submit(bool registration) {
     if (m_busy || (!m_challenge && m_captchaImage.isEmpty())) {
         co_return;
     }
-    const QPointer<CloudCenterPage> guard(this);
+    const AliveGuard alive(this);
     m_busy = true;
     m_error.reset();
     updateView();
     co_await authenticate(registration);
-    if (guard) {
+    if (alive) {
         m_busy = false;
         updateView();
     }
 }
 
 QCoro::Task<void> CloudCenterPage::authenticate(bool registration) {
-    const QPointer<CloudCenterPage> guard(this);
+    const AliveGuard alive(this);
     CloudAccount& account = m_scope.read(cloudAccountProvider);
     const int rememberDays = m_rememberDays->currentData().toInt();
     try {
@@ -276,7 +277,7 @@ QCoro::Task<void> CloudCenterPage::authenticate(bool registration) {
             const QString challenge = *m_challenge;
             const QString code = m_code->text().trimmed();
             co_await account.verifyLogin(challenge, code, rememberDays);
-            if (guard) {
+            if (alive) {
                 m_challenge.reset();
                 m_code->clear();
             }
@@ -290,7 +291,7 @@ QCoro::Task<void> CloudCenterPage::authenticate(bool registration) {
             registration && m_scope.watch(cloudProvider)->policy.registrationEnabled;
         const std::optional<QString> challenge = co_await account.authenticate(
             user, password, captchaId, captchaCode, rememberDays, registering);
-        if (!guard) {
+        if (!alive) {
             co_return;
         }
         m_password->clear();
@@ -299,16 +300,16 @@ QCoro::Task<void> CloudCenterPage::authenticate(bool registration) {
             m_captchaCode->clear();
         }
     } catch (const std::exception& error) {
-        if (!guard) {
+        if (!alive) {
             co_return;
         }
         m_error = errorCode(error);
     }
     // A refused sign-in used up its captcha: a new one, ready for the next try.
-    if (guard && m_error && !m_challenge && *m_error != QLatin1String("session_storage_failed")) {
+    if (alive && m_error && !m_challenge && *m_error != QLatin1String("session_storage_failed")) {
         const std::optional<QString> shown = m_error;
         co_await refreshCaptcha();
-        if (guard) {
+        if (alive) {
             m_error = shown;
             m_captchaCode->setFocus();
         }

@@ -15,6 +15,7 @@
 
 #include <exception>
 
+#include "io/alive_guard.h"
 #include "services/dmdata/auth/dmdata_auth.h"
 #include "services/dmdata/dmdata_arbiter.h"
 #include "session/source_status_rows.h"
@@ -337,11 +338,11 @@ SwitchRow* DmdataSettingsPage::addTakeover(QWidget* content, QVBoxLayout* column
 void DmdataSettingsPage::write(std::function<void(Settings::Changes&, bool)> apply, bool on) {
     Settings::Changes changes;
     apply(changes, on);
-    const QPointer<DmdataSettingsPage> self(this);
+    const AliveGuard alive(this);
     if (m_onChange) {
         m_onChange(m_settings.copyWith(changes));
     }
-    if (self) {
+    if (alive) {
         refresh();
     }
 }
@@ -415,17 +416,17 @@ QCoro::Task<void> DmdataSettingsPage::run(Action action) {
     if (m_busy) {
         co_return;
     }
-    const QPointer<DmdataSettingsPage> self(this);
+    const AliveGuard alive(this);
     m_busy = true;
     refresh();
     try {
         co_await action();
     } catch (const std::exception& error) {
-        if (self) {
+        if (alive) {
             say(QString::fromUtf8(error.what()), true);
         }
     }
-    if (self) {
+    if (alive) {
         m_busy = false;
         refresh();
     }
@@ -437,9 +438,9 @@ QCoro::Task<void> DmdataSettingsPage::bindApiKey() {
         say(texts::kPasteApiKeyFirst.in(m_language).toString(), true);
         co_return;
     }
-    const QPointer<DmdataSettingsPage> self(this);
+    const AliveGuard alive(this);
     co_await m_controller.bindApiKey(key);
-    if (!self) {
+    if (!alive) {
         co_return;
     }
     m_apiKey->edit()->clear();
@@ -451,9 +452,9 @@ QCoro::Task<void> DmdataSettingsPage::verify() {
         say(texts::kLinkFirst.in(m_language).toString(), true);
         co_return;
     }
-    const QPointer<DmdataSettingsPage> self(this);
+    const AliveGuard alive(this);
     const DmdataCapabilities kinds = co_await m_controller.verify();
-    if (!self) {
+    if (!alive) {
         co_return;
     }
     if (kinds.eew || kinds.earthquake || kinds.tsunami) {
@@ -489,18 +490,18 @@ QCoro::Task<void> DmdataSettingsPage::beginOAuth() {
 
 QCoro::Task<void> DmdataSettingsPage::waitForCallback(std::shared_ptr<DmdataOAuthCallback> callback,
                                                       DmdataOAuthSession session) {
-    const QPointer<DmdataSettingsPage> self(this);
+    const AliveGuard alive(this);
     QString code;
     try {
         code = co_await callback->waitForCode(session.state);
     } catch (const std::exception& error) {
-        if (self && !m_left) {
+        if (alive && !m_left) {
             say(texts::kCallbackFailed.in(m_language).toString() + QString::fromUtf8(error.what()),
                 true);
         }
         co_return;
     }
-    if (!self || m_left) {
+    if (!alive || m_left) {
         co_return;
     }
     // A named action: GCC 12 frees a temporary of a co_await expression twice.
@@ -510,9 +511,9 @@ QCoro::Task<void> DmdataSettingsPage::waitForCallback(std::shared_ptr<DmdataOAut
 
 QCoro::Task<void> DmdataSettingsPage::completeFromCallback(DmdataOAuthSession session,
                                                            QString code) {
-    const QPointer<DmdataSettingsPage> self(this);
+    const AliveGuard alive(this);
     co_await m_controller.completeOAuth(session, code);
-    if (!self) {
+    if (!alive) {
         co_return;
     }
     m_waiting = false;
@@ -527,9 +528,9 @@ QCoro::Task<void> DmdataSettingsPage::submitCode() {
         say(texts::kStartAuthorizationFirst.in(m_language).toString(), true);
         co_return;
     }
-    const QPointer<DmdataSettingsPage> self(this);
+    const AliveGuard alive(this);
     co_await m_controller.completeOAuth(*m_session, code);
-    if (!self) {
+    if (!alive) {
         co_return;
     }
     m_code->edit()->clear();
@@ -538,9 +539,9 @@ QCoro::Task<void> DmdataSettingsPage::submitCode() {
 }
 
 QCoro::Task<void> DmdataSettingsPage::unbind() {
-    const QPointer<DmdataSettingsPage> self(this);
+    const AliveGuard alive(this);
     co_await m_controller.unbind();
-    if (self) {
+    if (alive) {
         say(texts::kUnlinked.in(m_language).toString(), false);
     }
 }

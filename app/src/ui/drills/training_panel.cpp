@@ -12,6 +12,7 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include "io/alive_guard.h"
 #include "map/static_layers.h"
 #include "services/drills/jmaxml_sample_catalog.h"
 #include "session/drill_sound.h"
@@ -300,10 +301,10 @@ void TrainingPanel::startSampleLoad() {
 }
 
 QCoro::Task<void> TrainingPanel::browseSamples() {
-    const QPointer<TrainingPanel> guard(this);
+    const AliveGuard alive(this);
     if (m_sampleLoad == SampleLoad::pending) {
         co_await qCoro(this, &TrainingPanel::samplesSettled);
-        if (!guard) {
+        if (!alive) {
             co_return;
         }
     }
@@ -312,21 +313,21 @@ QCoro::Task<void> TrainingPanel::browseSamples() {
     }
     const std::optional<JmaXmlSample> chosen =
         co_await JmaXmlSampleBrowser::choose(m_samples, *this);
-    if (!guard || !chosen) {
+    if (!alive || !chosen) {
         co_return;
     }
     co_await runSample(*chosen);
 }
 
 QCoro::Task<void> TrainingPanel::runSample(JmaXmlSample sample) {
-    const QPointer<TrainingPanel> guard(this);
+    const AliveGuard alive(this);
     setBusy(true);
     // The scope and the catalogue outlive the panel; the run goes on without it.
     ProviderScope& scope = m_scope;
     JmaXmlSampleCatalog& catalog = scope.read(jmaXmlSampleCatalogProvider).get();
     const JmaXmlSampleRunResult result =
         co_await runJmaXmlSample(scope, catalog, sample, m_language);
-    if (!guard) {
+    if (!alive) {
         co_return;
     }
     if (result.ran) {

@@ -11,7 +11,8 @@
 #include <QVBoxLayout>
 
 #include <qcoro/qcorosignal.h>
-
+#include "io/alive_guard.h"
+#include "io/deferred.h"
 #include "services/cloud/cloud_api.h"
 #include "services/cloud/cloud_error.h"
 #include "services/community/cloud_automation.h"
@@ -294,9 +295,9 @@ void CloudGate::onApplicationState(Qt::ApplicationState state) {
 }
 
 QCoro::Task<void> CloudGate::restoreAccount() {
-    const QPointer<CloudGate> guard(this);
+    const AliveGuard alive(this);
     co_await m_scope.read(cloudAccountProvider).restore();
-    if (guard && m_restorePending) {
+    if (alive && m_restorePending) {
         m_restorePending = false;
         build();
     }
@@ -317,7 +318,7 @@ void CloudGate::queueSettingsPrompt() {
 }
 
 QCoro::Task<void> CloudGate::showSettingsPrompt() {
-    const QPointer<CloudGate> guard(this);
+    const AliveGuard alive(this);
     const std::optional<CloudSettingsConflict> conflict =
         shownConflict(*m_scope.watch(cloudAutomationProvider));
     if (!conflict || !m_cloud->accountReady()) {
@@ -326,17 +327,20 @@ QCoro::Task<void> CloudGate::showSettingsPrompt() {
     }
     const auto texts = viewTexts(this);
     const bool cloudHasSettings = conflict->settings.has_value();
-    QDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("settingsPrompt"));
-    dialog.setWindowTitle(cloudHasSettings ? texts->cloudSettingsDifferTitle()
-                                           : texts->cloudSyncSettingsTitle());
-    auto* layout = new QVBoxLayout(&dialog);
+    // Owned by the gate, not by this frame: a gate that goes while the prompt is open takes the
+    // dialog along, and the wait ends as a dismissal.
+    auto* dialog = new QDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("settingsPrompt"));
+    dialog->setWindowTitle(cloudHasSettings ? texts->cloudSettingsDifferTitle()
+                                            : texts->cloudSyncSettingsTitle());
+    auto* layout = new QVBoxLayout(dialog);
     auto option = [&](const QString& name, const QString& text, CloudSettingsChoice choice) {
-        auto* button = new QPushButton(text, &dialog);
+        auto* button = new QPushButton(text, dialog);
         button->setObjectName(name);
         button->setFlat(true);
-        connect(button, &QPushButton::clicked, &dialog,
-                [&dialog, choice] { dialog.done(int(choice) + 1); });
+        connect(button, &QPushButton::clicked, dialog,
+                [dialog, choice] { dialog->done(int(choice) + 1); });
         layout->addWidget(button);
     };
     option(QStringLiteral("upload"),
@@ -347,27 +351,31 @@ QCoro::Task<void> CloudGate::showSettingsPrompt() {
                CloudSettingsChoice::download);
     }
     option(QStringLiteral("later"), texts->cloudDecideLater(), CloudSettingsChoice::later);
-    dialog.open();
-    const int answer = co_await qCoro(&dialog, &QDialog::finished);
+    const auto answered = Deferred<int>::create();
+    connect(dialog, &QDialog::finished, dialog,
+            [answered](int result) { answered->resolve(result); });
+    connect(dialog, &QObject::destroyed, [answered] { answered->resolve(0); });
+    dialog->open();
+    const int answer = co_await answered->wait();
     // Dismissing the dialog answers "later".
     const CloudSettingsChoice choice =
         answer > 0 ? CloudSettingsChoice(answer - 1) : CloudSettingsChoice::later;
-    if (!guard) {
+    if (!alive) {
         co_return;
     }
     try {
         const bool resolved =
             co_await m_scope.read(cloudAutomationProvider).resolve(*conflict, choice);
-        if (guard && resolved) {
+        if (alive && resolved) {
             showShortMessage(*this, texts->cloudPromptDone());
         }
     } catch (const std::exception& error) {
         qCInfo(lcCloudGate) << "settings prompt failed:" << error.what();
-        if (guard) {
+        if (alive) {
             showShortMessage(*this, texts->cloudPromptFailed());
         }
     }
-    if (!guard) {
+    if (!alive) {
         co_return;
     }
     m_promptQueued = false;
@@ -381,11 +389,11 @@ QCoro::Task<void> CloudGate::demoSignIn() {
         co_return;
     }
     m_demoRunning = true;
-    const QPointer<CloudGate> guard(this);
+    const AliveGuard alive(this);
     CloudAccount& account = m_scope.read(cloudAccountProvider);
     try {
         const nlohmann::json captcha = co_await account.captcha();
-        if (!guard) {
+        if (!alive) {
             co_return;
         }
         // Arguments of an awaited call are named: GCC 12 may destroy a temporary twice there.
@@ -401,7 +409,7 @@ QCoro::Task<void> CloudGate::demoSignIn() {
     } catch (const std::exception& error) {
         qCWarning(lcCloudGate).noquote() << "demo: sign-in failed:" << error.what();
     }
-    if (guard) {
+    if (alive) {
         m_demoRunning = false;
     }
 }

@@ -9,6 +9,7 @@
 
 #include "clock/iso_time.h"
 #include "config/data_dir.h"
+#include "io/alive_guard.h"
 #include "monitoring/monitoring.h"
 #include "state/clock_provider.h"
 #include "state/settings_provider.h"
@@ -81,7 +82,7 @@ TermsGate::~TermsGate() = default;
 // Nobody awaits this coroutine. Loading never fails by contract; should it throw all the same,
 // the defaults stand in, which ask for the terms: nothing runs unaccepted.
 QCoro::Task<void> TermsGate::load() {
-    const QPointer<TermsGate> guard(this);
+    const AliveGuard alive(this);
     Settings loaded;
     try {
         loaded = co_await m_settingsService.load();
@@ -89,7 +90,7 @@ QCoro::Task<void> TermsGate::load() {
         qCWarning(lcTermsGate) << "terms gate failed:" << error.what();
         loaded = Settings{};
     }
-    if (!guard) {
+    if (!alive) {
         co_return;
     }
     m_scope.read(settingsProvider).update([&loaded](const Settings&) { return loaded; });
@@ -160,7 +161,7 @@ QCoro::Task<void> TermsGate::accept() {
     if (!m_agreed || m_saving || m_accepted) {
         co_return;
     }
-    const QPointer<TermsGate> guard(this);
+    const AliveGuard alive(this);
     const Settings base = m_settings.value_or(Settings{});
     Settings next = base;
     next.termsAcceptedVersion = kCurrentTermsVersion;
@@ -176,7 +177,7 @@ QCoro::Task<void> TermsGate::accept() {
     const QString noticeLanguage = m_language;
     QCoro::Task<bool> saving = saveOrNotify(*this, service, next, noticeLanguage);
     co_await saving;
-    if (!guard) {
+    if (!alive) {
         co_return;
     }
     m_scope.read(settingsProvider).update([&next](const Settings&) { return next; });

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "io/alive_guard.h"
 #include "reactive/provider_scope.h"
 #include "state/clock_provider.h"
 #include "texts/view_language_code.h"
@@ -472,9 +473,9 @@ QCoro::Task<void> SettingsPanel::saveAndClose() {
         co_return;
     }
     m_saving = true;
-    const QPointer<SettingsPanel> alive(this);
+    const AliveGuard alive(this);
     const SettingsService::SaveFailure failure = co_await m_actions.save();
-    if (alive == nullptr) {
+    if (!alive) {
         co_return;
     }
     m_saving = false;

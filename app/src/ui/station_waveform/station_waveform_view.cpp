@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "clock/clock.h"
+#include "io/alive_guard.h"
 #include "reactive/provider_scope.h"
 #include "services/account/cloud_account.h"
 #include "services/feed/catalog_feed.h"
@@ -58,9 +59,9 @@ StationWaveformView::~StationWaveformView() {
 }
 
 QCoro::Task<void> StationWaveformView::start() {
-    const QPointer<StationWaveformView> self(this);
+    const AliveGuard alive(this);
     co_await tick();
-    if (self && m_autoRefresh) {
+    if (alive && m_autoRefresh) {
         startRefreshTimer();
     }
 }
@@ -71,7 +72,7 @@ QCoro::Task<void> StationWaveformView::tick() {
         co_return;
     }
     m_busy = true;
-    const QPointer<StationWaveformView> self(this);
+    const AliveGuard alive(this);
     std::optional<QString> failure;
     std::optional<StationWaveformFrame> frame;
     try {
@@ -79,7 +80,7 @@ QCoro::Task<void> StationWaveformView::tick() {
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     }
-    if (!self) {
+    if (!alive) {
         co_return;
     }
     if (failure) {

@@ -9,6 +9,7 @@
 #include "map/kit/render/map_scene.h"
 #include "map/kit/render/map_tile_cache.h"
 #include "map/kit/render/raster_buffers.h"
+#include "support/eventually.h"
 
 #include <optional>
 
@@ -105,6 +106,10 @@ TEST(RasterBuffers, TheMapGivesTheKeptBuffersBackOnceItsViewIsWhole) {
     };
     ASSERT_GT(paint(MapRenderer::Mode::Async).missingTiles, 0);
     EXPECT_GT(buffers.keptCount(), 0);
+    // The tiles still being drawn take and give back buffers of their own: they are all in
+    // before the count is read, however long a busy machine took to draw them.
+    ASSERT_TRUE(
+        testing::eventually([&] { return paint(MapRenderer::Mode::Async).missingTiles == 0; }));
 
     paint(MapRenderer::Mode::Sync);
     EXPECT_EQ(buffers.keptCount(), 0);

@@ -47,7 +47,7 @@ protected:
     }
 
     void waitForWorkers() {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return scene.tileCache().pendingCount() == 0; }, 10000));
+        ASSERT_TRUE(testing::eventually([&] { return scene.tileCache().pendingCount() == 0; }));
     }
 
     // At zoom 4 the world is 16 tiles of 256 px; this camera's corner sits on a
@@ -359,16 +359,18 @@ TEST(MapStandIns, TheMapsOwnScaledCopyShowsWhatQtShowsWithinAPixel) {
         for (int column = 0; column < 16; ++column) {
             const double south = 20 + 2 * row;
             const double west = 124 + 2 * column;
-            squares.append({{{south, west}, {south, west + 2}, {south + 2, west + 2}, {south + 2, west}},
-                            {},
-                            (row + column) % 2 == 0 ? QColor("#3C3C3C") : QColor("#2060A0")});
+            squares.append(
+                {{{south, west}, {south, west + 2}, {south + 2, west + 2}, {south + 2, west}},
+                 {},
+                 (row + column) % 2 == 0 ? QColor("#3C3C3C") : QColor("#2060A0")});
         }
     }
     for (const double ratio : {1.0, 2.0}) {
         SCOPED_TRACE(ratio);
         MapScene scene;
         scene.setLayers(MapSlot::StaticBase, {std::make_shared<PolygonLayer>(squares)});
-        const MapCamera start = MapCamera({32, 140}, 5, QSizeF(400, 300)).withSize(QSizeF(400, 300), ratio);
+        const MapCamera start =
+            MapCamera({32, 140}, 5, QSizeF(400, 300)).withSize(QSizeF(400, 300), ratio);
         const auto target = [ratio](QImage::Format format) {
             QImage image(QSize(400, 300) * ratio, format);
             image.setDevicePixelRatio(ratio);
@@ -385,7 +387,7 @@ TEST(MapStandIns, TheMapsOwnScaledCopyShowsWhatQtShowsWithinAPixel) {
             return renderer.lastFrame();
         };
         paint(oursRenderer, ours, start, true);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return scene.tileCache().pendingCount() == 0; }, 10000));
+        ASSERT_TRUE(testing::eventually([&] { return scene.tileCache().pendingCount() == 0; }));
         ASSERT_TRUE(isWhole(paint(oursRenderer, ours, start, true)));
         ASSERT_TRUE(isWhole(paint(qtRenderer, qts, start, true)));
 
@@ -406,8 +408,7 @@ TEST(MapStandIns, TheMapsOwnScaledCopyShowsWhatQtShowsWithinAPixel) {
                 for (int dy = -1; dy <= 1 && !nearby; ++dy) {
                     for (int dx = -1; dx <= 1 && !nearby; ++dx) {
                         const QPoint at(x + dx, y + dy);
-                        nearby = qts.rect().contains(at) &&
-                                 (qts.pixel(at) | 0xff000000) == mine;
+                        nearby = qts.rect().contains(at) && (qts.pixel(at) | 0xff000000) == mine;
                     }
                 }
                 ASSERT_TRUE(nearby) << x << "," << y;

@@ -183,8 +183,7 @@ protected:
     ~AdminIntensityViewTest() override {
         view.reset();
         releaseForecast();
-        EXPECT_TRUE(
-            QTest::qWaitFor([this] { return forecast->ensureReady().isFinished(); }, 10'000));
+        EXPECT_TRUE(testing::eventually([this] { return forecast->ensureReady().isFinished(); }));
     }
 
     QString writeRegions() {
@@ -217,7 +216,7 @@ protected:
     }
     void openView() {
         view = std::make_unique<AdminIntensityLayers>(context(), *forecast, geodata);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !geodata.adminRegions().isEmpty(); }, 10'000));
+        ASSERT_TRUE(testing::eventually([this] { return !geodata.adminRegions().isEmpty(); }));
     }
     void releaseForecast() {
         if (!released) {
@@ -247,7 +246,7 @@ TEST_F(AdminIntensityViewTest, DrawsOnceTheForecastIsReadyWithoutANewWarning) {
     EXPECT_FALSE(view->isReady());
 
     releaseForecast();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return drawn() != nullptr; }, 10'000));
+    ASSERT_TRUE(testing::eventually([this] { return drawn() != nullptr; }));
     EXPECT_TRUE(view->isReady());
 
     // The region holding the epicentre shows the fill of its class.
@@ -264,7 +263,7 @@ TEST_F(AdminIntensityViewTest, TheBuiltLayerServesItsZoomLevelAndGoesAfterTheLas
     openView();
     releaseForecast();
     setActive({warning("A", 35.6, 139.7, 10, 7.0, testing::kInstantMs - 10'000)});
-    ASSERT_TRUE(QTest::qWaitFor([this] { return drawn() != nullptr; }, 10'000));
+    ASSERT_TRUE(testing::eventually([this] { return drawn() != nullptr; }));
     const std::shared_ptr<MapLayer> first = drawn();
 
     controller.move({35.5, 139.6}, 8.3);
@@ -292,7 +291,7 @@ TEST_F(AdminIntensityViewTest, AViewGoneBeforeTheForecastIsReadyIsNotCalled) {
     bool calledBack = false;
     forecast->onReady([&calledBack] { calledBack = true; });
     releaseForecast();
-    ASSERT_TRUE(QTest::qWaitFor([&calledBack] { return calledBack; }, 10'000));
+    ASSERT_TRUE(testing::eventually([&calledBack] { return calledBack; }));
     endFrame();
     EXPECT_EQ(drawn(), nullptr);
 }

@@ -10,6 +10,7 @@
 #include "map/static_base_layers.h"
 #include "map/static_layers.h"
 #include "state/sources/bulletin_providers.h"
+#include "support/eventually.h"
 
 namespace varnek {
 namespace {
@@ -49,8 +50,8 @@ TEST_F(BulletinLayersRenderTest, WarningAreasBlendOverLandAndThreatenedCoastsTak
     JmaGisWarningLayers areas(context());
     NoaaTsunamiLayers noaa(context(), &coasts);
     land.ensureLoaded();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return base.isReady() && areas.isReady() && noaa.isReady(); },
-                                60'000));
+    ASSERT_TRUE(testing::eventually(
+        [&] { return base.isReady() && areas.isReady() && noaa.isReady(); }, testing::kSlowWorkMs));
     const QImage image = render();
 
     // Wakuya (northern Miyagi) under the amber fill; Yamagata city, inland

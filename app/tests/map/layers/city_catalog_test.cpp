@@ -13,6 +13,7 @@
 #include "map/layers/cities/city_catalog_provider.h"
 #include "map/layers/cities/city_layers.h"
 #include "reactive/provider_scope.h"
+#include "support/eventually.h"
 #include "support/log_capture.h"
 
 namespace varnek {
@@ -153,8 +154,8 @@ protected:
             return std::make_unique<CityCatalogLoader>(path);
         });
         EXPECT_TRUE(scope.watch(cityCatalogProvider)->isLoading());
-        EXPECT_TRUE(QTest::qWaitFor(
-            [this] { return !scope.watch(cityCatalogProvider)->isLoading(); }, 10'000));
+        EXPECT_TRUE(
+            testing::eventually([this] { return !scope.watch(cityCatalogProvider)->isLoading(); }));
         return *scope.watch(cityCatalogProvider);
     }
 

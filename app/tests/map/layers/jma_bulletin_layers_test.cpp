@@ -13,6 +13,7 @@
 #include "map/layers/stations/station_badge_layer.h"
 #include "map/map_style.h"
 #include "state/sources/bulletin_providers.h"
+#include "support/eventually.h"
 #include "theme/jma_palette.h"
 
 namespace varnek {
@@ -104,7 +105,7 @@ protected:
 TEST_F(JmaBulletinLayersTest, WarningAreasFillTheNamedShippedAreas) {
     JmaGisWarningLayers view(context());
     setReports({earlyWarning("A", "1", {"220", "221"})});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isReady(); }, 30'000));
+    ASSERT_TRUE(testing::eventually([&] { return view.isReady(); }, testing::kSlowWorkMs));
     const MapLayerList& layers = scene.layers(MapSlot::JmaGisWarnings);
     ASSERT_EQ(layers.size(), 1);
     EXPECT_EQ(layers[0]->caching(), MapLayerCaching::Cached);
@@ -133,7 +134,7 @@ TEST_F(JmaBulletinLayersTest, AFailedLoadIsAskedAgainOnlyWhenTheRequestedSetChan
     });
     EXPECT_EQ(requests, 0);
     setReports({earlyWarning("A", "1", {"220"})});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isReady(); }, 30'000));
+    ASSERT_TRUE(testing::eventually([&] { return view.isReady(); }, testing::kSlowWorkMs));
     setReports({earlyWarning("A", "1", {"220"}), earlyWarning("B", "1", {"221"})});
     EXPECT_EQ(requests, 1);
     EXPECT_TRUE(scene.layers(MapSlot::JmaGisWarnings).isEmpty());

@@ -7,6 +7,7 @@
 #include "map/layers/bulletins/noaa_tsunami_layers.h"
 #include "noaa_geo_assets.h"
 #include "state/sources/bulletin_providers.h"
+#include "support/eventually.h"
 
 namespace varnek {
 namespace {
@@ -143,7 +144,7 @@ TEST_F(NoaaTsunamiLayersTest, SitesAndRingsFirstThenTheCoastInTheThreatColour) {
     EXPECT_EQ(layers()[0]->hitTest(camera, screenOf({38.25, 141.0})),
               (QList<QVariant>{QStringLiteral("Sendai")}));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isReady(); }, 30'000));
+    ASSERT_TRUE(testing::eventually([&] { return view.isReady(); }, testing::kSlowWorkMs));
     ASSERT_EQ(layers().size(), 2);
     EXPECT_NE(dynamic_cast<PolylineLayer*>(layers()[0].get()), nullptr);
     EXPECT_EQ(layers()[0]->caching(), MapLayerCaching::Cached);

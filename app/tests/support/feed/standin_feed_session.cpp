@@ -18,7 +18,7 @@ namespace {
 
 template <typename T>
 T finished(QCoro::Task<T>& task, const char* what) {
-    if (!waitUntilReady(task, 10'000)) {
+    if (!waitUntilReady(task)) {
         throw std::runtime_error(std::string(what) + ": no answer from the stand-in");
     }
     return resultOf(task);

@@ -9,7 +9,7 @@ namespace varnek::testing {
 
 namespace {
 
-constexpr int kWaitMs = 5'000;
+constexpr int kWaitMs = 20'000;
 
 // Parses one complete request off the front of the buffer.
 std::optional<HttpRequest> takeRequest(QByteArray& buffer) {

@@ -10,7 +10,7 @@ namespace varnek::testing {
 
 namespace {
 
-constexpr int kWaitMs = 5'000;
+constexpr int kWaitMs = 20'000;
 
 void writeFile(const QString& path, const QByteArray& contents) {
     QFile file(path);

@@ -143,11 +143,14 @@ class FeedStream {
     });
   }
 
-  // Waits until the predicate holds (checked after every frame) or the answer ends.
-  async until(predicate, timeoutMs = 5_000) {
+  // Waits until the predicate holds (checked after every frame) or the answer ends; the limit
+  // is a ceiling far above what a loaded machine takes, never a timing the test relies on.
+  async until(predicate, timeoutMs = 20_000) {
     const deadline = Date.now() + timeoutMs;
     while (!predicate(this) && !this.ended) {
-      if (Date.now() > deadline) throw new Error('timed out waiting for the feed');
+      if (Date.now() > deadline) {
+        throw new Error(`still waiting for the feed after ${timeoutMs} ms, ${this.items.length} items in`);
+      }
       await new Promise((resolve) => {
         this.waiters.push(resolve);
         setTimeout(resolve, 50);

@@ -1,5 +1,6 @@
 #include "map/kit/tiles/tile_layer.h"
 
+#include "io/alive_guard.h"
 #include "map/kit/layers/painter_layer.h"
 #include "map/kit/render/map_scene.h"
 #include "map/kit/tiles/tile_range.h"
@@ -191,10 +192,10 @@ void TileLayer::place(const TileCoordinates& coordinates) {
 }
 
 QCoro::Task<void> TileLayer::load(std::shared_ptr<TileLayerTile> tile) {
-    const QPointer<TileLayer> self(this);
+    const AliveGuard alive(this);
     const std::shared_ptr<const TileImage> source = tile->source();
     TileImageLoad loaded = co_await source->load();
-    if (!self) {
+    if (!alive) {
         co_return;
     }
     if (loaded.image) {
@@ -215,7 +216,7 @@ QCoro::Task<void> TileLayer::load(std::shared_ptr<TileLayerTile> tile) {
     if (tile->m_loadError && m_options.onTileError) {
         m_options.onTileError(tile, *tile->m_loadError);
     }
-    if (!self) {
+    if (!alive) {
         co_return;
     }
     update();

@@ -38,7 +38,11 @@ DmdataAuth::DmdataAuth(Clock& clock, std::shared_ptr<HttpClient> client, QUrl au
       m_store(std::move(store)) {}
 
 QCoro::Task<void> DmdataAuth::load() {
-    m_credentials = co_await m_store.load();
+    const AliveGuard alive(m_lifetime);
+    DmdataCredentials loaded = co_await m_store.load();
+    if (alive) {
+        m_credentials = std::move(loaded);
+    }
 }
 
 QCoro::Task<void> DmdataAuth::bindApiKey(QString key) {
@@ -109,7 +113,11 @@ QCoro::Task<void> DmdataAuth::exchangeAuthorizationCode(DmdataOAuthSession sessi
     fields.append({QStringLiteral("code"), code});
     fields.append({QStringLiteral("redirect_uri"), session.redirectUri});
     fields.append({QStringLiteral("code_verifier"), session.codeVerifier});
+    const AliveGuard alive(m_lifetime);
     const nlohmann::json response = co_await postToken(std::move(fields));
+    if (!alive) {
+        co_return;
+    }
     m_credentials = m_credentials.copyWith(session.clientId, QString(), session.redirectUri);
     m_credentials = m_credentials.withTokenAnswer(response, QString(), m_clock.nowMs());
     co_await m_store.save(m_credentials);
@@ -127,7 +135,11 @@ QCoro::Task<void> DmdataAuth::refreshAccessToken() {
     if (!held.clientSecret.isEmpty()) {
         fields.append({QStringLiteral("client_secret"), held.clientSecret});
     }
+    const AliveGuard alive(m_lifetime);
     const nlohmann::json response = co_await postToken(std::move(fields));
+    if (!alive) {
+        co_return;
+    }
     m_credentials = m_credentials.withTokenAnswer(response, held.refreshToken, m_clock.nowMs());
     co_await m_store.save(m_credentials);
 }
@@ -141,7 +153,11 @@ QCoro::Task<QString> DmdataAuth::authorizationHeader() {
             QString::fromLatin1((m_credentials.apiKey.toUtf8() + ':').toBase64());
     }
     if (m_credentials.needsRefresh(m_clock.nowMs())) {
+        const AliveGuard alive(m_lifetime);
         co_await refreshAccessToken();
+        if (!alive) {
+            throw ObjectGone();
+        }
     }
     if (m_credentials.accessToken.isEmpty()) {
         throw DmdataException(QStringLiteral("OAuth2 凭证已失效，请重新绑定账号"));
@@ -151,9 +167,14 @@ QCoro::Task<QString> DmdataAuth::authorizationHeader() {
 
 QCoro::Task<void> DmdataAuth::unbind() {
     const DmdataCredentials held = m_credentials;
+    // The binding is forgotten in the store even when this goes meanwhile.
+    DmdataCredentialStore store = m_store;
+    const AliveGuard alive(m_lifetime);
     co_await revoke(held);
-    m_credentials = DmdataCredentials{};
-    co_await m_store.clear();
+    if (alive) {
+        m_credentials = DmdataCredentials{};
+    }
+    co_await store.clear();
 }
 
 QCoro::Task<void> DmdataAuth::revoke(DmdataCredentials record) {

@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 #include <nlohmann/json_fwd.hpp>
 
+#include "io/alive_guard.h"
 #include "services/dmdata/auth/dmdata_credential_store.h"
 #include "services/dmdata/auth/dmdata_credentials.h"
 #include "services/dmdata/auth/dmdata_oauth.h"
@@ -61,6 +62,7 @@ private:
     QUrl m_authBase;
     DmdataCredentialStore m_store;
     DmdataCredentials m_credentials;
+    Lifetime m_lifetime;
 };
 
 }  // namespace varnek

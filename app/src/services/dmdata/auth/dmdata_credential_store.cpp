@@ -19,25 +19,28 @@ QString DmdataCredentialStore::defaultLegacyPath() {
 }
 
 QCoro::Task<DmdataCredentials> DmdataCredentialStore::load() {
-    const SecureStore::Result entry = co_await m_store->read(QString::fromLatin1(kEntry));
+    // The move of a legacy record finishes even when this store goes meanwhile.
+    const std::shared_ptr<SecureStore> store = m_store;
+    const QString legacyPath = m_legacyPath;
+    const SecureStore::Result entry = co_await store->read(QString::fromLatin1(kEntry));
     if (entry.status == SecureStore::Status::Ok) {
         co_return DmdataCredentials::fromStoredText(entry.value.toUtf8());
     }
     // A store that cannot be read still leaves the legacy record for this run.
-    if (!QFile::exists(m_legacyPath)) {
+    if (!QFile::exists(legacyPath)) {
         co_return DmdataCredentials{};
     }
-    const DmdataCredentials legacy = readLegacy();
-    const SecureStore::Result written = co_await m_store->write(
+    const DmdataCredentials legacy = readLegacy(legacyPath);
+    const SecureStore::Result written = co_await store->write(
         QString::fromLatin1(kEntry), QString::fromStdString(legacy.toJson().dump()));
     if (written.status == SecureStore::Status::Ok) {
-        QFile::remove(m_legacyPath);
+        QFile::remove(legacyPath);
     }
     co_return legacy;
 }
 
-DmdataCredentials DmdataCredentialStore::readLegacy() const {
-    QFile file(m_legacyPath);
+DmdataCredentials DmdataCredentialStore::readLegacy(const QString& path) {
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }
@@ -53,8 +56,9 @@ QCoro::Task<void> DmdataCredentialStore::save(DmdataCredentials record) {
 }
 
 QCoro::Task<void> DmdataCredentialStore::clear() {
+    const QString legacyPath = m_legacyPath;
     co_await m_store->remove(QString::fromLatin1(kEntry));
-    QFile::remove(m_legacyPath);
+    QFile::remove(legacyPath);
 }
 
 }  // namespace varnek

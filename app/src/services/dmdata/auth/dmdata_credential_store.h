@@ -35,7 +35,7 @@ public:
     QCoro::Task<void> clear();
 
 private:
-    DmdataCredentials readLegacy() const;
+    static DmdataCredentials readLegacy(const QString& path);
 
     std::shared_ptr<SecureStore> m_store;
     QString m_legacyPath;

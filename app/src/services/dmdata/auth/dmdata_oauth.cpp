@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "clock/clock.h"
+#include "io/alive_guard.h"
 #include "services/dmdata/auth/dmdata_callback_request.h"
 #include "services/dmdata/dmdata_exception.h"
 
@@ -37,7 +38,7 @@ bool DmdataOAuthCallback::isListening() const {
 }
 
 QCoro::Task<QString> DmdataOAuthCallback::waitForCode(QString expectedState) {
-    const QPointer<DmdataOAuthCallback> self(this);
+    const AliveGuard alive(this);
     m_expectedState = std::move(expectedState);
     const auto outcome = Deferred<QString>::create();
     m_outcome = outcome;
@@ -59,8 +60,8 @@ QCoro::Task<QString> DmdataOAuthCallback::waitForCode(QString expectedState) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self) {
-        self->closeServer();
+    if (alive) {
+        closeServer();
     }
     if (!failure) {
         co_return code;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "clock/clock.h"
+#include "io/alive_guard.h"
 #include "services/cloud/cloud_error.h"
 #include "services/feed/catalog_feed.h"
 #include "services/feed/feed_resource.h"
@@ -45,14 +46,14 @@ void FeedCencLatestStream::open() {
     if (m_ended) {
         return;
     }
-    const QPointer<FeedCencLatestStream> self(this);
+    const AliveGuard alive(this);
     const quint64 connection = ++m_connection;
     // A feed that answers at once reports inside this constructor, which may end the stream.
     auto subscription = std::make_unique<ResourceSubscription>(
         m_feed, QStringLiteral("cenc.latest"),
         [this, connection](const FeedResource& resource) { take(connection, resource); },
         [this, connection](std::exception_ptr failure) { lose(connection, failure); });
-    if (self && connection == m_connection) {
+    if (alive && connection == m_connection) {
         m_subscription = std::move(subscription);
     }
 }
