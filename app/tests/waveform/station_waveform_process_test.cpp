@@ -17,6 +17,7 @@
 #include "support/eventually.h"
 #include "support/log_capture.h"
 #include "support/servers/private_keyring.h"
+#include "support/virtual_clock.h"
 
 // The waveform window as its own process: the built program, started by the launcher as the
 // map starts it, offscreen, against the stand-in, sharing the secure store through a keyring
@@ -169,7 +170,10 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    StationWaveformLauncher launcher{hostProgram()};
+    // Held still: a child that ends on its own counts as ended early however slowly a loaded
+    // machine starts it.
+    testing::VirtualClock launcherClock;
+    StationWaveformLauncher launcher{hostProgram(), &launcherClock};
 
 private:
     static inline std::unique_ptr<QTemporaryDir> s_dataDir;
