@@ -249,6 +249,247 @@ TEST_F(HypoServicePartsTest, EventsRetireAndTheOutputClearsAfterTheDelay) {
     }
 }
 
+StationTrack trackAt(int index, double onsetT, TrackState state = TrackState::picked) {
+    const PoolPick pick = pickAt(index, onsetT);
+    StationTrack track(pick.id, pick.key, pick.network, pick.lat, pick.lon);
+    track.state = state;
+    track.onsetT = onsetT;
+    track.onsetErrS = 0.0;
+    track.triggerT = onsetT;
+    return track;
+}
+
+TEST_F(HypoServicePartsTest, ANewOnsetReplacesTheHeldOneOnlyWhenMoreThanSixSecondsLater) {
+    struct Case {
+        const char* name;
+        bool heldByEvent;
+        double laterByS;
+        bool supersedes;
+    };
+    for (const Case& c :
+         {Case{"pool, 5 s", false, 5.0, false}, Case{"pool, 6 s", false, 6.0, false},
+          Case{"pool, 7 s", false, 7.0, true}, Case{"event, 5 s", true, 5.0, false},
+          Case{"event, 7 s", true, 7.0, true}}) {
+        Access::core(service).events.clear();
+        Access::core(service).pool->picks.clear();
+        const std::shared_ptr<Event> event = addEvent(4, 0.0, 10);
+        Event& holder = c.heldByEvent ? *event : *Access::core(service).pool;
+        holder.picks.put(pickAt(1, kT0 + 10.0));
+        EXPECT_EQ(Access::supersede(service, trackAt(1, kT0 + 10.0 + c.laterByS)), c.supersedes)
+            << c.name;
+        EXPECT_EQ(holder.picks.contains(QStringLiteral("knet|S1")), !c.supersedes) << c.name;
+    }
+    EXPECT_TRUE(Access::supersede(service, trackAt(99, kT0 + 10.0))) << "a station not held";
+}
+
+TEST_F(HypoServicePartsTest, ARoutedOnsetGoesToTheBestFittingEventOrThePool) {
+    enum class Goes { pool, first, second, dropped };
+    struct Case {
+        const char* name;
+        double secondOriginS;  // origin of the second event after the first's
+        bool secondRetired;
+        double onsetAfterFirstOriginS;
+        Goes goes;
+    };
+    // P is 10 s and S 17 s out; without onset error a P offset of 1 s is z 1.15.
+    const Case cases[] = {
+        {"equal fit: the later event", 0.0, false, 10.0, Goes::second},
+        {"the closer fit", 2.0, false, 10.5, Goes::first},
+        {"fits neither", 0.0, false, 100.0, Goes::pool},
+        {"fits the active and a retired event", 0.0, true, 10.0, Goes::first},
+        {"fits only a retired event", -50.0, true, -40.0, Goes::dropped},
+        {"in a retired event's shadow", -50.0, true, -21.0, Goes::dropped},
+    };
+    for (const Case& c : cases) {
+        Access::core(service).events.clear();
+        Access::core(service).retired.clear();
+        Access::core(service).pool->picks.clear();
+        const std::shared_ptr<Event> first = addEvent(4, 0.0, 10);
+        const std::shared_ptr<Event> second = addEvent(4, c.secondOriginS, 20);
+        if (c.secondRetired) {
+            Access::core(service).events.pop_back();
+            Access::core(service).retired.push_back(second);
+        }
+        const StationTrack track = trackAt(1, kT0 + c.onsetAfterFirstOriginS);
+        Access::route(service, track, kT0 + 40.0);
+        const auto holds = [&](const Event& event) { return event.picks.contains(track.key); };
+        EXPECT_EQ(holds(*Access::core(service).pool), c.goes == Goes::pool) << c.name;
+        EXPECT_EQ(holds(*first), c.goes == Goes::first) << c.name;
+        EXPECT_EQ(holds(*second), c.goes == Goes::second) << c.name;
+    }
+}
+
+TEST_F(HypoServicePartsTest, PoolPicksExpireByAgeAndUnpickedWeakOnesSooner) {
+    struct Case {
+        const char* name;
+        double ageS;
+        bool picked;
+        double quality;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"unpicked, weak, 10 s", 10.0, false, 0.1, true},
+        {"unpicked, weak, 10.5 s", 10.5, false, 0.1, false},
+        {"unpicked, 0.15, 30 s", 30.0, false, 0.15, true},
+        {"picked, weak, 45 s", 45.0, true, 0.1, true},
+        {"picked, 45.5 s", 45.5, true, 0.9, false},
+    };
+    for (const Case& c : cases) {
+        Access::core(service).pool->picks.clear();
+        PoolPick pick = pickAt(1, kT0);
+        pick.picked = c.picked;
+        pick.quality = c.quality;
+        Access::core(service).pool->picks.put(pick);
+        Access::maintainCandidate(service, kT0 + c.ageS);
+        EXPECT_EQ(Access::core(service).pool->picks.size(), c.stays ? 1 : 0) << c.name;
+    }
+}
+
+TEST_F(HypoServicePartsTest, ThePoolReportsFirstOnlyWithinItsBounds) {
+    struct Case {
+        const char* name;
+        int activeEvents;
+        int confirmed;  // inliers of quality 0.6; one more inlier of 0.59 and one outlier
+        double errorKm;
+        double significance;
+        bool reports;
+    };
+    const Case cases[] = {
+        {"alone: 4 confirmed", 0, 4, 150.0, 10.0, true},
+        {"alone: 3 confirmed", 0, 3, 150.0, 10.0, false},
+        {"alone: error 151 km", 0, 4, 151.0, 10.0, false},
+        {"alone: significance 9.9", 0, 4, 150.0, 9.9, false},
+        {"beside one: 8 confirmed", 1, 8, 150.0, 40.0, true},
+        {"beside one: 7 confirmed", 1, 7, 150.0, 40.0, false},
+        {"beside one: significance 39.9", 1, 8, 150.0, 39.9, false},
+        {"beside four: never", 4, 20, 10.0, 100.0, false},
+    };
+    for (const Case& c : cases) {
+        Access::core(service).events.clear();
+        Access::core(service).pool->status.clear();
+        for (int e = 0; e < c.activeEvents; ++e) {
+            addEvent(4, 0.0, 1000 + 10 * e);
+        }
+        // Far from every event in place and time: neither absorbed nor a duplicate.
+        std::vector<PoolPick> picks;
+        HypoResult result;
+        result.lat = 40.0;
+        result.lon = 140.0;
+        result.originTime = 0.0;
+        result.horizontalError = c.errorKm;
+        result.significance = c.significance;
+        for (int i = 0; i < c.confirmed + 2; ++i) {
+            PoolPick pick = pickAt(i, kT0 + 500.0 + i);
+            pick.lat = 40.0 + 0.01 * i;
+            pick.quality = i < c.confirmed ? 0.6 : 0.59;
+            picks.push_back(pick);
+            result.fits.append(PickFit{.phase = i == c.confirmed + 1 ? 2 : 0});
+        }
+        EXPECT_EQ(Access::reportFirst(service, picks, result, kT0 + 500.0), c.reports) << c.name;
+        if (!c.reports && c.activeEvents < 4) {
+            EXPECT_EQ(Access::core(service).pool->status,
+                      QStringLiteral("首报条件不足（印证内点 %1，误差 %2 km）")
+                          .arg(c.confirmed)
+                          .arg(c.errorKm, 0, 'f', 0))
+                << c.name;
+        }
+    }
+}
+
+TEST_F(HypoServicePartsTest, ASolutionNearAnActiveEventInPlaceAndTimeIsItsDuplicate) {
+    struct Case {
+        const char* name;
+        double northKm;
+        double originAfterS;
+        bool duplicate;
+    };
+    const Case cases[] = {
+        {"same place and time", 0.0, 0.0, true}, {"119 km away", 119.0, 0.0, true},
+        {"121 km away", 121.0, 0.0, false},      {"11.9 s later", 0.0, 11.9, true},
+        {"12.1 s earlier", 0.0, -12.1, false},
+    };
+    const std::shared_ptr<Event> event = addEvent(4);
+    for (const Case& c : cases) {
+        HypoResult result;
+        result.lat = 36.0 + c.northKm / 110.574;
+        result.lon = 140.0;
+        result.originTime = 2.0 + c.originAfterS;  // relative to a reference 2 s before the origin
+        EXPECT_EQ(Access::duplicateOf(service, result, kT0 - 2.0) == event, c.duplicate) << c.name;
+    }
+
+    // A first report that duplicates it hands its picks over and restarts the pool.
+    Access::core(service).events.clear();
+    const std::shared_ptr<Event> held = addEvent(4, 0.0, 0);
+    std::vector<PoolPick> picks;
+    HypoResult result;
+    result.lat = 36.0;
+    result.lon = 140.0;
+    result.horizontalError = 10.0;
+    result.significance = 50.0;
+    for (int i = 2; i < 12; ++i) {
+        // Each onset 60 s late for the event, so none is absorbed by its fit.
+        PoolPick pick = pickAt(i, kT0 + 70.0);
+        pick.quality = 0.9;
+        picks.push_back(pick);
+        Access::core(service).pool->picks.put(pick);
+        result.fits.append(PickFit{});
+    }
+    result.originTime = -60.0;
+    Access::core(service).pool->seed = HypoSeed{36.0, 140.0, 10.0};
+    EXPECT_FALSE(Access::reportFirst(service, picks, result, kT0 + 60.0));
+    EXPECT_EQ(held->picks.size(), 12) << "the two it held kept, the rest added";
+    EXPECT_EQ(held->picks.find(QStringLiteral("knet|S2"))->onsetT, kT0 + 10.0);
+    EXPECT_TRUE(Access::core(service).pool->picks.isEmpty());
+    EXPECT_EQ(held->nextSolveT, -std::numeric_limits<double>::infinity());
+    EXPECT_FALSE(Access::core(service).pool->seed);
+}
+
+TEST_F(HypoServicePartsTest, AnOldStrongOutlierLeavesItsEventForThePoolOutsideTheShadow) {
+    struct Case {
+        const char* name;
+        int inliers;
+        double ageS;
+        double outlierProb;
+        double normResidual;
+        double afterOriginS;  // the shadow reaches from 5.5 to 30.7 s
+        bool poolHoldsStation;
+        bool leaves;
+        bool pooled;
+    };
+    const Case cases[] = {
+        {"expelled to the pool", 10, 12.0, 0.995, 9.0, 40.0, false, true, true},
+        {"negative residual", 10, 12.0, 0.995, -9.0, 40.0, false, true, true},
+        {"expelled inside the shadow", 10, 12.0, 0.995, 9.0, 20.0, false, true, false},
+        {"the pool's own pick stays", 10, 12.0, 0.995, 9.0, 40.0, true, true, false},
+        {"7 inliers", 7, 12.0, 0.995, 9.0, 40.0, false, false, false},
+        {"10 s old", 10, 10.0, 0.995, 9.0, 40.0, false, false, false},
+        {"probability 0.99", 10, 12.0, 0.99, 9.0, 40.0, false, false, false},
+        {"residual 8", 10, 12.0, 0.995, 8.0, 40.0, false, false, false},
+    };
+    for (const Case& c : cases) {
+        Access::core(service).events.clear();
+        Access::core(service).pool->picks.clear();
+        const std::shared_ptr<Event> event = addEvent(10);
+        PoolPick outlier = pickAt(50, kT0 + c.afterOriginS);
+        event->picks.put(outlier);
+        PoolPick poolOwn = pickAt(50, kT0 + 300.0);
+        if (c.poolHoldsStation) {
+            Access::core(service).pool->picks.put(poolOwn);
+        }
+        const std::vector<PoolPick> picks = event->picks.values();
+        HypoResult result;
+        result.inlierCount = c.inliers;
+        result.fits = QList<PickFit>(picks.size());
+        result.fits.back() =
+            PickFit{.normResidual = c.normResidual, .phase = 2, .outlierProb = c.outlierProb};
+        Access::expelOutliers(service, *event, picks, result, outlier.onsetT + c.ageS);
+        EXPECT_EQ(event->picks.contains(outlier.key), !c.leaves) << c.name;
+        const PoolPick* inPool = Access::core(service).pool->picks.find(outlier.key);
+        EXPECT_EQ(inPool && inPool->onsetT == outlier.onsetT, c.pooled) << c.name;
+        EXPECT_EQ(inPool && inPool->onsetT == poolOwn.onsetT, c.poolHoldsStation) << c.name;
+    }
+}
+
 TEST(HypoEstimateSiblings, ACopyChangesOnlyItsSiblings) {
     HypoEstimate estimate;
     estimate.id = QStringLiteral("hyp:live:1:0");

@@ -18,6 +18,28 @@ struct HypoServiceTestAccess {
                                  double ref) {
         return service.toTrigger(pick, ref);
     }
+    static bool supersede(HypoService& service, const StationTrack& track) {
+        return service.supersede(track);
+    }
+    static void route(HypoService& service, const StationTrack& track, double now) {
+        service.route(track, now);
+    }
+    static void maintainCandidate(HypoService& service, double now) {
+        service.maintainCandidate(now);
+    }
+    static bool reportFirst(HypoService& service,
+                            const std::vector<hypo_service_detail::PoolPick>& picks,
+                            const HypoResult& result, double ref) {
+        return service.reportFirst(picks, result, ref);
+    }
+    static EventPtr duplicateOf(HypoService& service, const HypoResult& result, double ref) {
+        return service.duplicateOf(result, ref);
+    }
+    static void expelOutliers(HypoService& service, hypo_service_detail::Event& event,
+                              const std::vector<hypo_service_detail::PoolPick>& picks,
+                              const HypoResult& result, double now) {
+        service.expelOutliers(event, picks, result, now);
+    }
     static double fitZ(HypoService& service, const hypo_service_detail::Event& event, double t,
                        double errS, double lat, double lon) {
         return service.fitZ(event, t, errS, lat, lon);
