@@ -10,9 +10,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <qcoro/qcorotask.h>
+
 #include "clock/clock.h"
+#include "services/obs/obs_client.h"
 #include "services/obs/obs_recorder.h"
 #include "support/eventually.h"
+#include "support/task_wait.h"
 
 namespace varnek {
 namespace {
@@ -116,6 +120,38 @@ std::optional<int> freeDisplay() {
     return std::nullopt;
 }
 
+// Waits until OBS's own output has `wantedMs` of video, as OBS counts it: the replay buffer must
+// hold seconds before the warning, the recording seconds of its own, however slowly a loaded
+// machine encodes them. Asks again as soon as each answer comes.
+::testing::AssertionResult outputHolds(ObsClient& obs, const QString& requestType,
+                                       std::optional<nlohmann::json> requestData, qint64 wantedMs) {
+    qint64 heldMs = 0;
+    const auto ask = [&]() -> QCoro::Task<void> {
+        while (heldMs < wantedMs) {
+            const nlohmann::json status = co_await obs.request(requestType, requestData);
+            heldMs = status.value("outputDuration", qint64{0});
+        }
+    };
+    try {
+        testing::settle(ask(), 60'000);
+    } catch (const std::exception& error) {
+        return ::testing::AssertionFailure() << requestType.toStdString() << ": " << heldMs
+                                             << " of " << wantedMs << " ms: " << error.what();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The name OBS gives its replay buffer output.
+std::optional<QString> replayOutputName(ObsClient& obs) {
+    const nlohmann::json list = testing::settle(obs.request(QStringLiteral("GetOutputList")));
+    for (const nlohmann::json& output : list.value("outputs", nlohmann::json::array())) {
+        if (output.value("outputKind", std::string()) == "replay_buffer") {
+            return QString::fromStdString(output.value("outputName", std::string()));
+        }
+    }
+    return std::nullopt;
+}
+
 // Real OBS Studio under a virtual X server: the recorder connects with the
 // password, records around a warning and leaves the merged file.
 TEST(RealObs, RecordsAroundAWarningAndMergesThePreRoll) {
@@ -184,11 +220,17 @@ TEST(RealObs, RecordsAroundAWarningAndMergesThePreRoll) {
     EXPECT_EQ(recorder.status().replaySeconds, 10);
     EXPECT_EQ(recorder.status().note, ObsNote::none) << recorder.status().detail.toStdString();
 
-    QTest::qWait(2'000);  // the replay buffer fills with the seconds before the warning
+    // A connection of the test's own watches how much video OBS holds.
+    ObsClient watcher(QStringLiteral("127.0.0.1"), port, kObsPassword, Clock::system());
+    testing::settle(watcher.connect());
+    const std::optional<QString> replay = replayOutputName(watcher);
+    ASSERT_TRUE(replay.has_value()) << "OBS lists no replay buffer output";
+    ASSERT_TRUE(outputHolds(watcher, QStringLiteral("GetOutputStatus"),
+                            nlohmann::json{{"outputName", replay->toStdString()}}, 2'000));
     recorder.onEewActive(true);
     ASSERT_TRUE(testing::eventually([&] { return recorder.status().phase == ObsPhase::recording; }))
         << recorder.status().detail.toStdString();
-    QTest::qWait(2'000);
+    ASSERT_TRUE(outputHolds(watcher, QStringLiteral("GetRecordStatus"), std::nullopt, 2'000));
     recorder.onEewActive(false);
     ASSERT_TRUE(testing::eventually(
         [&] {
@@ -207,6 +249,7 @@ TEST(RealObs, RecordsAroundAWarningAndMergesThePreRoll) {
     EXPECT_GT(merged.size(), 0);
     EXPECT_EQ(QDir(recordings).entryList(QDir::Files).size(), 3)
         << "the replay clip and the recording are kept beside the merged file";
+    watcher.close();
     recorder.dispose();
 }
 

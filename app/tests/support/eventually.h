@@ -7,6 +7,8 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "io/deferred.h"
@@ -64,8 +66,11 @@ inline ::testing::AssertionResult runUntilIdle(int ceilingMs = kEventuallyMs) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const bool worked = dispatcher->processEvents(QEventLoop::AllEvents);
         if (worker::pool().activeThreadCount() > 0) {
-            // A poll step, not a timing: the worker's answer ends the wait.
-            QTest::qWait(1);
+            // Events keep flowing while the workers finish; running out of time is the
+            // ceiling above's to report.
+            static_cast<void>(
+                QTest::qWaitFor([] { return worker::pool().activeThreadCount() == 0; },
+                                int(std::max<qint64>(ceilingMs - elapsed.elapsed(), 0))));
             quiet = 0;
         } else if (worked) {
             quiet = 0;

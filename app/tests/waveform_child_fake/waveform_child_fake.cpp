@@ -2,17 +2,21 @@
 // its arguments and the first line of its standard input in
 // $VARNEK_TEST_CHILD_RECORD_DIR/<pid>.txt, then ends with the exit code in
 // $VARNEK_TEST_CHILD_EXIT_CODE when there is one (a window that cannot start), else
-// stays alive until it is killed (at most 30 s).
+// stays alive until it is killed, or until the test program that started it ends.
+#include <sys/prctl.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <thread>
 
 int main(int argc, char** argv) {
+    // A test that fails or crashes before it kills this child must not leave it behind.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) {
+        return 2;
+    }
     const char* folder = std::getenv("VARNEK_TEST_CHILD_RECORD_DIR");
     if (folder == nullptr) {
         return 2;
@@ -31,6 +35,7 @@ int main(int argc, char** argv) {
     if (const char* exitCode = std::getenv("VARNEK_TEST_CHILD_EXIT_CODE")) {
         return std::atoi(exitCode);
     }
-    std::this_thread::sleep_for(std::chrono::seconds(30));
-    return 0;
+    for (;;) {
+        pause();
+    }
 }
