@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "map/geo_utils.h"
+#include "geo_names/geo_utils.h"
 #include "map/kit/layers/map_polygon.h"
 #include "map/kit/layers/map_polyline.h"
 #include "models/lat_lng.h"

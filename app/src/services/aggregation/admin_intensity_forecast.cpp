@@ -12,8 +12,8 @@
 #include <qcoro/qcorofuture.h>
 
 #include "geo_names/geo_measure.h"
+#include "geo_names/geo_utils.h"
 #include "geo_names/wgs84_geodesic.h"
-#include "map/geo_utils.h"
 #include "native/native_core.h"
 #include "seismology/jma_intensity.h"
 
