@@ -7,8 +7,8 @@
 
 #include "clock/clock.h"
 #include "io/alive_guard.h"
+#include "map/geodata_providers.h"
 #include "plugins/plugin_snapshot.h"
-#include "services/aggregation/admin_intensity_forecast.h"
 #include "services/aggregation/aggregation_service.h"
 #include "services/desktop/window_service.h"
 #include "services/dmdata/dmdata_feed.h"
@@ -60,7 +60,8 @@ QString quakeKey(const EarthquakeEvent& event) {
 std::unique_ptr<AggregationService> HomeScreenState::newAggregation(const CloudPolicy& policy) {
     return std::make_unique<AggregationService>(
         m_dmdata->arbiter(), m_scope.read(cloudAccountProvider).catalogFeed(),
-        policy.disabledSources, m_scope.read(clockProvider).get());
+        policy.disabledSources, m_scope.read(clockProvider).get(),
+        m_scope.read(adminIntensityForecastProvider).get());
 }
 
 void HomeScreenState::startAggregation() {
@@ -229,7 +230,7 @@ void HomeScreenState::afterEewSound(const EarthquakeEvent& event, SoundId sound)
     const bool warning = sound == SoundId::eewAlert || event.isWarningEew();
     TtsMessages::RegionForecast forecast;
     if (const AdminIntensityForecast::Summary summary =
-            AdminIntensityForecast::instance().summaryFor(event)) {
+            m_scope.read(adminIntensityForecastProvider).get().summaryFor(event)) {
         for (const QString& region : summary->regions.order) {
             forecast.append({region, summary->regions.values.value(region)});
         }
