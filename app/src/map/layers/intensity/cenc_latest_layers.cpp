@@ -1,6 +1,7 @@
 #include "map/layers/intensity/cenc_latest_layers.h"
 
 #include <QPointer>
+#include <QWidget>
 
 #include "l10n/app_locale.h"
 #include "map/kit/layers/marker_layer.h"
