@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include "geo_names/epicenter_regions.h"
 #include "map/layers/bulletins/noaa_tsunami_geo.h"
 #include "map/static_layers.h"
 #include "seismology/admin_arv_table.h"
@@ -16,6 +17,10 @@ const Provider<Instance<NoaaTsunamiGeo>> noaaTsunamiGeoProvider{
 
 const Provider<Instance<JmaGisCatalog>> jmaGisCatalogProvider{
     [](ProviderScope&) { return Instance<JmaGisCatalog>::borrowing(JmaGisCatalog::instance()); }};
+
+const Provider<Instance<EpicenterRegions>> epicenterRegionsProvider{[](ProviderScope&) {
+    return Instance<EpicenterRegions>::borrowing(EpicenterRegions::instance());
+}};
 
 const Provider<Instance<AdminIntensityForecast>> adminIntensityForecastProvider{[](ProviderScope&) {
     // Never destroyed: a load may still be pending when statics are torn down.

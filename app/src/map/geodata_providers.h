@@ -6,6 +6,7 @@
 
 namespace varnek {
 
+class EpicenterRegions;
 class JmaGisCatalog;
 class NoaaTsunamiGeo;
 class StaticLayers;
@@ -16,6 +17,8 @@ class StaticLayers;
 extern const Provider<Instance<StaticLayers>> staticLayersProvider;
 extern const Provider<Instance<NoaaTsunamiGeo>> noaaTsunamiGeoProvider;
 extern const Provider<Instance<JmaGisCatalog>> jmaGisCatalogProvider;
+// The epicentre regions that name where an earthquake is; the aggregation stores their ids.
+extern const Provider<Instance<EpicenterRegions>> epicenterRegionsProvider;
 // The regional intensity forecast: one for the process, over the administrative regions of
 // the process's StaticLayers and the shipped amplification table.
 extern const Provider<Instance<AdminIntensityForecast>> adminIntensityForecastProvider;

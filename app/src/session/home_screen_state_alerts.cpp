@@ -61,6 +61,7 @@ std::unique_ptr<AggregationService> HomeScreenState::newAggregation(const CloudP
     return std::make_unique<AggregationService>(
         m_dmdata->arbiter(), m_scope.read(cloudAccountProvider).catalogFeed(),
         policy.disabledSources, m_scope.read(clockProvider).get(),
+        m_scope.read(epicenterRegionsProvider).get(),
         m_scope.read(adminIntensityForecastProvider).get());
 }
 
