@@ -23,6 +23,8 @@
 #include "clock/iso_time.h"
 #include "geo_names/epicenter_regions.h"
 #include "geo_names/overseas_gazetteer.h"
+#include "map/geodata_providers.h"
+#include "map/static_layers.h"
 #include "services/aggregation/aggregation_service.h"
 #include "services/aggregation/joho_dedup.h"
 #include "services/dmdata/dmdata_arbiter.h"
@@ -149,7 +151,8 @@ void BM_CatalogueUpdateOfElevenSources(benchmark::State& state) {
     DmdataArbiter arbiter;
     auto owned = std::make_unique<PreparedFeed>();
     PreparedFeed& feed = *owned;
-    AggregationService service(arbiter, std::move(owned), {}, clock, regions);
+    AdminIntensityForecast forecast(shippedForecastSources(StaticLayers::instance()));
+    AggregationService service(arbiter, std::move(owned), {}, clock, regions, forecast);
     qsizetype merged = 0;
     service.start([&merged](const QList<EarthquakeEvent>& events, const QList<EarthquakeEvent>&) {
         merged = events.size();
@@ -328,7 +331,9 @@ void BM_AlertPathFromTheStandIn(benchmark::State& state) {
             runLoopUntil(allShown, 60'000);
         } else {
             DmdataArbiter arbiter;
-            AggregationService service(arbiter, session.catalogFeed(), {}, clock, regions);
+            AdminIntensityForecast forecast(shippedForecastSources(StaticLayers::instance()));
+            AggregationService service(arbiter, session.catalogFeed(), {}, clock, regions,
+                                       forecast);
             service.start(
                 [&latencies](const QList<EarthquakeEvent>&, const QList<EarthquakeEvent>& active) {
                     latencies.note(active);

@@ -4,6 +4,7 @@
 #include "config/settings.h"
 #include "io/alive_guard.h"
 #include "io/worker_pool.h"
+#include "map/geodata_providers.h"
 #include "map/kit/projection/map_camera.h"
 #include "map/kit/projection/world_wrap.h"
 #include "map/kit/render/map_scene.h"
@@ -13,6 +14,7 @@
 #include "map/local_marker_view.h"
 #include "map/map_auto_view.h"
 #include "map/map_layer_stack.h"
+#include "map/map_pages.h"
 #include "map/map_view_controls.h"
 #include "map/static_base_layers.h"
 #include "map/static_layers.h"
@@ -22,15 +24,11 @@
 #include "state/sources/cloud_providers.h"
 #include "state/sources/earthquake_provider.h"
 #include "state/view_providers.h"
-#include "ui/gate/cloud_feature_gate.h"
-#include "ui/pages/gated_page.h"
-#include "ui/station_waveform/station_waveform_window.h"
 
 #include <QDialog>
 #include <QPainter>
 #include <QPushButton>
 #include <QThreadPool>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -123,7 +121,7 @@ MapView::MapView(ProviderScope& scope, MapViewOptions options, QWidget* parent)
     m_scene->setBackground(Qt::black);
 
     StaticLayers& geodata =
-        m_options.staticLayers ? *m_options.staticLayers : StaticLayers::instance();
+        m_options.staticLayers ? *m_options.staticLayers : m_scope.read(staticLayersProvider).get();
     const MapLayerContext context{m_scope, *m_scene, *m_controller, *m_autoView, m_clock, geodata};
     const std::shared_ptr<const Settings> settings = m_scope.watch(settingsProvider);
     m_baseLayers =
@@ -139,7 +137,7 @@ MapView::MapView(ProviderScope& scope, MapViewOptions options, QWidget* parent)
         connect(view.get(), &MapLayerView::readyChanged, this, &MapView::settledChanged);
         connect(view.get(), &MapLayerView::pageRequested, this,
                 [this](const MapPageRequest& request) {
-                    pushGatedPage(*this, m_scope, request.feature, request.source, request.page);
+                    m_scope.read(mapPagesProvider).get().openGated(*this, request);
                 });
     }
 
@@ -444,22 +442,7 @@ void MapView::showWaveformDialog(const Station& station) {
     if (!isVisible() || !m_scope.read(cloudAccountProvider).state()->has_value()) {
         return;
     }
-    auto* dialog = new QDialog(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(true);
-    dialog->setWindowTitle(station.name);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(16, 16, 16, 16);
-    auto* gate = new CloudFeatureGate(
-        m_scope, kWaveformFeature, std::nullopt, [scope = &m_scope, station, dialog] {
-            auto window = std::make_unique<StationWaveformWindow>(*scope, station);
-            connect(window.get(), &StationWaveformWindow::closeRequested, dialog, &QDialog::reject);
-            return window;
-        });
-    connect(gate, &CloudFeatureGate::backRequested, dialog, &QDialog::reject);
-    layout->addWidget(gate);
-    m_waveformDialog = dialog;
-    dialog->open();
+    m_waveformDialog = m_scope.read(mapPagesProvider).get().openWaveformDialog(*this, station);
 }
 
 void MapView::backToEpicenter() {

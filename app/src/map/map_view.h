@@ -57,7 +57,7 @@ struct MapViewOptions {
     // Called with the tapped point (longitude in −180…180) while in pick mode.
     std::function<void(LatLng)> onPick{};
     std::function<void()> onCancelPick{};
-    // The geodata holder; the process's one instance unless a test gives another.
+    // The geodata holder; staticLayersProvider's unless a test gives another.
     StaticLayers* staticLayers = nullptr;
     // Gives the free heap back to the system; run once on a worker (see MapView). Empty: the
     // process's own (heap_retention::giveBackFreeHeap).

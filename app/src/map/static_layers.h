@@ -11,7 +11,8 @@
 #include <memory>
 #include <optional>
 
-#include "map/geo_utils.h"
+#include "geo_names/admin_region.h"
+#include "geo_names/geo_utils.h"
 #include "map/kit/layers/map_polygon.h"
 #include "map/kit/layers/map_polyline.h"
 #include "models/lat_lng.h"
@@ -30,15 +31,6 @@ struct TsunamiSegment {
 
     // The identity the tsunami layers look styles up by: code|name|enName.
     QString key() const;
-};
-
-// One early-warning administrative region, or one part of a region of several parts.
-struct AdminRegion {
-    QString id;
-    QString name;
-    geo_utils::Polygon rings;  // outer ring first, then holes
-    LatLng center;             // middle of the outer ring's box
-    double radiusKm = 0.0;     // half the box's WGS-84 diagonal, rounded to whole km first
 };
 
 // The geodata that ships with the program, read once per process. Files are

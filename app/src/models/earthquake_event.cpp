@@ -1,24 +1,13 @@
 #include "models/earthquake_event.h"
 
 #include <algorithm>
-#include <cmath>
 
-#include "geo_names/epicenter_regions.h"
-#include "l10n/app_locale.h"
-#include "models/model_colors.h"
 #include "seismology/jma_intensity.h"
-#include "texts/formatting.h"
 
 namespace varnek {
 namespace {
 
 constexpr double kWarningIntensity = 4.5;  // class "5-"
-
-// Half away from zero, as a whole number ("0", never "-0").
-QString roundedText(double value) {
-    const double rounded = std::round(value);
-    return QString::number(rounded == 0.0 ? 0.0 : rounded, 'f', 0);
-}
 
 }  // namespace
 
@@ -44,28 +33,6 @@ bool EarthquakeEvent::isWarningEew() const {
 
 bool EarthquakeEvent::isPlum() const {
     return condition.value_or(QString()).contains(u"仮定");
-}
-
-QString EarthquakeEvent::placeName(const std::optional<QString>& lang) const {
-    EpicenterRegions& regions = EpicenterRegions::instance();
-    const auto region = regions.byId(regionId);
-    if (!region) {
-        return hypoCenter;
-    }
-    return regions.nameOf(*region, lang.value_or(gCurrentAppLocale.languageCode), latitude,
-                          longitude);
-}
-
-ShindoDisplay EarthquakeEvent::shindoDisplay() const {
-    QString text = maxShindo;
-    if (text.isEmpty() || text == u"-") {
-        // An unknown estimate (NaN, infinite) is no estimate.
-        text = formatting::isKnownNumber(maxEstimatedIntensity)
-                   ? roundedText(*maxEstimatedIntensity)
-                   : QStringLiteral("-");
-    }
-    const HexColorText* fill = models::jmaColors.find(text);
-    return {fill ? fill->toString() : QStringLiteral("#444444"), text};
 }
 
 namespace models {

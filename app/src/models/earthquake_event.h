@@ -8,14 +8,6 @@
 
 namespace varnek {
 
-// What an intensity badge shows: the class text on its fill colour.
-struct ShindoDisplay {
-    QString color{};  // "#RRGGBB"
-    QString text{};
-
-    friend bool operator==(const ShindoDisplay&, const ShindoDisplay&) = default;
-};
-
 // One earthquake report or early-warning report, whatever its source. Built
 // whole by each reader; the aggregation completes it only through copyWith.
 struct EarthquakeEvent {
@@ -58,11 +50,6 @@ struct EarthquakeEvent {
     bool isWarningEew() const;
     // The hypocentre is assumed (PLUM method).
     bool isPlum() const;
-    // The place in the given language (the interface language when none).
-    QString placeName(const std::optional<QString>& lang = std::nullopt) const;
-    // The class text, else the rounded estimate, else "-"; the fill is
-    // "#444444" when the text has no class colour.
-    ShindoDisplay shindoDisplay() const;
 
     friend bool operator==(const EarthquakeEvent&, const EarthquakeEvent&) = default;
 };

@@ -14,6 +14,11 @@ class Instance : public QObject {
 public:
     explicit Instance(std::shared_ptr<T> object) : m_object(std::move(object)) {}
 
+    // A holder that only borrows an object that lives for the process.
+    static std::unique_ptr<Instance> borrowing(T& object) {
+        return std::make_unique<Instance>(std::shared_ptr<T>(std::shared_ptr<T>{}, &object));
+    }
+
     T& get() const { return *m_object; }
 
 private:

@@ -7,12 +7,15 @@
 #include "services/local_station/local_station_server.h"
 #include "services/ntp/ntp_clock.h"
 #include "services/stations/station_feed.h"
+#include "session/bulletin_polls.h"
 #include "session/home_screen_state.h"
+#include "session/quake_feeds.h"
 #include "session/source_status_rows.h"
-#include "state/clock_provider.h"
+#include "session/station_merge.h"
 #include "state/settings_provider.h"
 #include "state/source_status_provider.h"
 #include "state/sources/cloud_providers.h"
+#include "state/sources/dmdata_controller.h"
 #include "texts/noaa_str.h"
 
 namespace varnek {
@@ -38,18 +41,21 @@ void HomeScreenState::publishSourceStatus() {
         return;
     }
     using namespace source_status_rows;
+    ProviderScope& scope = m_session.scope();
+    const HomeServices& services = m_session.services();
     BuiltInInputs in;
     in.language = statusRowLanguage();
     in.noaaTitle = NoaaStr{canonicalLanguageCode(gCurrentAppLocale.languageCode)}.sourceLabel();
-    in.serviceHost = m_services.serviceHost;
-    const std::shared_ptr<const CloudState> cloud = m_scope.watch(cloudProvider);
+    in.serviceHost = services.serviceHost;
+    const std::shared_ptr<const CloudState> cloud = scope.watch(cloudProvider);
     if (cloud->checked) {
         in.cloudFetchSucceeded = cloud->online;
     }
 
-    const DmdataArbiter& arbiter = m_dmdata->arbiter();
+    DmdataController& dmdataController = m_session.dmdata();
+    const DmdataArbiter& arbiter = dmdataController.arbiter();
     if (arbiter.enabled && arbiter.bound) {
-        const DmdataStatus status = m_dmdata->status();
+        const DmdataStatus status = dmdataController.status();
         DmdataRowInputs dmdata{.connected = arbiter.connected,
                                .message = status.message,
                                .lastError = status.lastError,
@@ -60,45 +66,45 @@ void HomeScreenState::publishSourceStatus() {
         }
         in.dmdata = dmdata;
     }
-    if (m_agg) {
-        in.probes = m_agg->probes();
+    if (const AggregationService* aggregation = m_feeds->aggregation()) {
+        in.probes = aggregation->probes();
     }
-    in.settings = *m_scope.watch(settingsProvider);
+    in.settings = *scope.watch(settingsProvider);
 
-    const StationFeed* feed = m_stationFeed.get();
+    const StationFeed* feed = m_stations->feed();
     in.knet = stationSourceStatus(feed, QStringLiteral("knet"));
     in.snet = stationSourceStatus(feed, QStringLiteral("snet"));
     in.seisjs = stationSourceStatus(feed, QStringLiteral("seisjs"));
     in.palert = stationSourceStatus(feed, QStringLiteral("palert"));
     in.kma = stationSourceStatus(feed, QStringLiteral("kmaStations"));
-    in.seisjsShown = static_cast<int>(m_seisjsStations.size());
+    in.seisjsShown = static_cast<int>(m_stations->seisjsShown());
 
-    const LocalStationServer& local = *m_services.localStations;
+    const LocalStationServer& local = *services.localStations;
     const LocalStationSnapshot snapshot = local.snapshot();
     in.localStation = {
         .running = local.isRunning(),
         .error = local.error(),
         .clients = local.clients(),
         .samples = snapshot.samples,
-        .live = snapshot.isLive(m_scope.read(clockProvider).get().nowMs()),
+        .live = snapshot.isLive(m_session.clock().nowMs()),
         .lastPacketAt = snapshot.lastPacketAt
                             ? std::optional(snapshot.lastPacketAt->toMSecsSinceEpoch())
                             : std::nullopt};
 
-    in.nmefc = {m_nmefcOkAt, m_nmefcError, m_nmefcCount};
-    in.jmaTsunami = {m_jmaTsunamiOkAt, m_jmaTsunamiError, m_jmaTsunamiCount};
-    in.noaa = {m_noaaAt, m_noaaError, m_noaaCount};
-    in.jmaXml = {m_jmaXmlOkAt, m_jmaXmlError, m_jmaXmlCount};
-    if (const NtpClock* sync = m_services.timeSync) {
+    in.nmefc = m_polls->nmefcStatus();
+    in.jmaTsunami = m_polls->jmaTsunamiStatus();
+    in.noaa = m_polls->noaaStatus();
+    in.jmaXml = m_polls->jmaXmlStatus();
+    if (const NtpClock* sync = services.timeSync) {
         in.timeSync = {.synced = sync->synced(),
                        .offsetMs = sync->offsetMs(),
                        .lastSuccessMs = sync->lastSuccessMs(),
                        .host = sync->host(),
                        .error = sync->error()};
     }
-    in.trackedStations = m_hypo->trackedStationCount();
+    in.trackedStations = m_stations->hypo().trackedStationCount();
 
-    m_scope.read(sourceStatusProvider).reportAll(builtIn(in));
+    scope.read(sourceStatusProvider).reportAll(builtIn(in));
 }
 
 void HomeScreenState::reportPluginStatus() {
@@ -106,8 +112,9 @@ void HomeScreenState::reportPluginStatus() {
         return;
     }
     const TextLanguage language = statusRowLanguage();
-    const std::shared_ptr<const PluginCatalog> catalog = m_scope.watch(pluginCatalogProvider);
-    SourceStatusNotifier& rows = m_scope.read(sourceStatusProvider);
+    ProviderScope& scope = m_session.scope();
+    const std::shared_ptr<const PluginCatalog> catalog = scope.watch(pluginCatalogProvider);
+    SourceStatusNotifier& rows = scope.read(sourceStatusProvider);
     for (const InstalledPlugin& plugin : catalog->plugins) {
         rows.reportAll(
             {source_status_rows::pluginRow(plugin.manifest.id, plugin.manifest.name,

@@ -4,8 +4,7 @@ namespace varnek {
 
 const Provider<Instance<Clock>> clockProvider{[](ProviderScope&) {
     // The system clock lives for the process; the holder only borrows it.
-    return std::make_unique<Instance<Clock>>(
-        std::shared_ptr<Clock>(std::shared_ptr<Clock>{}, &Clock::system()));
+    return Instance<Clock>::borrowing(Clock::system());
 }};
 
 }  // namespace varnek

@@ -4,8 +4,7 @@ namespace varnek {
 
 const Provider<Instance<JmaXmlSampleCatalog>> jmaXmlSampleCatalogProvider{[](ProviderScope&) {
     // The catalogue outlives every scope: share it without owning it.
-    return std::make_unique<Instance<JmaXmlSampleCatalog>>(std::shared_ptr<JmaXmlSampleCatalog>(
-        std::shared_ptr<JmaXmlSampleCatalog>{}, &JmaXmlSampleCatalog::instance()));
+    return Instance<JmaXmlSampleCatalog>::borrowing(JmaXmlSampleCatalog::instance());
 }};
 
 }  // namespace varnek

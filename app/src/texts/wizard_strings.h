@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringView>
 
-#include "services/tts/tts_language.h"
+#include "texts/tts_language.h"
 
 namespace varnek {
 

@@ -9,6 +9,7 @@
 #include "aggregation/admin_forecast_support.h"
 #include "clock/clock.h"
 #include "geo_names/epicenter_regions.h"
+#include "map/static_layers.h"
 #include "models/earthquake_event.h"
 #include "services/aggregation/aggregation_service.h"
 #include "services/aggregation/eew_lifetime.h"

@@ -1,5 +1,7 @@
 #include "clock/iso_time.h"
 #include "dmdata_fixture.h"
+#include "map/geodata_providers.h"
+#include "map/static_layers.h"
 #include "services/aggregation/aggregation_service.h"
 #include "services/dmdata/dmdata_live_gateway.h"
 #include "state/sources/dmdata_controller.h"
@@ -53,7 +55,7 @@ protected:
         auto feed = std::make_unique<ScriptedCatalogFeed>();
         catalogue = feed.get();
         aggregation = std::make_unique<AggregationService>(controller.arbiter(), std::move(feed),
-                                                           QSet<QString>{}, clock);
+                                                           QSet<QString>{}, clock, forecast);
         controller.attachFeed(listener);
         aggregation->start([this](const QList<EarthquakeEvent>& events,
                                   const QList<EarthquakeEvent>&) { merged = events; });
@@ -107,6 +109,8 @@ protected:
             }
         });
     ScriptedCatalogFeed* catalogue = nullptr;
+    // The regional forecast over the shipped regions, as the program has it.
+    AdminIntensityForecast forecast{shippedForecastSources(StaticLayers::instance())};
     std::unique_ptr<AggregationService> aggregation;
     QList<EarthquakeEvent> merged;
 };

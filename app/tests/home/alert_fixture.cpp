@@ -6,6 +6,8 @@
 
 #include "clock/iso_time.h"
 #include "config/settings_service.h"
+#include "map/geodata_providers.h"
+#include "map/static_layers.h"
 #include "services/aggregation/aggregation_service.h"
 #include "services/sound/audio_service.h"
 #include "services/tts/tts_service.h"
@@ -49,7 +51,20 @@ AlertFixture::AlertFixture() {
                          root.filePath(QStringLiteral("replacements")),
                          root.filePath(QStringLiteral("cache"))}));
     });
+    // The test's own forecast, so what one test loaded is never what the next one speaks with.
+    scope.overrideWith(adminIntensityForecastProvider, [this](ProviderScope&) {
+        AdminIntensityForecast::Loader loader =
+            shippedForecast
+                ? shippedForecastSources(StaticLayers::instance())
+                : []() -> QCoro::Task<AdminForecastSources> { co_return AdminForecastSources{}; };
+        return std::make_unique<Instance<AdminIntensityForecast>>(
+            std::make_shared<AdminIntensityForecast>(std::move(loader)));
+    });
     speech.voices = {{QStringLiteral("Mei"), QStringLiteral("zh-CN")}};
+}
+
+AdminIntensityForecast& AlertFixture::regionalForecast() {
+    return scope.read(adminIntensityForecastProvider).get();
 }
 
 AlertFixture::~AlertFixture() {

@@ -11,6 +11,7 @@
 #include "models/earthquake_event.h"
 #include "platform/method_channel.h"
 #include "reactive/provider_scope.h"
+#include "services/aggregation/admin_intensity_forecast.h"
 #include "services/cloud/cloud_policy.h"
 #include "services/desktop/window_service.h"
 #include "services/dmdata/dmdata_gateway.h"
@@ -56,6 +57,9 @@ protected:
     QStringList soundsStarted() const { return output->startedNames(); }
     // Lets the sound that plays end.
     void endSound() { output->finish(); }
+    // The forecast the controller speaks with: over no regions, so never ready, unless the test
+    // set shippedForecast before its first read.
+    AdminIntensityForecast& regionalForecast();
 
     QTemporaryDir dir;
     VirtualClock clock;
@@ -66,6 +70,7 @@ protected:
     RecordingWindowHost host{home.log, channels};
     EngineScript speech;
     ProviderScope scope;
+    bool shippedForecast = false;
     RecordingSoundOutput* output = nullptr;
     DmdataGateway::FeedCallback deliverDmdata;
     std::unique_ptr<HomeScreenState> state;

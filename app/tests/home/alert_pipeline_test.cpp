@@ -43,17 +43,18 @@ protected:
     QString spokenEew(const QString& id, bool warning) {
         return TtsMessages::eew(TtsLanguage::zh, shown(id), warning, {});
     }
-    // The regional forecast loads once per process and then replaces the source's class; a test
-    // whose speech depends on it loads it first, so it holds whichever test ran before.
-    static void loadRegionalForecast() {
-        const QFuture<void> regions = AdminIntensityForecast::instance().ensureReady();
+    // The regional forecast replaces the source's class once loaded; a test whose speech
+    // depends on it loads the shipped one before it starts.
+    void loadRegionalForecast() {
+        shippedForecast = true;
+        const QFuture<void> regions = regionalForecast().ensureReady();
         ASSERT_TRUE(testing::eventually([&regions] { return regions.isFinished(); }));
-        ASSERT_TRUE(AdminIntensityForecast::instance().ready());
+        ASSERT_TRUE(regionalForecast().ready());
     }
     // The announcement of a warning as the screen words it, with its forecast's warned regions.
-    static QString spokenWarning(const EarthquakeEvent& event) {
+    QString spokenWarning(const EarthquakeEvent& event) {
         TtsMessages::RegionForecast forecast;
-        if (const auto summary = AdminIntensityForecast::instance().summaryFor(event)) {
+        if (const auto summary = regionalForecast().summaryFor(event)) {
             for (const QString& region : summary->regions.order) {
                 forecast.append({region, summary->regions.values.value(region)});
             }
@@ -173,7 +174,7 @@ TEST_F(AlertPipelineTest, ADrillTakesTheSameRoad) {
     settle();
     EXPECT_EQ(windowCalls(), kRaise);
     TtsMessages::RegionForecast forecast;
-    if (const auto summary = AdminIntensityForecast::instance().summaryFor(drill)) {
+    if (const auto summary = regionalForecast().summaryFor(drill)) {
         for (const QString& region : summary->regions.order) {
             forecast.append({region, summary->regions.values.value(region)});
         }

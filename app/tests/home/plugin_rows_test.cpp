@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "clock/iso_time.h"
+#include "geo_names/event_place_name.h"
 #include "session/home_plugin_rows.h"
 
 namespace varnek {
@@ -54,7 +55,7 @@ TEST(PluginRowsTest, AFullEventMapsFieldByField) {
     EXPECT_TRUE(event.isEew);
     EXPECT_EQ(event.regionId, 0);
     EXPECT_EQ(event.sourceHypoCenter, "");
-    EXPECT_EQ(event.placeName(QStringLiteral("en")), event.hypoCenter);
+    EXPECT_EQ(placeName(event, QStringLiteral("en")), event.hypoCenter);
 }
 
 TEST(PluginRowsTest, MissingValuesTakeTheirStandIns) {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "geo_names/event_place_name.h"
+#include "hazard/shindo_display.h"
 #include "models/earthquake_event.h"
 #include "support/qt_printers.h"
 
@@ -47,7 +49,7 @@ TEST(EarthquakeEvent, ShindoDisplayFallsBackToTheRoundedEstimate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const ShindoDisplay display = quake(c.maxShindo, c.estimate).shindoDisplay();
+        const ShindoDisplay display = shindoDisplay(quake(c.maxShindo, c.estimate));
         EXPECT_EQ(display.text, QString::fromUtf8(c.text));
         EXPECT_EQ(display.color, QString::fromUtf8(c.color));
     }
@@ -111,8 +113,8 @@ TEST(EarthquakeEvent, CopyWithReplacesOnlyWhatIsGiven) {
 
 TEST(EarthquakeEvent, PlaceNameIsTheSourceTextWithoutANamedRegion) {
     const EarthquakeEvent event = quake("4");
-    EXPECT_EQ(event.placeName(), event.hypoCenter);
-    EXPECT_EQ(event.placeName(QStringLiteral("en")), event.hypoCenter);
+    EXPECT_EQ(placeName(event), event.hypoCenter);
+    EXPECT_EQ(placeName(event, QStringLiteral("en")), event.hypoCenter);
 }
 
 TEST(EarthquakeEvent, ActiveEarlyWarningsAndTheDisplayedList) {

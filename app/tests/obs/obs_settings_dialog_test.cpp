@@ -16,9 +16,9 @@
 #include "l10n/app_localizations_delegate.h"
 #include "obs/fake_obs_server.h"
 #include "services/obs/obs_recorder.h"
+#include "services/obs/obs_str.h"
 #include "support/eventually.h"
 #include "support/virtual_clock.h"
-#include "texts/obs_str.h"
 #include "ui/obs/obs_settings_dialog.h"
 #include "ui/obs/obs_settings_tile.h"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "geo_names/epicenter_regions.h"
+#include "geo_names/event_place_name.h"
 #include "models/earthquake_event.h"
 #include "products/cenc_event.h"
 #include "products/jma/jma_shindo_event.h"
@@ -41,14 +42,14 @@ TEST_F(PlaceNames, EarthquakeEventNamesItsStoredRegionElseTheSourceText) {
     event.hypoCenter = u"三陸沖"_s;
     event.latitude = 35.0;
     event.longitude = 135.0;
-    EXPECT_EQ(event.placeName(), u"三陸沖");  // no stored region
+    EXPECT_EQ(placeName(event), u"三陸沖");  // no stored region
 
     event.regionId = 100;
     const testing::InterfaceLanguage korean(u"ko"_s);
-    EXPECT_EQ(event.placeName(), u"시험 지역");
-    EXPECT_EQ(event.placeName(u"ja"_s), u"試験地域");
+    EXPECT_EQ(placeName(event), u"시험 지역");
+    EXPECT_EQ(placeName(event, u"ja"_s), u"試験地域");
     event.regionId = 999;  // not in the table
-    EXPECT_EQ(event.placeName(), u"三陸沖");
+    EXPECT_EQ(placeName(event), u"三陸沖");
 }
 
 TEST_F(PlaceNames, ShakemapEventNamesItsRegionElseItsPlace) {

@@ -12,8 +12,8 @@
 #include <qcoro/qcorofuture.h>
 
 #include "geo_names/geo_measure.h"
+#include "geo_names/geo_utils.h"
 #include "geo_names/wgs84_geodesic.h"
-#include "map/geo_utils.h"
 #include "native/native_core.h"
 #include "seismology/jma_intensity.h"
 
@@ -24,13 +24,6 @@ Q_LOGGING_CATEGORY(lcForecast, "varnek.aggregation.forecast")
 
 // How far a great circle on the 6371 km sphere may be from the WGS-84 geodesic, relative.
 constexpr double kSphereSlack = 0.01;
-
-QCoro::Task<AdminForecastSources> loadShippedForecastSources() {
-    StaticLayers& layers = StaticLayers::instance();
-    co_await layers.ensureAdminLoaded();
-    AdminArvTable::Map amplification = co_await AdminArvTable::load();
-    co_return AdminForecastSources{layers.adminRegions(), std::move(amplification)};
-}
 
 // The epicentre when a ring holds it, else the nearest ring point; a later ring
 // wins only when strictly nearer.
@@ -60,12 +53,6 @@ LatLng forecastSitePoint(const LatLng& epicentre, const AdminRegion& region) {
 }
 
 }  // namespace
-
-AdminIntensityForecast& AdminIntensityForecast::instance() {
-    // Never destroyed: a load may still be pending when statics are torn down.
-    static auto* forecast = new AdminIntensityForecast(&loadShippedForecastSources);
-    return *forecast;
-}
 
 AdminIntensityForecast::AdminIntensityForecast(Loader loader) : m_loader(std::move(loader)) {}
 

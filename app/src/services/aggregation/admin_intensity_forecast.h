@@ -11,7 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "map/static_layers.h"
+#include "geo_names/admin_region.h"
 #include "models/earthquake_event.h"
 #include "seismology/admin_arv_table.h"
 #include "services/aggregation/admin_forecast_summary.h"
@@ -43,10 +43,8 @@ public:
     // their own radius are not forecast.
     static constexpr double kReachFactor = 1.8;
 
-    // The process's one forecast, over the shipped regions and amplification table.
-    static AdminIntensityForecast& instance();
-
-    // Over the sources `loader` yields; the app uses instance().
+    // Over the sources `loader` yields. The program's one forecast, over the shipped regions,
+    // is what adminIntensityForecastProvider holds.
     explicit AdminIntensityForecast(Loader loader);
     ~AdminIntensityForecast();
     AdminIntensityForecast(const AdminIntensityForecast&) = delete;

@@ -43,14 +43,9 @@ AggregationService::AggregationService(DmdataArbiter& arbiter, std::unique_ptr<C
 
 AggregationService::AggregationService(DmdataArbiter& arbiter, std::unique_ptr<CatalogFeed> feed,
                                        const QSet<QString>& disabledSources, Clock& clock,
-                                       EpicenterRegions& regions)
-    : AggregationService(arbiter, std::move(feed), disabledSources, clock, regions,
-                         AdminIntensityForecast::instance()) {}
-
-AggregationService::AggregationService(DmdataArbiter& arbiter, std::unique_ptr<CatalogFeed> feed,
-                                       const QSet<QString>& disabledSources, Clock& clock)
+                                       AdminIntensityForecast& forecast)
     : AggregationService(arbiter, std::move(feed), disabledSources, clock,
-                         EpicenterRegions::instance()) {}
+                         EpicenterRegions::instance(), forecast) {}
 
 AggregationService::~AggregationService() {
     dispose();

@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "clock/iso_time.h"
+#include "geo_names/event_place_name.h"
+#include "hazard/shindo_display.h"
 #include "hazard/tsunami_palette.h"
 #include "hazard/tsunami_table_builder.h"
 #include "models/model_colors.h"
@@ -86,7 +88,7 @@ std::pair<QString, QString> shindoOf(const EarthquakeEvent& event) {
         const auto* fill = models::jmaColors.find(code);
         return {shindoLabel(code), fill ? fill->toString() : QStringLiteral("#FFE100")};
     }
-    const ShindoDisplay display = event.shindoDisplay();
+    const ShindoDisplay display = shindoDisplay(event);
     return {shindoLabel(display.text), display.color};
 }
 
@@ -95,7 +97,7 @@ QString magnitudeText(const EarthquakeEvent& event) {
 }
 
 QString placeOf(const EarthquakeEvent& event) {
-    return event.placeName().trimmed();
+    return placeName(event).trimmed();
 }
 
 QString eventLine(const EarthquakeEvent& event) {

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "clock/iso_time.h"
+#include "geo_names/event_place_name.h"
 #include "seismology/jma_intensity.h"
 #include "texts/tsunami_area_names.h"
 
@@ -48,7 +49,7 @@ bool isBlankClass(const QString& text) {
 }
 
 QString placeOf(TtsLanguage language, const EarthquakeEvent& event) {
-    const QString place = event.placeName(tts_language::code(language)).trimmed();
+    const QString place = placeName(event, tts_language::code(language)).trimmed();
     if (!isBlankClass(place)) {
         return place;
     }

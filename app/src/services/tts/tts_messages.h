@@ -9,7 +9,7 @@
 
 #include "models/earthquake_event.h"
 #include "models/tsunami_alert.h"
-#include "services/tts/tts_language.h"
+#include "texts/tts_language.h"
 
 namespace varnek {
 

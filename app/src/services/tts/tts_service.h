@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "platform/audio/speech_engine.h"
-#include "services/tts/tts_language.h"
+#include "texts/tts_language.h"
 
 class QThread;
 

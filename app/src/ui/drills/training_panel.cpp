@@ -13,6 +13,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include "io/alive_guard.h"
+#include "map/geodata_providers.h"
 #include "map/static_layers.h"
 #include "services/drills/jmaxml_sample_catalog.h"
 #include "session/drill_sound.h"
@@ -76,7 +77,7 @@ TrainingPanel::TrainingPanel(ProviderScope& scope, std::function<void()> onDrill
       m_language(viewLanguage(*this)) {
     setObjectName(QStringLiteral("trainingPanel"));
     if (m_sources.coast == nullptr) {
-        m_sources.coast = &StaticLayers::instance();
+        m_sources.coast = &m_scope.read(staticLayersProvider).get();
     }
     if (m_sources.presets == nullptr) {
         m_sources.presets = &DrillPresets::shared();

@@ -1,5 +1,6 @@
 #include "ui/eew/eew_view_content.h"
 
+#include "geo_names/event_place_name.h"
 #include "models/earthquake_event.h"
 #include "texts/formatting.h"
 #include "theme/app_theme.h"
@@ -14,7 +15,7 @@ constexpr QRgb kForecastColor = 0xE8A33D;
 constexpr QRgb kFinalColor = 0xFDD835;
 
 QString place(const EarthquakeEvent& event, TextLanguage language) {
-    const QString name = event.placeName(languageCodeOf(language));
+    const QString name = placeName(event, languageCodeOf(language));
     return name.isEmpty() ? eew_texts::kHypocenterUnknown.in(language).toString() : name;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geo_names/event_place_name.h"
 #include "texts/formatting.h"
 #include "texts/intensity_class_labels.h"
 #include "theme/app_font.h"
@@ -111,7 +112,7 @@ EventCardContent EventCard::contentOf(const EarthquakeEvent& event, Size size,
                                       .textSize = metricsOf(size).blockTextSize,
                                       .cornerRadius = 0,
                                       .shift = -0.055};
-    content.place = event.placeName(languageCode(language));
+    content.place = placeName(event, languageCode(language));
     if (content.place.isEmpty()) {
         content.place = kNoPlace.in(language).toString();
     }

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "config/settings.h"
-#include "texts/obs_str.h"
+#include "services/obs/obs_str.h"
 
 class QCheckBox;
 class QComboBox;

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "services/obs/obs_recorder.h"
-#include "texts/obs_str.h"
+#include "services/obs/obs_str.h"
 #include "ui/obs/obs_settings_dialog.h"
 
 namespace varnek {

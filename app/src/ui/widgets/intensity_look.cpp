@@ -1,5 +1,6 @@
 #include "ui/widgets/intensity_look.h"
 
+#include "hazard/shindo_display.h"
 #include "map/map_style.h"
 #include "models/earthquake_event.h"
 #include "models/model_colors.h"
@@ -12,7 +13,7 @@ IntensityLook intensityLook(const ShindoDisplay& display) {
 }
 
 IntensityLook intensityLook(const EarthquakeEvent& event) {
-    return intensityLook(event.shindoDisplay());
+    return intensityLook(shindoDisplay(event));
 }
 
 }  // namespace varnek

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "map/geodata_providers.h"
 #include "map/kit/layers/polygon_layer.h"
 #include "map/layers/bulletins/jma_xml_layers.h"
 #include "state/sources/bulletin_providers.h"
@@ -60,7 +61,8 @@ QList<MapPolygon> polygonsForCodes(const QStringList& codes, const QList<JmaGisA
 JmaGisWarningLayers::JmaGisWarningLayers(const MapLayerContext& context, AreaLoader loader)
     : MapLayerView(context, MapSlot::JmaGisWarnings),
       m_loader(loader ? std::move(loader)
-                      : [](JmaGisLayer layer) { return JmaGisCatalog::instance().load(layer); }) {
+                      : [&catalog = context.scope.read(jmaGisCatalogProvider).get()](
+                            JmaGisLayer layer) { return catalog.load(layer); }) {
     context.scope.listen(jmaXmlReportsProvider, this, [this](const auto&) { rebuild(); });
     rebuild();
 }

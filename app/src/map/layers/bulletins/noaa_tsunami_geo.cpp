@@ -14,9 +14,9 @@
 #include <qcoro/qcorotask.h>
 
 #include "config/asset_paths.h"
+#include "geo_names/geo_utils.h"
 #include "io/balanced_json.h"
 #include "io/format_error.h"
-#include "map/geo_utils.h"
 
 namespace varnek {
 

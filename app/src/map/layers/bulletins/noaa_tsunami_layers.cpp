@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "hazard/tsunami_palette.h"
+#include "map/geodata_providers.h"
 #include "map/kit/layers/circle_layer.h"
 #include "map/kit/layers/polyline_layer.h"
 #include "map/layers/bulletins/noaa_tsunami_geo.h"
@@ -135,7 +136,7 @@ QList<NoaaLineDraw> noaaLineDraws(const QList<NoaaTsunamiMessage>& messages,
 
 NoaaTsunamiLayers::NoaaTsunamiLayers(const MapLayerContext& context, NoaaTsunamiGeo* geo)
     : MapLayerView(context, MapSlot::NoaaTsunami),
-      m_geo(geo != nullptr ? *geo : NoaaTsunamiGeo::instance()) {
+      m_geo(geo != nullptr ? *geo : context.scope.read(noaaTsunamiGeoProvider).get()) {
     ProviderScope& scope = context.scope;
     scope.listenSelect(
         settingsProvider, this,

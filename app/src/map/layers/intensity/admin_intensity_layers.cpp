@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "map/geodata_providers.h"
 #include "map/kit/layers/polygon_layer.h"
 #include "map/kit/projection/map_camera.h"
 #include "map/kit/widget/map_controller.h"
@@ -72,7 +73,8 @@ std::shared_ptr<const admin_intensity_layers::ClassByRegion> noMergedClasses() {
 }  // namespace
 
 AdminIntensityLayers::AdminIntensityLayers(const MapLayerContext& context)
-    : AdminIntensityLayers(context, AdminIntensityForecast::instance(), StaticLayers::instance()) {}
+    : AdminIntensityLayers(context, context.scope.read(adminIntensityForecastProvider).get(),
+                           context.scope.read(staticLayersProvider).get()) {}
 
 AdminIntensityLayers::AdminIntensityLayers(const MapLayerContext& context,
                                            AdminIntensityForecast& forecast, StaticLayers& geodata)

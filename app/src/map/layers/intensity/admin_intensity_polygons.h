@@ -5,7 +5,7 @@
 #include <QMap>
 #include <QString>
 
-#include "map/geo_utils.h"
+#include "geo_names/geo_utils.h"
 #include "map/kit/layers/map_polygon.h"
 
 namespace varnek {

@@ -1,6 +1,7 @@
 #include "map/layers/intensity/cenc_latest_layers.h"
 
 #include <QPointer>
+#include <QWidget>
 
 #include "l10n/app_locale.h"
 #include "map/kit/layers/marker_layer.h"
@@ -9,9 +10,9 @@
 #include "map/layers/intensity/cenc_intensity_markers.h"
 #include "map/layers/intensity/cenc_latest_chip.h"
 #include "map/layers/intensity/cenc_report_contours.h"
+#include "map/map_pages.h"
 #include "state/settings_provider.h"
 #include "state/sources/cenc_providers.h"
-#include "ui/pages/cenc_intensity_map_page.h"
 
 namespace varnek {
 
@@ -109,7 +110,8 @@ void CencLatestMarkers::buildLayers() {
 
 void CencLatestMarkers::openPage(const CencProduct& product) {
     Q_EMIT pageRequested({QStringLiteral("cencIntensity"), QStringLiteral("cencList"),
-                          [event = product.event] { return makeCencIntensityMapPage(event); }});
+                          [&pages = context().scope.read(mapPagesProvider).get(),
+                           event = product.event] { return pages.cencIntensityPage(event); }});
 }
 
 }  // namespace varnek

@@ -1,4 +1,4 @@
-#include "texts/obs_str.h"
+#include "services/obs/obs_str.h"
 #include "ui/obs/obs_settings_tile.h"
 #include "ui/settings/sections/settings_page_builder.h"
 #include "ui/settings/sections/settings_sections.h"

@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "services/tts/tts_language.h"
 #include "services/tts/tts_service.h"
+#include "texts/tts_language.h"
 #include "theme/app_font.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"

@@ -1,4 +1,4 @@
-#include "map/geo_utils.h"
+#include "geo_names/geo_utils.h"
 
 #include <nlohmann/json.hpp>
 

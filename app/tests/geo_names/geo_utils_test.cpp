@@ -7,7 +7,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "map/geo_utils.h"
+#include "geo_names/geo_utils.h"
 
 namespace varnek {
 namespace {

@@ -1,4 +1,4 @@
-#include "texts/obs_str.h"
+#include "services/obs/obs_str.h"
 
 #include <QWidget>
 

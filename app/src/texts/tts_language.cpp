@@ -1,4 +1,4 @@
-#include "services/tts/tts_language.h"
+#include "texts/tts_language.h"
 
 namespace varnek::tts_language {
 namespace {

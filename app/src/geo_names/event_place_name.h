@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace varnek {
+
+struct EarthquakeEvent;
+
+// The event's place in the given language (the interface language when none): the name of
+// the epicentre region the aggregation stored in it, else its own place text.
+QString placeName(const EarthquakeEvent& event, const std::optional<QString>& lang = std::nullopt);
+
+}  // namespace varnek
