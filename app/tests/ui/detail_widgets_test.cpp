@@ -4,7 +4,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QLabel>
+
 #include "support/virtual_clock.h"
+#include "ui/detail/info_banner.h"
 #include "ui/detail/round_button.h"
 #include "ui/detail/thin_progress_bar.h"
 
@@ -50,6 +53,15 @@ TEST(RoundButton, DisabledButtonTakesNoClickAndShowsItsLabel) {
     button.setEnabled(true);
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(clicks.count(), 1);
+}
+
+TEST(InfoBanner, ShowsAFeedTextAsPlainText) {
+    const QString text = QStringLiteral("<b>TAPAH</b> &amp; 热带低压");
+    InfoBanner banner(text);
+    const QLabel* label = banner.findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(banner.text(), text);
 }
 
 }  // namespace
