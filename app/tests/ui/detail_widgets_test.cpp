@@ -7,9 +7,13 @@
 #include <QLabel>
 
 #include "support/virtual_clock.h"
+#include "ui/detail/choice_chip.h"
 #include "ui/detail/info_banner.h"
 #include "ui/detail/round_button.h"
+#include "ui/detail/segmented_control.h"
 #include "ui/detail/thin_progress_bar.h"
+#include "ui/widgets/pill.h"
+#include "ui/widgets/pressable.h"
 
 namespace varnek {
 namespace {
@@ -62,6 +66,56 @@ TEST(InfoBanner, ShowsAFeedTextAsPlainText) {
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
     EXPECT_EQ(banner.text(), text);
+}
+
+TEST(Pill, FillsWithAFaintShadeOfItsColour) {
+    Pill pill(QStringLiteral("Active"), QColor(0x2E, 0x7D, 0x32));
+    pill.resize(pill.sizeHint());
+    QImage image(pill.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    pill.render(&image, {}, {}, QWidget::DrawChildren);  // the pill alone, without a window behind
+    // A pixel inside the border, away from the text: the colour at 15 % over nothing.
+    const QColor inside = image.pixelColor(3, image.height() / 2);
+    EXPECT_NEAR(inside.alphaF(), 0.15, 0.02);
+    EXPECT_NEAR(inside.green(), 0x7D, 4);  // rounding of the faint alpha
+}
+
+TEST(ChoiceChip, ReportsEveryTapAndLeavesTheSelectionToItsPage) {
+    ChoiceChip chip(QStringLiteral("Himawari (JMA)"));
+    chip.resize(chip.sizeHint());
+    chip.setSelected(true);
+    const QImage selected = rendered(chip);
+    QSignalSpy clicks(&chip, &ChoiceChip::clicked);
+    QTest::mouseClick(&chip, Qt::LeftButton);
+    QTest::mouseClick(&chip, Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 2) << "tapping the chosen chip again still reports";
+    EXPECT_TRUE(chip.isSelected());
+    chip.setSelected(false);
+    EXPECT_NE(rendered(chip), selected);
+
+    const int plainWidth = chip.sizeHint().width();
+    chip.setDot(Qt::red);
+    EXPECT_GT(chip.sizeHint().width(), plainWidth) << "the dot takes room before the label";
+}
+
+TEST(SegmentedControl, PickingReportsTheSegmentWithoutMovingTheSelection) {
+    SegmentedControl control(
+        {QStringLiteral("None"), QStringLiteral("Satellite"), QStringLiteral("Radar")});
+    control.resize(360, SegmentedControl::kHeight);
+    control.show();
+    EXPECT_EQ(control.selected(), 0);
+    QSignalSpy picks(&control, &SegmentedControl::picked);
+    const auto segments = control.findChildren<Pressable*>();
+    ASSERT_EQ(segments.size(), 3);
+    QTest::mouseClick(segments[2], Qt::LeftButton);
+    ASSERT_EQ(picks.count(), 1);
+    EXPECT_EQ(picks[0][0].toInt(), 2);
+    EXPECT_EQ(control.selected(), 0) << "the page, not the tap, moves the selection";
+
+    control.setSelected(2);
+    EXPECT_EQ(control.selected(), 2);
+    control.setSelected(7);
+    EXPECT_EQ(control.selected(), 2) << "an index past the end is ignored";
 }
 
 }  // namespace
