@@ -60,10 +60,6 @@ constexpr LocalizedName kAgencies[] = {
     {u"美国", {u"美国", u"USA", u"米国", u"미국"}},
 };
 
-QString whole(double value) {
-    return formatting::fixedDecimals(value, 0);
-}
-
 }  // namespace
 
 TyStr TyStr::of(const QWidget* context) {
@@ -490,7 +486,7 @@ QString TyStr::windText(std::optional<int> power, std::optional<double> speed) c
         }
     }
     if (speed) {
-        parts << whole(*speed) + QStringLiteral(" m/s");
+        parts << formatting::fixedDecimals(*speed, 0) + QStringLiteral(" m/s");
     }
     return parts.isEmpty() ? QStringLiteral("--") : parts.join(u" · ");
 }
@@ -499,8 +495,8 @@ QString TyStr::radiusText(const std::optional<WindRadii>& radii) const {
     if (!radii) {
         return QStringLiteral("--");
     }
-    const QString smallest = whole(radii->min());
-    const QString largest = whole(radii->max());
+    const QString smallest = formatting::fixedDecimals(radii->min(), 0);
+    const QString largest = formatting::fixedDecimals(radii->max(), 0);
     const QString span = smallest == largest ? smallest : smallest + QStringLiteral("–") + largest;
     return span + QStringLiteral(" km");
 }
@@ -510,7 +506,7 @@ QString TyStr::moveText(std::optional<double> speed,
     if (!speed) {
         return QStringLiteral("--");
     }
-    const QString kmh = whole(*speed) + QStringLiteral(" km/h");
+    const QString kmh = formatting::fixedDecimals(*speed, 0) + QStringLiteral(" km/h");
     if (!direction || direction->isEmpty()) {
         return kmh;
     }

@@ -9,7 +9,7 @@ namespace varnek {
 
 namespace {
 
-constexpr int kChipPaddingX = 12;
+constexpr int kChoiceChipPaddingX = 12;
 constexpr qreal kChipRadius = 8;
 constexpr qreal kDotRadius = 6;
 constexpr int kDotGap = 6;
@@ -38,7 +38,8 @@ void ChoiceChip::setDot(const QColor& color) {
 
 QSize ChoiceChip::sizeHint() const {
     const int dot = m_dot ? int(2 * kDotRadius) + kDotGap : 0;
-    return {QFontMetrics(font()).horizontalAdvance(text()) + 2 * kChipPaddingX + dot, kHeight};
+    return {QFontMetrics(font()).horizontalAdvance(text()) + 2 * kChoiceChipPaddingX + dot,
+            kHeight};
 }
 
 void ChoiceChip::paintEvent(QPaintEvent*) {
@@ -56,7 +57,7 @@ void ChoiceChip::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(box, kChipRadius, kChipRadius);
     paintInteraction(painter, box, kChipRadius);
 
-    QRectF content = QRectF(rect()).adjusted(kChipPaddingX, 0, -kChipPaddingX, 0);
+    QRectF content = QRectF(rect()).adjusted(kChoiceChipPaddingX, 0, -kChoiceChipPaddingX, 0);
     if (m_dot) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(*m_dot);

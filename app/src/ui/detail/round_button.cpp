@@ -9,8 +9,8 @@ namespace varnek {
 
 namespace {
 
-constexpr qreal kRadius = 12;
-constexpr int kIconSize = 22;
+constexpr qreal kRoundButtonRadius = 12;
+constexpr int kRoundButtonIconSize = 22;
 constexpr double kDisabledOpacity = 0.38;
 
 }  // namespace
@@ -28,13 +28,13 @@ void RoundButton::paintEvent(QPaintEvent*) {
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(theme->colors.outlineVariant, 1));
     painter.setBrush(theme->colors.surface);
-    painter.drawRoundedRect(box, kRadius, kRadius);
-    paintInteraction(painter, box, kRadius);
+    painter.drawRoundedRect(box, kRoundButtonRadius, kRoundButtonRadius);
+    paintInteraction(painter, box, kRoundButtonRadius);
     QColor icon = theme->colors.onSurface;
     if (!isEnabled()) {
         icon.setAlphaF(float(kDisabledOpacity));
     }
-    material_icons::paint(painter, QRectF(rect()), m_icon, kIconSize, icon);
+    material_icons::paint(painter, QRectF(rect()), m_icon, kRoundButtonIconSize, icon);
 }
 
 }  // namespace varnek
