@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "texts/ty_str.h"
+#include "products/ty_str.h"
 
 namespace varnek {
 namespace {

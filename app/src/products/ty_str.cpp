@@ -1,4 +1,4 @@
-#include "texts/ty_str.h"
+#include "products/ty_str.h"
 
 #include <QStringList>
 
