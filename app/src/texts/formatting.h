@@ -12,6 +12,11 @@ QString formatNumber(double value, int decimals = 1);
 
 bool isKnownNumber(std::optional<double> value);
 
+// Exactly `decimals` decimals of the value the double holds, halves away from zero (5.25 to one
+// decimal reads "5.3", while 0.15, held as 0.1499…, reads "0.1"); a minus sign only when the
+// written value is not zero, no digit grouping; "—" for NaN or infinity.
+QString fixedDecimals(double value, int decimals);
+
 // A date-time text as Japan time (UTC+9): "2024/01/01 09:00:00"; unreadable text unchanged.
 QString formatJstDateTime(const QString& text);
 

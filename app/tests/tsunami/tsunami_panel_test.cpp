@@ -11,13 +11,13 @@
 #include "support/interface_language.h"
 #include "tsunami_fixtures.h"
 #include "ui/text_layout/elided_label.h"
-#include "ui/tsunami/chip.h"
 #include "ui/tsunami/previous_grade_banner.h"
 #include "ui/tsunami/station_line.h"
 #include "ui/tsunami/tsunami_card.h"
 #include "ui/tsunami/tsunami_detail_sheet.h"
 #include "ui/tsunami/tsunami_panel.h"
 #include "ui/tsunami/tsunami_texts.h"
+#include "ui/widgets/pill.h"
 
 namespace varnek {
 namespace {
@@ -26,7 +26,7 @@ using namespace tsunami_fixtures;
 
 QStringList chipTexts(const QWidget& parent) {
     QStringList texts;
-    for (const Chip* chip : parent.findChildren<Chip*>()) {
+    for (const Pill* chip : parent.findChildren<Pill*>()) {
         texts.append(chip->text());
     }
     return texts;
@@ -202,7 +202,7 @@ TEST_F(TsunamiPanelTest, BulletinWithoutRowsShowsLevelChipHeadlineAndLifted) {
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(chipTexts(*card), (QStringList{QStringLiteral("NMEFC"), QStringLiteral("津波注意報"),
                                              QStringLiteral("Lifted")}));
-    EXPECT_EQ(card->findChildren<Chip*>().at(1)->color(), QColor(0xFF, 0xE0, 0x4D));
+    EXPECT_EQ(card->findChildren<Pill*>().at(1)->color(), QColor(0xFF, 0xE0, 0x4D));
     const auto* headline = card->findChild<ElidedLabel*>(QStringLiteral("cardHeadlineText"));
     ASSERT_NE(headline, nullptr);
     // Four lines at most, the last cut with an ellipsis; the label keeps the whole text.

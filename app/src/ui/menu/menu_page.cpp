@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "products/ty_str.h"
 #include "state/clock_provider.h"
 #include "state/settings_provider.h"
 #include "state/source_status_provider.h"
@@ -14,7 +15,6 @@
 #include "texts/js_str.h"
 #include "texts/localized_text.h"
 #include "texts/sm_str.h"
-#include "texts/ty_str.h"
 #include "theme/material_icons.h"
 #include "ui/account/cloud_avatar.h"
 #include "ui/account/cloud_center_page.h"

@@ -1,6 +1,6 @@
 #include "ui/pages/typhoon_page.h"
 
-#include "texts/ty_str.h"
+#include "products/ty_str.h"
 
 namespace varnek {
 

@@ -10,9 +10,9 @@
 #include "hazard/tsunami_palette.h"
 #include "l10n/app_locale.h"
 #include "theme/app_theme.h"
-#include "ui/tsunami/chip.h"
 #include "ui/tsunami/tsunami_texts.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/pill.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {
@@ -69,8 +69,8 @@ PreviousGradeBanner::PreviousGradeBanner(const TsunamiAlert& previous, QWidget* 
                 return g.grade == shown;
             })->rank;
         row->addWidget(
-            new Chip(gradeTexts.gradeLabel(grade) + QLatin1Char(' ') + QString::number(count),
-                     tsunami_palette::tsunamiAccentForRank(rank), this));
+            new Pill(gradeTexts.gradeLabel(grade) + QLatin1Char(' ') + QString::number(count),
+                     tsunami_palette::tsunamiAccentForRank(rank), this, kPillSoftBorder));
     }
 }
 

@@ -15,13 +15,13 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "ui/text_layout/elided_label.h"
-#include "ui/tsunami/chip.h"
 #include "ui/tsunami/previous_grade_banner.h"
 #include "ui/tsunami/station_line.h"
 #include "ui/tsunami/tsunami_detail_sheet.h"
 #include "ui/tsunami/tsunami_table_view.h"
 #include "ui/tsunami/tsunami_texts.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/pill.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {
@@ -120,16 +120,17 @@ void TsunamiCard::addStatusRow(QVBoxLayout& column, bool tableHasRows) {
         if (m_alert.drill) {
             source = m_alert.source == u"演练" ? texts.drill() : texts.drillFrom(m_alert.source);
         }
-        flow->addWidget(new Chip(source, theme->colors.primary, chips));
+        flow->addWidget(new Pill(source, theme->colors.primary, chips, kPillSoftBorder));
     }
     if (!m_alert.level.isEmpty() && !tableHasRows) {
-        flow->addWidget(new Chip(m_alert.level, levelColor(m_alert), chips));
+        flow->addWidget(new Pill(m_alert.level, levelColor(m_alert), chips, kPillSoftBorder));
     }
     if (m_alert.serial > 0) {
-        flow->addWidget(new Chip(texts.report(m_alert.serial), theme->colors.secondary, chips));
+        flow->addWidget(new Pill(texts.report(m_alert.serial), theme->colors.secondary, chips,
+                                 kPillSoftBorder));
     }
     if (m_alert.cancelled) {
-        flow->addWidget(new Chip(texts.lifted(), theme->colors.outline, chips));
+        flow->addWidget(new Pill(texts.lifted(), theme->colors.outline, chips, kPillSoftBorder));
     }
     row->addWidget(chips, 1);
     if (!m_alert.issueTime.isEmpty()) {

@@ -16,9 +16,13 @@ constexpr int kSheetTopRadius = 28;
 }  // namespace
 
 void placeInWindow(QWidget& sheet, const QWidget& window, int maxWidth, double heightShare) {
+    placeInWindow(sheet, window, maxWidth, static_cast<int>(window.height() * heightShare));
+}
+
+void placeInWindow(QWidget& sheet, const QWidget& window, int maxWidth, int height) {
     const QRect area = window.rect();
     const int width = std::min(area.width(), maxWidth);
-    const int height = static_cast<int>(area.height() * heightShare);
+    height = std::clamp(height, 0, area.height());
     const QPoint topLeft =
         window.mapToGlobal(QPoint((area.width() - width) / 2, area.height() - height));
     sheet.setGeometry(QRect(topLeft, QSize(width, height)));

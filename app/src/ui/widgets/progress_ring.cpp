@@ -9,32 +9,19 @@ namespace varnek {
 
 namespace {
 
-constexpr int kProgressRingFrameMs = 16;
 constexpr qint64 kProgressRingTurnMs = 1'000;
 constexpr int kProgressRingSweepDegrees = 270;
 
 }  // namespace
 
 ProgressRing::ProgressRing(Clock& clock, int size, double strokeWidth, QWidget* parent)
-    : QWidget(parent), m_clock(clock), m_frame(clock.createTimer()), m_strokeWidth(strokeWidth) {
+    : ClockAnimatedWidget(clock, parent), m_strokeWidth(strokeWidth) {
     setFixedSize(size, size);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(m_frame.get(), &ClockTimer::timeout, this, qOverload<>(&QWidget::update));
 }
-
-ProgressRing::~ProgressRing() = default;
 
 void ProgressRing::setColor(const QColor& color) {
     m_color = color;
     update();
-}
-
-void ProgressRing::showEvent(QShowEvent*) {
-    m_frame->start(kProgressRingFrameMs);
-}
-
-void ProgressRing::hideEvent(QHideEvent*) {
-    m_frame->stop();
 }
 
 void ProgressRing::paintEvent(QPaintEvent*) {
@@ -46,7 +33,7 @@ void ProgressRing::paintEvent(QPaintEvent*) {
     painter.setPen(pen);
     const double inset = m_strokeWidth / 2.0;
     const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-    const qint64 turn = m_clock.monotonicMs() % kProgressRingTurnMs;
+    const qint64 turn = clock().monotonicMs() % kProgressRingTurnMs;
     const int start = 90 - int(turn * 360 / kProgressRingTurnMs);
     // Angles in sixteenths of a degree, turning clockwise.
     painter.drawArc(box, start * 16, -kProgressRingSweepDegrees * 16);

@@ -40,8 +40,14 @@ void PolylineLayer::paint(QPainter& painter, const MapCamera& camera) const {
             !ring.touchesView(camera, m_options.cullingMargin + line.strokeWidth / 2.0)) {
             continue;
         }
-        painter.setPen(QPen(line.color, line.strokeWidth, Qt::SolidLine, line.cap, line.join));
-        painter.drawPolyline(ring.toScreen(camera));
+        const QPolygonF points = ring.toScreen(camera);
+        QPen pen(line.color, line.strokeWidth, Qt::SolidLine, line.cap, line.join);
+        if (line.dash) {
+            pen.setDashPattern(
+                wholeDashPattern(screenLength(points), *line.dash, line.strokeWidth));
+        }
+        painter.setPen(pen);
+        painter.drawPolyline(points);
     }
 }
 

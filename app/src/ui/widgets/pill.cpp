@@ -1,4 +1,4 @@
-#include "ui/tsunami/chip.h"
+#include "ui/widgets/pill.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -16,9 +16,9 @@ constexpr double kRadius = 6;
 
 }  // namespace
 
-Chip::Chip(const QString& text, const QColor& color, QWidget* parent)
-    : QWidget(parent), m_text(text), m_color(color) {
-    setObjectName(QStringLiteral("chip"));
+Pill::Pill(const QString& text, const QColor& color, QWidget* parent, PillTint tint)
+    : QWidget(parent), m_text(text), m_color(color), m_tint(tint) {
+    setObjectName(QStringLiteral("pill"));
     setAccessibleName(text);
     QFont bold = viewTheme(*this)->text[TextRole::labelMedium].font;
     bold.setBold(true);
@@ -26,17 +26,17 @@ Chip::Chip(const QString& text, const QColor& color, QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QSize Chip::sizeHint() const {
+QSize Pill::sizeHint() const {
     const QFontMetrics metrics(font());
     return {metrics.horizontalAdvance(m_text) + 2 * kPaddingX + 2,
             metrics.height() + 2 * kPaddingY + 2};
 }
 
-void Chip::paintEvent(QPaintEvent*) {
+void Pill::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(withOpacity(m_color, 0.55), 1));
-    painter.setBrush(withOpacity(m_color, 0.16));
+    painter.setPen(QPen(withOpacity(m_color, m_tint.border), 1));
+    painter.setBrush(withOpacity(m_color, m_tint.fill));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
     painter.setPen(m_color);
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_text);
