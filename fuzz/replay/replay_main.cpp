@@ -26,10 +26,12 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/time.h>
 #include <unistd.h>
 
 // Each target's entry point, renamed from libFuzzer's by the build.
-#define VARNEK_FUZZ_TARGET(name) extern "C" int varnek_fuzz_##name(const uint8_t* data, size_t size);
+#define VARNEK_FUZZ_TARGET(name) \
+    extern "C" int varnek_fuzz_##name(const uint8_t* data, size_t size);
 #include "fuzz_targets.inc"
 #undef VARNEK_FUZZ_TARGET
 
@@ -60,11 +62,14 @@ const Target* targetNamed(std::string_view name) {
 namespace fs = std::filesystem;
 
 // libFuzzer allows an input 1 s on a core of its own. Here inputs run under
-// the test build's sanitizers, beside the other tests, on CI machines of two
-// cores: 10 s still ends a reader that never returns, without failing one
-// that a busy machine slowed down. Inputs that are merely slow are for
+// the test build's sanitizers, beside the other tests, on machines of two
+// cores that may be oversubscribed many times over, where wall time says
+// little: what an input is allowed is the process's processor time. 30 s still
+// ends a reader that never returns (it spins), and is far above the slowest
+// committed input (a gzip body that inflates to one byte over the 64 MiB cap
+// before it is refused, some 2 s). Inputs that are merely slow are for
 // `make fuzz` to find.
-constexpr unsigned kSecondsPerInput = 10;
+constexpr time_t kCpuSecondsPerInput = 30;
 
 // The input running now, for the time-out's message.
 const char* currentInput = "";
@@ -78,7 +83,7 @@ void say(const char* text) {
 void onTimeOut(int) {
     say("replay: ");
     say(currentInput);
-    say(" ran out of time\n");
+    say(" ran out of processor time\n");
     _exit(EXIT_FAILURE);
 }
 
@@ -151,16 +156,21 @@ void run(const Target& target, const Input& input) {
     const std::string name = std::string(target.name) + ": " + input.name;
     std::fprintf(stderr, "replay: %s\n", name.c_str());
     currentInput = name.c_str();
-    alarm(kSecondsPerInput);
+    // The process's processor time from now on, of every thread.
+    const itimerval limit{.it_interval = {},
+                          .it_value = {.tv_sec = kCpuSecondsPerInput, .tv_usec = 0}};
+    setitimer(ITIMER_PROF, &limit, nullptr);
     target.testOneInput(input.bytes.get(), input.size);
-    alarm(0);
+    const itimerval stopped{};
+    setitimer(ITIMER_PROF, &stopped, nullptr);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <target> <file or folder>... [<target> <file or folder>...]...\n",
+        std::fprintf(stderr,
+                     "usage: %s <target> <file or folder>... [<target> <file or folder>...]...\n",
                      argv[0]);
         return 2;
     }
@@ -171,7 +181,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "replay: %s\n", error.what());
         return 2;
     }
-    std::signal(SIGALRM, onTimeOut);
+    std::signal(SIGPROF, onTimeOut);
     size_t inputs = 0;
     for (const Replay& replay : replays) {
         // libFuzzer always tries the empty input first.
@@ -188,6 +198,7 @@ int main(int argc, char** argv) {
         }
         inputs += replay.files.size();
     }
-    std::fprintf(stderr, "replay: %zu inputs of %zu targets, none failed\n", inputs, replays.size());
+    std::fprintf(stderr, "replay: %zu inputs of %zu targets, none failed\n", inputs,
+                 replays.size());
     return 0;
 }

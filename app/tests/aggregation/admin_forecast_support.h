@@ -70,7 +70,7 @@ struct HeldForecastSources {
         promise.addResult(std::move(sources));
         promise.finish();
     }
-    // A load must end before its forecast goes: it resumes into the forecast.
+    // Ends a load the test left waiting, so that none is left behind it.
     void settle(AdminIntensityForecast& forecast) {
         if (loads == 0) {
             return;

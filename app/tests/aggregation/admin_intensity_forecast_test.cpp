@@ -94,6 +94,24 @@ TEST(AdminIntensityForecast, LoadsOnceAndRunsWaitingCallbacksOnceInOrder) {
     EXPECT_EQ(held->loads, 1);
 }
 
+// A forecast of its own, as a test or a benchmark holds, may go while its sources still load:
+// the load ends into nothing (the sanitizers stop the program at a touch of the freed forecast),
+// its callbacks are not run, and whoever waits for the load is told it ended.
+TEST(AdminIntensityForecast, AForecastGoneWhileItsSourcesLoadIsLeftAlone) {
+    const auto held = HeldForecastSources::make();
+    auto forecast = HeldForecastSources::forecastOver(held);
+    bool called = false;
+    forecast->onReady([&called] { called = true; });
+    const QFuture<void> load = forecast->ensureReady();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(held->loads, 1);
+    forecast.reset();
+    held->release(smallRegionSet());
+    EXPECT_TRUE(testing::runUntilIdle());
+    EXPECT_TRUE(load.isFinished());
+    EXPECT_FALSE(called);
+}
+
 TEST(AdminIntensityForecast, ALoadWithoutRegionsOrThatFailsIsNeverRetried) {
     struct Case {
         const char* name;

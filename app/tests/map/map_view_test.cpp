@@ -439,6 +439,9 @@ TEST_F(MapViewTest, AMapOffScreenDoesNoWorkAndCatchesUpWhenShown) {
         each.leave(*view);
         QSignalSpy frames(&map(), &MapWidget::framePainted);
         QSignalSpy published(&view->scene(), &MapScene::layersChanged);
+        // As a tile a worker finishes only now does: a minimised window's backing store is still
+        // painted when asked to.
+        Q_EMIT view->scene().repaintRequested();
         scope.read(viewportProvider).setState(viewport().copyWith({.zoom = each.zoom}));
         setStations(each.stations);
         clock.advance(1000);

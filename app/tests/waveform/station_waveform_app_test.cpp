@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
 #include <cmath>
 
 #include "account/account_harness.h"
+#include "io/deferred.h"
 #include "platform/secrets/memory_secure_store.h"
 #include "services/station_waveform/station_waveform_app.h"
 #include "services/station_waveform/station_waveform_launch_request.h"
@@ -207,6 +214,41 @@ TEST_F(StationWaveformAppTest, APausedWaveformEndsTheWindowAtTheNextRecheck) {
     EXPECT_TRUE(exits.empty());
     clock.advance(1);
     EXPECT_TRUE(eventuallyEquals([this] { return exits; }, std::vector<int>{0}));
+}
+
+// The window closed while a recheck runs, at each point where one of its answers has come and
+// the wait for it is about to resume: nothing of the window or its client runs afterwards (the
+// sanitizers stop the program at the first touch) and the process is not ended.
+TEST_F(StationWaveformAppTest, AWindowClosedDuringARecheckResumesNothingOfIt) {
+    tokenLine = token;
+    QAbstractEventDispatcher* const dispatcher = QThread::currentThread()->eventDispatcher();
+    // A call of the client under way holds its time limit on the clock, which stands still.
+    const auto rechecking = [this] {
+        return std::ranges::count(clock.msToArmedTimers(), CloudApi::kCallLimitMs) > 0;
+    };
+    QTimer wake;  // a wait for the next event ends now and then, so the ceiling is looked at
+    wake.start(100);
+    bool recheckEnded = false;
+    for (int closeAt = 1; !recheckEnded; ++closeAt) {
+        SCOPED_TRACE(closeAt);
+        WaveformStart start = run();
+        ASSERT_NE(start.window, nullptr);
+        ASSERT_FALSE(rechecking());
+        clock.advance(station_waveform_app::kRecheckMs);
+        ASSERT_TRUE(rechecking());
+        QElapsedTimer waited;
+        waited.start();
+        // One pass at a time: what a pass settles resumes its waiter only in a later one.
+        for (int answered = 0; answered < closeAt && rechecking();) {
+            ASSERT_LT(waited.elapsed(), kEventuallyMs) << "the recheck never ended";
+            dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            answered += deferred_resumes::posted.load() > 0 ? 1 : 0;
+        }
+        recheckEnded = !rechecking();
+        start.window.reset();
+        ASSERT_TRUE(runUntilIdle());
+    }
+    EXPECT_TRUE(exits.empty());
 }
 
 TEST_F(StationWaveformAppTest, TheWindowEndsAtTheSessionsExpiry) {

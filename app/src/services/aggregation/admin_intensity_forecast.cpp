@@ -77,8 +77,14 @@ void AdminIntensityForecast::onReady(std::function<void()> callback) {
 }
 
 QCoro::Task<void> AdminIntensityForecast::load(std::shared_ptr<QPromise<void>> done) {
+    // A forecast other than the program's one may go while the shipped sources still load.
+    const AliveGuard alive(m_lifetime);
     try {
         AdminForecastSources sources = co_await m_loader();
+        if (!alive) {
+            done->finish();
+            co_return;
+        }
         m_amplification = std::move(sources.amplification);
         m_regions = std::move(sources.regions);
         if (!m_regions.isEmpty()) {

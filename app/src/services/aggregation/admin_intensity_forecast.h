@@ -12,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "geo_names/admin_region.h"
+#include "io/alive_guard.h"
 #include "models/earthquake_event.h"
 #include "seismology/admin_arv_table.h"
 #include "services/aggregation/admin_forecast_summary.h"
@@ -94,6 +95,7 @@ private:
     AdminArvTable::Map m_amplification;
     InsertionOrderedMap<Summary> m_cache;
     std::vector<std::function<void()>> m_waiting;
+    Lifetime m_lifetime;
 };
 
 }  // namespace varnek

@@ -53,13 +53,18 @@ bool isWellFormedToken(const QString& line) {
 
 // The session's expiry in epoch ms while the service admits this build, the account and the
 // waveform window; none when it does not. Fails as the requests fail, or with a format error
-// for an answer without an integer expiry.
+// for an answer without an integer expiry, or with ObjectGone when the client went before its
+// first answer was taken up: the watch that owns it may go while that answer is on its way.
 QCoro::Task<std::optional<qint64>> checkAccess(CloudApi& api, QString token,
                                                ServiceEndpoints endpoints, QObject* context) {
+    const AliveGuard alive(&api);
     CloudCall config;
     config.query = {{QStringLiteral("platform"), QString::fromLatin1(CloudApi::kPlatform)}};
     const nlohmann::json answer =
         co_await api.request(QStringLiteral("/v1/client-config"), std::move(config), context);
+    if (!alive) {
+        throw ObjectGone();
+    }
     const CloudPolicy policy = CloudPolicy::fromJson(answer, endpoints);
     if (policy.minimumBuild > CloudApi::kBuildNumber) {
         qCInfo(lcWaveformMode) << "the service requires build" << policy.minimumBuild;

@@ -481,6 +481,12 @@ bool MapWidget::event(QEvent* event) {
 }
 
 void MapWidget::paintEvent(QPaintEvent*) {
+    // A minimised window's backing store is still painted when an update is asked for, such as
+    // for a tile a worker hands over after the window went: off screen nothing is drawn, and
+    // showing the map again paints it anew.
+    if (!m_shown) {
+        return;
+    }
     // A move to a screen of another ratio arrives without a resize.
     m_controller.setViewSize(QSizeF(size()), devicePixelRatioF());
     m_paintedFrameKey = m_scene.liveFrameKey(m_controller.camera());
@@ -499,6 +505,7 @@ void MapWidget::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     m_shown = true;
     updateFrameClock();
+    update();
 }
 
 void MapWidget::hideEvent(QHideEvent* event) {
