@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "io/hex_color.h"
 #include "models/earthquake_event.h"
-#include "models/model_colors.h"
 #include "texts/formatting.h"
 
 namespace varnek {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "hazard/tsunami_palette.h"
-#include "models/model_colors.h"
+#include "io/hex_color.h"
 
 namespace varnek {
 namespace {

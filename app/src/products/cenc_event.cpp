@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "geo_names/epicenter_regions.h"
-#include "io/json_members.h"
+#include "io/json/json_members.h"
 #include "models/calendar_text.h"
 #include "texts/formatting.h"
 

@@ -10,7 +10,7 @@
 #include <limits>
 #include <optional>
 
-#include "models/enum_names.h"
+#include "io/enum_names.h"
 #include "models/lat_lng.h"
 
 namespace varnek {

@@ -13,9 +13,9 @@
 #include <nlohmann/json.hpp>
 
 #include "io/format_error.h"
-#include "io/json_text.h"
+#include "io/hex_color.h"
+#include "io/json/json_text.h"
 #include "io/number_text.h"
-#include "models/model_colors.h"
 
 namespace varnek::plugin_protocol {
 

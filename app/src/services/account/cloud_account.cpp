@@ -5,13 +5,13 @@
 
 #include <functional>
 
+#include "async/alive_guard.h"
+#include "async/deferred.h"
 #include "clock/clock.h"
 #include "clock/deadline_timer.h"
 #include "crypto/ed25519_key_pair.h"
-#include "io/alive_guard.h"
-#include "io/deferred.h"
 #include "io/format_error.h"
-#include "io/json_members.h"
+#include "io/json/json_members.h"
 #include "services/account/cloud_session_record.h"
 #include "services/account/secure_storage_chain.h"
 #include "services/account/session_catalog_feed.h"

@@ -15,7 +15,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "io/alive_guard.h"
+#include "async/alive_guard.h"
 #include "models/earthquake_event.h"
 #include "services/aggregation/eew_drill_target.h"
 #include "services/aggregation/eew_report_store.h"

@@ -12,7 +12,7 @@
 #include "hazard/shindo_display.h"
 #include "hazard/tsunami_palette.h"
 #include "hazard/tsunami_table_builder.h"
-#include "models/model_colors.h"
+#include "io/hex_color.h"
 #include "seismology/jma_intensity.h"
 #include "texts/formatting.h"
 

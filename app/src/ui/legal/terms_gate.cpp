@@ -7,9 +7,9 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "async/alive_guard.h"
 #include "clock/iso_time.h"
 #include "config/data_dir.h"
-#include "io/alive_guard.h"
 #include "monitoring/monitoring.h"
 #include "state/clock_provider.h"
 #include "state/settings_provider.h"

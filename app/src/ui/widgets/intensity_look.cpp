@@ -1,9 +1,9 @@
 #include "ui/widgets/intensity_look.h"
 
 #include "hazard/shindo_display.h"
+#include "io/hex_color.h"
 #include "map/map_style.h"
 #include "models/earthquake_event.h"
-#include "models/model_colors.h"
 
 namespace varnek {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "models/model_colors.h"
+#include "io/hex_color.h"
 #include "support/qt_printers.h"
 
 namespace varnek {

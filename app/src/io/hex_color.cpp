@@ -1,4 +1,4 @@
-#include "models/model_colors.h"
+#include "io/hex_color.h"
 
 namespace varnek::models {
 namespace {
