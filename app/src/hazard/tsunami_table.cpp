@@ -23,11 +23,11 @@ nlohmann::ordered_json TsunamiTableRow::toJson() const {
 }
 
 QColor TsunamiGroup::color() const {
-    return models::colorFromHex(colorHex);
+    return colorFromHex(colorHex);
 }
 
 QColor TsunamiGroup::accent() const {
-    return models::colorFromHex(accentHex);
+    return colorFromHex(accentHex);
 }
 
 bool TsunamiGroup::darkText() const {

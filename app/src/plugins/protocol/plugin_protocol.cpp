@@ -312,7 +312,7 @@ std::optional<quint32> parseColor(const PluginJson& value) {
     if (text.size() == 6) {
         text.prepend(QStringLiteral("FF"));
     }
-    return text.size() == 8 ? models::argbFromHexDigits(text) : std::nullopt;
+    return text.size() == 8 ? argbFromHexDigits(text) : std::nullopt;
 }
 
 QList<PluginPoint> parsePoints(const PluginJson& value) {

@@ -8,8 +8,7 @@
 namespace varnek {
 
 IntensityLook intensityLook(const ShindoDisplay& display) {
-    return {display.text, models::colorFromHex(display.color),
-            MapStyle::textColorForCode(display.text)};
+    return {display.text, colorFromHex(display.color), MapStyle::textColorForCode(display.text)};
 }
 
 IntensityLook intensityLook(const EarthquakeEvent& event) {
