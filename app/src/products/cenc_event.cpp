@@ -47,8 +47,8 @@ QString CencEvent::fullTimeText() const {
     return calendar_text::dateSecond(originAt);
 }
 
-QString CencEvent::placeName() const {
-    return EpicenterRegions::instance().label(latitude, longitude, location);
+QString CencEvent::placeName(EpicenterRegions& regions) const {
+    return regions.label(latitude, longitude, location);
 }
 
 QString CencEvent::toString() const {

@@ -541,4 +541,8 @@ QCoro::Task<bool> CloudAccount::launchWaveform(StationWaveformLaunchRequest requ
     co_return co_await m_launcher.open(std::move(request), *m_token);
 }
 
+void CloudAccount::closeWaveform() {
+    m_launcher.kill();
+}
+
 }  // namespace varnek

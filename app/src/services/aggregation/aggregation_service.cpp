@@ -41,12 +41,6 @@ AggregationService::AggregationService(DmdataArbiter& arbiter, std::unique_ptr<C
       m_forecast(forecast),
       m_store(clock) {}
 
-AggregationService::AggregationService(DmdataArbiter& arbiter, std::unique_ptr<CatalogFeed> feed,
-                                       const QSet<QString>& disabledSources, Clock& clock,
-                                       AdminIntensityForecast& forecast)
-    : AggregationService(arbiter, std::move(feed), disabledSources, clock,
-                         EpicenterRegions::instance(), forecast) {}
-
 AggregationService::~AggregationService() {
     dispose();
 }

@@ -57,10 +57,6 @@ public:
     AggregationService(DmdataArbiter& arbiter, std::unique_ptr<CatalogFeed> feed,
                        const QSet<QString>& disabledSources, Clock& clock,
                        EpicenterRegions& regions, AdminIntensityForecast& forecast);
-    // Over the process's epicentre regions.
-    AggregationService(DmdataArbiter& arbiter, std::unique_ptr<CatalogFeed> feed,
-                       const QSet<QString>& disabledSources, Clock& clock,
-                       AdminIntensityForecast& forecast);
     ~AggregationService() override;
     AggregationService(const AggregationService&) = delete;
     AggregationService& operator=(const AggregationService&) = delete;

@@ -15,7 +15,6 @@
 #include "async/deferred.h"
 #include "services/cloud/cloud_api.h"
 #include "services/cloud/cloud_error.h"
-#include "services/station_waveform/station_waveform_launcher.h"
 #include "state/clock_provider.h"
 #include "state/settings_provider.h"
 #include "state/sources/cloud_achievements.h"
@@ -421,7 +420,7 @@ void CloudGate::closePushedPages() {
 }
 
 void CloudGate::killWaveform() {
-    StationWaveformLauncher::instance().kill();
+    m_scope.read(cloudAccountProvider).closeWaveform();
 }
 
 }  // namespace varnek
