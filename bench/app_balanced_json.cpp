@@ -9,7 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "io/balanced_json.h"
+#include "io/json/balanced_json.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "clock/clock.h"
 #include "clock/iso_time.h"
-#include "io/utf8_json.h"
+#include "io/json/utf8_json.h"
 #include "services/aggregation/eew_report_store.h"
 #include "support/feed/catalog_wire_test_access.h"
 #include "support/feed/feed_sealer.h"

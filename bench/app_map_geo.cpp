@@ -37,8 +37,8 @@ void runWaveRadius(benchmark::State& state, const EarthquakeEvent& event) {
     qint64 elapsedMs = 0;
     for (auto _ : state) {
         elapsedMs = elapsedMs > 200'000 ? 1'000 : elapsedMs + 1'370;
-        benchmark::DoNotOptimize(
-            quake_layers::waveRadiusMeters(event, kOriginMs + elapsedMs, true));
+        benchmark::DoNotOptimize(quake_layers::waveRadiusMeters(event, kOriginMs + elapsedMs, true,
+                                                                NativeCore::instance()));
     }
 }
 
@@ -70,7 +70,8 @@ void BM_QuakeViewBoundsFiveWarnings(benchmark::State& state) {
     qint64 elapsedMs = 0;
     for (auto _ : state) {
         elapsedMs = elapsedMs > 200'000 ? 1'000 : elapsedMs + 1'000;
-        benchmark::DoNotOptimize(quake_layers::quakeViewBounds(warnings, kOriginMs + elapsedMs));
+        benchmark::DoNotOptimize(
+            quake_layers::quakeViewBounds(warnings, kOriginMs + elapsedMs, NativeCore::instance()));
     }
 }
 BENCHMARK(BM_QuakeViewBoundsFiveWarnings)->Unit(benchmark::kMicrosecond);

@@ -8,15 +8,15 @@
 
 #include "app/production_scope.h"
 #include "app/renderer_switches.h"
+#include "app/station_waveform_mode.h"
 #include "app/varnek_app.h"
+#include "async/worker_pool.h"
 #include "config/data_dir.h"
 #include "config/demo_account.h"
-#include "io/worker_pool.h"
 #include "l10n/app_locale.h"
 #include "monitoring/frame_stats.h"
 #include "native/native_core.h"
 #include "reactive/provider_scope.h"
-#include "services/station_waveform/station_waveform_app.h"
 
 namespace varnek {
 

@@ -9,10 +9,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "app/station_waveform_mode.h"
 #include "config/settings.h"
 #include "config/settings_service.h"
 #include "main/app_main.h"
-#include "services/station_waveform/station_waveform_app.h"
 
 namespace varnek {
 

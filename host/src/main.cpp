@@ -3,11 +3,11 @@
 #include <QProcessEnvironment>
 #include <QTimer>
 
+#include "async/deferred.h"
 #include "host_icon.h"
 #include "host_project.h"
 #include "host_switches.h"
 #include "host_window.h"
-#include "io/deferred.h"
 #include "main/app_main.h"
 #include "module_launcher.h"
 #include "platform/heap_retention.h"

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "clock/iso_time.h"
-#include "models/enum_names.h"
+#include "io/enum_names.h"
 
 namespace varnek::jmaxml_dump {
 namespace {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "clock/iso_time.h"
-#include "models/enum_names.h"
+#include "io/enum_names.h"
 #include "state/sources/bulletin_providers.h"
 
 namespace varnek {

@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "io/format_error.h"
-#include "io/json_depth.h"
-#include "io/json_members.h"
 #include "config/settings_keys.h"
+#include "io/format_error.h"
+#include "io/json/json_depth.h"
+#include "io/json/json_members.h"
 
 namespace varnek::settings_json {
 

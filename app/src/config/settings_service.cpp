@@ -6,11 +6,11 @@
 
 #include <variant>
 
+#include "async/latest_value_writer.h"
 #include "config/data_dir.h"
 #include "config/settings_json.h"
 #include "io/atomic_file.h"
 #include "io/format_error.h"
-#include "io/latest_value_writer.h"
 #include "platform/secrets/secure_store.h"
 
 namespace varnek {

@@ -11,7 +11,7 @@
 #include "geo_names/gazetteer_data.h"
 #include "geo_names/geo_names_log.h"
 #include "geo_names/overseas_gazetteer.h"
-#include "io/json_text.h"
+#include "io/json/json_text.h"
 #include "l10n/app_locale.h"
 #include "texts/localized_text.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "io/gzip_stream.h"
-#include "io/json_text.h"
+#include "io/json/json_text.h"
 #include "texts/localized_text.h"
 
 namespace varnek::gazetteer {

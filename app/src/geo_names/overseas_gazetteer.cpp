@@ -5,12 +5,12 @@
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "async/worker_pool.h"
 #include "config/asset_paths.h"
 #include "geo_names/gazetteer_data.h"
 #include "geo_names/gazetteer_describe.h"
 #include "geo_names/gazetteer_text.h"
 #include "geo_names/geo_names_log.h"
-#include "io/worker_pool.h"
 
 namespace varnek {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "models/earthquake_event.h"
-#include "models/model_colors.h"
 #include "texts/formatting.h"
+#include "theme/jma_palette.h"
 
 namespace varnek {
 namespace {
@@ -25,7 +25,7 @@ ShindoDisplay shindoDisplay(const EarthquakeEvent& event) {
                    ? roundedText(*event.maxEstimatedIntensity)
                    : QStringLiteral("-");
     }
-    const HexColorText* fill = models::jmaColors.find(text);
+    const HexColorText* fill = jma_palette::kJmaColorHexByCode.find(text);
     return {fill ? fill->toString() : QStringLiteral("#444444"), text};
 }
 

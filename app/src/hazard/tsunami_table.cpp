@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "hazard/tsunami_palette.h"
-#include "models/model_colors.h"
+#include "io/hex_color.h"
 
 namespace varnek {
 namespace {
@@ -23,11 +23,11 @@ nlohmann::ordered_json TsunamiTableRow::toJson() const {
 }
 
 QColor TsunamiGroup::color() const {
-    return models::colorFromHex(colorHex);
+    return colorFromHex(colorHex);
 }
 
 QColor TsunamiGroup::accent() const {
-    return models::colorFromHex(accentHex);
+    return colorFromHex(accentHex);
 }
 
 bool TsunamiGroup::darkText() const {

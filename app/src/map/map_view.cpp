@@ -1,9 +1,9 @@
 #include "map/map_view.h"
 
+#include "async/alive_guard.h"
+#include "async/worker_pool.h"
 #include "clock/clock.h"
 #include "config/settings.h"
-#include "io/alive_guard.h"
-#include "io/worker_pool.h"
 #include "map/geodata_providers.h"
 #include "map/kit/projection/map_camera.h"
 #include "map/kit/projection/world_wrap.h"
@@ -18,6 +18,7 @@
 #include "map/map_view_controls.h"
 #include "map/static_base_layers.h"
 #include "map/static_layers.h"
+#include "native/native_core_provider.h"
 #include "platform/heap_retention.h"
 #include "state/clock_provider.h"
 #include "state/settings_provider.h"
@@ -455,7 +456,8 @@ void MapView::backToEpicenter() {
             active.append(event);
         }
     }
-    if (const std::optional<LatLngBounds> bounds = quake_layers::pWaveBounds(active, nowMs)) {
+    if (const std::optional<LatLngBounds> bounds =
+            quake_layers::pWaveBounds(active, nowMs, m_scope.read(nativeCoreProvider).core())) {
         const QMarginsF margin(kEpicenterMargin, kEpicenterMargin, kEpicenterMargin,
                                kEpicenterMargin);
         m_controller->fitBounds(*bounds, {.padding = margin, .minZoom = kMinZoom});

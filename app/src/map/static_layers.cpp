@@ -11,10 +11,10 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "async/worker_outcome.h"
+#include "async/worker_pool.h"
 #include "config/asset_paths.h"
 #include "geo_names/wgs84_geodesic.h"
-#include "io/worker_outcome.h"
-#include "io/worker_pool.h"
 
 namespace varnek {
 

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "io/json_depth.h"
+#include "io/json/json_depth.h"
 
 // A build may bring its own endpoint: -DVARNEK_CRASH_REPORTING_DSN="\"https://...\"".
 #ifndef VARNEK_CRASH_REPORTING_DSN

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "io/alive_guard.h"
+#include "async/alive_guard.h"
 #include "net/http2_connection.h"
 #include "net/http_errors.h"
 

@@ -9,7 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "io/deferred.h"
+#include "async/deferred.h"
 #include "net/http2_connection.h"
 
 namespace varnek {

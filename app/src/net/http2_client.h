@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "io/deferred.h"
+#include "async/deferred.h"
 #include "net/client_pool.h"
 #include "net/http_client.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "io/deferred.h"
+#include "async/deferred.h"
 #include "net/http2_stream.h"
 
 class QSslSocket;

@@ -13,7 +13,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "io/deferred.h"
+#include "async/deferred.h"
 
 namespace varnek {
 

@@ -7,9 +7,9 @@
 #include <QPointer>
 #include <QSslError>
 
+#include "async/alive_guard.h"
+#include "async/deferred.h"
 #include "clock/clock.h"
-#include "io/alive_guard.h"
-#include "io/deferred.h"
 #include "net/http_errors.h"
 #include "net/tls_failure.h"
 

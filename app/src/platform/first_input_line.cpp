@@ -8,8 +8,8 @@
 #include <mutex>
 #include <thread>
 
-#include "io/deferred.h"
-#include "io/timed_wait.h"
+#include "async/deferred.h"
+#include "async/timed_wait.h"
 
 namespace varnek {
 

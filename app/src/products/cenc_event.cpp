@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "geo_names/epicenter_regions.h"
-#include "io/json_members.h"
+#include "io/json/json_members.h"
 #include "models/calendar_text.h"
 #include "texts/formatting.h"
 
@@ -47,8 +47,8 @@ QString CencEvent::fullTimeText() const {
     return calendar_text::dateSecond(originAt);
 }
 
-QString CencEvent::placeName() const {
-    return EpicenterRegions::instance().label(latitude, longitude, location);
+QString CencEvent::placeName(EpicenterRegions& regions) const {
+    return regions.label(latitude, longitude, location);
 }
 
 QString CencEvent::toString() const {

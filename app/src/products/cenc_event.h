@@ -10,6 +10,8 @@
 
 namespace varnek {
 
+class EpicenterRegions;
+
 // One event of the CENC catalogue.
 struct CencEvent {
     qint64 id = 0;
@@ -33,7 +35,7 @@ struct CencEvent {
     // "1970/01/01 08:00:00" in Beijing time.
     QString fullTimeText() const;
     // The epicentre region's name in the interface language, else location.
-    QString placeName() const;
+    QString placeName(EpicenterRegions& regions) const;
     // "CencEvent(1, 四川, M5.8)".
     QString toString() const;
 

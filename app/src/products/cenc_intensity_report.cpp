@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "io/format_error.h"
-#include "io/json_members.h"
+#include "io/json/json_members.h"
 #include "io/number_text.h"
 
 namespace varnek {

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "geo_names/epicenter_regions.h"
-#include "io/json_members.h"
+#include "io/json/json_members.h"
 
 namespace varnek {
 namespace {
@@ -114,10 +114,10 @@ MomentTensorSolution MomentTensorSolution::fromFeed(const nlohmann::json& json) 
     return solution;
 }
 
-QString MomentTensorSolution::displayRegion() const {
-    return EpicenterRegions::instance().label(
-        eventLatitude ? eventLatitude : mtLatitude, eventLongitude ? eventLongitude : mtLongitude,
-        region.value_or(mtRegion.value_or(QStringLiteral("未知区域"))));
+QString MomentTensorSolution::displayRegion(EpicenterRegions& regions) const {
+    return regions.label(eventLatitude ? eventLatitude : mtLatitude,
+                         eventLongitude ? eventLongitude : mtLongitude,
+                         region.value_or(mtRegion.value_or(QStringLiteral("未知区域"))));
 }
 
 std::optional<BeachballTensor> MomentTensorSolution::beachballTensor() const {

@@ -13,6 +13,8 @@
 
 namespace varnek {
 
+class EpicenterRegions;
+
 // One moment-tensor solution with its event and catalogue. Angles in degrees;
 // every value but mtId and preferred may be unknown.
 struct MomentTensorSolution {
@@ -72,7 +74,7 @@ struct MomentTensorSolution {
 
     // The epicentre region (of the event, else of the centroid) in the interface
     // language, else region, else mtRegion, else "未知区域".
-    QString displayRegion() const;
+    QString displayRegion(EpicenterRegions& regions) const;
     // From the tensor components when all six are known, else from the first
     // complete nodal plane; nothing otherwise.
     std::optional<BeachballTensor> beachballTensor() const;

@@ -57,8 +57,8 @@ std::optional<ShakemapAlert> parseShakemapAlert(const QString& text) {
     return enumFromName<ShakemapAlert>(text.toLower());
 }
 
-QString ShakemapEvent::placeName() const {
-    return EpicenterRegions::instance().label(latitude, longitude, place);
+QString ShakemapEvent::placeName(EpicenterRegions& regions) const {
+    return regions.label(latitude, longitude, place);
 }
 
 std::optional<int> ShakemapEvent::maxMmiClass() const {

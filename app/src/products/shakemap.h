@@ -10,10 +10,12 @@
 #include <limits>
 #include <optional>
 
-#include "models/enum_names.h"
+#include "io/enum_names.h"
 #include "models/lat_lng.h"
 
 namespace varnek {
+
+class EpicenterRegions;
 
 // Ground-motion metrics of a ShakeMap grid.
 enum class ShakemapMetric { mmi, pga, pgv, psa03, psa06, psa10, psa30 };
@@ -70,7 +72,7 @@ struct ShakemapEvent {
     bool tsunami = false;
 
     // The epicentre region's name, or the feed's place text.
-    QString placeName() const;
+    QString placeName(EpicenterRegions& regions) const;
     std::optional<int> maxMmiClass() const;
 };
 

@@ -8,7 +8,7 @@
 #include <array>
 #include <optional>
 
-#include "models/enum_names.h"
+#include "io/enum_names.h"
 
 namespace varnek {
 

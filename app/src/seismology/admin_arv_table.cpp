@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "async/worker_pool.h"
 #include "config/asset_paths.h"
-#include "io/worker_pool.h"
 
 namespace varnek {
 

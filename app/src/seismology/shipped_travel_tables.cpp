@@ -8,8 +8,8 @@
 #include <memory>
 #include <optional>
 
+#include "async/worker_pool.h"
 #include "config/asset_paths.h"
-#include "io/worker_pool.h"
 #include "native/native_core.h"
 #include "seismology/jma_travel_table.h"
 #include "seismology/travel_time.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "io/alive_guard.h"
+#include "async/alive_guard.h"
 #include "map/geodata_providers.h"
 #include "reactive/provider_scope.h"
 #include "services/desktop/window_service.h"

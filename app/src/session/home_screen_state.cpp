@@ -5,9 +5,9 @@
 
 #include <exception>
 
+#include "async/alive_guard.h"
 #include "clock/clock.h"
 #include "config/app_version.h"
-#include "io/alive_guard.h"
 #include "services/bulletins/jma/jma_station_catalog.h"
 #include "services/desktop/window_service.h"
 #include "services/hypo/hypo_service.h"

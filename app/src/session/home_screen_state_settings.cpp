@@ -1,6 +1,6 @@
 // Settings and policy of the home screen's controller: every part follows the effective settings
 // (the user's, with what the makers' policy pauses switched off); saves write the user's own.
-#include "io/alive_guard.h"
+#include "async/alive_guard.h"
 #include "services/desktop/window_service.h"
 #include "services/local_station/local_station_server.h"
 #include "services/sound/audio_service.h"

@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "models/enum_names.h"
+#include "io/enum_names.h"
 #include "reactive/provider_scope.h"
 
 namespace varnek {

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "clock/clock.h"
-#include "models/enum_names.h"
+#include "io/enum_names.h"
 #include "reactive/provider_scope.h"
 
 namespace varnek {

@@ -12,17 +12,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "async/deferred.h"
+#include "async/worker_pool.h"
 #include "config/device_id_service.h"
 #include "config/settings_service.h"
-#include "io/deferred.h"
-#include "io/worker_pool.h"
 #include "net/network_http_client.h"
 #include "platform/secrets/memory_secure_store.h"
 #include "services/cloud/cloud_api.h"
-#include "services/community/cloud_automation.h"
 #include "state/cloud_api_provider.h"
 #include "state/settings_provider.h"
 #include "state/sources/cloud_achievements.h"
+#include "state/sources/cloud_automation.h"
 #include "state/sources/cloud_providers.h"
 #include "support/eventually.h"
 #include "support/scope_clock.h"

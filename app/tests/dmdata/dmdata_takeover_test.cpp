@@ -1,5 +1,6 @@
 #include "clock/iso_time.h"
 #include "dmdata_fixture.h"
+#include "geo_names/epicenter_regions.h"
 #include "map/geodata_providers.h"
 #include "map/static_layers.h"
 #include "services/aggregation/aggregation_service.h"
@@ -55,7 +56,8 @@ protected:
         auto feed = std::make_unique<ScriptedCatalogFeed>();
         catalogue = feed.get();
         aggregation = std::make_unique<AggregationService>(controller.arbiter(), std::move(feed),
-                                                           QSet<QString>{}, clock, forecast);
+                                                           QSet<QString>{}, clock,
+                                                           EpicenterRegions::instance(), forecast);
         controller.attachFeed(listener);
         aggregation->start([this](const QList<EarthquakeEvent>& events,
                                   const QList<EarthquakeEvent>&) { merged = events; });
@@ -109,7 +111,8 @@ protected:
             }
         });
     ScriptedCatalogFeed* catalogue = nullptr;
-    // The regional forecast over the shipped regions, as the program has it.
+    // The regional forecast over the shipped regions, as the program has it; the epicentre
+    // regions are the shipped ones too.
     AdminIntensityForecast forecast{shippedForecastSources(StaticLayers::instance())};
     std::unique_ptr<AggregationService> aggregation;
     QList<EarthquakeEvent> merged;

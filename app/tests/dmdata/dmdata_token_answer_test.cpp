@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "io/json_depth.h"
+#include "io/json/json_depth.h"
 #include "services/dmdata/auth/dmdata_token_answer.h"
 #include "services/dmdata/dmdata_exception.h"
 #include "support/qt_printers.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "async/worker_pool.h"
 #include "catalog_lists.h"
 #include "crypto/secret_bytes.h"
-#include "io/worker_pool.h"
 #include "support/eventually.h"
 #include "support/fakes/busy_worker_pool.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "cloud_gate_fixture.h"
-#include "services/community/cloud_automation.h"
+#include "state/sources/cloud_automation.h"
 #include "support/eventually.h"
 #include "ui/gate/cloud_banners.h"
 #include "ui/gate/cloud_feature_gate.h"

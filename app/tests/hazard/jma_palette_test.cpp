@@ -115,5 +115,12 @@ TEST(JmaPalette, ToneForApproximateLevelClampsBothEnds) {
     }
 }
 
+TEST(JmaPalette, ColorHexByCodeIsUpperCaseHexOfTheClassFills) {
+    EXPECT_EQ(jma_palette::kJmaColorHexByCode.find(u"0")->toString(), u"#8CEBFF");
+    EXPECT_EQ(jma_palette::kJmaColorHexByCode.find(u"2")->toString(), u"#006BFF");
+    EXPECT_EQ(jma_palette::kJmaColorHexByCode.find(u"6-")->toString(), u"#D1008F");
+    EXPECT_EQ(jma_palette::kJmaColorHexByCode.find(u"5"), nullptr);
+}
+
 }  // namespace
 }  // namespace varnek

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "hypo/tracker_readings.h"
-#include "models/enum_names.h"
+#include "io/enum_names.h"
 #include "models/station.h"
 #include "services/hypo/flat_earth.h"
 #include "services/hypo/tracker/station_tracker.h"

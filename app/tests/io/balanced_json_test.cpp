@@ -9,9 +9,9 @@
 
 #include <zlib.h>
 
-#include "io/balanced_json.h"
 #include "io/format_error.h"
 #include "io/gzip_stream.h"
+#include "io/json/balanced_json.h"
 
 namespace varnek {
 namespace {

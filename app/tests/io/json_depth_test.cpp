@@ -6,11 +6,11 @@
 #include <string>
 
 #include "config/settings_json.h"
-#include "io/balanced_json.h"
 #include "io/format_error.h"
-#include "io/json_depth.h"
-#include "io/ordered_json_reader.h"
-#include "io/utf8_json.h"
+#include "io/json/balanced_json.h"
+#include "io/json/json_depth.h"
+#include "io/json/ordered_json_reader.h"
+#include "io/json/utf8_json.h"
 #include "services/feed/feed_json.h"
 #include "support/feed/gzip_bytes.h"
 

@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "io/format_error.h"
-#include "io/json_depth.h"
-#include "io/json_text.h"
+#include "io/json/json_depth.h"
+#include "io/json/json_text.h"
 #include "io/number_text.h"
 
 namespace varnek {

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "io/format_error.h"
-#include "io/ordered_json_reader.h"
+#include "io/json/ordered_json_reader.h"
 
 namespace varnek {
 namespace {

@@ -7,8 +7,8 @@
 #include <atomic>
 #include <vector>
 
-#include "io/deferred.h"
-#include "io/worker_outcome.h"
+#include "async/deferred.h"
+#include "async/worker_outcome.h"
 #include "support/eventually.h"
 #include "support/fakes/busy_worker_pool.h"
 #include "support/task_wait.h"

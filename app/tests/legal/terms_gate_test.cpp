@@ -15,6 +15,7 @@
 #include "clock/iso_time.h"
 #include "config/settings_json.h"
 #include "monitoring/monitoring.h"
+#include "monitoring/monitoring_provider.h"
 #include "state/settings_provider.h"
 #include "support/eventually.h"
 #include "support/fakes/fake_secure_store.h"
@@ -44,9 +45,10 @@ protected:
     TermsGateTest() : store(std::make_shared<testing::FakeSecureStore>(clock, kStoreLatencyMs)) {
         clock.setWallMs(kAcceptedAtMs);
         testing::useClock(scope, clock);
-        Monitoring::instance().setMonitoringOptIn(false);
+        scope.overrideWith(monitoringProvider, [this](ProviderScope&) {
+            return Instance<Monitoring>::borrowing(monitoring);
+        });
     }
-    ~TermsGateTest() override { Monitoring::instance().setMonitoringOptIn(false); }
 
     QString dataPath() const { return dataDir.filePath(u"data"_s); }
     QString settingsPath() const { return dataPath() + u"/settings.json"_s; }
@@ -98,6 +100,7 @@ protected:
     static bool shown(const QWidget* widget) { return widget != nullptr && widget->isVisible(); }
 
     testing::VirtualClock clock;
+    Monitoring monitoring{clock};
     std::shared_ptr<testing::FakeSecureStore> store;
     QTemporaryDir dataDir;
     ProviderScope scope;
@@ -124,7 +127,7 @@ TEST_F(TermsGateTest, TheStoredVersionDecidesBetweenTheAcceptanceScreenAndTheChi
             writeSettingsFile(c.file);
         }
         childrenMade = 0;
-        Monitoring::instance().setMonitoringOptIn(!c.optIn);
+        monitoring.setMonitoringOptIn(!c.optIn);
         const auto gate = makeGate();
         EXPECT_TRUE(shown(part<ProgressRing>(*gate, u"loading"_s)));
         EXPECT_FALSE(shown(acceptance(*gate)));
@@ -135,9 +138,9 @@ TEST_F(TermsGateTest, TheStoredVersionDecidesBetweenTheAcceptanceScreenAndTheChi
         EXPECT_EQ(shown(acceptance(*gate)), !c.child);
         if (c.child) {
             EXPECT_TRUE(shown(gate->child()));
-            EXPECT_EQ(Monitoring::instance().monitoringOptIn(), c.optIn);
+            EXPECT_EQ(monitoring.monitoringOptIn(), c.optIn);
             // No endpoint is configured here, so nothing was started.
-            EXPECT_FALSE(Monitoring::instance().monitoringStarted());
+            EXPECT_FALSE(monitoring.monitoringStarted());
         }
     }
 }
@@ -252,7 +255,7 @@ TEST_F(TermsGateTest, AcceptingStoresAndPublishesTheChoicesBeforeTheChildIsMade)
         SCOPED_TRACE(c.chosen);
         writeSettingsFile(R"({"appLanguage":"ko","localName":"kept"})");
         childrenMade = 0;
-        Monitoring::instance().setMonitoringOptIn(!c.diagnostics);
+        monitoring.setMonitoringOptIn(!c.diagnostics);
         const auto gate = makeGate();
         settle();
         auto* language = part<QComboBox>(*gate, u"language"_s);
@@ -277,7 +280,7 @@ TEST_F(TermsGateTest, AcceptingStoresAndPublishesTheChoicesBeforeTheChildIsMade)
         EXPECT_EQ(stored.localName, u"kept"_s);
         ASSERT_TRUE(publishedAtChild.has_value());
         EXPECT_EQ(settings_json::serialize(*publishedAtChild), settings_json::serialize(stored));
-        EXPECT_EQ(Monitoring::instance().monitoringOptIn(), c.diagnostics);
+        EXPECT_EQ(monitoring.monitoringOptIn(), c.diagnostics);
     }
 }
 

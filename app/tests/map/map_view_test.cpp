@@ -20,8 +20,8 @@
 
 #include <sys/stat.h>
 
+#include "async/worker_pool.h"
 #include "config/settings.h"
-#include "io/worker_pool.h"
 #include "map/cached_look.h"
 #include "map/kit/layers/polygon_layer.h"
 #include "map/kit/layers/polyline_layer.h"

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "geo_names/epicenter_regions.h"
+#include "geo_names/overseas_gazetteer.h"
 #include "products/shakemap.h"
 #include "support/qt_printers.h"
 
@@ -128,7 +130,9 @@ TEST(Shakemap, StationTitleAndEventPlace) {
 
     ShakemapEvent event;
     event.place = QStringLiteral("10 km S of Town");
-    EXPECT_EQ(event.placeName(), event.place);
+    OverseasGazetteer gazetteer{QString()};
+    EpicenterRegions regions{QString(), gazetteer};
+    EXPECT_EQ(event.placeName(regions), event.place);
     EXPECT_TRUE(std::isnan(event.magnitude));
 }
 

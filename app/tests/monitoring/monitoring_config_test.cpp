@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "io/json_depth.h"
+#include "io/json/json_depth.h"
 #include "monitoring/monitoring_config.h"
 
 namespace varnek {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "crypto/secret_bytes.h"
-#include "io/json_depth.h"
+#include "io/json/json_depth.h"
 #include "peers/peer_test_support.h"
 #include "services/feed/catalog_encoding.h"
 #include "support/qt_printers.h"

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "io/ordered_json_reader.h"
+#include "io/json/ordered_json_reader.h"
 
 namespace varnek::testing {
 

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "io/latest_value_writer.h"
+#include "async/latest_value_writer.h"
 #include "services/products/jshis/feed_jshis_ground_service.h"
 #include "services/products/jshis/jshis_ground_cache_file.h"
 #include "support/eventually.h"

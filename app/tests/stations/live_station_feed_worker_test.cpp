@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "io/worker_pool.h"
+#include "async/worker_pool.h"
 #include "services/cloud/cloud_error.h"
 #include "services/stations/live_station_feed.h"
 #include "support/eventually.h"

@@ -4,7 +4,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "io/deferred.h"
+#include "async/deferred.h"
 
 namespace varnek::testing {
 

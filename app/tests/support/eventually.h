@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "io/deferred.h"
-#include "io/worker_pool.h"
+#include "async/deferred.h"
+#include "async/worker_pool.h"
 
 // Waits for a condition while the event loop runs, as a gtest assertion. Qt's QTRY_ macros
 // report to QTest, which a gtest run never reads: a time-out there passes silently.

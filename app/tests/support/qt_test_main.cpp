@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
+#include "async/deferred.h"
+#include "async/worker_pool.h"
 #include "config/test_run.h"
-#include "io/deferred.h"
-#include "io/worker_pool.h"
 #include "support/crash_backtrace.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "io/deferred.h"
+#include "async/deferred.h"
 #include "map/kit/tiles/tile_image.h"
 
 namespace varnek::testing {

@@ -9,13 +9,13 @@
 #include <cmath>
 
 #include "account/account_harness.h"
-#include "io/deferred.h"
+#include "app/station_waveform_app.h"
+#include "app/station_waveform_mode.h"
+#include "async/deferred.h"
 #include "platform/secrets/memory_secure_store.h"
-#include "services/station_waveform/station_waveform_app.h"
 #include "services/station_waveform/station_waveform_launch_request.h"
 #include "support/eventually.h"
 #include "support/log_capture.h"
-#include "ui/station_waveform/station_waveform_app.h"
 #include "ui/station_waveform/station_waveform_view.h"
 
 namespace varnek::testing {

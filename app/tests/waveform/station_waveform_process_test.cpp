@@ -8,11 +8,11 @@
 #include <iostream>
 
 #include "account/account_harness.h"
+#include "app/station_waveform_mode.h"
 #include "crypto/ed25519_key_pair.h"
 #include "platform/secrets/keychain_secure_store.h"
 #include "services/account/cloud_account.h"
 #include "services/feed/catalog_encoding.h"
-#include "services/station_waveform/station_waveform_app.h"
 #include "services/station_waveform/station_waveform_launcher.h"
 #include "support/eventually.h"
 #include "support/log_capture.h"

@@ -21,6 +21,7 @@
 #include "map/map_auto_view.h"
 #include "models/earthquake_event.h"
 #include "native/native_core.h"
+#include "native/native_core_provider.h"
 #include "seismology/jma_intensity.h"
 #include "seismology/travel_time.h"
 #include "state/settings_provider.h"
@@ -102,7 +103,7 @@ bool hasFinitePosition(const EarthquakeEvent& event) {
 
 }  // namespace
 
-double waveRadiusMeters(const EarthquakeEvent& event, qint64 nowMs, bool sWave) {
+double waveRadiusMeters(const EarthquakeEvent& event, qint64 nowMs, bool sWave, NativeCore* core) {
     const std::optional<qint64> originMs = iso_time::parse(event.originTime);
     if (!originMs) {
         return 1.0;
@@ -115,7 +116,7 @@ double waveRadiusMeters(const EarthquakeEvent& event, qint64 nowMs, bool sWave) 
         return *fromTable;
     }
     double radius = 0.0;
-    if (NativeCore* core = NativeCore::instance()) {
+    if (core != nullptr) {
         radius = core->waveRadius(*originMs, nowMs, sWave, depthKm);
     } else {
         radius = (sWave ? kSSpeedKmPerS : kPSpeedKmPerS) * elapsedSeconds * 1000.0;
@@ -123,14 +124,15 @@ double waveRadiusMeters(const EarthquakeEvent& event, qint64 nowMs, bool sWave) 
     return std::isfinite(radius) && radius > 1 ? radius : 1.0;
 }
 
-std::optional<LatLngBounds> quakeViewBounds(const QList<EarthquakeEvent>& events, qint64 nowMs) {
+std::optional<LatLngBounds> quakeViewBounds(const QList<EarthquakeEvent>& events, qint64 nowMs,
+                                            NativeCore* core) {
     BoxAccumulator box;
     for (const EarthquakeEvent& event : events) {
         if (event.cancelled || !hasFinitePosition(event)) {
             continue;
         }
         // An assumed hypocentre has no meaningful origin, so no front to show.
-        const double front = event.isPlum() ? 0.0 : waveRadiusMeters(event, nowMs, false);
+        const double front = event.isPlum() ? 0.0 : waveRadiusMeters(event, nowMs, false, core);
         const double felt =
             intensityRadiusKm(event.depthKm, event.latitude, event.longitude, event.magnitude) *
             1000.0;
@@ -149,13 +151,14 @@ std::optional<LatLngBounds> quakeViewBounds(const QList<EarthquakeEvent>& events
     return widened;
 }
 
-std::optional<LatLngBounds> pWaveBounds(const QList<EarthquakeEvent>& events, qint64 nowMs) {
+std::optional<LatLngBounds> pWaveBounds(const QList<EarthquakeEvent>& events, qint64 nowMs,
+                                        NativeCore* core) {
     BoxAccumulator box;
     for (const EarthquakeEvent& event : events) {
         if (event.cancelled || event.isPlum() || !hasFinitePosition(event)) {
             continue;
         }
-        const double radius = waveRadiusMeters(event, nowMs, false);
+        const double radius = waveRadiusMeters(event, nowMs, false, core);
         const double dLat = radius / kMetersPerDegree;
         const double dLon = radius / (longitudeFactor(event.latitude) * kMetersPerDegree);
         box.add(event.latitude - dLat, event.longitude - dLon, event.latitude + dLat,
@@ -264,7 +267,8 @@ QuakeLayers::QuakeLayers(const MapLayerContext& context)
     : MapLayerView(context, MapSlot::Quake),
       m_ticker(context.clock.createTimer()),
       m_clockMs(std::make_shared<qint64>(context.clock.nowMs())),
-      m_ringEvents(std::make_shared<const QList<EarthquakeEvent>>()) {
+      m_ringEvents(std::make_shared<const QList<EarthquakeEvent>>()),
+      m_nativeCore(context.scope.read(nativeCoreProvider)) {
     connect(m_ticker.get(), &ClockTimer::timeout, this, &QuakeLayers::onTick);
     ProviderScope& scope = context.scope;
     scope.listen(settingsProvider, this, [this](const auto&) { rebuild(); });
@@ -334,15 +338,19 @@ void QuakeLayers::buildLayers() {
 
     const bool moving = !m_ringEvents->isEmpty();
     MapLayerList layers{std::make_shared<PainterLayer>(
-        [events = m_ringEvents, clockMs = m_clockMs](QPainter& painter, const MapCamera& camera) {
-            QuakeWavePainter(camera, *events, *clockMs).paint(painter, camera.size());
+        [events = m_ringEvents, clockMs = m_clockMs, native = &m_nativeCore](
+            QPainter& painter, const MapCamera& camera) {
+            QuakeWavePainter(camera, *events, *clockMs, native->core())
+                .paint(painter, camera.size());
         },
-        PainterLayerOptions{
-            .animating = [moving] { return moving; },
-            .frameKey =
-                [events = m_ringEvents, clockMs = m_clockMs](const MapCamera& camera) {
-                    return QuakeWavePainter(camera, *events, *clockMs).frameKey(camera.size());
-                }})};
+        PainterLayerOptions{.animating = [moving] { return moving; },
+                            .frameKey =
+                                [events = m_ringEvents, clockMs = m_clockMs,
+                                 native = &m_nativeCore](const MapCamera& camera) {
+                                    return QuakeWavePainter(camera, *events, *clockMs,
+                                                            native->core())
+                                        .frameKey(camera.size());
+                                }})};
     if (!markerEvents.isEmpty()) {
         layers.append(markerLayerOf(markerEvents));
     }
@@ -382,7 +390,8 @@ void QuakeLayers::updateAutoView(const QList<EarthquakeEvent>& events, const Set
         m_lastAutoViewKey = key;
         m_lastFittedBounds.reset();
     }
-    const std::optional<LatLngBounds> bounds = quake_layers::quakeViewBounds(events, nowMs);
+    const std::optional<LatLngBounds> bounds =
+        quake_layers::quakeViewBounds(events, nowMs, m_nativeCore.core());
     if (!bounds || !boundsGrew(*bounds)) {
         return;
     }

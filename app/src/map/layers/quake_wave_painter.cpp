@@ -24,8 +24,9 @@ const std::array<QPen, 2>& assumedPens() {
 }  // namespace
 
 QuakeWavePainter::QuakeWavePainter(const MapCamera& camera,
-                                   const QList<EarthquakeEvent>& ringEvents, qint64 nowMs)
-    : m_camera(camera), m_events(ringEvents), m_nowMs(nowMs), m_brush(camera) {}
+                                   const QList<EarthquakeEvent>& ringEvents, qint64 nowMs,
+                                   NativeCore* core)
+    : m_camera(camera), m_events(ringEvents), m_nowMs(nowMs), m_core(core), m_brush(camera) {}
 
 void QuakeWavePainter::paint(QPainter& painter, const QSizeF& size) const {
     painter.setRenderHint(QPainter::Antialiasing);
@@ -40,8 +41,8 @@ void QuakeWavePainter::paint(QPainter& painter, const QSizeF& size) const {
             continue;
         }
         m_brush.drawRings(painter, size, event->latitude, event->longitude,
-                          quake_layers::waveRadiusMeters(*event, m_nowMs, false),
-                          quake_layers::waveRadiusMeters(*event, m_nowMs, true));
+                          quake_layers::waveRadiusMeters(*event, m_nowMs, false, m_core),
+                          quake_layers::waveRadiusMeters(*event, m_nowMs, true, m_core));
     }
 }
 
@@ -51,8 +52,8 @@ quint64 QuakeWavePainter::frameKey(const QSizeF& size) const {
         if (event.isPlum()) {
             continue;  // its circle stands still
         }
-        const double pMeters = quake_layers::waveRadiusMeters(event, m_nowMs, false);
-        const double sMeters = quake_layers::waveRadiusMeters(event, m_nowMs, true);
+        const double pMeters = quake_layers::waveRadiusMeters(event, m_nowMs, false, m_core);
+        const double sMeters = quake_layers::waveRadiusMeters(event, m_nowMs, true, m_core);
         key =
             mixKey(key, m_brush.ringsKey(size, event.latitude, event.longitude, pMeters, sMeters));
     }

@@ -4,9 +4,9 @@
 
 #include <qcoro/qcorofuture.h>
 
-#include "io/deferred.h"
-#include "io/worker_outcome.h"
-#include "io/worker_pool.h"
+#include "async/deferred.h"
+#include "async/worker_outcome.h"
+#include "async/worker_pool.h"
 #include "map/tiles/street_tile_warp.h"
 
 namespace varnek {

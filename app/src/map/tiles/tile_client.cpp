@@ -4,8 +4,8 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include "async/alive_guard.h"
 #include "clock/clock.h"
-#include "io/alive_guard.h"
 #include "map/tiles/tile_response_rules.h"
 #include "net/http_client.h"
 

@@ -13,8 +13,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "async/deferred.h"
 #include "endpoints/tile_hosts.h"
-#include "io/deferred.h"
 #include "map/tiles/tile_disk_cache.h"
 #include "map/tiles/tile_sources.h"
 

@@ -2,8 +2,8 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "async/worker_pool.h"
 #include "config/data_dir.h"
-#include "io/worker_pool.h"
 
 namespace varnek {
 

@@ -5,8 +5,8 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include "async/worker_pool.h"
 #include "io/bounded_image.h"
-#include "io/worker_pool.h"
 #include "map/tiles/tile_client.h"
 
 namespace varnek::upstream_tile_decode {

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "models/enum_names.h"
+#include "io/enum_names.h"
 
 namespace varnek {
 

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "io/json_members.h"
-#include "io/ordered_json_reader.h"
+#include "io/json/json_members.h"
+#include "io/json/ordered_json_reader.h"
 #include "plugins/protocol/plugin_item_fields.h"
 #include "plugins/protocol/plugin_protocol.h"
 

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "models/enum_names.h"
+#include "io/enum_names.h"
 
 namespace varnek {
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "io/json_members.h"
+#include "io/json/json_members.h"
 #include "plugins/protocol/plugin_item_fields.h"
 #include "plugins/protocol/plugin_protocol.h"
 

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "models/enum_names.h"
+#include "io/enum_names.h"
 
 namespace varnek {
 

@@ -11,7 +11,7 @@
 
 #include "clock/iso_time.h"
 #include "io/format_error.h"
-#include "io/json_members.h"
+#include "io/json/json_members.h"
 
 namespace varnek::plugin_item_fields {
 

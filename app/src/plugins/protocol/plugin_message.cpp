@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "io/format_error.h"
-#include "io/ordered_json_reader.h"
+#include "io/json/ordered_json_reader.h"
 #include "plugins/protocol/plugin_protocol.h"
 
 namespace varnek {

@@ -13,9 +13,9 @@
 #include <nlohmann/json.hpp>
 
 #include "io/format_error.h"
-#include "io/json_text.h"
+#include "io/hex_color.h"
+#include "io/json/json_text.h"
 #include "io/number_text.h"
-#include "models/model_colors.h"
 
 namespace varnek::plugin_protocol {
 
@@ -312,7 +312,7 @@ std::optional<quint32> parseColor(const PluginJson& value) {
     if (text.size() == 6) {
         text.prepend(QStringLiteral("FF"));
     }
-    return text.size() == 8 ? models::argbFromHexDigits(text) : std::nullopt;
+    return text.size() == 8 ? argbFromHexDigits(text) : std::nullopt;
 }
 
 QList<PluginPoint> parsePoints(const PluginJson& value) {

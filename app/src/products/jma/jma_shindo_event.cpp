@@ -26,8 +26,8 @@ QString JmaShindoEvent::fullTimeText() const {
     return timeJst ? calendar_text::dateSecond(*timeJst) : id;
 }
 
-QString JmaShindoEvent::placeName() const {
-    return EpicenterRegions::instance().label(latitude, longitude, name);
+QString JmaShindoEvent::placeName(EpicenterRegions& regions) const {
+    return regions.label(latitude, longitude, name);
 }
 
 QString JmaShindoEvent::maxShort() const {

@@ -7,6 +7,8 @@
 
 namespace varnek {
 
+class EpicenterRegions;
+
 struct JmaColorTone;
 
 // One hypocentre of the JMA seismic-intensity database.
@@ -33,7 +35,7 @@ struct JmaShindoEvent {
     // "1995/01/17 05:46:52"; the id without a time.
     QString fullTimeText() const;
     // The epicentre region's name in the interface language, else name.
-    QString placeName() const;
+    QString placeName(EpicenterRegions& regions) const;
     // The maximum intensity's display text ("5弱"); "-" without one.
     QString maxShort() const;
     // The palette tone of the maximum intensity; null without one.

@@ -9,7 +9,7 @@
 #include <array>
 #include <optional>
 
-#include "models/enum_names.h"
+#include "io/enum_names.h"
 #include "models/lat_lng.h"
 
 namespace varnek {

@@ -5,13 +5,13 @@
 
 #include <functional>
 
+#include "async/alive_guard.h"
+#include "async/deferred.h"
 #include "clock/clock.h"
 #include "clock/deadline_timer.h"
 #include "crypto/ed25519_key_pair.h"
-#include "io/alive_guard.h"
-#include "io/deferred.h"
 #include "io/format_error.h"
-#include "io/json_members.h"
+#include "io/json/json_members.h"
 #include "services/account/cloud_session_record.h"
 #include "services/account/secure_storage_chain.h"
 #include "services/account/session_catalog_feed.h"
@@ -539,6 +539,10 @@ QCoro::Task<bool> CloudAccount::launchWaveform(StationWaveformLaunchRequest requ
         co_return false;
     }
     co_return co_await m_launcher.open(std::move(request), *m_token);
+}
+
+void CloudAccount::closeWaveform() {
+    m_launcher.kill();
 }
 
 }  // namespace varnek

@@ -101,6 +101,8 @@ public:
     // Opens the station's waveform window with the session's token; false at
     // once while signed out.
     virtual QCoro::Task<bool> launchWaveform(StationWaveformLaunchRequest request);
+    // Closes the waveform window launchWaveform opened, if it runs.
+    void closeWaveform();
 
     bool signedIn() const { return m_token.has_value(); }
     // Cancels the expiry timer; later answers change nothing.

@@ -8,12 +8,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "async/alive_guard.h"
+#include "async/deferred.h"
 #include "config/app_version.h"
 #include "config/data_dir.h"
-#include "io/alive_guard.h"
 #include "io/atomic_file.h"
-#include "io/deferred.h"
-#include "io/utf8_json.h"
+#include "io/json/utf8_json.h"
 #include "services/cloud/cloud_api.h"
 #include "services/cloud/cloud_error.h"
 

@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "config/settings_keys.h"
-#include "io/json_members.h"
+#include "io/json/json_members.h"
 #include "io/number_text.h"
 
 namespace varnek {

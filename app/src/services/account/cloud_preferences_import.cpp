@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "async/alive_guard.h"
 #include "config/settings_notifier.h"
 #include "config/settings_service.h"
-#include "io/alive_guard.h"
 #include "services/account/cloud_preferences.h"
 
 namespace varnek {

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "io/operation_chain.h"
+#include "async/operation_chain.h"
 
 namespace varnek {
 

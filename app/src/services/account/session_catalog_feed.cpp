@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "async/deferred.h"
 #include "clock/clock.h"
-#include "io/deferred.h"
 #include "services/cloud/cloud_error.h"
 
 namespace varnek {

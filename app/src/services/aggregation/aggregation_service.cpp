@@ -10,10 +10,10 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
+#include "async/alive_guard.h"
 #include "clock/clock.h"
 #include "clock/iso_time.h"
 #include "geo_names/epicenter_regions.h"
-#include "io/alive_guard.h"
 #include "services/aggregation/admin_intensity_forecast.h"
 #include "services/aggregation/catalogue_subscription.h"
 #include "services/aggregation/intensity_estimates.h"
@@ -40,12 +40,6 @@ AggregationService::AggregationService(DmdataArbiter& arbiter, std::unique_ptr<C
       m_regions(regions),
       m_forecast(forecast),
       m_store(clock) {}
-
-AggregationService::AggregationService(DmdataArbiter& arbiter, std::unique_ptr<CatalogFeed> feed,
-                                       const QSet<QString>& disabledSources, Clock& clock,
-                                       AdminIntensityForecast& forecast)
-    : AggregationService(arbiter, std::move(feed), disabledSources, clock,
-                         EpicenterRegions::instance(), forecast) {}
 
 AggregationService::~AggregationService() {
     dispose();

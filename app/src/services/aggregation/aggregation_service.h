@@ -15,7 +15,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "io/alive_guard.h"
+#include "async/alive_guard.h"
 #include "models/earthquake_event.h"
 #include "services/aggregation/eew_drill_target.h"
 #include "services/aggregation/eew_report_store.h"
@@ -57,10 +57,6 @@ public:
     AggregationService(DmdataArbiter& arbiter, std::unique_ptr<CatalogFeed> feed,
                        const QSet<QString>& disabledSources, Clock& clock,
                        EpicenterRegions& regions, AdminIntensityForecast& forecast);
-    // Over the process's epicentre regions.
-    AggregationService(DmdataArbiter& arbiter, std::unique_ptr<CatalogFeed> feed,
-                       const QSet<QString>& disabledSources, Clock& clock,
-                       AdminIntensityForecast& forecast);
     ~AggregationService() override;
     AggregationService(const AggregationService&) = delete;
     AggregationService& operator=(const AggregationService&) = delete;

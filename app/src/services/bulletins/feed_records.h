@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "io/enum_names.h"
 #include "io/format_error.h"
-#include "io/json_members.h"
-#include "models/enum_names.h"
+#include "io/json/json_members.h"
 
 // What the feed's record readers share: lists of objects read whole, the data object, and
 // enumeration members matched by their exact names.

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "io/worker_outcome.h"
+#include "async/worker_outcome.h"
 
 // Reading a resource into records takes about 2 µs per station or site line: a busy day's
 // thousands of lines would hold the UI loop for more than 8 ms, so such reads run on a worker.

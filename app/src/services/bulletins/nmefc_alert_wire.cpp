@@ -4,7 +4,7 @@
 
 #include "clock/iso_time.h"
 #include "io/format_error.h"
-#include "io/json_members.h"
+#include "io/json/json_members.h"
 
 namespace varnek::nmefc_alert_wire {
 

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "io/format_error.h"
-#include "io/json_members.h"
+#include "io/json/json_members.h"
 #include "services/bulletins/feed_records.h"
 
 namespace varnek::noaa_tsunami_wire {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "io/json_depth.h"
+#include "io/json/json_depth.h"
 #include "net/http_date.h"
 #include "services/cloud/cloud_error.h"
 

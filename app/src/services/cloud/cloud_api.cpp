@@ -3,8 +3,8 @@
 #include <QPointer>
 #include <QUrlQuery>
 
+#include "async/alive_guard.h"
 #include "clock/clock.h"
-#include "io/alive_guard.h"
 #include "net/http_errors.h"
 #include "services/cloud/cloud_answer.h"
 #include "services/cloud/cloud_error.h"

@@ -12,9 +12,9 @@
 #include <qcoro/qcorotask.h>
 #include <nlohmann/json.hpp>
 
+#include "async/deferred.h"
 #include "config/app_version.h"
 #include "config/device_id_service.h"
-#include "io/deferred.h"
 #include "net/http_client.h"
 
 namespace varnek {

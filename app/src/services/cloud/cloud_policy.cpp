@@ -10,7 +10,7 @@
 #include "config/app_version.h"
 #include "endpoints/service_endpoints.h"
 #include "io/format_error.h"
-#include "io/json_members.h"
+#include "io/json/json_members.h"
 
 namespace varnek {
 

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "io/json_members.h"
+#include "io/json/json_members.h"
 
 namespace varnek {
 

@@ -10,7 +10,7 @@
 
 #include "config/data_dir.h"
 #include "io/atomic_file.h"
-#include "io/json_depth.h"
+#include "io/json/json_depth.h"
 
 namespace varnek::cloud_automation_file {
 

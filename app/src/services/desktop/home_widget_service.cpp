@@ -12,9 +12,9 @@
 #include "hazard/shindo_display.h"
 #include "hazard/tsunami_palette.h"
 #include "hazard/tsunami_table_builder.h"
-#include "models/model_colors.h"
 #include "seismology/jma_intensity.h"
 #include "texts/formatting.h"
+#include "theme/jma_palette.h"
 
 namespace varnek {
 namespace {
@@ -85,7 +85,7 @@ bool isBlankCode(const QString& code) {
 std::pair<QString, QString> shindoOf(const EarthquakeEvent& event) {
     const QString code = event.maxShindo.trimmed();
     if (!isBlankCode(code)) {
-        const auto* fill = models::jmaColors.find(code);
+        const auto* fill = jma_palette::kJmaColorHexByCode.find(code);
         return {shindoLabel(code), fill ? fill->toString() : QStringLiteral("#FFE100")};
     }
     const ShindoDisplay display = shindoDisplay(event);

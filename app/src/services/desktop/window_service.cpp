@@ -2,8 +2,8 @@
 
 #include <QLoggingCategory>
 
+#include "async/alive_guard.h"
 #include "clock/clock.h"
-#include "io/alive_guard.h"
 #include "platform/window_channel.h"
 
 namespace varnek {

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "async/alive_guard.h"
 #include "clock/clock.h"
-#include "io/alive_guard.h"
 #include "models/tsunami_series.h"
 #include "net/network_http_client.h"
 #include "services/dmdata/dmdata_socket.h"

@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "io/format_error.h"
-#include "io/json_depth.h"
-#include "io/json_text.h"
+#include "io/json/json_depth.h"
+#include "io/json/json_text.h"
 #include "services/dmdata/dmdata_exception.h"
 
 namespace varnek::dmdata_rest {

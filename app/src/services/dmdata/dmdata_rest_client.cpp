@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "async/alive_guard.h"
 #include "clock/clock.h"
-#include "io/alive_guard.h"
 #include "services/dmdata/auth/dmdata_auth.h"
 #include "services/dmdata/dmdata_exception.h"
 #include "services/dmdata/dmdata_protocol.h"

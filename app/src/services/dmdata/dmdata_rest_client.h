@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "io/alive_guard.h"
+#include "async/alive_guard.h"
 #include "services/dmdata/dmdata_api.h"
 #include "services/dmdata/dmdata_http.h"
 

@@ -9,10 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "async/alive_guard.h"
+#include "async/deferred.h"
+#include "async/in_order_results.h"
 #include "clock/clock.h"
-#include "io/alive_guard.h"
-#include "io/deferred.h"
-#include "io/in_order_results.h"
 #include "net/tcp_keepalive.h"
 #include "services/dmdata/dmdata_exception.h"
 #include "services/dmdata/dmdata_protocol.h"

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "io/json_depth.h"
-#include "io/json_text.h"
+#include "io/json/json_depth.h"
+#include "io/json/json_text.h"
 
 namespace varnek {
 

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "io/format_error.h"
-#include "io/utf8_json.h"
+#include "io/json/utf8_json.h"
 
 namespace varnek::jmaxml_sample {
 

@@ -5,10 +5,10 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include "async/worker_pool.h"
 #include "config/asset_paths.h"
 #include "io/format_error.h"
-#include "io/utf8_json.h"
-#include "io/worker_pool.h"
+#include "io/json/utf8_json.h"
 #include "services/drills/zip_entries.h"
 
 namespace varnek {

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
+#include "async/alive_guard.h"
+#include "async/deferred.h"
 #include "clock/clock.h"
 #include "crypto/ed25519_verifier.h"
 #include "crypto/x25519_key_pair.h"
-#include "io/alive_guard.h"
-#include "io/deferred.h"
 #include "net/http2_client.h"
 #include "services/cloud/cloud_api.h"
 #include "services/cloud/cloud_error.h"

@@ -7,7 +7,7 @@
 #include "crypto/session_cipher.h"
 #include "crypto/x25519_key_pair.h"
 #include "io/format_error.h"
-#include "io/utf8_json.h"
+#include "io/json/utf8_json.h"
 #include "services/feed/catalog_claims.h"
 #include "services/feed/catalog_encoding.h"
 

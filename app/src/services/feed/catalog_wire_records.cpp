@@ -10,11 +10,11 @@
 #include <memory>
 #include <utility>
 
+#include "async/worker_outcome.h"
 #include "clock/clock.h"
 #include "clock/iso_time.h"
 #include "io/format_error.h"
-#include "io/json_members.h"
-#include "io/worker_outcome.h"
+#include "io/json/json_members.h"
 #include "net/read_ahead.h"
 #include "services/feed/catalog_claims.h"
 #include "services/feed/catalog_sources.h"

@@ -5,9 +5,9 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include "async/worker_outcome.h"
 #include "clock/clock.h"
 #include "io/format_error.h"
-#include "io/worker_outcome.h"
 #include "services/feed/catalog_claims.h"
 #include "services/feed/catalog_wire.h"
 #include "services/feed/feed_json.h"

@@ -5,8 +5,8 @@
 #include "io/declared_bytes.h"
 #include "io/format_error.h"
 #include "io/gzip_stream.h"
-#include "io/json_depth.h"
-#include "io/utf8_json.h"
+#include "io/json/json_depth.h"
+#include "io/json/utf8_json.h"
 #include "services/feed/catalog_encoding.h"
 
 namespace varnek::feed_json {

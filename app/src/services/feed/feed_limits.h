@@ -8,8 +8,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "async/deferred.h"
 #include "clock/clock.h"
-#include "io/deferred.h"
 #include "net/http_errors.h"
 #include "services/feed/catalog_frames.h"
 

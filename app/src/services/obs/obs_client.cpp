@@ -7,9 +7,9 @@
 #include <exception>
 #include <utility>
 
+#include "async/alive_guard.h"
+#include "async/timed_wait.h"
 #include "clock/clock.h"
-#include "io/alive_guard.h"
-#include "io/timed_wait.h"
 #include "services/obs/obs_exception.h"
 
 namespace varnek {

@@ -11,7 +11,7 @@
 #include <qcoro/qcorotask.h>
 #include <nlohmann/json.hpp>
 
-#include "io/deferred.h"
+#include "async/deferred.h"
 #include "services/obs/obs_message.h"
 
 class QWebSocket;

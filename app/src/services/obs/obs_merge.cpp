@@ -9,8 +9,8 @@
 
 #include <memory>
 
+#include "async/deferred.h"
 #include "clock/clock.h"
-#include "io/deferred.h"
 
 namespace varnek::obs_merge {
 

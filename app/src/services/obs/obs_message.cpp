@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "io/json_depth.h"
+#include "io/json/json_depth.h"
 
 namespace varnek {
 

@@ -4,10 +4,10 @@
 #include <optional>
 #include <utility>
 
+#include "async/alive_guard.h"
+#include "async/deferred.h"
+#include "async/timed_wait.h"
 #include "clock/clock.h"
-#include "io/alive_guard.h"
-#include "io/deferred.h"
-#include "io/timed_wait.h"
 #include "services/obs/obs_client.h"
 #include "services/obs/obs_exception.h"
 

@@ -4,9 +4,9 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include "async/worker_pool.h"
 #include "clock/clock.h"
 #include "crypto/ed25519_verifier.h"
-#include "io/worker_pool.h"
 #include "services/feed/catalog_claims.h"
 #include "services/feed/catalog_encoding.h"
 #include "services/peers/peer_cache.h"

@@ -8,11 +8,11 @@
 #include <climits>
 #include <memory>
 
+#include "async/worker_pool.h"
 #include "crypto/crypto_errors.h"
 #include "crypto/openssl_bytes.h"
 #include "io/format_error.h"
 #include "io/gzip_stream.h"
-#include "io/worker_pool.h"
 #include "services/peers/cache_bytes.h"
 
 namespace varnek {

@@ -2,8 +2,8 @@
 
 #include <QDebug>
 
+#include "async/deferred.h"
 #include "clock/clock.h"
-#include "io/deferred.h"
 #include "services/peers/declined_peer_transfers.h"
 
 namespace varnek {

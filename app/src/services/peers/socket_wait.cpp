@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "async/deferred.h"
 #include "clock/clock.h"
-#include "io/deferred.h"
 
 namespace varnek {
 

@@ -10,9 +10,9 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include "async/alive_guard.h"
+#include "async/worker_pool.h"
 #include "clock/clock.h"
-#include "io/alive_guard.h"
-#include "io/worker_pool.h"
 #include "platform/audio/sound_output.h"
 #include "services/sound/wav_length.h"
 

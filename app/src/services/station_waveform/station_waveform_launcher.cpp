@@ -4,9 +4,9 @@
 #include <QLoggingCategory>
 #include <QProcess>
 
+#include "async/alive_guard.h"
+#include "async/deferred.h"
 #include "clock/clock.h"
-#include "io/alive_guard.h"
-#include "io/deferred.h"
 
 namespace varnek {
 

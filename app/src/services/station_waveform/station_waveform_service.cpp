@@ -8,9 +8,9 @@
 #include <limits>
 #include <numbers>
 
+#include "async/alive_guard.h"
+#include "async/timed_wait.h"
 #include "clock/clock.h"
-#include "io/alive_guard.h"
-#include "io/timed_wait.h"
 #include "services/cloud/cloud_error.h"
 #include "services/feed/catalog_feed.h"
 #include "services/stations/resource_subscription.h"

@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "async/worker_pool.h"
 #include "clock/clock.h"
-#include "io/worker_pool.h"
 #include "services/cloud/cloud_error.h"
 #include "services/feed/catalog_feed.h"
 #include "services/feed/feed_resource.h"

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "io/format_error.h"
-#include "io/json_members.h"
+#include "io/json/json_members.h"
 #include "services/stations/station_feed.h"
 
 namespace varnek {

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "io/alive_guard.h"
-#include "io/json_members.h"
+#include "async/alive_guard.h"
+#include "io/json/json_members.h"
 #include "services/cloud/cloud_api.h"
 #include "services/cloud/cloud_error.h"
 #include "state/clock_provider.h"

@@ -1,5 +1,5 @@
 #include "state/sources/dmdata_controller.h"
-#include "io/alive_guard.h"
+#include "async/alive_guard.h"
 
 #include <QPointer>
 

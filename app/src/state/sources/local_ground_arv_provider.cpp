@@ -7,8 +7,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "async/alive_guard.h"
 #include "config/test_run.h"
-#include "io/alive_guard.h"
 #include "io/finite_number.h"
 #include "state/settings_provider.h"
 #include "state/sources/cloud_providers.h"

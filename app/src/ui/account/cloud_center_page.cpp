@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "io/alive_guard.h"
+#include "async/alive_guard.h"
 #include "io/bounded_image.h"
 #include "services/cloud/cloud_error.h"
 #include "state/sources/cloud_providers.h"

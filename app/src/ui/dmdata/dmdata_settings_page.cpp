@@ -15,7 +15,7 @@
 
 #include <exception>
 
-#include "io/alive_guard.h"
+#include "async/alive_guard.h"
 #include "services/dmdata/auth/dmdata_auth.h"
 #include "services/dmdata/dmdata_arbiter.h"
 #include "session/source_status_rows.h"

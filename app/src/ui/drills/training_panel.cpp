@@ -12,7 +12,7 @@
 
 #include <qcoro/qcorosignal.h>
 
-#include "io/alive_guard.h"
+#include "async/alive_guard.h"
 #include "map/geodata_providers.h"
 #include "map/static_layers.h"
 #include "services/drills/jmaxml_sample_catalog.h"

@@ -11,15 +11,14 @@
 #include <QVBoxLayout>
 
 #include <qcoro/qcorosignal.h>
-#include "io/alive_guard.h"
-#include "io/deferred.h"
+#include "async/alive_guard.h"
+#include "async/deferred.h"
 #include "services/cloud/cloud_api.h"
 #include "services/cloud/cloud_error.h"
-#include "services/community/cloud_automation.h"
-#include "services/station_waveform/station_waveform_launcher.h"
 #include "state/clock_provider.h"
 #include "state/settings_provider.h"
 #include "state/sources/cloud_achievements.h"
+#include "state/sources/cloud_automation.h"
 #include "state/sources/cloud_providers.h"
 #include "theme/app_theme.h"
 #include "ui/account/cloud_center_page.h"
@@ -421,7 +420,7 @@ void CloudGate::closePushedPages() {
 }
 
 void CloudGate::killWaveform() {
-    StationWaveformLauncher::instance().kill();
+    m_scope.read(cloudAccountProvider).closeWaveform();
 }
 
 }  // namespace varnek

@@ -7,10 +7,11 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "async/alive_guard.h"
 #include "clock/iso_time.h"
 #include "config/data_dir.h"
-#include "io/alive_guard.h"
 #include "monitoring/monitoring.h"
+#include "monitoring/monitoring_provider.h"
 #include "state/clock_provider.h"
 #include "state/settings_provider.h"
 #include "ui/legal/terms_acceptance_view.h"
@@ -189,7 +190,7 @@ QCoro::Task<void> TermsGate::accept() {
 }
 
 void TermsGate::startMonitoring(const Settings& settings) {
-    Monitoring& monitoring = Monitoring::instance();
+    Monitoring& monitoring = m_scope.read(monitoringProvider).get();
     monitoring.setMonitoringOptIn(settings.crashReporting);
     if (!monitoring.monitoringStarted()) {
         const MonitoringFolders folders{

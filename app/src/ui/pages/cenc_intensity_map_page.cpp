@@ -4,14 +4,16 @@
 
 namespace varnek {
 
-CencIntensityMapPage::CencIntensityMapPage(CencEvent event, QWidget* parent)
+CencIntensityMapPage::CencIntensityMapPage(CencEvent event, EpicenterRegions& regions,
+                                           QWidget* parent)
     : PendingPage({}, parent), m_event(std::move(event)) {
     setObjectName(QStringLiteral("cencIntensityMapPage"));
-    setTitle(m_event.placeName() + QStringLiteral(" ") + m_event.magnitudeText());
+    setTitle(m_event.placeName(regions) + QStringLiteral(" ") + m_event.magnitudeText());
 }
 
-std::unique_ptr<QWidget> makeCencIntensityMapPage(const CencEvent& event) {
-    return std::make_unique<CencIntensityMapPage>(event);
+std::unique_ptr<QWidget> makeCencIntensityMapPage(const CencEvent& event,
+                                                  EpicenterRegions& regions) {
+    return std::make_unique<CencIntensityMapPage>(event, regions);
 }
 
 }  // namespace varnek

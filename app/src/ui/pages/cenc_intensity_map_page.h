@@ -7,11 +7,14 @@
 
 namespace varnek {
 
-// The intensity map of one CENC event, titled with the event's place; its back arrow closes it.
+class EpicenterRegions;
+
+// The intensity map of one CENC event, titled with the event's place (named by regions); its
+// back arrow closes it.
 class CencIntensityMapPage : public PendingPage {
     Q_OBJECT
 public:
-    explicit CencIntensityMapPage(CencEvent event, QWidget* parent = nullptr);
+    CencIntensityMapPage(CencEvent event, EpicenterRegions& regions, QWidget* parent = nullptr);
 
     const CencEvent& cencEvent() const { return m_event; }
 
@@ -20,6 +23,7 @@ private:
 };
 
 // The one way every opener makes the page of an event.
-std::unique_ptr<QWidget> makeCencIntensityMapPage(const CencEvent& event);
+std::unique_ptr<QWidget> makeCencIntensityMapPage(const CencEvent& event,
+                                                  EpicenterRegions& regions);
 
 }  // namespace varnek

@@ -1,6 +1,7 @@
 #include <QDialog>
 #include <QVBoxLayout>
 
+#include "map/geodata_providers.h"
 #include "map/map_layer_view.h"
 #include "map/map_pages.h"
 #include "models/station.h"
@@ -24,7 +25,7 @@ public:
     }
 
     std::unique_ptr<QWidget> cencIntensityPage(const CencEvent& event) override {
-        return makeCencIntensityMapPage(event);
+        return makeCencIntensityMapPage(event, m_scope.read(epicenterRegionsProvider).get());
     }
 
     QDialog* openWaveformDialog(QWidget& parent, const Station& station) override {

@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "io/alive_guard.h"
+#include "async/alive_guard.h"
 #include "reactive/provider_scope.h"
 #include "state/clock_provider.h"
 #include "texts/view_language_code.h"

@@ -4,8 +4,8 @@
 
 #include <exception>
 
+#include "async/alive_guard.h"
 #include "clock/clock.h"
-#include "io/alive_guard.h"
 #include "reactive/provider_scope.h"
 #include "services/account/cloud_account.h"
 #include "services/feed/catalog_feed.h"

@@ -1,15 +1,14 @@
 #include "ui/widgets/intensity_look.h"
 
 #include "hazard/shindo_display.h"
+#include "io/hex_color.h"
 #include "map/map_style.h"
 #include "models/earthquake_event.h"
-#include "models/model_colors.h"
 
 namespace varnek {
 
 IntensityLook intensityLook(const ShindoDisplay& display) {
-    return {display.text, models::colorFromHex(display.color),
-            MapStyle::textColorForCode(display.text)};
+    return {display.text, colorFromHex(display.color), MapStyle::textColorForCode(display.text)};
 }
 
 IntensityLook intensityLook(const EarthquakeEvent& event) {

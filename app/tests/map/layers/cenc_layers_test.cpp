@@ -204,6 +204,7 @@ TEST(CencIntensityMarkers, WeakestFirstDegreesClampedSizedAndTitledInTheLanguage
 
 TEST(CencLatestChip, TextsAndAccentInEveryLanguage) {
     CencEvent event = sichuanProduct().event;
+    const QString place = QStringLiteral("四川芦山");
     struct Case {
         TextLanguage language;
         const char16_t* text;
@@ -216,10 +217,11 @@ TEST(CencLatestChip, TextsAndAccentInEveryLanguage) {
           Case{TextLanguage::ko, u"CENC · M6.1 · 최고 7 도", u"CENC 진도 속보"}}) {
         SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
         EXPECT_EQ(cenc_latest_chip::chipText(event, 7, c.language), QString::fromUtf16(c.text));
-        const QStringList lines = cenc_latest_chip::chipTooltip(event, c.language).split('\n');
+        const QStringList lines =
+            cenc_latest_chip::chipTooltip(event, place, c.language).split('\n');
         ASSERT_EQ(lines.size(), 3);
         EXPECT_EQ(lines[0], QString::fromUtf16(c.title));
-        EXPECT_EQ(lines[1], event.placeName());
+        EXPECT_EQ(lines[1], place);
         EXPECT_EQ(lines[2], event.fullTimeText());
     }
     EXPECT_EQ(cenc_latest_chip::accentFor(7), cenc_palette::cencAccentForDegree(7));

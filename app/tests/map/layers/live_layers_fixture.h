@@ -19,6 +19,7 @@
 #include "map/map_layer_view.h"
 #include "map/static_layers.h"
 #include "models/earthquake_event.h"
+#include "native/native_core_provider.h"
 #include "reactive/provider_scope.h"
 #include "services/hypo/hypo_estimate.h"
 #include "state/settings_provider.h"
@@ -44,6 +45,10 @@ protected:
           controller(MapCamera({38.0, 142.0}, 7, QSizeF(1920, 1080)), 3, 11),
           autoView(controller, clock) {
         useClock(scope, clock);
+        // The wave fronts at the fixed speeds outside Japan, as the tests expect them.
+        scope.overrideWith(nativeCoreProvider, [](ProviderScope&) {
+            return std::make_unique<NativeCoreSource>([] { return nullptr; });
+        });
         EXPECT_TRUE(installShippedJmaTable());
     }
 

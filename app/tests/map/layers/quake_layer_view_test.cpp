@@ -51,10 +51,11 @@ TEST_F(QuakeLayerView, RingsCrossTheCentreRowAtTheFrontRadius) {
     ASSERT_NEAR(centre.y(), 540.0, 1e-6);
     const WaveRingBrush brush(camera);
     const double p =
-        brush.radiiPx(centre, 38, 142, quake_layers::waveRadiusMeters(a, kInstantMs, false))
+        brush
+            .radiiPx(centre, 38, 142, quake_layers::waveRadiusMeters(a, kInstantMs, false, nullptr))
             .horizontal;
     const double s =
-        brush.radiiPx(centre, 38, 142, quake_layers::waveRadiusMeters(a, kInstantMs, true))
+        brush.radiiPx(centre, 38, 142, quake_layers::waveRadiusMeters(a, kInstantMs, true, nullptr))
             .horizontal;
     ASSERT_GT(p, s + 20);
     const QImage image = render();
@@ -126,7 +127,7 @@ TEST_F(QuakeLayerView, TheFirstWarningIsOnTop) {
     const QPointF centre = camera.latLngToScreen({38.0, 142.0});
     const double p =
         WaveRingBrush(camera)
-            .radiiPx(centre, 38, 142, quake_layers::waveRadiusMeters(a, kInstantMs, false))
+            .radiiPx(centre, 38, 142, quake_layers::waveRadiusMeters(a, kInstantMs, false, nullptr))
             .horizontal;
     const LatLng onFront = camera.screenToLatLng(centre + QPointF(p, 0));
     EarthquakeEvent assumed = warning("C", onFront.latitude, onFront.longitude, 10, 5, kOriginA);
@@ -172,7 +173,8 @@ TEST_F(QuakeLayerView, TheRingsKeyChangesAsTheFrontsCrossQuarterPixels) {
     const QPointF centre = camera.latLngToScreen({38.0, 142.0});
     const auto pFront = [&] {
         return brush
-            .radiiPx(centre, 38, 142, quake_layers::waveRadiusMeters(a, clock.nowMs(), false))
+            .radiiPx(centre, 38, 142,
+                     quake_layers::waveRadiusMeters(a, clock.nowMs(), false, nullptr))
             .horizontal;
     };
     const double start = pFront();

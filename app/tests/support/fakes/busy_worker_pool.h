@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "io/worker_pool.h"
+#include "async/worker_pool.h"
 
 namespace varnek::testing {
 

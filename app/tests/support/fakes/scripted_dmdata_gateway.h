@@ -9,7 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "io/deferred.h"
+#include "async/deferred.h"
 #include "net/network_http_client.h"
 #include "platform/secrets/memory_secure_store.h"
 #include "services/dmdata/dmdata_api.h"

@@ -10,8 +10,8 @@
 #include <qcoro/qcorotask.h>
 #include <nlohmann/json.hpp>
 
+#include "async/deferred.h"
 #include "clock/clock.h"
-#include "io/deferred.h"
 #include "services/peers/rtc/rtc_peer_transfers.h"
 #include "support/servers/stun_responder.h"
 

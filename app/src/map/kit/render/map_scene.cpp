@@ -1,6 +1,6 @@
 #include "map/kit/render/map_scene.h"
 
-#include "io/worker_pool.h"
+#include "async/worker_pool.h"
 #include "map/kit/projection/map_camera.h"
 #include "map/kit/projection/world_wrap.h"
 #include "map/kit/render/key_mix.h"

@@ -1,6 +1,6 @@
 #include "map/kit/render/map_tile_cache.h"
 
-#include "io/worker_pool.h"
+#include "async/worker_pool.h"
 #include "map/kit/render/map_log.h"
 #include "map/kit/render/raster_buffers.h"
 #include "platform/background_thread.h"

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "io/worker_pool.h"
+#include "async/worker_pool.h"
 
 namespace varnek {
 namespace {

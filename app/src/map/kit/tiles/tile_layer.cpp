@@ -1,6 +1,6 @@
 #include "map/kit/tiles/tile_layer.h"
 
-#include "io/alive_guard.h"
+#include "async/alive_guard.h"
 #include "map/kit/layers/painter_layer.h"
 #include "map/kit/render/map_scene.h"
 #include "map/kit/tiles/tile_range.h"

@@ -15,8 +15,8 @@
 
 #include "config/asset_paths.h"
 #include "geo_names/geo_utils.h"
-#include "io/balanced_json.h"
 #include "io/format_error.h"
+#include "io/json/balanced_json.h"
 
 namespace varnek {
 

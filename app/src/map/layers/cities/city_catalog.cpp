@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "io/format_error.h"
-#include "io/json_text.h"
-#include "io/utf8_json.h"
+#include "io/json/json_text.h"
+#include "io/json/utf8_json.h"
 
 namespace varnek {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <exception>
 
+#include "async/worker_pool.h"
 #include "config/asset_paths.h"
-#include "io/worker_pool.h"
 #include "map/kit/render/map_log.h"
 #include "map/layers/cities/city_layers.h"
 

@@ -78,21 +78,21 @@ QString chipText(const CencEvent& event, qint64 maxDegree, TextLanguage language
     return parts.join(QStringLiteral(" · "));
 }
 
-QString chipTooltip(const CencEvent& event, TextLanguage language) {
+QString chipTooltip(const CencEvent& event, const QString& place, TextLanguage language) {
     static constexpr LocalizedText kTitle{u"烈度速报", u"CENC intensity report", u"烈度速報",
                                           u"CENC 진도 속보"};
-    return QStringList{kTitle.in(language).toString(), event.placeName(), event.fullTimeText()}
-        .join(QLatin1Char('\n'));
+    return QStringList{kTitle.in(language).toString(), place, event.fullTimeText()}.join(
+        QLatin1Char('\n'));
 }
 
-MapMarker epicentreMarker(const CencEvent& event, qint64 maxDegree, TextLanguage language,
-                          std::function<void()> onTap) {
+MapMarker epicentreMarker(const CencEvent& event, const QString& place, qint64 maxDegree,
+                          TextLanguage language, std::function<void()> onTap) {
     const CencChipLook look{chipText(event, maxDegree, language), accentFor(maxDegree)};
     return {
         LatLng{event.latitude, event.longitude},
         QSizeF(kMarkerWidth, kMarkerHeight),
         [look](QPainter& painter, const QRectF& box) { paintCencEpicentre(painter, box, look); },
-        chipTooltip(event, language),
+        chipTooltip(event, place, language),
         look.text,
         std::move(onTap)};
 }

@@ -28,12 +28,12 @@ inline constexpr double kChipFontSize = 10.0;
 QColor accentFor(qint64 maxDegree);
 // "CENC · M5.8 · Maximum degree 7": the magnitude when known, the degree when above 0.
 QString chipText(const CencEvent& event, qint64 maxDegree, TextLanguage language);
-// Three lines: the report's title, the place, the full time.
-QString chipTooltip(const CencEvent& event, TextLanguage language);
+// Three lines: the report's title, place (the event's place name), the full time.
+QString chipTooltip(const CencEvent& event, const QString& place, TextLanguage language);
 
 // Centred on the epicentre; tappable when onTap is set.
-MapMarker epicentreMarker(const CencEvent& event, qint64 maxDegree, TextLanguage language,
-                          std::function<void()> onTap);
+MapMarker epicentreMarker(const CencEvent& event, const QString& place, qint64 maxDegree,
+                          TextLanguage language, std::function<void()> onTap);
 
 }  // namespace cenc_latest_chip
 }  // namespace varnek

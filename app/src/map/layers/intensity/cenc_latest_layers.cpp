@@ -3,7 +3,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "geo_names/epicenter_regions.h"
 #include "l10n/app_locale.h"
+#include "map/geodata_providers.h"
 #include "map/kit/layers/marker_layer.h"
 #include "map/kit/layers/polygon_layer.h"
 #include "map/kit/widget/map_controller.h"
@@ -103,8 +105,10 @@ void CencLatestMarkers::buildLayers() {
             }
         };
     }
-    markers.append(cenc_latest_chip::epicentreMarker(product.event, product.report.maxDegree(),
-                                                     look.language, std::move(onTap)));
+    const QString place =
+        product.event.placeName(context().scope.read(epicenterRegionsProvider).get());
+    markers.append(cenc_latest_chip::epicentreMarker(
+        product.event, place, product.report.maxDegree(), look.language, std::move(onTap)));
     publish({std::make_shared<MarkerLayer>(std::move(markers))});
 }
 

@@ -12,8 +12,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "config/asset_paths.h"
-#include "io/balanced_json.h"
 #include "io/format_error.h"
+#include "io/json/balanced_json.h"
 
 namespace varnek {
 

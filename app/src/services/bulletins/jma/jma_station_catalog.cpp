@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "io/balanced_json.h"
+#include "io/json/balanced_json.h"
 
 namespace varnek {
 

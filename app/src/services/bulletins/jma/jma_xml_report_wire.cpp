@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "io/json_members.h"
+#include "io/json/json_members.h"
 #include "services/bulletins/feed_records.h"
 
 namespace varnek::jma_xml_report_wire {

@@ -8,7 +8,7 @@
 #include <qcoro/qcorotask.h>
 #include <nlohmann/json_fwd.hpp>
 
-#include "io/alive_guard.h"
+#include "async/alive_guard.h"
 #include "services/dmdata/auth/dmdata_credential_store.h"
 #include "services/dmdata/auth/dmdata_credentials.h"
 #include "services/dmdata/auth/dmdata_oauth.h"

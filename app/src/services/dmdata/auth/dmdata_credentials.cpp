@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "io/json_depth.h"
-#include "io/json_text.h"
+#include "io/json/json_depth.h"
+#include "io/json/json_text.h"
 
 namespace varnek {
 

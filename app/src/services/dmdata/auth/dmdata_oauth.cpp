@@ -8,8 +8,8 @@
 
 #include <vector>
 
+#include "async/alive_guard.h"
 #include "clock/clock.h"
-#include "io/alive_guard.h"
 #include "services/dmdata/auth/dmdata_callback_request.h"
 #include "services/dmdata/dmdata_exception.h"
 

@@ -9,7 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "io/deferred.h"
+#include "async/deferred.h"
 
 class QTcpServer;
 class QTcpSocket;

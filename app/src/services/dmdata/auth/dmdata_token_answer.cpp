@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "io/json_depth.h"
+#include "io/json/json_depth.h"
 #include "services/dmdata/dmdata_exception.h"
 
 namespace varnek::dmdata_token {

@@ -3,8 +3,8 @@
 #include <exception>
 #include <stdexcept>
 
+#include "async/in_order_results.h"
 #include "clock/clock.h"
-#include "io/in_order_results.h"
 
 namespace varnek {
 namespace {

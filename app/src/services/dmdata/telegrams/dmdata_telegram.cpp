@@ -7,7 +7,7 @@
 
 #include "io/format_error.h"
 #include "io/gzip_stream.h"
-#include "io/json_text.h"
+#include "io/json/json_text.h"
 #include "services/drills/zip_entries.h"
 
 namespace varnek {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <utility>
 
+#include "async/worker_pool.h"
 #include "clock/clock.h"
-#include "io/worker_pool.h"
 #include "seismology/travel_table_snapshot.h"
 
 namespace varnek {

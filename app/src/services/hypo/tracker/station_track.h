@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "models/enum_names.h"
+#include "io/enum_names.h"
 
 namespace varnek {
 

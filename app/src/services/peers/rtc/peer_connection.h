@@ -14,7 +14,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "io/deferred.h"
+#include "async/deferred.h"
 #include "services/peers/rtc/rtc_ice_servers.h"
 
 typedef struct _GstElement GstElement;

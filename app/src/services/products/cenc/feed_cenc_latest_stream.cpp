@@ -6,8 +6,8 @@
 #include <array>
 #include <utility>
 
+#include "async/alive_guard.h"
 #include "clock/clock.h"
-#include "io/alive_guard.h"
 #include "services/cloud/cloud_error.h"
 #include "services/feed/catalog_feed.h"
 #include "services/feed/feed_resource.h"

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "async/deferred.h"
 #include "clock/clock.h"
-#include "io/deferred.h"
 #include "services/bulletins/scope_data.h"
 #include "services/feed/catalog_feed.h"
 #include "services/products/cenc/cenc_records.h"

@@ -1,7 +1,7 @@
 #include "services/products/jma_shindo/jma_shindo_input.h"
 
+#include "io/enum_names.h"
 #include "io/format_error.h"
-#include "models/enum_names.h"
 
 namespace varnek::jma_shindo_input {
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "io/format_error.h"
-#include "io/json_members.h"
+#include "io/json/json_members.h"
 #include "products/jma/jma_shindo_codes.h"
 #include "services/bulletins/feed_records.h"
 

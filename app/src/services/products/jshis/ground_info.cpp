@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "io/format_error.h"
-#include "io/json_members.h"
+#include "io/json/json_members.h"
 
 namespace varnek {
 

@@ -13,10 +13,10 @@
 #include <qcoro/qcorofuture.h>
 #include <nlohmann/json.hpp>
 
+#include "async/latest_value_writer.h"
+#include "async/worker_pool.h"
 #include "io/atomic_file.h"
-#include "io/json_depth.h"
-#include "io/latest_value_writer.h"
-#include "io/worker_pool.h"
+#include "io/json/json_depth.h"
 
 namespace varnek::jshis_ground_cache_file {
 

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "io/format_error.h"
-#include "io/json_members.h"
+#include "io/json/json_members.h"
 #include "services/feed/catalog_encoding.h"
 
 namespace varnek::moment_tensor_records {

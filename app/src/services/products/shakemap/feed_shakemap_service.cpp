@@ -9,9 +9,9 @@
 #include <qcoro/qcorofuture.h>
 #include <QCoroAsyncGenerator>
 
+#include "async/deferred.h"
+#include "async/worker_pool.h"
 #include "clock/clock.h"
-#include "io/deferred.h"
-#include "io/worker_pool.h"
 #include "services/feed/catalog_feed.h"
 #include "services/feed/first_resource.h"
 #include "services/products/shakemap/shakemap_grid_decode.h"

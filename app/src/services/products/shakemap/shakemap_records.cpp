@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "clock/iso_time.h"
-#include "io/json_members.h"
+#include "io/json/json_members.h"
 
 namespace varnek::shakemap_records {
 namespace {

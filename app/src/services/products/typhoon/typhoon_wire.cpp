@@ -4,7 +4,7 @@
 #include <string>
 
 #include "io/format_error.h"
-#include "io/json_members.h"
+#include "io/json/json_members.h"
 #include "services/bulletins/feed_records.h"
 
 namespace varnek::typhoon_wire {

@@ -2,7 +2,7 @@
 
 #include <qcoro/qcorofuture.h>
 
-#include "models/enum_names.h"
+#include "io/enum_names.h"
 #include "services/bulletins/large_read.h"
 #include "services/bulletins/scope_data.h"
 #include "services/feed/catalog_feed.h"

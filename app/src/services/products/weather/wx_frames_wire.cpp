@@ -5,7 +5,7 @@
 #include <string>
 
 #include "io/format_error.h"
-#include "io/json_members.h"
+#include "io/json/json_members.h"
 #include "services/bulletins/feed_records.h"
 #include "services/feed/catalog_encoding.h"
 

@@ -1,4 +1,4 @@
-#include "services/station_waveform/station_waveform_app.h"
+#include "app/station_waveform_mode.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -8,11 +8,12 @@
 #include <exception>
 #include <limits>
 
+#include "app/station_waveform_app.h"
+#include "async/alive_guard.h"
 #include "clock/clock.h"
 #include "clock/deadline_timer.h"
 #include "config/data_dir.h"
 #include "config/device_id_service.h"
-#include "io/alive_guard.h"
 #include "io/format_error.h"
 #include "net/network_http_client.h"
 #include "platform/first_input_line.h"
@@ -23,7 +24,6 @@
 #include "services/cloud/cloud_policy.h"
 #include "services/feed/catalog_feed.h"
 #include "services/station_waveform/station_waveform_launch_request.h"
-#include "ui/station_waveform/station_waveform_app.h"
 
 namespace varnek::station_waveform_app {
 

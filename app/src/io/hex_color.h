@@ -5,9 +5,7 @@
 
 #include <optional>
 
-#include "theme/jma_palette.h"
-
-namespace varnek::models {
+namespace varnek {
 
 // An opaque colour from "#RRGGBB", "RRGGBB" or "AARRGGBB" text: the alpha is
 // always forced opaque, and unreadable text gives #444444.
@@ -17,7 +15,4 @@ QColor colorFromHex(QStringView text);
 // sign, "0x", blanks).
 std::optional<QRgb> argbFromHexDigits(QStringView digits);
 
-// JMA class text to its "#RRGGBB" fill.
-inline constexpr const auto& jmaColors = jma_palette::kJmaColorHexByCode;
-
-}  // namespace varnek::models
+}  // namespace varnek

@@ -1,4 +1,4 @@
-#include "io/worker_pool.h"
+#include "async/worker_pool.h"
 
 #include <QCoreApplication>
 #include <QThread>

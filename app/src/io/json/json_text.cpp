@@ -1,9 +1,9 @@
-#include "io/json_text.h"
+#include "io/json/json_text.h"
 
 #include <nlohmann/json.hpp>
 
 #include "io/format_error.h"
-#include "io/json_depth.h"
+#include "io/json/json_depth.h"
 #include "io/number_text.h"
 
 namespace varnek::json_text {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "models/model_colors.h"
+#include "io/hex_color.h"
 #include "support/qt_printers.h"
 
 namespace varnek {
 namespace {
 
-TEST(ModelColors, ColorFromHexIsAlwaysOpaque) {
+TEST(HexColor, ColorFromHexIsAlwaysOpaque) {
     struct Case {
         const char* text;
         QRgb argb;
@@ -20,16 +20,9 @@ TEST(ModelColors, ColorFromHexIsAlwaysOpaque) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const QColor color = models::colorFromHex(QString::fromUtf8(c.text));
+        const QColor color = colorFromHex(QString::fromUtf8(c.text));
         EXPECT_EQ(color.rgba(), c.argb);
     }
-}
-
-TEST(ModelColors, JmaColorsAreUpperCaseHexOfTheClassFills) {
-    EXPECT_EQ(models::jmaColors.find(u"0")->toString(), u"#8CEBFF");
-    EXPECT_EQ(models::jmaColors.find(u"2")->toString(), u"#006BFF");
-    EXPECT_EQ(models::jmaColors.find(u"6-")->toString(), u"#D1008F");
-    EXPECT_EQ(models::jmaColors.find(u"5"), nullptr);
 }
 
 }  // namespace

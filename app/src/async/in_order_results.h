@@ -10,7 +10,7 @@
 #include <optional>
 #include <utility>
 
-#include "io/worker_pool.h"
+#include "async/worker_pool.h"
 
 namespace varnek {
 

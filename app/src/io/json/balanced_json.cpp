@@ -1,15 +1,15 @@
-#include "io/balanced_json.h"
+#include "io/json/balanced_json.h"
 
 #include <QObject>
 
 #include <deque>
 #include <variant>
 
-#include "io/deferred.h"
+#include "async/deferred.h"
+#include "async/worker_outcome.h"
 #include "io/format_error.h"
 #include "io/gzip_stream.h"
-#include "io/json_depth.h"
-#include "io/worker_outcome.h"
+#include "io/json/json_depth.h"
 
 namespace varnek {
 

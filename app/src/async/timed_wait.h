@@ -9,8 +9,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "async/deferred.h"
 #include "clock/clock.h"
-#include "io/deferred.h"
 
 namespace varnek {
 

@@ -1,4 +1,4 @@
-#include "io/utf8_json.h"
+#include "io/json/utf8_json.h"
 
 #include <QUtf8StringView>
 
@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "io/format_error.h"
-#include "io/json_depth.h"
+#include "io/json/json_depth.h"
 
 namespace varnek::utf8_json {
 

@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "io/worker_pool.h"
+#include "async/worker_pool.h"
 
 // Work that would stall the UI loop, run on a worker: the input moves to the worker and a value
 // or the failure comes back.

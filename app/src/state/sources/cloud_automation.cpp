@@ -1,16 +1,16 @@
-#include "services/community/cloud_automation.h"
+#include "state/sources/cloud_automation.h"
 
 #include <QPointer>
 #include <QTimer>
 
 #include <qcoro/qcorofuture.h>
 
+#include "async/alive_guard.h"
+#include "async/operation_chain.h"
+#include "async/worker_outcome.h"
 #include "config/data_dir.h"
 #include "config/settings.h"
-#include "io/alive_guard.h"
-#include "io/json_members.h"
-#include "io/operation_chain.h"
-#include "io/worker_outcome.h"
+#include "io/json/json_members.h"
 #include "services/account/cloud_preferences.h"
 #include "services/cloud/cloud_error.h"
 #include "state/clock_provider.h"

@@ -1,4 +1,4 @@
-#include "io/ordered_json_reader.h"
+#include "io/json/ordered_json_reader.h"
 
 #include <algorithm>
 #include <string>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "io/format_error.h"
-#include "io/json_depth.h"
+#include "io/json/json_depth.h"
 
 namespace varnek::ordered_json_reader {
 

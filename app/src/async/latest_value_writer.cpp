@@ -1,4 +1,4 @@
-#include "io/latest_value_writer.h"
+#include "async/latest_value_writer.h"
 
 #include <QHash>
 

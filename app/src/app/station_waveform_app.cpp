@@ -1,4 +1,4 @@
-#include "ui/station_waveform/station_waveform_app.h"
+#include "app/station_waveform_app.h"
 
 #include <QApplication>
 #include <QVBoxLayout>

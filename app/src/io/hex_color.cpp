@@ -1,6 +1,6 @@
-#include "models/model_colors.h"
+#include "io/hex_color.h"
 
-namespace varnek::models {
+namespace varnek {
 namespace {
 
 constexpr QRgb kUnknownColor = 0xFF444444;
@@ -44,4 +44,4 @@ QColor colorFromHex(QStringView text) {
     return QColor::fromRgba(argb ? (*argb | 0xFF000000U) : kUnknownColor);
 }
 
-}  // namespace varnek::models
+}  // namespace varnek

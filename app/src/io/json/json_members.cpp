@@ -1,4 +1,4 @@
-#include "io/json_members.h"
+#include "io/json/json_members.h"
 
 #include <QTimeZone>
 

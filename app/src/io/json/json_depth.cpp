@@ -1,4 +1,4 @@
-#include "io/json_depth.h"
+#include "io/json/json_depth.h"
 
 namespace varnek::json_depth {
 
