@@ -16,6 +16,7 @@ public:
 
     QCoro::Task<void> start() override;
     void stop() override;
+    void dispose() override {}
     bool isRunning() const override { return false; }
     std::optional<QString> error() const override { return m_error; }
     int clients() const override { return 0; }
