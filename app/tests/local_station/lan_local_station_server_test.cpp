@@ -208,7 +208,7 @@ TEST_F(LanLocalStationServerTest, AnswersByPathAndToken) {
         {"/ws", 403, "", "", false},
         {"/ws" + wrong, 403, "", "", false},
         {"/ws?token=" + QByteArray(kToken).left(11), 403, "", "", false},
-        {"/ws?token=" + QByteArray(kToken), 400, "*", "", false},
+        {"/ws?token=" + QByteArray(kToken), 400, "", "", false},
         {"/api/status?token=" + QByteArray(kToken), 200, "*", "application/json; charset=utf-8",
          true},
         {"/ca.cer?token=" + QByteArray(kToken), 200, "*", "application/x-x509-ca-cert", false},

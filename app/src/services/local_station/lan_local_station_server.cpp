@@ -224,10 +224,21 @@ QCoro::Task<void> LanLocalStationServer::answer(std::shared_ptr<LanRequest> requ
     if (tokenPath && !isToken(target.token)) {
         co_await request->respond(403);
     } else if (target.path == "/ws") {
-        if (QTcpSocket* socket = request->release()) {
+        // Qt closes a request that is no upgrade without a word.
+        if (request->header("upgrade")
+                .value_or(QByteArray())
+                .compare("websocket", Qt::CaseInsensitive) != 0) {
+            co_await request->respond(400);
+        } else if (QTcpSocket* socket = request->release()) {
             m_upgrades.handleConnection(socket);
+            // The head arrived before the upgrade listened for it: tell it again, queued like
+            // its own connection.
+            QMetaObject::invokeMethod(
+                socket, [socket] { Q_EMIT socket->readyRead(); }, Qt::QueuedConnection);
+            co_return;
+        } else {
+            co_return;
         }
-        co_return;
     } else if (target.path == "/ca.cer") {
         co_await request->respond(200, {{"content-type", "application/x-x509-ca-cert"}},
                                   m_certificateDer);
