@@ -260,7 +260,9 @@ TEST_F(LanLocalStationServerTest, WebSocketMessagesFeedTheProcessorAndNotifyCoal
     QWebSocket phone;
     phone.setSslConfiguration(trustingAnything());
     phone.open(QUrl(QStringLiteral("wss://127.0.0.1:%1/ws?token=%2").arg(port).arg(kToken)));
-    ASSERT_TRUE(eventually([&] { return server->clients() == 1; }));
+    ASSERT_TRUE(eventually([&] {
+        return server->clients() == 1 && phone.state() == QAbstractSocket::ConnectedState;
+    }));
 
     phone.sendTextMessage(QStringLiteral(
         R"({"type":"hello","stationId":"browser-01234567","name":"我的手机测站","latitude":35.5})"));
@@ -309,7 +311,9 @@ TEST_F(LanLocalStationServerTest, KeepsItsIdentityAndTheStationAcrossStops) {
     QWebSocket phone;
     phone.setSslConfiguration(trustingAnything());
     phone.open(QUrl(QStringLiteral("wss://127.0.0.1:%1/ws?token=%2").arg(port).arg(kToken)));
-    ASSERT_TRUE(eventually([&] { return server->clients() == 1; }));
+    ASSERT_TRUE(eventually([&] {
+        return server->clients() == 1 && phone.state() == QAbstractSocket::ConnectedState;
+    }));
     for (int i = 0; i <= 20; ++i) {
         phone.sendTextMessage(QStringLiteral(R"({"type":"sample","t":%1,"n":1,"e":0,"u":0})")
                                   .arg(1'700'000'000'000 + 10 * i));

@@ -230,11 +230,8 @@ QCoro::Task<void> LanLocalStationServer::answer(std::shared_ptr<LanRequest> requ
                 .compare("websocket", Qt::CaseInsensitive) != 0) {
             co_await request->respond(400);
         } else if (QTcpSocket* socket = request->release()) {
+            // The upgrade reads the head, still unread in the socket, itself.
             m_upgrades.handleConnection(socket);
-            // The head arrived before the upgrade listened for it: tell it again, queued like
-            // its own connection.
-            QMetaObject::invokeMethod(
-                socket, [socket] { Q_EMIT socket->readyRead(); }, Qt::QueuedConnection);
             co_return;
         } else {
             co_return;

@@ -72,6 +72,14 @@ QTcpSocket* LanRequest::release() {
     QTcpSocket* socket = m_socket;
     m_socket.clear();
     m_headSent = true;
+    // Taken out of the server whole: no longer its child (closeNow would delete it under its new
+    // owner), no longer watched by the listener, its head limit gone and its end no longer ours.
+    if (QObject* listener = socket->parent()) {
+        socket->disconnect(listener);
+        listener->disconnect(socket);
+    }
+    socket->setParent(nullptr);
+    delete socket->findChild<ClockTimer*>();
     QObject::disconnect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
     return socket;
 }

@@ -43,7 +43,8 @@ public:
     // Closes the connection, waiting at most 2 s for it to go.
     QCoro::Task<void> close();
     // Hands the connection, its head still unread, to a new owner (a WebSocket upgrade): it is
-    // no longer deleted when it ends. Null once answered, closed or gone.
+    // no longer the listener's, has no head limit and is not deleted when it ends; it still
+    // counts against the caps while it lives. Null once answered, closed or gone.
     QTcpSocket* release();
 
 private:
