@@ -16,6 +16,7 @@
 
 #include "services/local_station/lan_local_station_server.h"
 #include "services/local_station/local_station_identity.h"
+#include "services/peers/lan_cache_server.h"
 #include "support/eventually.h"
 #include "support/task_wait.h"
 #include "support/virtual_clock.h"
@@ -243,6 +244,63 @@ TEST_F(LanLocalStationServerTest, AnswersByPathAndToken) {
     EXPECT_EQ(status.body,
               R"({"running":true,"clients":0,"station":"本地测站","shindo":-3.0,"pgaGal":0.0,)"
               R"("samples":0,"lastPacketAt":null})");
+}
+
+// The file descriptors this process holds.
+qsizetype openDescriptors() {
+    return QDir(QStringLiteral("/proc/self/fd"))
+        .entryList(QDir::NoDotAndDotDot | QDir::AllEntries)
+        .size();
+}
+
+TEST_F(LanLocalStationServerTest, AFailedHandshakeIsAServerErrorThatCostsTheListenerNothing) {
+    startServer();
+    const qsizetype baseline = openDescriptors();
+
+    // A phone that completes the handshake and hangs up is no error.
+    {
+        QSslSocket quitter;
+        quitter.setSslConfiguration(trustingAnything());
+        quitter.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+        ASSERT_TRUE(eventually([&] { return quitter.isEncrypted(); }));
+        quitter.disconnectFromHost();
+        ASSERT_TRUE(eventually([&] { return openDescriptors() <= baseline; }))
+            << "the server let the connection go";
+    }
+    EXPECT_EQ(server->error(), std::nullopt);
+
+    // More clients than one address may hold open. Plain HTTP on the TLS port is no handshake
+    // at all: dropped without a word.
+    const int clients = 2 * LanCacheServer::kMaxConnectionsPerAddress;
+    for (int i = 0; i < clients; ++i) {
+        SCOPED_TRACE(i);
+        QTcpSocket plain;
+        QObject::connect(&plain, &QTcpSocket::connected, [&] {
+            plain.write("GET /s/" + QByteArray(kToken) + " HTTP/1.1\r\n\r\n");
+        });
+        plain.connectToHost(QStringLiteral("127.0.0.1"), port);
+        ASSERT_TRUE(eventually([&] { return plain.state() == QAbstractSocket::UnconnectedState; }))
+            << "the server never dropped the connection";
+    }
+    EXPECT_EQ(server->error(), std::nullopt);
+
+    // A phone that does not trust the certificate breaks off the handshake: the server says so.
+    for (int i = 0; i < clients; ++i) {
+        SCOPED_TRACE(i);
+        QSslSocket distrustful;
+        distrustful.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+        ASSERT_TRUE(
+            eventually([&] { return distrustful.state() == QAbstractSocket::UnconnectedState; }));
+        EXPECT_FALSE(distrustful.isEncrypted());
+    }
+    ASSERT_TRUE(eventually([&] { return server->error().has_value(); }));
+    EXPECT_TRUE(server->error()->startsWith(QStringLiteral("局域网服务错误：")))
+        << server->error()->toStdString();
+    EXPECT_TRUE(server->isRunning());
+    EXPECT_TRUE(eventually([&] { return openDescriptors() <= baseline; }))
+        << "a failed handshake leaves no socket behind";
+    EXPECT_EQ(get(port, "/s/" + QByteArray(kToken)).status, 200) << "the listener still serves";
+    EXPECT_TRUE(server->error()) << "the text stays until the next start or stop";
 }
 
 TEST_F(LanLocalStationServerTest, AHeadOver16KiBIsABadRequest) {

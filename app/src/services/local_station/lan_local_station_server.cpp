@@ -167,8 +167,13 @@ std::optional<QString> LanLocalStationServer::bind(const QByteArray& certificate
             }
             return http->listenErrorText();
         }
+        // The listener drops a connection whose handshake failed itself and keeps listening. It
+        // also passes on the errors of connections it has already handed over (a phone hanging
+        // up, say): those are the request's own end, not the server's trouble.
         const auto failed = [this](QSslSocket* socket, auto...) {
-            serverFailed(socket->errorString());
+            if (!socket->isEncrypted()) {
+                serverFailed(socket->errorString());
+            }
         };
         connect(tlsServer, &QSslServer::errorOccurred, this, failed);
         connect(tlsServer, &QSslServer::handshakeInterruptedOnError, this, failed);

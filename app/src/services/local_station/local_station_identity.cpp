@@ -11,11 +11,11 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 
+#include "crypto/openssl_pem.h"
 #include "crypto/openssl_ptr.h"
 #include "io/atomic_file.h"
 
@@ -37,14 +37,6 @@ void check(bool ok, const char* what) {
     if (!ok) {
         throw std::runtime_error(std::string("cannot make the certificate: ") + what);
     }
-}
-
-QByteArray pemOf(const std::function<int(BIO*)>& write) {
-    const openssl::BioPtr bio(BIO_new(BIO_s_mem()));
-    check(bio && write(bio.get()) == 1, "PEM encoding");
-    char* data = nullptr;
-    const long size = BIO_get_mem_data(bio.get(), &data);
-    return QByteArray(data, static_cast<qsizetype>(size));
 }
 
 void addExtension(X509* cert, int nid, const QByteArray& value) {
@@ -98,16 +90,15 @@ LocalStationIdentity create(qint64 nowMs, const QStringList& addresses) {
     addExtension(cert.get(), NID_subject_alt_name, altNames);
     addExtension(cert.get(), NID_name_constraints, kNameConstraints);
     check(X509_sign(cert.get(), key.get(), EVP_sha256()) > 0, "signing");
-    return LocalStationIdentity{
-        pemOf([&](BIO* bio) { return PEM_write_bio_X509(bio, cert.get()); }), pemOf([&](BIO* bio) {
-            return PEM_write_bio_PrivateKey(bio, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
-        })};
+    return LocalStationIdentity{openssl::certificatePem(cert.get()),
+                                openssl::privateKeyPem(key.get())};
 }
 
 bool belongTogether(const LocalStationIdentity& identity) {
     const openssl::BioPtr certificateBio(
         BIO_new_mem_buf(identity.certificatePem.constData(), int(identity.certificatePem.size())));
-    const openssl::BioPtr keyBio(BIO_new_mem_buf(identity.keyPem.constData(), int(identity.keyPem.size())));
+    const openssl::BioPtr keyBio(
+        BIO_new_mem_buf(identity.keyPem.constData(), int(identity.keyPem.size())));
     if (!certificateBio || !keyBio) {
         return false;
     }

@@ -1,14 +1,13 @@
 #include "support/servers/tls_identity.h"
 
 #include <openssl/evp.h>
-#include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-#include <functional>
 #include <memory>
 #include <stdexcept>
 
+#include "crypto/openssl_pem.h"
 #include "crypto/openssl_ptr.h"
 
 namespace varnek::testing {
@@ -19,14 +18,6 @@ void check(bool ok, const char* what) {
     if (!ok) {
         throw std::runtime_error(what);
     }
-}
-
-QByteArray pemOf(const std::function<int(BIO*)>& write) {
-    const openssl::BioPtr bio(BIO_new(BIO_s_mem()));
-    check(bio && write(bio.get()) == 1, "PEM encoding");
-    char* data = nullptr;
-    const long size = BIO_get_mem_data(bio.get(), &data);
-    return QByteArray(data, static_cast<qsizetype>(size));
 }
 
 }  // namespace
@@ -55,10 +46,8 @@ TlsIdentity TlsIdentity::throwaway() {
     }
     check(X509_sign(cert.get(), key.get(), EVP_sha256()) > 0, "signing");
 
-    const QByteArray certPem = pemOf([&](BIO* bio) { return PEM_write_bio_X509(bio, cert.get()); });
-    const QByteArray keyPem = pemOf([&](BIO* bio) {
-        return PEM_write_bio_PrivateKey(bio, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
-    });
+    const QByteArray certPem = openssl::certificatePem(cert.get());
+    const QByteArray keyPem = openssl::privateKeyPem(key.get());
     TlsIdentity identity{QSslCertificate(certPem, QSsl::Pem), QSslKey(keyPem, QSsl::Ec)};
     check(!identity.certificate.isNull() && !identity.key.isNull(), "Qt import");
     return identity;
