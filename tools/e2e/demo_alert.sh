@@ -256,6 +256,21 @@ geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/{x=$NF} /Absolut
   /^ *Width/{w=$NF} /^ *Height/{h=$NF} END{print x, y, w, h}')
 # shellcheck disable=SC2086 # four numbers
 python3 "$here/e2e_home_checks.py" "$run_dir/after_fifth_warning.png" $geometry || failures=$((failures + 1))
+# The phone station's server is off until the user switches it on: no port of its range listens.
+# A listening socket (state 0A) of the system's tables counts when the program holds it.
+lan_listeners=""
+while read -r _ local _ state _ _ _ _ _ inode _; do
+  port=$((16#${local##*:}))
+  if [[ $state == 0A ]] && ((port >= 8787 && port <= 8796)) &&
+    find "/proc/$program_pid/fd" -lname "socket:\[$inode\]" 2>/dev/null | grep -q .; then
+    lan_listeners+=" $port"
+  fi
+done < <(tail -q -n +2 /proc/net/tcp /proc/net/tcp6)
+if [[ -z $lan_listeners ]]; then
+  check make_run.no_lan_station ok "no port 8787–8796 listens on the home screen"
+else
+  check make_run.no_lan_station fail "the program listens on the user's network at port$lan_listeners"
+fi
 # The earthquake page shows the list the program holds, which the demo's observer counts.
 listed=$(sed -n 's/^demo: earthquake list holds \([0-9]*\) events.*/\1/p' "$log" | tail -n1)
 if ((${listed:-0} >= 20)); then

@@ -92,6 +92,8 @@ struct Settings {
     qint64 obsTailSeconds = 20;
     bool obsMerge = true;
     QString obsFfmpegPath;  // empty: the default ffmpeg
+    // The phone station's server listens on the user's network only when asked to.
+    bool localStationEnabled = false;
 
     // A copy with the given fields replaced; absent ones keep their value.
     Settings copyWith(const Changes& changes) const;
@@ -171,6 +173,7 @@ struct Settings::Changes {
     std::optional<qint64> obsTailSeconds;
     std::optional<bool> obsMerge;
     std::optional<QString> obsFfmpegPath;
+    std::optional<bool> localStationEnabled;
 };
 
 }  // namespace varnek

@@ -11,7 +11,7 @@ using C = Settings::Changes;
 
 // The file order. The record declares showKnet beside showSnet; the file keeps
 // it after hypoEnabled, and keeps showFdsn, which no longer has a field.
-const std::array<SettingsKey, 80> kKeys{
+const std::array<SettingsKey, 81> kKeys{
     TextKey{{"localName", &S::localName, &C::localName}},
     TextKey{{"localLat", &S::localLat, &C::localLat}},
     TextKey{{"localLon", &S::localLon, &C::localLon}},
@@ -97,6 +97,7 @@ const std::array<SettingsKey, 80> kKeys{
                /*truncatedNumber=*/true},
     BoolKey{{"obsMerge", &S::obsMerge, &C::obsMerge}},
     TextKey{{"obsFfmpegPath", &S::obsFfmpegPath, &C::obsFfmpegPath}},
+    BoolKey{{"localStationEnabled", &S::localStationEnabled, &C::localStationEnabled}},
 };
 
 }  // namespace

@@ -6,7 +6,8 @@
 
 namespace varnek::atomic_file {
 
-std::optional<QString> write(const QString& path, const QByteArray& content) {
+std::optional<QString> write(const QString& path, const QByteArray& content,
+                             std::optional<QFileDevice::Permissions> permissions) {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
         return QStringLiteral("cannot create folder %1").arg(folder);
@@ -14,6 +15,11 @@ std::optional<QString> write(const QString& path, const QByteArray& content) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return file.errorString();
+    }
+    if (permissions && !file.setPermissions(*permissions)) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error;
     }
     if (file.write(content) != content.size()) {
         const QString error = file.errorString();

@@ -124,6 +124,9 @@ void HomeScreenState::onSettings(const std::shared_ptr<const Settings>& next) {
         m_feeds->republishActive();
     }
     m_speech->scheduleObsConfigure(effectiveSettings(*next));
+    if (ready() && (!previous || previous->localStationEnabled != next->localStationEnabled)) {
+        syncLocalStationServer(effectiveSettings(*next));
+    }
 }
 
 QCoro::Task<void> HomeScreenState::bootstrap() {
@@ -161,9 +164,7 @@ QCoro::Task<void> HomeScreenState::bootstrap() {
     m_session.audio().setEnabled(effective.soundEnabled);
     m_speech->applySettings(effective);
     const CloudPolicy current = m_session.policy();
-    if (stations(current, policy_key::kLocalStation) && current.allows(policy_key::kLocalStation)) {
-        services.localStations->start();
-    }
+    syncLocalStationServer(effective);
     m_stations->startCommits();
     initWindow(effective);
     m_speech->tts().init();

@@ -130,6 +130,8 @@ public:
     }
     // The process's LAN station server, whose card the map shows.
     LocalStationServer& localStations() const { return *m_session.services().localStations; }
+    // The user's switch for that server, saved without waiting; the server follows it.
+    void setLocalStationEnabled(bool enabled);
 
     // For the screen's listener on the drill state, whenever the drill's tsunami alerts change.
     // Speaks the drill's bulletin once per alert set; plays no sound.
@@ -159,6 +161,9 @@ private:
     // Every part follows the effective settings: sound, speech, stations, the layer timers.
     void restartLayerTimers(const Settings& settings);
     void applyCloudPolicy(const std::optional<CloudPolicy>& previous, const CloudPolicy& next);
+    // The LAN server listens on the user's network only while the user has switched it on and
+    // the policy allows the phone station; otherwise it is stopped.
+    void syncLocalStationServer(const Settings& effective);
 
     // Source status rows (home_screen_state_status.cpp).
     void publishSourceStatus();

@@ -112,6 +112,22 @@ void HomeScreenState::refreshTts() {
     }
 }
 
+void HomeScreenState::setLocalStationEnabled(bool enabled) {
+    setMapOverlay([enabled](Settings settings) {
+        settings.localStationEnabled = enabled;
+        return settings;
+    });
+}
+
+void HomeScreenState::syncLocalStationServer(const Settings& effective) {
+    LocalStationServer& server = *m_session.services().localStations;
+    if (effective.localStationEnabled) {
+        server.start();
+    } else {
+        server.stop();
+    }
+}
+
 void HomeScreenState::applyCloudPolicy(const std::optional<CloudPolicy>& previous,
                                        const CloudPolicy& next) {
     HomeServices& services = m_session.services();
@@ -128,11 +144,7 @@ void HomeScreenState::applyCloudPolicy(const std::optional<CloudPolicy>& previou
     if (!previous || previous->allows(policy_key::kPlugins) != next.allows(policy_key::kPlugins)) {
         pluginRuntime().setCloudEnabled(next.allows(policy_key::kPlugins));
     }
-    if (stations(next, policy_key::kLocalStation) && next.allows(policy_key::kLocalStation)) {
-        services.localStations->start();
-    } else {
-        services.localStations->stop();
-    }
+    syncLocalStationServer(settings);
 
     const bool sourcesChanged = !previous || previous->disabledSources != next.disabledSources;
     if (!previous ||

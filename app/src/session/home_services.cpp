@@ -18,7 +18,6 @@
 #include "services/ntp/ntp_clock.h"
 #include "services/products/moment_tensors/feed_moment_tensor_service.h"
 #include "services/stations/live_station_feed.h"
-#include "services/unavailable/unavailable_station_services.h"
 
 namespace varnek {
 

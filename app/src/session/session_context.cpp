@@ -56,6 +56,8 @@ Settings SessionContext::effectiveSettings(const Settings& settings) const {
         settings.hypoEnabled && feature("hypocenter") && p.allows(policy_key::kStations);
     e.showLocalStationCard = settings.showLocalStationCard && station("localStation") &&
                              p.allows(policy_key::kLocalStation);
+    e.localStationEnabled = settings.localStationEnabled && station("localStation") &&
+                            p.allows(policy_key::kLocalStation);
     e.showWaveCountdown = settings.showWaveCountdown && feature("countdown");
     e.crashReporting = settings.crashReporting && feature("crashReporting");
     return e;

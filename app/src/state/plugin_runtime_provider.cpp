@@ -1,6 +1,6 @@
 #include "state/plugin_runtime_provider.h"
 
-#include "services/unavailable/unavailable_station_services.h"
+#include "services/unavailable/unavailable_plugin_runtime.h"
 
 namespace varnek {
 

@@ -102,7 +102,8 @@ const std::vector<std::string> kFileKeys{"localName",
                                          "obsPort",
                                          "obsTailSeconds",
                                          "obsMerge",
-                                         "obsFfmpegPath"};
+                                         "obsFfmpegPath",
+                                         "localStationEnabled"};
 
 const std::vector<std::string> kIntegerKeys{"soundPga1",
                                             "soundPga2",
@@ -194,6 +195,7 @@ Settings everyFieldChanged() {
     s.obsTailSeconds = 45;
     s.obsMerge = false;
     s.obsFfmpegPath = QStringLiteral("C:\\ffmpeg\\bin\\ffmpeg.exe");
+    s.localStationEnabled = true;
     return s;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -42,32 +43,38 @@ struct PageTexts {
     QString lastStep;
     QString waitingGps;
     QString threeSecondsAgo;
+    QString serverSwitch;
 };
 
 const PageTexts kLanguages[] = {
     {"zh", u"本地测站"_s, u"局域网服务未启动"_s, u"局域网服务运行中 · 2 个已连接"_s, u"正在启动…"_s,
      u"复制地址"_s, u"实时"_s, u"等待数据"_s,
-     u"4. 保持页面在前台，采集结果会每秒并入正常测站图层。"_s, u"等待 GPS"_s, u"3s 前"_s},
+     u"4. 保持页面在前台，采集结果会每秒并入正常测站图层。"_s, u"等待 GPS"_s, u"3s 前"_s,
+     u"启用局域网测站"_s},
     {"en", u"Local stations"_s, u"LAN service not running"_s,
      u"LAN service running · 2 connected"_s, u"Starting…"_s, u"Copy address"_s, u"Live"_s,
      u"Waiting for data"_s,
      u"4. Keep this page in the foreground; samples are merged into the normal station layer "
      u"every second."_s,
-     u"Waiting for GPS"_s, u"3s ago"_s},
+     u"Waiting for GPS"_s, u"3s ago"_s, u"Enable LAN station"_s},
     {"ja", u"ローカル観測点"_s, u"LAN サービスは停止中"_s, u"LAN サービス稼働中 · 2 接続"_s,
      u"起動中…"_s, u"アドレスをコピー"_s, u"リアルタイム"_s, u"データ待機"_s,
      u"4. この画面を前面に保つと、収集結果が毎秒通常の観測点レイヤーに反映されます。"_s,
-     u"GPS 待機"_s, u"3秒前"_s},
+     u"GPS 待機"_s, u"3秒前"_s, u"LAN 観測点を有効にする"_s},
     {"ko", u"로컬 관측소"_s, u"LAN 서비스 미실행"_s, u"LAN 서비스 실행 중 · 2개 연결"_s,
      u"시작 중…"_s, u"주소 복사"_s, u"실시간"_s, u"데이터 대기"_s,
      u"4. 이 화면을 전면에 두면 수집 결과가 매초 일반 관측소 레이어에 반영됩니다."_s, u"GPS 대기"_s,
-     u"3초 전"_s},
+     u"3초 전"_s, u"LAN 관측소 사용"_s},
 };
 
 class LocalStationPageTest : public ::testing::Test {
 protected:
     LocalStationPage& open(int width = 1'000) {
-        page = std::make_unique<LocalStationPage>(server, clock, [this] { ++backs; });
+        page = std::make_unique<LocalStationPage>(
+            server, clock,
+            LocalStationSwitch{.enabled = switchedOn,
+                               .setEnabled = [this](bool enabled) { switches << enabled; }},
+            [this] { ++backs; });
         page->resize(width, 1'600);
         page->show();
         return *page;
@@ -83,6 +90,9 @@ protected:
     }
     QString text(const QString& name) const { return label(name)->text(); }
     QPushButton* copyButton() const { return page->findChild<QPushButton*>(u"copyAddress"_s); }
+    QCheckBox* serverSwitch() const {
+        return page->findChild<QCheckBox*>(u"localStationEnabled"_s);
+    }
     const ShindoBlock::Look& tile() const {
         return page->findChild<ShindoBlock*>(u"intensityTile"_s)->look();
     }
@@ -94,6 +104,8 @@ protected:
     testing::VirtualClock clock;
     testing::RecordingLocalStationServer server{std::make_shared<QStringList>()};
     std::unique_ptr<LocalStationPage> page;
+    bool switchedOn = true;
+    QList<bool> switches;
     int backs = 0;
 };
 
@@ -108,6 +120,8 @@ TEST_F(LocalStationPageTest, ShowsTheServerAndTheStationInEveryLanguage) {
         server.snapshotValue = {};
         open();
         EXPECT_EQ(page->findChild<ClampedText*>(u"pageTitle"_s)->text(), texts.title);
+        EXPECT_EQ(serverSwitch()->text(), texts.serverSwitch);
+        EXPECT_TRUE(serverSwitch()->isChecked());
 
         // Stopped, and starting: no address yet, nothing to copy.
         EXPECT_EQ(text(u"serverStatus"_s), texts.notRunning);
@@ -151,6 +165,36 @@ TEST_F(LocalStationPageTest, ShowsTheServerAndTheStationInEveryLanguage) {
                   u"3. 将设备固定于硬质桌面或支架，顶部朝北；浏览器会按电子罗盘校正 N/E/U。"_s);
         EXPECT_EQ(text(u"usageStep4"_s), texts.lastStep);
     }
+}
+
+TEST_F(LocalStationPageTest, TheSwitchAsksForTheServerAndFollowsTheSettings) {
+    const testing::InterfaceLanguage language{u"en"_s};
+    switchedOn = false;
+    open();
+    EXPECT_FALSE(serverSwitch()->isChecked());
+    EXPECT_FALSE(label(u"serverUrl"_s)->isVisible()) << "switched off, nothing is starting";
+
+    QTest::mouseClick(serverSwitch(), Qt::LeftButton);
+    EXPECT_EQ(switches, QList<bool>{true});
+    page->setServerEnabled(true);
+    EXPECT_TRUE(serverSwitch()->isChecked());
+    EXPECT_EQ(text(u"serverUrl"_s), u"Starting…"_s);
+    EXPECT_TRUE(label(u"serverUrl"_s)->isVisible());
+
+    // The settings change elsewhere: the switch shows it and asks for nothing.
+    page->setServerEnabled(false);
+    EXPECT_FALSE(serverSwitch()->isChecked());
+    EXPECT_FALSE(label(u"serverUrl"_s)->isVisible());
+    QTest::mouseClick(serverSwitch(), Qt::LeftButton);
+    EXPECT_EQ(switches, (QList<bool>{true, true}));
+
+    // A new language rebuilds the card in the switch's position.
+    QWidget root;
+    provideAppLocalizations(root, AppLocale{u"zh"_s, {}, {}});
+    page->setParent(&root);
+    EXPECT_TRUE(serverSwitch()->isChecked());
+    EXPECT_EQ(serverSwitch()->text(), u"启用局域网测站"_s);
+    page->setParent(nullptr);
 }
 
 TEST_F(LocalStationPageTest, TakesTheLanguageOfTheTreeItJoins) {

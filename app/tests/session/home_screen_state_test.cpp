@@ -135,7 +135,7 @@ TEST_F(HomeScreenStateTest, FirstRunStartsEveryServiceInOrderBeforeTheWizard) {
                              "dmdata.initialize",
                              "dmdata.configure 0,1,1,1",
                              "monitoring.optIn 0",
-                             "localStation.start",
+                             "localStation.stop",
                              "window.setMinimizeToTray true",
                              "deviceId.load",
                              "deviceId.attach VK-0000-1111-2222",
@@ -214,6 +214,9 @@ TEST_F(HomeScreenStateTest, RemovedDuringTheSettingsLoadRunsNothingAfterIt) {
 }
 
 TEST_F(HomeScreenStateTest, DisposeStopsTheProcessWideServicesOnlyOnAnUpdateOrARestriction) {
+    Settings settings;
+    settings.localStationEnabled = true;
+    writeSettings(settings);
     struct Case {
         const char* name;
         qint64 minimumBuild;
@@ -274,7 +277,7 @@ TEST_F(HomeScreenStateTest, PolicyListenerActsOnlyOnChangedDisabledSetsOnceReady
     EXPECT_TRUE(scope.watch(earthquakeProvider)->events.isEmpty());
     EXPECT_TRUE(scope.watch(earthquakeProvider)->tsunami.isEmpty());
     EXPECT_EQ(scope.watch(jmaXmlReportsProvider)->size(), 1) << "JMA XML stays";
-    EXPECT_TRUE(logSince(before).contains("localStation.start"));
+    EXPECT_TRUE(logSince(before).contains("localStation.stop")) << "its switch is off";
     EXPECT_FALSE(logSince(before).contains("plugins.setCloudEnabled 1"))
         << "the plugin permission did not change";
 
@@ -284,6 +287,9 @@ TEST_F(HomeScreenStateTest, PolicyListenerActsOnlyOnChangedDisabledSetsOnceReady
 }
 
 TEST_F(HomeScreenStateTest, PolicyChangesAndImportsBeforeTheStartUpIsReadyAreLeftToIt) {
+    Settings settings;
+    settings.localStationEnabled = true;
+    writeSettings(settings);
     HomeScreenState state(scope, home.services());
     AggregationService* const first = state.aggregation();
     CloudPolicy policy;
@@ -298,7 +304,7 @@ TEST_F(HomeScreenStateTest, PolicyChangesAndImportsBeforeTheStartUpIsReadyAreLef
     ASSERT_TRUE(state.ready());
     EXPECT_EQ(state.aggregation(), first) << "not rebuilt by the listener";
     EXPECT_EQ(count("localStation.start"), 0) << "the start-up read the current policy itself";
-    EXPECT_EQ(count("localStation.stop"), 0);
+    EXPECT_EQ(count("localStation.stop"), 1) << "once, by the start-up";
     EXPECT_EQ(count("window.setMinimizeToTray true"), 1) << "the import was not applied";
 
     imports.setState(2);
@@ -383,6 +389,9 @@ const std::vector<GatedField>& gatedFields() {
         {"showLocalStationCard",
          &Settings::showLocalStationCard,
          {"stations", "source:localStation", "localStation"}},
+        {"localStationEnabled",
+         &Settings::localStationEnabled,
+         {"stations", "source:localStation", "localStation"}},
         {"showWaveCountdown", &Settings::showWaveCountdown, {"countdown"}},
         {"crashReporting", &Settings::crashReporting, {"crashReporting"}},
     };
@@ -423,7 +432,7 @@ TEST_F(HomeScreenStateTest, EffectiveSettingsSwitchOffExactlyWhatThePolicyPauses
     const HomeScreenState& state = *started;
     const Settings on = everythingOn();
     EXPECT_EQ(offFields(state.effectiveSettings(on)), QStringList{});
-    ASSERT_EQ(gatedFields().size(), 23U);
+    ASSERT_EQ(gatedFields().size(), 24U);
 
     for (const GatedField& gated : gatedFields()) {
         for (const char* key : gated.keys) {
@@ -438,13 +447,37 @@ TEST_F(HomeScreenStateTest, EffectiveSettingsSwitchOffExactlyWhatThePolicyPauses
     publishPolicy(disabling(QStringLiteral("stations")));
     EXPECT_EQ(offFields(state.effectiveSettings(on)),
               (QStringList{"showKnet", "showSnet", "showSeisjs", "showPalert", "showKma",
-                           "hypoEnabled", "showLocalStationCard"}));
+                           "hypoEnabled", "showLocalStationCard", "localStationEnabled"}));
     publishPolicy(disabling(QStringLiteral("source:kmaStations")));
     EXPECT_EQ(offFields(state.effectiveSettings(on)), QStringList{"showKma"});
     publishPolicy({});
     Settings off = on;
     off.showKnet = false;
     EXPECT_FALSE(state.effectiveSettings(off).showKnet) << "the policy never switches a setting on";
+}
+
+TEST_F(HomeScreenStateTest, TheLanStationListensOnlyWhileItsSwitchIsOnAndThePolicyAllows) {
+    const auto state = start();
+    EXPECT_FALSE(home.localStations.isRunning()) << "off by default";
+    EXPECT_EQ(count("localStation.start"), 0);
+
+    state->setLocalStationEnabled(true);
+    EXPECT_TRUE(home.localStations.isRunning());
+    EXPECT_TRUE(testing::eventually([this] {
+        return settingsFile().value(QStringLiteral("localStationEnabled")).toBool();
+    })) << "the switch is saved";
+
+    publishPolicy(disabling(QStringLiteral("localStation")));
+    EXPECT_FALSE(home.localStations.isRunning()) << "the policy withdraws it";
+    publishPolicy({});
+    EXPECT_TRUE(home.localStations.isRunning()) << "and gives it back while the switch is on";
+
+    state->setLocalStationEnabled(false);
+    EXPECT_FALSE(home.localStations.isRunning());
+    const qsizetype before = home.log->size();
+    publishPolicy(disabling(QStringLiteral("source:knet")));
+    EXPECT_FALSE(logSince(before).contains("localStation.start"))
+        << "a policy change starts nothing";
 }
 
 TEST_F(HomeScreenStateTest, SavesWriteTheUsersOwnValuesWhileDecisionsUseTheEffectiveOnes) {

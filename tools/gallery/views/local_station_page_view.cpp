@@ -23,7 +23,8 @@ public:
         : m_server(std::move(snapshot), std::move(state)) {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new LocalStationPage(m_server, context.clock, {}, this));
+        layout->addWidget(
+            new LocalStationPage(m_server, context.clock, {.enabled = true}, {}, this));
     }
 
 private:

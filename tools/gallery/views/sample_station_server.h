@@ -29,6 +29,7 @@ public:
         : m_snapshot(std::move(snapshot)), m_state(std::move(state)) {}
     QCoro::Task<void> start() override { co_return; }
     void stop() override {}
+    void dispose() override {}
     bool isRunning() const override { return m_state.running; }
     std::optional<QString> error() const override { return m_state.error; }
     int clients() const override { return m_state.clients; }

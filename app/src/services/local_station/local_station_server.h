@@ -24,8 +24,11 @@ public:
 
     // Starts it once; concurrent calls share one start. A failure becomes error().
     virtual QCoro::Task<void> start() = 0;
-    // Closes every socket and the server; clears the address and the error.
+    // Closes every socket and the server; clears the address and the error. The station's data
+    // stay.
     virtual void stop() = 0;
+    // Stops without waiting and tells no one any more.
+    virtual void dispose() = 0;
     virtual bool isRunning() const = 0;
     virtual std::optional<QString> error() const = 0;
     // Connected phones.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "clock/clock.h"
+#include "net/http_reason_phrase.h"
 #include "services/peers/lan_request_head.h"
 #include "services/peers/socket_wait.h"
 
@@ -17,16 +18,7 @@ namespace {
 constexpr qint64 kLanFlushLimitMs = 2'000;
 
 QByteArray reasonOf(int status) {
-    switch (status) {
-        case 200:
-            return "OK";
-        case 403:
-            return "Forbidden";
-        case 404:
-            return "Not Found";
-        default:
-            return "Error";
-    }
+    return http_reason_phrase::of(status).value_or(QStringLiteral("Error")).toLatin1();
 }
 
 }  // namespace
@@ -73,6 +65,25 @@ QCoro::Task<void> LanRequest::respond(int status, QList<QPair<QByteArray, QByteA
     }
 }
 
+QTcpSocket* LanRequest::release() {
+    if (!m_socket || m_headSent) {
+        return nullptr;
+    }
+    QTcpSocket* socket = m_socket;
+    m_socket.clear();
+    m_headSent = true;
+    // Taken out of the server whole: no longer its child (closeNow would delete it under its new
+    // owner), no longer watched by the listener, its head limit gone and its end no longer ours.
+    if (QObject* listener = socket->parent()) {
+        socket->disconnect(listener);
+        listener->disconnect(socket);
+    }
+    socket->setParent(nullptr);
+    delete socket->findChild<ClockTimer*>();
+    QObject::disconnect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+    return socket;
+}
+
 QCoro::Task<void> LanRequest::close() {
     if (!m_socket) {
         co_return;
@@ -88,25 +99,27 @@ QCoro::Task<void> LanRequest::close() {
     }
 }
 
-LanCacheServer::LanCacheServer(Clock& clock, Handler handler)
-    : m_clock(clock), m_handler(std::move(handler)) {
-    connect(&m_server, &QTcpServer::newConnection, this, &LanCacheServer::accept);
-    connect(&m_server, &QTcpServer::acceptError, this, &LanCacheServer::acceptFailed);
+LanCacheServer::LanCacheServer(Clock& clock, Handler handler, std::unique_ptr<QTcpServer> server)
+    : m_clock(clock), m_handler(std::move(handler)), m_server(std::move(server)) {
+    connect(m_server.get(), &QTcpServer::newConnection, this, &LanCacheServer::accept);
+    // A TLS server queues a connection only once its handshake is done, after newConnection.
+    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, &LanCacheServer::accept);
+    connect(m_server.get(), &QTcpServer::acceptError, this, &LanCacheServer::acceptFailed);
 }
 
 LanCacheServer::~LanCacheServer() {
     closeNow();
 }
 
-bool LanCacheServer::listen(const QHostAddress& address) {
-    return m_server.listen(address, 0);
+bool LanCacheServer::listen(const QHostAddress& address, quint16 port) {
+    return m_server->listen(address, port);
 }
 
 void LanCacheServer::closeNow() {
     m_acceptRest.reset();
-    m_server.close();
+    m_server->close();
     // The connections are the server's children: dropping them aborts them.
-    const QList<QTcpSocket*> open = m_server.findChildren<QTcpSocket*>();
+    const QList<QTcpSocket*> open = m_server->findChildren<QTcpSocket*>();
     for (QTcpSocket* socket : open) {
         socket->abort();
         delete socket;
@@ -114,7 +127,7 @@ void LanCacheServer::closeNow() {
 }
 
 void LanCacheServer::accept() {
-    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         m_acceptFailing = false;
         const QHostAddress remote = socket->peerAddress();
         if (hasRoomFor(remote)) {
@@ -188,7 +201,7 @@ void LanCacheServer::acceptFailed(QAbstractSocket::SocketError error) {
     // Said once until a connection is accepted again, however often the rest ends in failure.
     if (!std::exchange(m_acceptFailing, true)) {
         qWarning().noquote() << "LAN cache server cannot accept connections:"
-                             << m_server.errorString() << "(" << error << "); trying again every"
+                             << m_server->errorString() << "(" << error << "); trying again every"
                              << kAcceptRestMs << "ms";
     }
     if (m_acceptRest) {
@@ -198,7 +211,7 @@ void LanCacheServer::acceptFailed(QAbstractSocket::SocketError error) {
     m_acceptRest->setSingleShot(true);
     connect(m_acceptRest.get(), &ClockTimer::timeout, this, [this] {
         m_acceptRest.release()->deleteLater();
-        m_server.resumeAccepting();
+        m_server->resumeAccepting();
     });
     m_acceptRest->start(kAcceptRestMs);
 }
@@ -209,20 +222,25 @@ void LanCacheServer::readHead(QTcpSocket* socket) {
     if (reading.outcome == LanHeadReading::Outcome::NeedMore) {
         return;
     }
-    if (reading.outcome == LanHeadReading::Outcome::Refused) {
-        socket->abort();
-        socket->deleteLater();
-        return;
-    }
-    socket->skip(reading.length);
-    // The head is taken: the answer owns the connection from here.
+    // The head is taken: the answer owns the connection from here. The head stays unread, so
+    // that an upgrade can read it again; no request of ours has a body behind it.
     disconnect(socket, &QIODevice::readyRead, socket, nullptr);
     if (ClockTimer* timer = socket->findChild<ClockTimer*>()) {
         timer->stop();
     }
+    if (reading.outcome == LanHeadReading::Outcome::Refused) {
+        answerBadRequest(socket);
+        return;
+    }
     LanRequestHead& head = reading.head;
     m_handler(std::make_shared<LanRequest>(m_clock, socket, std::move(head.method),
                                            std::move(head.target), std::move(head.headers)));
+}
+
+QCoro::Task<void> LanCacheServer::answerBadRequest(QTcpSocket* socket) {
+    LanRequest request(m_clock, socket, {}, {}, {});
+    co_await request.respond(400);
+    co_await request.close();
 }
 
 }  // namespace varnek

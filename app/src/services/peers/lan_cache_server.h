@@ -42,6 +42,10 @@ public:
                               QByteArray body = {});
     // Closes the connection, waiting at most 2 s for it to go.
     QCoro::Task<void> close();
+    // Hands the connection, its head still unread, to a new owner (a WebSocket upgrade): it is
+    // no longer the listener's, has no head limit and is not deleted when it ends; it still
+    // counts against the caps while it lives. Null once answered, closed or gone.
+    QTcpSocket* release();
 
 private:
     Clock& m_clock;
@@ -53,8 +57,11 @@ private:
     bool m_headSent = false;
 };
 
-// A small plain-HTTP/1.1 server: one request per connection, no compression,
-// no request bodies. Any neighbour may connect, so what one can hold is
+// A small HTTP/1.1 server: one request per connection, no compression, no
+// request bodies; plain, or over TLS with a QSslServer, which hands over a
+// connection once its handshake is done. A head that is not one of ours, or
+// longer than 16 KiB, gets 400 and the connection closes. Any neighbour may
+// connect, so what one can hold is
 // bounded: a connection's whole head must arrive within 10 s of its accept
 // (a byte now and then does not keep it open), and beyond 32 open connections,
 // or 4 from one address, a new one is closed as soon as it is accepted.
@@ -68,13 +75,17 @@ public:
     // How long accepting rests after the system refused one (no descriptors left, say).
     static constexpr qint64 kAcceptRestMs = 1'000;
 
-    LanCacheServer(Clock& clock, Handler handler);
+    LanCacheServer(Clock& clock, Handler handler,
+                   std::unique_ptr<QTcpServer> server = std::make_unique<QTcpServer>());
     ~LanCacheServer() override;
 
-    // Listens on address with a port the system picks; false when it cannot.
-    bool listen(const QHostAddress& address);
-    QHostAddress address() const { return m_server.serverAddress(); }
-    quint16 port() const { return m_server.serverPort(); }
+    // Listens on address at port, 0 for one the system picks; false when it cannot, with the
+    // reason in listenError and listenErrorText.
+    bool listen(const QHostAddress& address, quint16 port = 0);
+    QAbstractSocket::SocketError listenError() const { return m_server->serverError(); }
+    QString listenErrorText() const { return m_server->errorString(); }
+    QHostAddress address() const { return m_server->serverAddress(); }
+    quint16 port() const { return m_server->serverPort(); }
     // Stops listening and drops every open connection.
     void closeNow();
 
@@ -87,10 +98,11 @@ private:
     void forget(const QHostAddress& remote);
     void acceptFailed(QAbstractSocket::SocketError error);
     void readHead(QTcpSocket* socket);
+    QCoro::Task<void> answerBadRequest(QTcpSocket* socket);
 
     Clock& m_clock;
     Handler m_handler;
-    QTcpServer m_server;
+    std::unique_ptr<QTcpServer> m_server;
     int m_open = 0;
     QHash<QHostAddress, int> m_openFrom;
     // Refusals since the server was last empty; only the first is logged.

@@ -100,12 +100,27 @@ QCoro::Task<void> HomeScreen::openLocalStationPage() {
     if (!policy.allows(feature) || !HomeScreenState::stations(policy, feature)) {
         co_return;
     }
-    QWidget* page =
-        pushGated(feature, feature,
-                  [&server = m_state->localStations(), &clock = m_scope.read(clockProvider).get(),
-                   close = popperOf(*this)] {
-                      return std::make_unique<LocalStationPage>(server, clock, close);
-                  });
+    QWidget* page = pushGated(
+        feature, feature,
+        [&scope = m_scope, state = QPointer<HomeScreenState>(m_state),
+         &server = m_state->localStations(), &clock = m_scope.read(clockProvider).get(),
+         close = popperOf(*this)] {
+            const LocalStationSwitch serverSwitch{
+                .enabled = scope.watch(settingsProvider)->localStationEnabled,
+                .setEnabled =
+                    [state](bool enabled) {
+                        if (state) {
+                            state->setLocalStationEnabled(enabled);
+                        }
+                    },
+            };
+            auto page = std::make_unique<LocalStationPage>(server, clock, serverSwitch, close);
+            scope.listen(settingsProvider, page.get(),
+                         [shown = page.get()](const std::shared_ptr<const Settings>& next) {
+                             shown->setServerEnabled(next->localStationEnabled);
+                         });
+            return page;
+        });
     // Named, not a temporary of the co_await: GCC 12 destroys such a temporary twice, and a
     // QPointer released twice frees its tracking block under the live page.
     PageClosedAwaiter closed{page};

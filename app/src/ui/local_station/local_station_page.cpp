@@ -137,8 +137,13 @@ LocalStationPage::UsageCard::UsageCard(QWidget* parent) : CardFrame(parent) {
 }
 
 LocalStationPage::LocalStationPage(LocalStationServer& server, Clock& clock,
-                                   std::function<void()> onBack, QWidget* parent)
-    : QWidget(parent), m_server(server), m_clock(clock), m_onBack(std::move(onBack)) {
+                                   LocalStationSwitch serverSwitch, std::function<void()> onBack,
+                                   QWidget* parent)
+    : QWidget(parent),
+      m_server(server),
+      m_clock(clock),
+      m_switch(std::move(serverSwitch)),
+      m_onBack(std::move(onBack)) {
     setObjectName(QStringLiteral("localStationPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -160,7 +165,14 @@ void LocalStationPage::build() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    m_serverCard = new ServerCard(cards);
+    m_serverCard = new ServerCard(
+        [this](bool enabled) {
+            m_switch.enabled = enabled;
+            if (m_switch.setEnabled) {
+                m_switch.setEnabled(enabled);
+            }
+        },
+        cards);
     m_header = new Header(cards);
     m_metrics = new Metrics(cards);
     const auto& traceColors = LocalStationChart::kTraceColors;
@@ -202,8 +214,13 @@ bool LocalStationPage::event(QEvent* event) {
 
 LocalStationPage::~LocalStationPage() = default;
 
+void LocalStationPage::setServerEnabled(bool enabled) {
+    m_switch.enabled = enabled;
+    rebuild();
+}
+
 void LocalStationPage::rebuild() {
-    m_serverCard->refresh(m_server);
+    m_serverCard->refresh(m_server, m_switch.enabled);
     const LocalStationSnapshot snapshot = m_server.snapshot();
     const qint64 nowMs = m_clock.nowMs();
     m_header->refresh(snapshot, snapshot.isLive(nowMs));

@@ -11,6 +11,12 @@ class LocalStationServer;
 class LocalSpectrumChart;
 class LocalWaveformChart;
 
+// The user's switch for the LAN server: whether it may listen, and how to change that.
+struct LocalStationSwitch {
+    bool enabled = false;
+    std::function<void(bool enabled)> setEnabled;
+};
+
 // The phone station in full: the LAN server with its one-time address, the station's name,
 // liveness, intensity and readings, its live waveform and spectrum, and how to connect a
 // phone. It shows one snapshot of the server, taken anew at each change the server tells.
@@ -19,9 +25,12 @@ class LocalStationPage : public QWidget {
 public:
     static constexpr int kMaxWidth = 1'080;
 
-    LocalStationPage(LocalStationServer& server, Clock& clock, std::function<void()> onBack,
-                     QWidget* parent = nullptr);
+    LocalStationPage(LocalStationServer& server, Clock& clock, LocalStationSwitch serverSwitch,
+                     std::function<void()> onBack, QWidget* parent = nullptr);
     ~LocalStationPage() override;
+
+    // Shows the switch in this position, as the settings now hold it.
+    void setServerEnabled(bool enabled);
 
 protected:
     bool event(QEvent* event) override;
@@ -40,6 +49,7 @@ private:
 
     LocalStationServer& m_server;
     Clock& m_clock;
+    LocalStationSwitch m_switch;
     std::function<void()> m_onBack;
     QWidget* m_frame = nullptr;
     ServerCard* m_serverCard = nullptr;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 #include "ui/cards/card_parts.h"
 #include "ui/local_station/local_station_page.h"
 
@@ -19,21 +21,23 @@ namespace varnek {
 class GlyphView;
 class LocalStationServer;
 class ShindoBlock;
+class SwitchRow;
 struct LocalStationSnapshot;
 
 namespace card_parts {
 class Pill;
 }
 
-// The LAN server: running or not with its phones, the address or a stand-in, the last error
-// and the copy button.
+// The LAN server: the user's switch, running or not with its phones, the address or a
+// stand-in, the last error and the copy button.
 class LocalStationPage::ServerCard : public card_parts::CardFrame {
     Q_OBJECT
 public:
-    explicit ServerCard(QWidget* parent);
-    void refresh(const LocalStationServer& server);
+    ServerCard(const std::function<void(bool enabled)>& setEnabled, QWidget* parent);
+    void refresh(const LocalStationServer& server, bool enabled);
 
 private:
+    SwitchRow* m_switch;
     GlyphView* m_icon;
     QLabel* m_status;
     QLabel* m_url;

@@ -4,14 +4,17 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "services/local_station/local_station_server.h"
 #include "texts/localized_text.h"
 #include "theme/material_icons.h"
 #include "ui/language/view_language.h"
+#include "ui/language/view_texts.h"
 #include "ui/local_station/local_station_page_parts.h"
 #include "ui/local_station/local_station_views.h"
+#include "ui/settings/controls/switch_row.h"
 #include "ui/settings/setup_wizard_parts.h"
 #include "ui/widgets/glyph_view.h"
 #include "ui/widgets/view_theme.h"
@@ -56,10 +59,16 @@ void styleCard(card_parts::CardFrame& card) {
 
 }  // namespace local_station_page
 
-LocalStationPage::ServerCard::ServerCard(QWidget* parent) : CardFrame(parent) {
+LocalStationPage::ServerCard::ServerCard(const std::function<void(bool enabled)>& setEnabled,
+                                         QWidget* parent)
+    : CardFrame(parent) {
     setObjectName(QStringLiteral("serverCard"));
     local_station_page::styleCard(*this);
     const ColorScheme& colors = viewTheme(*this)->colors;
+
+    m_switch = new SwitchRow(viewTexts(this)->localStationEnabled(), this);
+    m_switch->setObjectName(QStringLiteral("localStationEnabled"));
+    connect(m_switch, &QAbstractButton::toggled, this, setEnabled);
 
     m_icon = new GlyphView(QString(), QColor(), kStatusIconSize, this);
     m_icon->setObjectName(QStringLiteral("serverIcon"));
@@ -89,14 +98,19 @@ LocalStationPage::ServerCard::ServerCard(QWidget* parent) : CardFrame(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(8);
+    column->addWidget(m_switch);
     column->addLayout(statusRow);
     column->addWidget(m_url);
     column->addWidget(m_error);
     column->addWidget(m_copy, 0, Qt::AlignLeft);
 }
 
-void LocalStationPage::ServerCard::refresh(const LocalStationServer& server) {
+void LocalStationPage::ServerCard::refresh(const LocalStationServer& server, bool enabled) {
     const ColorScheme& colors = viewTheme(*this)->colors;
+    {
+        const QSignalBlocker quiet(m_switch);
+        m_switch->setChecked(enabled);
+    }
     if (server.isRunning()) {
         m_icon->setGlyph(QStringLiteral("wifi_tethering"), kRunningGreen);
         m_status->setText(text(kRunningBefore, *this) + QString::number(server.clients()) +
@@ -108,6 +122,8 @@ void LocalStationPage::ServerCard::refresh(const LocalStationServer& server) {
     m_copyUrl = server.url();
     const bool hasUrl = !m_copyUrl.isEmpty();
     m_url->setText(hasUrl ? m_copyUrl : text(kStarting, *this));
+    // Switched off, nothing is starting: no stand-in for an address that will not come.
+    m_url->setVisible(hasUrl || enabled);
     m_url->setTextInteractionFlags(hasUrl ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
     const std::optional<QString> error = server.error();
     m_error->setText(error.value_or(QString()));

@@ -129,6 +129,7 @@ public:
     explicit RecordingLocalStationServer(CallLog log) : m_log(std::move(log)) {}
     QCoro::Task<void> start() override;
     void stop() override;
+    void dispose() override { m_log->append(QStringLiteral("localStations.dispose")); }
     bool isRunning() const override { return m_running; }
     std::optional<QString> error() const override { return errorValue; }
     int clients() const override { return clientsValue; }

@@ -1,29 +1,18 @@
 #include "support/servers/tls_identity.h"
 
 #include <openssl/evp.h>
-#include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-#include <functional>
 #include <memory>
 #include <stdexcept>
+
+#include "crypto/openssl_pem.h"
+#include "crypto/openssl_ptr.h"
 
 namespace varnek::testing {
 
 namespace {
-
-template <auto Free>
-struct Deleter {
-    template <typename T>
-    void operator()(T* object) const {
-        Free(object);
-    }
-};
-using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;
-using CertPtr = std::unique_ptr<X509, Deleter<X509_free>>;
-using BioPtr = std::unique_ptr<BIO, Deleter<BIO_free>>;
-using ExtPtr = std::unique_ptr<X509_EXTENSION, Deleter<X509_EXTENSION_free>>;
 
 void check(bool ok, const char* what) {
     if (!ok) {
@@ -31,20 +20,12 @@ void check(bool ok, const char* what) {
     }
 }
 
-QByteArray pemOf(const std::function<int(BIO*)>& write) {
-    const BioPtr bio(BIO_new(BIO_s_mem()));
-    check(bio && write(bio.get()) == 1, "PEM encoding");
-    char* data = nullptr;
-    const long size = BIO_get_mem_data(bio.get(), &data);
-    return QByteArray(data, static_cast<qsizetype>(size));
-}
-
 }  // namespace
 
 TlsIdentity TlsIdentity::throwaway() {
-    const KeyPtr key(EVP_EC_gen("P-256"));
+    const openssl::KeyPtr key(EVP_EC_gen("P-256"));
     check(key != nullptr, "key generation");
-    const CertPtr cert(X509_new());
+    const openssl::CertPtr cert(X509_new());
     check(cert != nullptr, "certificate");
     X509_set_version(cert.get(), 2);
     ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1);
@@ -60,15 +41,13 @@ TlsIdentity TlsIdentity::throwaway() {
     X509V3_set_ctx(&context, cert.get(), cert.get(), nullptr, nullptr, 0);
     for (const auto& [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"},
                                      std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
-        const ExtPtr extension(X509V3_EXT_conf_nid(nullptr, &context, nid, value));
+        const openssl::ExtPtr extension(X509V3_EXT_conf_nid(nullptr, &context, nid, value));
         check(extension && X509_add_ext(cert.get(), extension.get(), -1) == 1, "extension");
     }
     check(X509_sign(cert.get(), key.get(), EVP_sha256()) > 0, "signing");
 
-    const QByteArray certPem = pemOf([&](BIO* bio) { return PEM_write_bio_X509(bio, cert.get()); });
-    const QByteArray keyPem = pemOf([&](BIO* bio) {
-        return PEM_write_bio_PrivateKey(bio, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
-    });
+    const QByteArray certPem = openssl::certificatePem(cert.get());
+    const QByteArray keyPem = openssl::privateKeyPem(key.get());
     TlsIdentity identity{QSslCertificate(certPem, QSsl::Pem), QSslKey(keyPem, QSsl::Ec)};
     check(!identity.certificate.isNull() && !identity.key.isNull(), "Qt import");
     return identity;

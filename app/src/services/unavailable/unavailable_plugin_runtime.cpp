@@ -1,19 +1,6 @@
-#include "services/unavailable/unavailable_station_services.h"
+#include "services/unavailable/unavailable_plugin_runtime.h"
 
 namespace varnek {
-
-QCoro::Task<void> UnavailableLocalStationServer::start() {
-    m_error = QString::fromUtf8(kReason);
-    Q_EMIT changed();
-    co_return;
-}
-
-void UnavailableLocalStationServer::stop() {
-    if (m_error) {
-        m_error.reset();
-        Q_EMIT changed();
-    }
-}
 
 QCoro::Task<void> UnavailablePluginRuntime::start() {
     if (m_cloudEnabled) {
