@@ -22,7 +22,7 @@ set(VARNEK_FUZZ_TARGETS
   ntp_time_answer:messages obs_messages:messages monitoring_config:messages
   jshis_cache_file:jshis
   local_stores:stores
-  plugins_protocol:plugins)
+  plugins_protocol:plugins plugins_package:plugins)
 
 #   varnek_for_each_fuzz_target(<function>): calls <function>(<name> <library>)
 #   for every fuzz target, in the order above.

@@ -1,9 +1,10 @@
 // The records the program keeps on the user's machine: device.json in the data folder, and the
-// account session and DMDATA credentials in the secure store (or the older credentials file).
-// Another program, a full disk or an older version can leave any bytes there. The first byte
-// picks the record: 0 device.json, 1 the session, 2 the credentials. A record that reads writes
-// back to one that reads the same; one that does not read gives none (the credentials: an
-// unbound record), and never an error.
+// account session and DMDATA credentials in the secure store (or the older credentials file),
+// and plugins_state.json in the plugin folder. Another program, a full disk or an older version
+// can leave any bytes there. The first byte picks the record: 0 device.json, 1 the session, 2 the
+// credentials, 3 the plugin store. A record that reads writes back to one that reads the same;
+// one that does not read gives none (the credentials: an unbound record; the plugin store: the
+// empty store), and never an error.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -13,6 +14,7 @@
 
 #include "config/device_record.h"
 #include "fuzz_promise.h"
+#include "plugins/state/plugin_store_data.h"
 #include "services/account/cloud_session_record.h"
 #include "services/dmdata/auth/dmdata_credentials.h"
 
@@ -56,6 +58,17 @@ void readCredentials(const QByteArray& content) {
             "credentials written back read the same");
 }
 
+void readPluginStore(const QByteArray& content) {
+    const PluginStoreData store = PluginStoreData::decode(content);
+    for (const PluginState& state : store.states.values) {
+        if (state.lastUpdate && !writableInstant(state.lastUpdate->toMSecsSinceEpoch())) {
+            return;
+        }
+    }
+    promise(PluginStoreData::decode(store.encode()) == store,
+            "a plugin store written back reads the same");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -63,15 +76,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const QByteArray content(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
         case 0:
             readDevice(content);
             break;
         case 1:
             readSession(content);
             break;
-        default:
+        case 2:
             readCredentials(content);
+            break;
+        default:
+            readPluginStore(content);
             break;
     }
     return 0;

@@ -507,7 +507,15 @@ def store_seeds():
         b"\2" + json.dumps(credentials).encode(),
         b"\2" + b'{"mode":"OAuth2","apiKey":null,"clientId":12,"expiresAtMs":1.9,'
                  b'"boundAtMs":18446744073709551615}',
-        b"\2" + b'{"expiresAtMs":"x"}'])
+        b"\2" + b'{"expiresAtMs":"x"}',
+        b"\3" + json.dumps({"version": 1, "states": {
+            "quake-feed": {"enabled": True, "lastUpdate": "2025-03-01T08:15:30.123",
+                           "lastError": None, "fetchCount": 12, "errorCount": 0},
+            "off": {"enabled": "true", "lastUpdate": "yesterday", "lastError": 5,
+                    "fetchCount": "7", "errorCount": 6.6}},
+            "configs": {"quake-feed": {"apiKey": "k", "minMag": 2.5}, "off": [1]}},
+            indent=2, ensure_ascii=False).encode(),
+        b"\3" + b" \n", b"\3" + b"null", b"\3" + b'{"states": {"a": 5, "b": {"fetchCount": 1e300}}}'])
 
 
 def plugin_seeds():
@@ -539,6 +547,53 @@ def plugin_seeds():
         '{"events": [{"id": "a"}]}\n' + nested(300), "[" + nested(256) + "]"])
 
 
+def package_seeds():
+    # .vke packages: a sample plugin, and the hostile forms the reader refuses: traversal, a link
+    # entry, a duplicate path, an entry declaring over 8 MiB, a size that lies.
+    manifest = json.dumps({"schema": 1, "id": "sample", "name": "Sample", "version": "1.0.0",
+                           "capabilities": ["events"], "transport": {"type": "file",
+                                                                      "file": "data.json"},
+                           "settings": [{"key": "minMag", "type": "number", "default": 3}]})
+
+    def package(entries, compression=zipfile.ZIP_DEFLATED):
+        packed = io.BytesIO()
+        with zipfile.ZipFile(packed, "w", compression) as archive:
+            for name, data, mode in entries:
+                info = zipfile.ZipInfo(name, date_time=(2025, 3, 1, 8, 15, 30))
+                info.compress_type = compression
+                info.create_system = 3
+                info.external_attr = mode << 16
+                archive.writestr(info, data)
+        return packed.getvalue()
+
+    def declaring(archive: bytes, size: int) -> bytes:
+        # Rewrites the inflated size of every entry, in its local header and the directory.
+        data = bytearray(archive)
+        for signature, offset in ((b"PK\3\4", 22), (b"PK\1\2", 24)):
+            at = data.find(signature)
+            while at >= 0:
+                struct.pack_into("<I", data, at + offset, size)
+                at = data.find(signature, at + 4)
+        return bytes(data)
+
+    file = 0o100644
+    sample = [("plugin.json", manifest, file), ("data.json", '{"events": []}', file),
+              ("bin/", "", 0o040755), ("bin\\run.sh", "#!/bin/sh\n", 0o100755)]
+    write("plugins_package", [
+        package(sample), package(sample, zipfile.ZIP_STORED),
+        package([("plugin.json", manifest, file), ("../evil.sh", "x", file)]),
+        package([("plugin.json", manifest, file), ("/etc/cron.d/x", "x", file)]),
+        package([("plugin.json", manifest, file), ("C:/x", "x", file)]),
+        package([("plugin.json", manifest, file), ("evil", "/etc/passwd", 0o120777)]),
+        package([("plugin.json", manifest, file),
+                 ("plugin.json", manifest.replace("sample", "other"), file)]),
+        package([("plugin.json", manifest, file), ("big.bin", bytes(8 * 1024 * 1024 + 1), file)]),
+        declaring(package([("plugin.json", manifest, file)], zipfile.ZIP_STORED), 100),
+        package([("sub/plugin.json", manifest, file)]),
+        package([("plugin.json", '{"schema": 1, "id": "Bad Id", "name": ""}', file)]),
+        package([("plugin.json", b'{"name": "\xff"}', file)])])
+
+
 core_seeds()
 feed_seeds()
 bulletin_feed_seeds()
@@ -562,3 +617,4 @@ oauth_callback_seeds()
 rtc_seeds()
 store_seeds()
 plugin_seeds()
+package_seeds()

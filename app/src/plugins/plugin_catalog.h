@@ -1,48 +1,28 @@
 #pragma once
 
-#include <QDateTime>
 #include <QList>
-#include <QMap>
 #include <QString>
 #include <QtGlobal>
 
-#include <optional>
-
-#include "plugins/manifest/plugin_manifest.h"
+#include "io/insertion_ordered_map.h"
+#include "plugins/state/installed_plugin.h"
+#include "plugins/state/plugin_state.h"
 #include "reactive/provider_scope.h"
 
 namespace varnek {
 
-// The run condition of one plugin.
-enum class PluginHealth { disabled, starting, ok, error, idle };
-
-// The run state of one plugin.
-struct PluginState {
-    QString id{};
-    bool enabled = false;
-    PluginHealth health = PluginHealth::disabled;
-    std::optional<QDateTime> lastUpdate{};  // when the last delivery was applied
-    std::optional<QString> lastError{};
-    QString message{};  // one-line status shown with the plugin
-    qint64 payloadBytes = 0;
-    qint64 fetchCount = 0;
-    qint64 errorCount = 0;
-};
-
-// One plugin found by discovery.
-struct InstalledPlugin {
-    PluginManifest manifest{};
-    QString directory{};
-};
-
 // The installed plugins for the user interface, in discovery order, with their run states.
 struct PluginCatalog {
     QList<InstalledPlugin> plugins{};
-    QMap<QString, PluginState> states{};
+    InsertionOrderedMap<PluginState> states{};  // by plugin id
     qint64 revision = 0;
 
-    // The state of the id, else a switched-off state with health disabled and no message.
+    // The state of the id, else the default state (switched off, health disabled) of that id.
     PluginState stateOf(const QString& id) const;
+    // The installed plugins that are switched on.
+    qsizetype enabledCount() const;
+    // The states in the map, installed or not, that are switched on and in error.
+    qsizetype errorCount() const;
 };
 
 // The plugin runtime's current catalogue; replaced whole on every change.

@@ -2,8 +2,13 @@
 
 #include <QList>
 #include <QString>
+#include <QtGlobal>
 
+#include "plugins/protocol/plugin_card_data.h"
 #include "plugins/protocol/plugin_event_data.h"
+#include "plugins/protocol/plugin_metric_data.h"
+#include "plugins/protocol/plugin_offer_data.h"
+#include "plugins/protocol/plugin_overlay_data.h"
 #include "plugins/protocol/plugin_station_data.h"
 #include "reactive/provider_scope.h"
 
@@ -16,13 +21,25 @@ struct SourcedItem {
     QString pluginName{};  // the manifest name, or the plugin id when that is empty
     Item item{};
     QString id{};        // the item's id as the worker stores it
-    bool alert = false;  // events and stations: the plugin may raise alerts
+    bool alert = false;  // events and stations: the plugin may raise alerts; else false
 };
 
-// What the enabled plugins publish at one moment. Readers keep the snapshot they were given.
+// What the enabled plugins publish at one moment. Only the runtime builds one; readers keep
+// the snapshot they were given, and its lists never change.
 struct PluginSnapshot {
     QList<SourcedItem<PluginEventData>> events{};
     QList<SourcedItem<PluginStationData>> stations{};
+    QList<SourcedItem<PluginOverlayData>> overlays{};
+    QList<SourcedItem<PluginCardData>> cards{};
+    QList<SourcedItem<PluginMetricData>> metrics{};
+    QList<SourcedItem<PluginTileData>> tiles{};
+    QList<SourcedItem<PluginActionData>> actions{};
+    QList<SourcedItem<PluginNotificationData>> notifications{};
+
+    qsizetype totalItems() const {
+        return events.size() + stations.size() + overlays.size() + cards.size() + metrics.size() +
+               tiles.size() + actions.size() + notifications.size();
+    }
 };
 
 // The plugin runtime's current snapshot; replaced whole on every change.

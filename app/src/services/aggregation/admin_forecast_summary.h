@@ -3,7 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
-#include "services/aggregation/insertion_ordered_map.h"
+#include "io/insertion_ordered_map.h"
 
 namespace varnek {
 

@@ -14,9 +14,9 @@
 #include "geo_names/admin_region.h"
 #include "async/alive_guard.h"
 #include "models/earthquake_event.h"
+#include "io/insertion_ordered_map.h"
 #include "seismology/admin_arv_table.h"
 #include "services/aggregation/admin_forecast_summary.h"
-#include "services/aggregation/insertion_ordered_map.h"
 
 template <typename T>
 class QPromise;

@@ -17,9 +17,9 @@
 
 #include "async/alive_guard.h"
 #include "models/earthquake_event.h"
+#include "io/insertion_ordered_map.h"
 #include "services/aggregation/eew_drill_target.h"
 #include "services/aggregation/eew_report_store.h"
-#include "services/aggregation/insertion_ordered_map.h"
 #include "services/aggregation/joho_dedup.h"
 #include "services/aggregation/source_probe.h"
 #include "services/feed/catalog_update.h"

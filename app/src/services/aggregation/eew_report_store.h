@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "models/earthquake_event.h"
-#include "services/aggregation/insertion_ordered_map.h"
+#include "io/insertion_ordered_map.h"
 
 namespace varnek {
 

@@ -20,7 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "clock/clock.h"
-#include "io/worker_outcome.h"
+#include "async/worker_outcome.h"
 #include "services/local_station/local_station_identity.h"
 #include "services/local_station/local_station_messages.h"
 #include "services/peers/lan_cache_server.h"

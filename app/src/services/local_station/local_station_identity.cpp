@@ -130,12 +130,12 @@ void keep(const QDir& folder, const LocalStationIdentity& identity) {
                                QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
         throw std::runtime_error("cannot make the folder " + folder.path().toStdString());
     }
-    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
     for (const auto& [file, content] :
          {std::pair{LocalStationIdentity::kKeyFile, &identity.keyPem},
           std::pair{LocalStationIdentity::kCertificateFile, &identity.certificatePem}}) {
         const QString path = folder.filePath(QLatin1String(file));
-        if (const std::optional<QString> error = atomic_file::write(path, *content, ownerOnly)) {
+        if (const std::optional<QString> error =
+                atomic_file::write(path, *content, atomic_file::Access::ownerOnly)) {
             throw std::runtime_error("cannot write " + path.toStdString() + ": " +
                                      error->toStdString());
         }

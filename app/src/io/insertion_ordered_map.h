@@ -43,6 +43,8 @@ struct InsertionOrderedMap {
             order.removeOne(key);
         }
     }
+
+    bool operator==(const InsertionOrderedMap&) const = default;
 };
 
 }  // namespace varnek
