@@ -6,7 +6,8 @@
 # statistics, and no crash. A second run without sound and speech servers must show the
 # same warning and say once that each output is unavailable. A third runs `make run`'s own
 # script on a fresh demo folder: after the demo's fifth warning the home screen, not the setup
-# wizard, is on top, and the earthquake list holds the week before the earthquake.
+# wizard, is on top, the earthquake list holds the week before the earthquake, and the
+# program's own hypocentre estimate lies within 30 km of JMA's epicentre.
 #   demo_alert.sh BUILD_DIR [OUT_DIR]
 # BUILD_DIR holds bin/varnek; OUT_DIR (default BUILD_DIR/e2e/demo_alert) receives the logs,
 # the screenshots and the recording. Prints one line per check; exits non-zero when one fails.
@@ -288,6 +289,29 @@ if ((quiet_lines <= 100)); then
   check make_run.quiet_console ok "$quiet_lines program lines in 10 s of warning"
 else
   check make_run.quiet_console fail "$quiet_lines program lines in 10 s of warning (at most 100; see $log)"
+fi
+# The program's own estimate, solved from the demo's station frames, lies near JMA's epicentre.
+own_estimate() { grep -q "^demo: hypo " "$log"; }
+if wait_for 60 own_estimate; then
+  estimates=$(grep -c "^demo: hypo " "$log")
+  latest=$(grep "^demo: hypo " "$log" | tail -n1)
+  off_km=$(python3 - "$repo/tools/standin/scenarios/demo.json" "$latest" <<'PY'
+import json, math, re, sys
+steps = json.load(open(sys.argv[1]))["streams"]["catalog"]["steps"]
+quake = [step for step in steps if step.get("kind") == "alerts"][-1]["events"][0]["epicenter"]
+lat, lon = map(float, re.search(r" (-?[\d.]+),(-?[\d.]+) ", sys.argv[2]).groups())
+dy = (lat - quake["latitude"]) * 110.574
+dx = (lon - quake["longitude"]) * 111.32 * math.cos(math.radians((lat + quake["latitude"]) / 2))
+print(round(math.hypot(dx, dy), 1))
+PY
+)
+  if [[ -n $off_km ]] && python3 -c "import sys; sys.exit(not float(sys.argv[1]) <= 30)" "$off_km"; then
+    check make_run.own_estimate ok "$estimates reports, the latest $off_km km from JMA's epicentre: ${latest#demo: hypo }"
+  else
+    check make_run.own_estimate fail "the latest of $estimates reports ${off_km:-?} km from JMA's epicentre (at most 30): ${latest#demo: hypo }"
+  fi
+else
+  check make_run.own_estimate fail "no estimate of its own (see $log)"
 fi
 kill -TERM "$demo_pid"
 wait "$demo_pid"

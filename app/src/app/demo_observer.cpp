@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "state/sources/earthquake_provider.h"
+#include "state/sources/hypo_provider.h"
 
 namespace varnek {
 
@@ -27,6 +28,12 @@ DemoObserver::DemoObserver(ProviderScope& scope, LineSink writeLine, QObject* pa
                      noteWarnings(*snapshot);
                      noteList(*snapshot);
                  });
+    scope.listen(hypoProvider, this,
+                 [this](const std::shared_ptr<const std::optional<HypoEstimate>>& estimate) {
+                     if (estimate->has_value()) {
+                         noteEstimate(**estimate);
+                     }
+                 });
 }
 
 void DemoObserver::noteWarnings(const EarthquakeSnapshot& snapshot) {
@@ -39,6 +46,21 @@ void DemoObserver::noteWarnings(const EarthquakeSnapshot& snapshot) {
                                  magnitudeText(eew.magnitude), eew.hypoCenter, eew.maxShindo));
         }
     }
+}
+
+void DemoObserver::noteEstimate(const HypoEstimate& estimate) {
+    const QString key = estimate.id + QLatin1Char('_') + QString::number(estimate.reportNum);
+    if (m_estimates.contains(key)) {
+        return;
+    }
+    m_estimates.insert(key);
+    const QString magnitude =
+        estimate.magnitude ? magnitudeText(*estimate.magnitude) : QStringLiteral("M-");
+    m_writeLine(QStringLiteral("demo: hypo %1 #%2 %3 %4,%5 %6km")
+                    .arg(estimate.id, QString::number(estimate.reportNum), magnitude,
+                         QString::number(estimate.lat, 'f', 3),
+                         QString::number(estimate.lon, 'f', 3),
+                         QString::number(estimate.depthKm, 'f', 0)));
 }
 
 void DemoObserver::noteList(const EarthquakeSnapshot& snapshot) {

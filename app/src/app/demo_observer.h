@@ -10,11 +10,12 @@ namespace varnek {
 
 class ProviderScope;
 struct EarthquakeSnapshot;
+struct HypoEstimate;
 
 // In a demo run, tells the console what reaches the screen: one line per new early-warning
-// report, and one whenever the earthquake list takes in earthquakes not listed before, with
-// its size and the first of them, so that a run without a window shows that the alert path
-// works end to end.
+// report, one per new report of the program's own hypocentre estimate, and one whenever the
+// earthquake list takes in earthquakes not listed before, with its size and the first of
+// them, so that a run without a window shows that the alert path works end to end.
 class DemoObserver : public QObject {
     Q_OBJECT
 public:
@@ -26,10 +27,12 @@ public:
 private:
     void noteWarnings(const EarthquakeSnapshot& snapshot);
     void noteList(const EarthquakeSnapshot& snapshot);
+    void noteEstimate(const HypoEstimate& estimate);
 
     LineSink m_writeLine;
-    QSet<QString> m_reports;  // "<id>_<reportNum>" of the early warnings seen
-    QSet<QString> m_events;   // ids of the listed earthquakes seen
+    QSet<QString> m_reports;    // "<id>_<reportNum>" of the early warnings seen
+    QSet<QString> m_events;     // ids of the listed earthquakes seen
+    QSet<QString> m_estimates;  // "<id>_<reportNum>" of the own estimates seen
 };
 
 }  // namespace varnek

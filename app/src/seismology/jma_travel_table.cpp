@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -17,32 +18,8 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcTravelTable, "varnek.core.travel")
 
-struct Bracket {
-    std::size_t lower;
-    std::size_t upper;
-    double fraction;
-};
-
-Bracket bracket(const std::vector<double>& axis, double x) {
-    const std::size_t n = axis.size();
-    if (x <= axis.front()) {
-        return {0, 0, 0.0};
-    }
-    if (x >= axis.back()) {
-        return {n - 1, n - 1, 0.0};
-    }
-    std::size_t lo = 0;
-    std::size_t hi = n - 1;
-    while (hi - lo > 1) {
-        const std::size_t mid = (lo + hi) / 2;
-        if (x < axis[mid]) {
-            hi = mid;
-        } else {
-            lo = mid;
-        }
-    }
-    return {lo, hi, (x - axis[lo]) / (axis[hi] - axis[lo])};
-}
+// Cells of the axis index per node: most values then land at most one node away.
+constexpr std::size_t kCellsPerNode = 4;
 
 // One line of "P <seconds> S <seconds> <depth km> <distance km>", or why not.
 struct Cell {
@@ -72,6 +49,21 @@ std::variant<Cell, QString> readCell(const QStringList& tokens) {
 }
 
 }  // namespace
+
+void JmaTravelTable::Axis::index() {
+    const std::size_t cells = values.size() * kCellsPerNode;
+    const double cellWidth = (values.back() - values.front()) / double(cells);
+    cellsPerUnit = 1.0 / cellWidth;
+    firstNode.assign(cells, 0);
+    std::size_t node = 0;
+    for (std::size_t c = 0; c < cells; ++c) {
+        const double start = values.front() + double(c) * cellWidth;
+        while (node + 1 < values.size() && values[node + 1] <= start) {
+            ++node;
+        }
+        firstNode[c] = std::uint32_t(node);
+    }
+}
 
 std::optional<JmaTravelTable> JmaTravelTable::parse(const QString& text) {
     static const QRegularExpression kWhitespace(QStringLiteral("\\s+"));
@@ -104,11 +96,11 @@ std::optional<JmaTravelTable> JmaTravelTable::parse(const QString& text) {
     }
     JmaTravelTable table;
     for (const auto& [distance, times] : rows.begin()->second) {
-        table.m_distances.push_back(distance);
+        table.m_distances.values.push_back(distance);
     }
     for (const auto& [depth, row] : rows) {
-        table.m_depths.push_back(depth);
-        for (const double distance : table.m_distances) {
+        table.m_depths.values.push_back(depth);
+        for (const double distance : table.m_distances.values) {
             const auto found = row.find(distance);
             if (found == row.end()) {
                 return refuse(
@@ -118,11 +110,13 @@ std::optional<JmaTravelTable> JmaTravelTable::parse(const QString& text) {
             table.m_sTimes.push_back(found->second.second);
         }
     }
+    table.m_depths.index();
+    table.m_distances.index();
     return table;
 }
 
 double JmaTravelTable::cell(bool sWave, std::size_t depthIndex, std::size_t distanceIndex) const {
-    return (sWave ? m_sTimes : m_pTimes)[depthIndex * m_distances.size() + distanceIndex];
+    return (sWave ? m_sTimes : m_pTimes)[depthIndex * m_distances.values.size() + distanceIndex];
 }
 
 std::optional<double> JmaTravelTable::time(bool sWave, double depthKm, double distanceKm) const {
@@ -130,12 +124,14 @@ std::optional<double> JmaTravelTable::time(bool sWave, double depthKm, double di
         depthKm > maxDepthKm() || distanceKm > maxDistKm()) {
         return std::nullopt;
     }
-    const Bracket d = bracket(m_depths, depthKm);
-    const Bracket x = bracket(m_distances, distanceKm);
-    const double a0 = cell(sWave, d.lower, x.lower) +
-                      (cell(sWave, d.lower, x.upper) - cell(sWave, d.lower, x.lower)) * x.fraction;
-    const double a1 = cell(sWave, d.upper, x.lower) +
-                      (cell(sWave, d.upper, x.upper) - cell(sWave, d.upper, x.lower)) * x.fraction;
+    const Axis::Bracket d = m_depths.around(depthKm);
+    const Axis::Bracket x = m_distances.around(distanceKm);
+    const std::size_t columns = m_distances.values.size();
+    const double* times = (sWave ? m_sTimes : m_pTimes).data();
+    const double* shallow = times + d.lower * columns;
+    const double* deep = times + d.upper * columns;
+    const double a0 = shallow[x.lower] + (shallow[x.upper] - shallow[x.lower]) * x.fraction;
+    const double a1 = deep[x.lower] + (deep[x.upper] - deep[x.lower]) * x.fraction;
     return a0 + (a1 - a0) * d.fraction;
 }
 
@@ -151,13 +147,14 @@ std::optional<double> JmaTravelTable::radiusKm(bool sWave, double depthKm,
     // At one depth the bilinear time runs in straight lines between the columns: the front
     // lies on the first segment that reaches the elapsed time, found by halving the columns and
     // then solved exactly. The map asks this for every ring on every frame.
-    const Bracket d = bracket(m_depths, depthKm);
+    const Axis::Bracket d = m_depths.around(depthKm);
     const auto timeAt = [&](std::size_t column) {
         const double shallow = cell(sWave, d.lower, column);
         return shallow + (cell(sWave, d.upper, column) - shallow) * d.fraction;
     };
     std::size_t before = 0;
-    std::size_t reached = m_distances.size() - 1;
+    const std::vector<double>& distances = m_distances.values;
+    std::size_t reached = distances.size() - 1;
     if (elapsedSeconds <= timeAt(before)) {
         return 0.0;
     }
@@ -171,7 +168,7 @@ std::optional<double> JmaTravelTable::radiusKm(bool sWave, double depthKm,
     }
     const double t0 = timeAt(before);
     const double share = (elapsedSeconds - t0) / (timeAt(reached) - t0);
-    return m_distances[before] + (m_distances[reached] - m_distances[before]) * share;
+    return distances[before] + (distances[reached] - distances[before]) * share;
 }
 
 }  // namespace varnek

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -24,17 +26,54 @@ public:
     // nothing once the front has left the grid.
     std::optional<double> radiusKm(bool sWave, double depthKm, double elapsedSeconds) const;
 
-    const std::vector<double>& depthsKm() const { return m_depths; }
-    const std::vector<double>& distancesKm() const { return m_distances; }
-    double maxDepthKm() const { return m_depths.back(); }
-    double maxDistKm() const { return m_distances.back(); }
+    const std::vector<double>& depthsKm() const { return m_depths.values; }
+    const std::vector<double>& distancesKm() const { return m_distances.values; }
+    double maxDepthKm() const { return m_depths.values.back(); }
+    double maxDistKm() const { return m_distances.values.back(); }
 
 private:
+    // Ascending nodes with an index of equal cells over them, so that finding the nodes
+    // around a value takes a look-up and a step or two: a solve asks the table a million
+    // times.
+    struct Axis {
+        std::vector<double> values;
+        std::vector<std::uint32_t> firstNode;  // per cell: the last node at or before its start
+        double cellsPerUnit = 0.0;
+
+        // Builds the index; the values must be complete.
+        void index();
+        // The nodes around x and where x lies between them; both the end node outside.
+        struct Bracket {
+            std::size_t lower;
+            std::size_t upper;
+            double fraction;
+        };
+        Bracket around(double x) const {
+            const std::size_t n = values.size();
+            if (x <= values.front()) {
+                return {0, 0, 0.0};
+            }
+            if (x >= values.back()) {
+                return {n - 1, n - 1, 0.0};
+            }
+            const double cellAt = (x - values.front()) * cellsPerUnit;
+            std::size_t node = firstNode[std::min(std::size_t(cellAt), firstNode.size() - 1)];
+            // Rounding may put x a node off its cell's start; the steps make the answer exact.
+            while (node > 0 && values[node] > x) {
+                --node;
+            }
+            while (values[node + 1] <= x) {
+                ++node;
+            }
+            return {node, node + 1, (x - values[node]) / (values[node + 1] - values[node])};
+        }
+    };
+
     JmaTravelTable() = default;
     double cell(bool sWave, std::size_t depthIndex, std::size_t distanceIndex) const;
 
-    std::vector<double> m_depths;
-    std::vector<double> m_distances;
+    Axis m_depths;
+    Axis m_distances;
     std::vector<double> m_pTimes;  // row-major, depths x distances
     std::vector<double> m_sTimes;
 };

@@ -5,6 +5,7 @@
 #include "app/demo_observer.h"
 #include "config/demo_account.h"
 #include "state/sources/earthquake_provider.h"
+#include "state/sources/hypo_provider.h"
 #include "support/qt_printers.h"
 
 namespace varnek {
@@ -81,6 +82,33 @@ TEST(DemoObserverTest, WritesOneLinePerNewWarningReportAndPerListThatTakesInNewE
                 "demo: earthquake list holds 2 events; new: jma-1 M3.9 長野県南部 and 1 more"),
             QStringLiteral("demo: earthquake list holds 3 events; new: jma-3 M6.6 豊後水道"),
         }));
+}
+
+TEST(DemoObserverTest, WritesOneLinePerNewReportOfTheOwnEstimate) {
+    ProviderScope scope;
+    QStringList lines;
+    DemoObserver observer(scope, [&lines](const QString& line) { lines.append(line); });
+    HypoNotifier& hypo = scope.read(hypoProvider);
+    HypoEstimate estimate{.lat = 33.2049,
+                          .lon = 132.3951,
+                          .depthKm = 44.6,
+                          .reportNum = 1,
+                          .id = QStringLiteral("hyp:live:1765800027500:0"),
+                          .magnitude = 5.52};
+
+    hypo.setState(estimate);
+    estimate.lat = 33.21;  // solved again, same report
+    hypo.setState(estimate);
+    estimate.reportNum = 2;
+    estimate.magnitude.reset();
+    hypo.setState(estimate);
+    hypo.setState(std::nullopt);
+
+    EXPECT_EQ(lines,
+              (QStringList{
+                  QStringLiteral("demo: hypo hyp:live:1765800027500:0 #1 M5.5 33.205,132.395 45km"),
+                  QStringLiteral("demo: hypo hyp:live:1765800027500:0 #2 M- 33.210,132.395 45km"),
+              }));
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "config/asset_paths.h"
 #include "native/native_core.h"
@@ -74,6 +77,44 @@ TEST(JmaTravelTable, AnswersOnlyInsideTheGrid) {
     EXPECT_FALSE(table.time(false, 700.1, 10));
     EXPECT_FALSE(table.time(false, -1, 10));
     EXPECT_FALSE(table.time(true, 10, std::nan("")));
+}
+
+// The look-up finds the nodes through an index: on every node, just off it on either side and
+// halfway between, of both axes, it must answer what the lines of the table say.
+TEST(JmaTravelTable, EveryNodeAndEveryGapIsFound) {
+    const JmaTravelTable& table = shippedTable();
+    const std::vector<double>& depths = table.depthsKm();
+    const std::vector<double>& distances = table.distancesKm();
+    // P seconds by (depth, distance), as the shipped table's lines give them.
+    std::map<std::pair<double, double>, double> lines;
+    for (const QString& line : readAsset("data/tjma2001.txt").split(QLatin1Char('\n'))) {
+        const QStringList fields = line.simplified().split(QLatin1Char(' '));
+        if (fields.size() >= 6) {
+            lines[{fields[4].toDouble(), fields[5].toDouble()}] = fields[1].toDouble();
+        }
+    }
+    const auto along = [](double a, double b, double share) { return a + (b - a) * share; };
+    for (std::size_t d = 0; d < depths.size(); ++d) {
+        for (std::size_t x = 0; x + 1 < distances.size(); ++x) {
+            const double p0 = lines.at({depths[d], distances[x]});
+            const double p1 = lines.at({depths[d], distances[x + 1]});
+            ASSERT_EQ(*table.time(false, depths[d], distances[x]), p0)
+                << depths[d] << " " << distances[x];
+            const double inside = std::nextafter(distances[x + 1], 0.0);
+            const double share = (inside - distances[x]) / (distances[x + 1] - distances[x]);
+            ASSERT_EQ(*table.time(false, depths[d], inside), along(p0, p1, share))
+                << depths[d] << " " << inside;
+        }
+    }
+    for (std::size_t d = 0; d + 1 < depths.size(); ++d) {
+        const double shallow = lines.at({depths[d], 100.0});
+        const double deep = lines.at({depths[d + 1], 100.0});
+        const double middle = (depths[d] + depths[d + 1]) / 2.0;
+        ASSERT_EQ(*table.time(false, middle, 100.0), along(shallow, deep, 0.5)) << middle;
+        const double above = std::nextafter(depths[d + 1], 0.0);
+        const double share = (above - depths[d]) / (depths[d + 1] - depths[d]);
+        ASSERT_EQ(*table.time(false, above, 100.0), along(shallow, deep, share)) << above;
+    }
 }
 
 TEST(JmaTravelTable, RadiusInvertsTheTable) {

@@ -6,23 +6,23 @@
 // stream as "wolfxEew" alerts, the last one final; "jmaList" snapshots of the week
 // before it from JMA's seismic intensity database (demo_catalogue.js), which the
 // final hypocentre joins after the warnings; and live K-NET frames of its shaking
-// (demo_stations.js). Beside it, the waveform products of three stations near it
-// (demo_waveforms.js, products/waveform.knet.*).
+// (demo_stations.js), quiet for the first 20 s, so that the program's own estimate of the
+// earthquake appears beside JMA's warnings: both streams put the origin at 20 s. Beside it,
+// the waveform products of three stations near it (demo_waveforms.js, products/waveform.knet.*).
 // The NOAA product of the demo holds only the stand-in's ended messages: a current
 // Pacific threat would colour the whole coast of Japan through a demo about Shikoku.
 // Its JMA bulletins are none: the stand-in's own is the report of 11 March 2011, whose
 // intensity 7 over Tohoku would stand on the map as the latest earthquake's.
-//   node build_demo.js [--samples DIR] [--stations FILE] [--list FILE]
-//   (defaults ../shared/data/jma-xml-samples, jma-intensity-stations/stations.json and
-//   jma-eqdb/eqdb_2024.csv beside the repository)
+//   node build_demo.js [--samples DIR] [--stations FILE] [--list FILE] [--travel FILE]
+//   (defaults ../shared/data/jma-xml-samples, jma-intensity-stations/stations.json,
+//   jma-eqdb/eqdb_2024.csv and jma2001/tjma2001.txt beside the repository)
 const fs = require('node:fs');
 const path = require('node:path');
-const { liveStationStream, defaultStationsFile } = require('./demo_stations');
+const { ORIGIN_AT_MS, liveStationStream, defaultStationsFile, defaultTravelFile } = require('./demo_stations');
 const { waveformProducts } = require('./demo_waveforms');
 const { snapshotSteps, weekInStreamTime, defaultListFile } = require('./demo_catalogue');
 
 const EVENT_ID = '20240417231454';
-const LEAD_IN_MS = 5_000;
 const SNAPSHOT_AFTER_MS = 15_000;
 // One answer of the catalog stream; the catalogue is sent again well within a snapshot's life.
 const SESSION_MS = 300_000;
@@ -107,9 +107,9 @@ function build(argv) {
   if (serials.length !== 32 || serials.some((serial, i) => serial !== i + 1)) {
     throw new Error(`expected serials 1 ... 32 of ${EVENT_ID}, found ${serials.join(', ')}`);
   }
-  // Stream time: ms after the catalog answer began.
-  const start = telegrams[0].reportedAt;
-  const streamTime = (epochMs) => LEAD_IN_MS + epochMs - start;
+  // Stream time: ms after the catalog answer began; the origin at the same moment as in the
+  // station frames.
+  const streamTime = (epochMs) => ORIGIN_AT_MS + epochMs - telegrams[0].originAt;
   const alerts = telegrams.map((telegram, index) => ({
     at: streamTime(telegram.reportedAt),
     type: 'list',
@@ -138,7 +138,11 @@ function build(argv) {
     description: `Demo: JMA sample early warnings ${EVENT_ID} (豊後水道), retimed, after the week before it in JMA's intensity database (${week.length} earthquakes). 出典：気象庁`,
     streams: {
       catalog: { sessionMs: SESSION_MS, steps },
-      'stations.live': liveStationStream(input(argv, '--stations', defaultStationsFile, 'station list'), report),
+      'stations.live': liveStationStream(
+        input(argv, '--stations', defaultStationsFile, 'station list'),
+        input(argv, '--travel', defaultTravelFile, 'JMA2001 travel-time table'),
+        report,
+      ),
       'tsunami.noaa': { steps: [{ at: 0, type: 'resource', data: endedNoaaProduct() }] },
       'bulletins.jma': { steps: [{ at: 0, type: 'resource', data: [] }] },
     },
@@ -147,7 +151,9 @@ function build(argv) {
 }
 
 const { scenario, waveforms } = build(process.argv.slice(2));
-fs.writeFileSync(OUTPUT, `${JSON.stringify(scenario, null, 1)}\n`);
+// Lists of plain values stand on one line: a station frame is a table, not a column.
+const text = JSON.stringify(scenario, null, 1).replace(/\[\n\s*([^[\]{}]*?)\n\s*\]/g, (_, inner) => `[${inner.split(/,\n\s*/).join(', ')}]`);
+fs.writeFileSync(OUTPUT, `${text}\n`);
 console.log(`wrote ${OUTPUT}: ${scenario.streams.catalog.steps.length} steps`);
 for (const [scope, product] of Object.entries(waveforms)) {
   const file = path.join(PRODUCTS, `${scope}.json`);

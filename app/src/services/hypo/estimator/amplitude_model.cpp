@@ -12,6 +12,8 @@ constexpr double kIntensityOffset = 2.68 + 0.4;
 constexpr double kNearestKm = 3.0;
 // Below this magnitude the law over-predicts; the correction takes it back quadratically.
 constexpr double kCorrectionMagnitude = 5.8;
+constexpr double kStartMagnitude = 4.0;
+constexpr int kNewtonSteps = 6;
 
 // Not-a-number stays so: the comparison is false for it.
 double atLeastNearest(double distanceKm) {
@@ -33,30 +35,46 @@ double log10PgvWith(double magnitude, double x, double depthKm, double nearField
            correction;
 }
 
+// Every inversion starts from the same magnitude, so its first near-field term is one number.
+const double kStartNearField = nearFieldTerm(kStartMagnitude);
+
 }  // namespace
+
+AmplitudeModel::AtMagnitude::AtMagnitude(double magnitude)
+    : m_magnitude(magnitude), m_nearField(nearFieldTerm(magnitude)) {}
+
+double AmplitudeModel::AtMagnitude::intensity(double distanceKm, double depthKm) const {
+    return kIntensityPerLog10Pgv *
+               log10PgvWith(m_magnitude, atLeastNearest(distanceKm), depthKm, m_nearField) +
+           kIntensityOffset;
+}
 
 double AmplitudeModel::log10Pgv(double magnitude, double distanceKm, double depthKm) {
     return log10PgvWith(magnitude, atLeastNearest(distanceKm), depthKm, nearFieldTerm(magnitude));
 }
 
 double AmplitudeModel::intensity(double magnitude, double distanceKm, double depthKm) {
-    return kIntensityPerLog10Pgv * log10Pgv(magnitude, distanceKm, depthKm) + kIntensityOffset;
+    return AtMagnitude(magnitude).intensity(distanceKm, depthKm);
 }
 
 double AmplitudeModel::magnitudeFrom(double intensity, double distanceKm, double depthKm) {
     const double target = (intensity - kIntensityOffset) / kIntensityPerLog10Pgv;
     const double x = atLeastNearest(distanceKm);
-    double magnitude = 4.0;
-    for (int step = 0; step < 6; ++step) {
-        const double e = nearFieldTerm(magnitude);
+    double magnitude = kStartMagnitude;
+    for (int step = 0; step < kNewtonSteps; ++step) {
+        const double before = magnitude;
+        const double e = step == 0 ? kStartNearField : nearFieldTerm(magnitude);
         const double correctionSlope =
             magnitude < kCorrectionMagnitude ? 0.22 * (kCorrectionMagnitude - magnitude) : 0.0;
         const double slope = 0.58 + correctionSlope - 0.5 * e / (x + e);
         magnitude -= (log10PgvWith(magnitude, x, depthKm, e) - target) / slope;
         if (!std::isfinite(magnitude)) {
-            return 4.0;
+            return kStartMagnitude;
         }
         magnitude = std::clamp(magnitude, -0.5, 10.3);
+        if (magnitude == before) {
+            break;
+        }
     }
     return std::clamp(magnitude, 0.5, 9.3);
 }

@@ -287,13 +287,13 @@ double HypoEstimator::amplitudeMisfit(const PickSet& picks, double nowRel, doubl
     }
     m_magnitude = magnitude;
 
+    const AmplitudeModel::AtMagnitude model(magnitude);
     double misfit = 0.0;
     for (int j = 0; j < n; ++j) {
         if (std::isnan(m_pickMagnitude[j])) {
             continue;
         }
-        const double predicted =
-            AmplitudeModel::intensity(magnitude, hypocentralKm(m_distance[j], depthKm), depthKm);
+        const double predicted = model.intensity(hypocentralKm(m_distance[j], depthKm), depthKm);
         const double z = (picks.intensity[j] - predicted) / kIntensitySigma;
         // An intensity still below the prediction counts little before the S wave has passed.
         const double factor = z >= 0.0 ? 1.0 : 0.15 + 0.85 * m_sRamp[j];
@@ -307,14 +307,15 @@ double HypoEstimator::quietPenalty(const QuietSet& quiet,
                                    double lat, double lon, double depthKm) const {
     double penalty = 0.0;
     const double sinceOrigin = nowRel - m_originTime;
-    for (int k = 0; k < quiet.count; ++k) {
+    const AmplitudeModel::AtMagnitude model(m_magnitude);
+    // Every station adds a share of at least 0, so the cap, once reached, is the answer.
+    for (int k = 0; k < quiet.count && penalty < kMaxQuietPenalty; ++k) {
         const double distance = flat_earth::distanceKm(lat, lon, quiet.lat[k], quiet.lon[k]);
         if (distance > kQuietReachKmPerS * sinceOrigin) {
             continue;
         }
         const double excess =
-            AmplitudeModel::intensity(m_magnitude, hypocentralKm(distance, depthKm), depthKm) -
-            quiet.level[k];
+            model.intensity(hypocentralKm(distance, depthKm), depthKm) - quiet.level[k];
         if (excess < -0.6) {
             continue;
         }
