@@ -3,6 +3,7 @@
 #include "clock/clock.h"
 #include "config/settings.h"
 #include "io/alive_guard.h"
+#include "io/unawaited_task.h"
 #include "io/worker_pool.h"
 #include "map/geodata_providers.h"
 #include "map/kit/projection/map_camera.h"
@@ -396,7 +397,7 @@ void MapView::onMapTap(const QPointF& screen, const LatLng& point) {
         }
     }
     if (found) {
-        openWaveform(*found);
+        startUnawaited(QStringLiteral("map view: open waveform"), openWaveform(*found));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "clock/clock.h"
 #include "io/alive_guard.h"
+#include "io/unawaited_task.h"
 #include "map/tiles/tile_response_rules.h"
 #include "net/http_client.h"
 
@@ -97,7 +98,7 @@ void TileClient::drain() {
             continue;
         }
         ++m_active;
-        run(std::move(job));
+        startUnawaited(QStringLiteral("tile client: run"), run(std::move(job)));
     }
 }
 

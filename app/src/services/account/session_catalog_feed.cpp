@@ -4,6 +4,7 @@
 
 #include "clock/clock.h"
 #include "io/deferred.h"
+#include "io/unawaited_task.h"
 #include "services/cloud/cloud_error.h"
 
 namespace varnek {
@@ -38,7 +39,8 @@ struct SessionCatalogFeed::Shared {
         if (code == QLatin1String(kKeyRequired)) {
             account.keyRefused();
         } else if (code == QLatin1String(kSessionExpired)) {
-            account.sessionRefused();
+            startUnawaited(QStringLiteral("session catalog feed: session refused"),
+                           account.sessionRefused());
         }
     }
 };

@@ -14,6 +14,7 @@
 #include "crypto/secret_bytes.h"
 #include "io/format_error.h"
 #include "io/json_depth.h"
+#include "io/unawaited_task.h"
 #include "io/utf8_json.h"
 #include "services/feed/catalog_claims.h"
 #include "services/feed/catalog_encoding.h"
@@ -121,9 +122,10 @@ void PeerCache::bind(const QHostAddress& address) {
     auto server =
         std::make_unique<LanCacheServer>(m_clock, [weak](std::shared_ptr<LanRequest> request) {
             if (const std::shared_ptr<PeerCache> cache = weak.lock()) {
-                cache->handle(std::move(request));
+                startUnawaited(QStringLiteral("peer cache: handle"),
+                               cache->handle(std::move(request)));
             } else {
-                request->close();
+                startUnawaited(QStringLiteral("peer cache: close"), request->close());
             }
         });
     // A socket that cannot be bound leaves a cache without LAN serving.

@@ -14,6 +14,7 @@
 #include "config/device_id_service.h"
 #include "io/alive_guard.h"
 #include "io/format_error.h"
+#include "io/unawaited_task.h"
 #include "net/network_http_client.h"
 #include "platform/first_input_line.h"
 #include "platform/secrets/secure_store.h"
@@ -108,7 +109,9 @@ public:
                                       })),
           m_recheck(m_clock.createTimer()) {
         m_recheck->setSingleShot(false);
-        connect(m_recheck.get(), &ClockTimer::timeout, this, [this] { recheck(); });
+        connect(m_recheck.get(), &ClockTimer::timeout, this, [this] {
+            startUnawaited(QStringLiteral("station waveform app: recheck"), recheck());
+        });
         m_recheck->start(kRecheckMs);
     }
 

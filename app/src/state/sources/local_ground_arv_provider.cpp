@@ -10,6 +10,7 @@
 #include "config/test_run.h"
 #include "io/alive_guard.h"
 #include "io/finite_number.h"
+#include "io/unawaited_task.h"
 #include "state/settings_provider.h"
 #include "state/sources/cloud_providers.h"
 

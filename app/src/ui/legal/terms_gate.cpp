@@ -10,6 +10,7 @@
 #include "clock/iso_time.h"
 #include "config/data_dir.h"
 #include "io/alive_guard.h"
+#include "io/unawaited_task.h"
 #include "monitoring/monitoring.h"
 #include "state/clock_provider.h"
 #include "state/settings_provider.h"
@@ -64,7 +65,8 @@ TermsGate::TermsGate(ProviderScope& scope, SettingsService settingsService, Chil
                 m_language = language;
                 build();
             });
-    connect(m_acceptance, &TermsAcceptanceView::acceptRequested, this, [this] { accept(); });
+    connect(m_acceptance, &TermsAcceptanceView::acceptRequested, this,
+            [this] { startUnawaited(QStringLiteral("terms acceptance"), accept()); });
     connect(m_acceptance, &TermsAcceptanceView::declineRequested, this, [this] { decline(); });
     connect(m_declinedView, &TermsDeclinedView::reviewRequested, this, [this] {
         m_declined = false;
@@ -74,7 +76,7 @@ TermsGate::TermsGate(ProviderScope& scope, SettingsService settingsService, Chil
             [] { QCoreApplication::exit(0); });
 
     build();
-    load();
+    startUnawaited(QStringLiteral("terms load"), load());
 }
 
 TermsGate::~TermsGate() = default;
