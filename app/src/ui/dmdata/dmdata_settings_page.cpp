@@ -309,7 +309,7 @@ DmdataSettingsPage::DmdataSettingsPage(DmdataPageServices services, Settings set
     scroll->setWidget(content);
     page->addWidget(scroll, 1);
 
-    connect(&m_controller, &NotifierBase::changed, this, &DmdataSettingsPage::refresh);
+    m_controller.listen(this, [this] { refresh(); });
     refresh();
 }
 
