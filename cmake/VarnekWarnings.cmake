@@ -45,3 +45,37 @@ exec "@moc@" "$@"
        WORLD_READ WORLD_EXECUTE)
   set(${out} ${wrapper} PARENT_SCOPE)
 endfunction()
+
+# A QCoro task that nobody awaits keeps its exception to itself and drops it with its frame, so
+# a failing step would end unseen. The app's own sources see QCoro's task type marked
+# [[nodiscard]]: a task started and dropped is a warning (an error where warnings are), and
+# io/unawaited_task.h's startUnawaited is the one way to start a task nobody awaits. The marked
+# header is made from the installed one when the build is configured; QCoro's other headers
+# are linked beside it, so that their own includes of the task header find the marked one.
+function(varnek_refuse_dropped_tasks target)
+  get_target_property(dirs QCoro6::Core INTERFACE_INCLUDE_DIRECTORIES)
+  find_file(VARNEK_QCORO_TASK_HEADER qcorotask.h PATHS ${dirs} PATH_SUFFIXES qcoro NO_DEFAULT_PATH)
+  if(NOT VARNEK_QCORO_TASK_HEADER)
+    message(FATAL_ERROR "QCoro's qcorotask.h was not found below ${dirs}")
+  endif()
+  get_filename_component(source_dir ${VARNEK_QCORO_TASK_HEADER} DIRECTORY)
+  set(marked_root ${CMAKE_BINARY_DIR}/qcoro_nodiscard)
+  set(marked_dir ${marked_root}/qcoro)
+  file(MAKE_DIRECTORY ${marked_dir})
+  file(GLOB headers RELATIVE ${source_dir} ${source_dir}/*)
+  foreach(header IN LISTS headers)
+    if(NOT header STREQUAL "qcorotask.h" AND NOT EXISTS ${marked_dir}/${header})
+      file(CREATE_LINK ${source_dir}/${header} ${marked_dir}/${header} SYMBOLIC)
+    endif()
+  endforeach()
+  file(READ ${VARNEK_QCORO_TASK_HEADER} text)
+  string(REPLACE "\nclass Task {" "\nclass [[nodiscard]] Task {" marked "${text}")
+  if(marked STREQUAL text)
+    message(FATAL_ERROR "QCoro's Task could not be marked [[nodiscard]] in ${VARNEK_QCORO_TASK_HEADER}")
+  endif()
+  # Written only when it changes: a rewrite would rebuild every source.
+  file(WRITE ${marked_root}/qcorotask.h.new "${marked}")
+  file(COPY_FILE ${marked_root}/qcorotask.h.new ${marked_dir}/qcorotask.h ONLY_IF_DIFFERENT)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VARNEK_QCORO_TASK_HEADER})
+  target_include_directories(${target} SYSTEM BEFORE PRIVATE ${marked_root} ${marked_dir})
+endfunction()

@@ -15,6 +15,7 @@
 #include "config/data_dir.h"
 #include "config/device_id_service.h"
 #include "io/format_error.h"
+#include "async/unawaited_task.h"
 #include "net/network_http_client.h"
 #include "platform/first_input_line.h"
 #include "platform/secrets/secure_store.h"
@@ -113,7 +114,9 @@ public:
                                       })),
           m_recheck(m_clock.createTimer()) {
         m_recheck->setSingleShot(false);
-        connect(m_recheck.get(), &ClockTimer::timeout, this, [this] { recheck(); });
+        connect(m_recheck.get(), &ClockTimer::timeout, this, [this] {
+            startUnawaited(QStringLiteral("station waveform app: recheck"), recheck());
+        });
         m_recheck->start(kRecheckMs);
     }
 

@@ -4,6 +4,9 @@
 #include "async/worker_pool.h"
 #include "clock/clock.h"
 #include "config/settings.h"
+#include "async/alive_guard.h"
+#include "async/unawaited_task.h"
+#include "async/worker_pool.h"
 #include "map/geodata_providers.h"
 #include "map/kit/projection/map_camera.h"
 #include "map/kit/projection/world_wrap.h"
@@ -397,7 +400,7 @@ void MapView::onMapTap(const QPointF& screen, const LatLng& point) {
         }
     }
     if (found) {
-        openWaveform(*found);
+        startUnawaited(QStringLiteral("map view: open waveform"), openWaveform(*found));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "async/alive_guard.h"
+#include "async/unawaited_task.h"
 #include "net/http2_connection.h"
 #include "net/http_errors.h"
 
@@ -70,7 +71,8 @@ QCoro::Task<std::shared_ptr<PoolLease>> ClientPool::acquire() {
 QCoro::Task<void> ClientPool::terminate() {
     if (!m_termination) {
         m_termination = Deferred<void>::create();
-        runTermination(m_termination);
+        startUnawaited(QStringLiteral("client pool: run termination"),
+                       runTermination(m_termination));
     }
     const std::shared_ptr<Deferred<void>> termination = m_termination;
     co_await termination->wait();
@@ -105,7 +107,7 @@ ClientPool::Entry ClientPool::select() {
     if (!best) {
         best = std::make_shared<PooledConnection>();
         m_connections.push_back(best);
-        runDial(best);
+        startUnawaited(QStringLiteral("client pool: run dial"), runDial(best));
     }
     return best;
 }
@@ -163,7 +165,7 @@ bool ClientPool::hasExcessIdleCapacity(const PooledConnection& entry) const {
 
 void ClientPool::startClose(const Entry& entry) {
     m_closing.push_back(entry);
-    runClose(entry);
+    startUnawaited(QStringLiteral("client pool: run close"), runClose(entry));
 }
 
 QCoro::Task<void> ClientPool::runClose(Entry entry) {

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "clock/clock.h"
+#include "async/unawaited_task.h"
 #include "net/http2_connection.h"
 #include "net/http_errors.h"
 #include "net/http_reason_phrase.h"
@@ -198,7 +199,7 @@ void Http2Client::close() {
     m_closed = true;
     if (!m_closing) {
         m_closing = Deferred<void>::create();
-        closeAll(m_closing);
+        startUnawaited(QStringLiteral("http2 client: close all"), closeAll(m_closing));
     }
 }
 
@@ -278,7 +279,8 @@ QCoro::Task<StreamedResponse> Http2Client::sendOverHttp2(std::shared_ptr<PoolLea
     }
 
     const std::shared_ptr<Http2Stream> stream = connection->request(headers, body);
-    releaseWhenClosed(stream->closed(), lease);
+    startUnawaited(QStringLiteral("http2 client: release when closed"),
+                   releaseWhenClosed(stream->closed(), lease));
     if (scope) {
         const std::weak_ptr<Http2Stream> weakStream = stream;
         const std::weak_ptr<PoolLease> weakLease = lease;
@@ -460,7 +462,8 @@ QCoro::Task<std::unique_ptr<Http2Connection>> Http2Client::dialNow(const QString
 
     auto connection = std::make_unique<Http2Connection>(socket.release());
     const auto settled = Deferred<void>::create();
-    forward(connection->peerSettings(), settled);
+    startUnawaited(QStringLiteral("http2 client: forward"),
+                   forward(connection->peerSettings(), settled));
     try {
         co_await waitDialStep(settled, QStringLiteral("No SETTINGS frame from %1 within %2 ms.")
                                            .arg(authority)

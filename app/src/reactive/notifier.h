@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <exception>
 #include <memory>
 #include <utility>
 
@@ -13,9 +14,29 @@ class NotifierBase : public QObject {
 public:
     using QObject::QObject;
 
+    // Calls onChange() on every change for as long as receiver lives. A listener that throws
+    // is logged and the other listeners still run: left to unwind through the signal, the
+    // exception would skip them and end the program in Qt's event loop.
+    template <class F>
+    QMetaObject::Connection listen(QObject* receiver, F onChange) {
+        return connect(this, &NotifierBase::changed, receiver,
+                       [receiver, onChange = std::move(onChange)]() mutable {
+                           try {
+                               onChange();
+                           } catch (const std::exception& error) {
+                               reportListenerFailure(receiver, error.what());
+                           } catch (...) {
+                               reportListenerFailure(receiver, "unknown failure");
+                           }
+                       });
+    }
+
 Q_SIGNALS:
     // The held value was replaced by a different object.
     void changed();
+
+private:
+    static void reportListenerFailure(const QObject* receiver, const char* failure);
 };
 
 // Holds one immutable value. Readers share it; a change replaces it as a whole

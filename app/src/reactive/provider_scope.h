@@ -63,13 +63,12 @@ public:
     }
 
     // Calls onChange(value) whenever the provider's value is replaced, for as
-    // long as receiver lives.
+    // long as receiver lives. A listener that throws is logged; the others still run.
     template <class N, class F>
     QMetaObject::Connection listen(const Provider<N>& provider, QObject* receiver, F onChange) {
         N& notifier = read(provider);
-        return QObject::connect(
-            &notifier, &NotifierBase::changed, receiver,
-            [&notifier, onChange = std::move(onChange)] { onChange(notifier.state()); });
+        return notifier.listen(
+            receiver, [&notifier, onChange = std::move(onChange)] { onChange(notifier.state()); });
     }
 
     // Calls onChange(selected) only when selector(value) compares different from
@@ -80,16 +79,15 @@ public:
         N& notifier = read(provider);
         using Selected = std::decay_t<decltype(selector(*notifier.state()))>;
         auto last = std::make_shared<Selected>(selector(*notifier.state()));
-        return QObject::connect(
-            &notifier, &NotifierBase::changed, receiver,
-            [&notifier, selector = std::move(selector), onChange = std::move(onChange), last] {
-                Selected next = selector(*notifier.state());
-                if (next == *last) {
-                    return;
-                }
-                *last = std::move(next);
-                onChange(*last);
-            });
+        return notifier.listen(receiver, [&notifier, selector = std::move(selector),
+                                          onChange = std::move(onChange), last] {
+            Selected next = selector(*notifier.state());
+            if (next == *last) {
+                return;
+            }
+            *last = std::move(next);
+            onChange(*last);
+        });
     }
 
 private:

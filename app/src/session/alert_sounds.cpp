@@ -6,12 +6,14 @@
 #include <algorithm>
 
 #include "async/alive_guard.h"
+#include "async/unawaited_task.h"
 #include "map/geodata_providers.h"
 #include "reactive/provider_scope.h"
 #include "services/desktop/window_service.h"
 #include "services/sound/audio_service.h"
 #include "services/tts/tts_messages.h"
 #include "session/alert_speech.h"
+#include "session/failure_notice.h"
 #include "session/session_context.h"
 #include "state/settings_provider.h"
 
@@ -51,13 +53,16 @@ void AlertSounds::onEvents(const QList<EarthquakeEvent>& events) {
     follow(settings);
     for (const EarthquakeEvent& event : events) {
         if (event.isEew) {
-            soundEew(event);
+            startUnawaited(QStringLiteral("early warning sound"), soundEew(event),
+                           alertSoundFailure(QStringLiteral("early warning sound")));
             continue;
         }
         const QString key = quakeKey(event);
         if (!m_playedQuakeKeys.contains(key)) {
             m_playedQuakeKeys.insert(key);
-            soundQuakeInfo(event, settings.soundQuakeInfoThreshold);
+            startUnawaited(QStringLiteral("earthquake sound"),
+                           soundQuakeInfo(event, settings.soundQuakeInfoThreshold),
+                           alertSoundFailure(QStringLiteral("earthquake sound")));
         }
     }
     if (m_playedQuakeKeys.size() > kPlayedQuakeKeysLimit) {
@@ -132,7 +137,12 @@ void AlertSounds::onStations(const QList<Station>& stations, const Settings& eff
 void AlertSounds::onTsunami(const QList<TsunamiAlert>& published, const Settings& effective) {
     speakTsunamiObservation(published);
     follow(effective);
-    soundTsunami(published);
+    startUnawaited(QStringLiteral("tsunami sound"), soundTsunami(published),
+                   alertSoundFailure(QStringLiteral("tsunami sound")));
+}
+
+TaskFailureReport AlertSounds::alertSoundFailure(const QString& what) {
+    return failureNoticeReport(m_session, failure_notice::kAlertSound, what);
 }
 
 // Started and left to run. As with early warnings, the continuation is queued so that the
@@ -213,7 +223,7 @@ void AlertSounds::raiseForAlert(const QString& reason) {
     WindowService* window = m_session.services().window;
     if (m_session.scope().watch(settingsProvider)->raiseOnAlert && window != nullptr) {
         qCInfo(lcAlerts).noquote() << "window raise asked:" << reason;
-        window->raise(reason);
+        startUnawaited(QStringLiteral("alert sounds: raise"), window->raise(reason));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "config/settings.h"
+#include "async/unawaited_task.h"
 #include "models/earthquake_event.h"
 #include "models/station.h"
 #include "models/tsunami_alert.h"
@@ -45,6 +46,8 @@ private:
     QCoro::Task<void> soundQuakeInfo(EarthquakeEvent event, double threshold);
     void afterEewSound(const EarthquakeEvent& event, SoundId sound);
     QCoro::Task<void> soundTsunami(QList<TsunamiAlert> alerts);
+    // Shows a sound that failed to start as a notice: a warning the user did not hear.
+    TaskFailureReport alertSoundFailure(const QString& what);
     void afterTsunamiSound(const TsunamiSoundResult& result, const QList<TsunamiAlert>& published);
     void speakTsunamiObservation(const QList<TsunamiAlert>& alerts);
     void raiseForAlert(const QString& reason);

@@ -91,8 +91,26 @@ NmefcService& BulletinPolls::nmefc() {
     return *m_nmefcService;
 }
 
-QCoro::Task<void> BulletinPolls::pollTsunami() {
-    pollNoaa();
+void BulletinPolls::pollTsunami() {
+    startUnawaited(QStringLiteral("tsunami poll"), runTsunamiPoll(),
+                   errorInto(&BulletinPolls::m_jmaTsunami));
+}
+
+void BulletinPolls::pollJmaXml() {
+    startUnawaited(QStringLiteral("JMA XML poll"), runJmaXmlPoll(),
+                   errorInto(&BulletinPolls::m_jmaXml));
+}
+
+TaskFailureReport BulletinPolls::errorInto(source_status_rows::PollStatus BulletinPolls::*row) {
+    return [self = QPointer<BulletinPolls>(this), row](const QString& failure) {
+        if (self) {
+            (self->*row).error = failure;
+        }
+    };
+}
+
+QCoro::Task<void> BulletinPolls::runTsunamiPoll() {
+    startUnawaited(QStringLiteral("NOAA poll"), pollNoaa(), errorInto(&BulletinPolls::m_noaa));
     // Closed by the policy: nothing held may come back when it opens again.
     const auto forgetHeld = [this] {
         m_nmefcHeld.clear();
@@ -183,7 +201,7 @@ QCoro::Task<void> BulletinPolls::pollTsunami() {
     m_onTsunami(published, settings);
 }
 
-QCoro::Task<void> BulletinPolls::pollJmaXml() {
+QCoro::Task<void> BulletinPolls::runJmaXmlPoll() {
     const auto allowed = [this] {
         const CloudPolicy current = m_session.policy();
         return current.allows(policy_key::kEarthquakes) && current.source(policy_key::kJmaXml);
@@ -235,7 +253,7 @@ QCoro::Task<void> BulletinPolls::loadStationCatalog() {
 void BulletinPolls::publishObservedIntensity(const QList<JmaXmlReport>& reports) {
     if (!m_stationCatalog->loaded()) {
         // The start-up publishes again once its load completes; this shares that load.
-        loadCatalog(m_stationCatalog);
+        startUnawaited(QStringLiteral("station catalogue load"), loadCatalog(m_stationCatalog));
         return;
     }
     const JmaXmlReport* newest = nullptr;

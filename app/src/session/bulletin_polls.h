@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "config/settings.h"
+#include "async/unawaited_task.h"
 #include "models/tsunami_alert.h"
 #include "products/jma/jma_xml_report.h"
 #include "session/source_status_rows.h"
@@ -38,8 +39,10 @@ public:
                   Published onTsunami, QObject* parent = nullptr);
     ~BulletinPolls() override;
 
-    QCoro::Task<void> pollTsunami();
-    QCoro::Task<void> pollJmaXml();
+    // Start a poll without waiting for it. A poll that fails past its own error handling is
+    // logged and shown on its status row; its timer polls again.
+    void pollTsunami();
+    void pollJmaXml();
     // JMA XML reports every 60 s from now on.
     void startJmaXmlPolls();
     // Tsunami bulletins every 30 s while any tsunami source is shown.
@@ -59,7 +62,11 @@ public:
     void dispose();
 
 private:
+    QCoro::Task<void> runTsunamiPoll();
+    QCoro::Task<void> runJmaXmlPoll();
     QCoro::Task<void> pollNoaa();
+    // A report for startUnawaited that writes the failure into row while this lives.
+    TaskFailureReport errorInto(source_status_rows::PollStatus BulletinPolls::*row);
     BulletinService& bulletins();
     NmefcService& nmefc();
 

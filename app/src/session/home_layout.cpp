@@ -1,5 +1,6 @@
 #include "session/home_layout.h"
 
+#include "async/unawaited_task.h"
 #include "map/layers/cities/city_catalog_provider.h"
 #include "map/layers/cities/city_layers.h"
 #include "reactive/provider_scope.h"
@@ -80,7 +81,7 @@ void HomeLayout::onLocationPicked(LatLng point) {
     next.localLon = homeCoordinateText(point.longitude);
     next.localName = name;
     scope.read(settingsProvider).update([&next](const Settings&) { return next; });
-    m_session.services().settingsStore.save(next);
+    startUnawaited(QStringLiteral("settings save"), m_session.saveSettings(next));
     if (m_session.mounted()) {
         cancelPicking();
     }
@@ -101,7 +102,7 @@ void HomeLayout::setMapOverlay(const std::function<Settings(Settings)>& change) 
         m_session.scope().read(settingsProvider).update([&change](const Settings& current) {
             return change(current);
         });
-    m_session.services().settingsStore.save(*next);
+    startUnawaited(QStringLiteral("settings save"), m_session.saveSettings(*next));
 }
 
 }  // namespace varnek

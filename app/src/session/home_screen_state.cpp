@@ -8,6 +8,8 @@
 #include "async/alive_guard.h"
 #include "clock/clock.h"
 #include "config/app_version.h"
+#include "async/alive_guard.h"
+#include "async/unawaited_task.h"
 #include "services/bulletins/jma/jma_station_catalog.h"
 #include "services/desktop/window_service.h"
 #include "services/hypo/hypo_service.h"
@@ -17,6 +19,7 @@
 #include "services/sound/audio_service.h"
 #include "services/tts/tts_service.h"
 #include "session/alert_sounds.h"
+#include "session/failure_notice.h"
 #include "session/quake_feeds.h"
 #include "state/plugin_runtime_provider.h"
 #include "state/settings_provider.h"
@@ -32,6 +35,7 @@ namespace {
 QCoro::Task<void> saveAndQuit(SettingsService store, QPointer<SettingsNotifier> settings,
                               WindowService* window) {
     if (settings) {
+        // Quitting goes ahead whatever the save gives; the store logs a failure.
         co_await store.save(*settings->state());
     }
     co_await window->quit();
@@ -77,7 +81,8 @@ HomeScreenState::HomeScreenState(ProviderScope& scope, HomeServices services, QO
     m_session.dmdata();
     m_feeds = std::make_unique<QuakeFeeds>(m_session, *m_sounds, *m_speech, *m_polls);
     listenToProviders();
-    bootstrap();
+    startUnawaited(QStringLiteral("start-up"), bootstrap(),
+                   startupFailureReport(QStringLiteral("start-up")));
 }
 
 HomeScreenState::~HomeScreenState() {
@@ -130,66 +135,114 @@ void HomeScreenState::onSettings(const std::shared_ptr<const Settings>& next) {
 }
 
 QCoro::Task<void> HomeScreenState::bootstrap() {
-    QPointer<HomeScreenState> self(this);
-    m_polls->loadStationCatalog();
+    const AliveGuard alive(this);
+    startUnawaited(QStringLiteral("station catalogue load"), m_polls->loadStationCatalog(),
+                   startupFailureReport(QStringLiteral("station catalogue load")));
 
     // Copied: the load outlives a controller removed meanwhile.
     const SettingsService store = m_session.services().settingsStore;
-    const Settings loaded = co_await store.load();
-    if (!self || !mounted()) {
+    std::optional<Settings> loaded;
+    try {
+        loaded = co_await store.load();
+    } catch (const std::exception& error) {
+        if (alive) {
+            reportStartupFailure(QStringLiteral("settings load"), error);
+        }
+    }
+    if (!alive || !mounted()) {
         co_return;
     }
-    m_session.scope().read(settingsProvider).update([&loaded](const Settings&) { return loaded; });
+    if (loaded) {
+        m_session.scope().read(settingsProvider).update([&loaded](const Settings&) {
+            return *loaded;
+        });
+    }
 
-    co_await m_session.dmdata().initialize();
-    if (!self || !mounted()) {
+    try {
+        co_await m_session.dmdata().initialize();
+    } catch (const std::exception& error) {
+        if (alive) {
+            reportStartupFailure(QStringLiteral("DMDATA initialisation"), error);
+        }
+    }
+    if (!alive || !mounted()) {
         co_return;
     }
 
-    // From here on nothing is awaited.
+    // From here on nothing is awaited. Each step stands alone: one that throws is logged and
+    // shown, and the steps after it still run.
     HomeServices& services = m_session.services();
-    const Settings effective = effectiveSettings(loaded);
+    const Settings effective = effectiveSettings(*m_session.scope().watch(settingsProvider));
     m_session.markReady();
     // Not awaited: the contract check may take seconds. The aggregation drops what DMDATA has
     // taken over once it ends; until then the free sources stand.
-    [](QPointer<HomeScreenState> state, QCoro::Task<void> applied) -> QCoro::Task<void> {
-        co_await std::move(applied);
-        if (state) {
-            state->m_feeds->syncDmdataArbiter();
-        }
-    }(self, m_session.dmdata().applySettings(
-                effective.dmdataEnabled, effective.dmdataTakeoverEarthquake,
-                effective.dmdataTakeoverEew, effective.dmdataTakeoverTsunami));
-    services.setMonitoringOptIn(effective.crashReporting);
-    m_session.audio().setEnabled(effective.soundEnabled);
-    m_speech->applySettings(effective);
+    startUnawaited(
+        QStringLiteral("DMDATA settings"),
+        [](QPointer<HomeScreenState> state, QCoro::Task<void> applied) -> QCoro::Task<void> {
+            co_await std::move(applied);
+            if (state) {
+                state->m_feeds->syncDmdataArbiter();
+            }
+        }(this, m_session.dmdata().applySettings(
+                    effective.dmdataEnabled, effective.dmdataTakeoverEarthquake,
+                    effective.dmdataTakeoverEew, effective.dmdataTakeoverTsunami)),
+        startupFailureReport(QStringLiteral("DMDATA settings")));
+    startupStep(QStringLiteral("monitoring opt-in"),
+                [&] { services.setMonitoringOptIn(effective.crashReporting); });
+    startupStep(QStringLiteral("sound"),
+                [&] { m_session.audio().setEnabled(effective.soundEnabled); });
+    startupStep(QStringLiteral("speech settings"), [&] { m_speech->applySettings(effective); });
     const CloudPolicy current = m_session.policy();
-    syncLocalStationServer(effective);
-    m_stations->startCommits();
-    initWindow(effective);
-    m_speech->tts().init();
-    loadDeviceId();
-    m_stations->subscribeHypo();
-    restartLayerTimers(effective);
-    services.syncServerTime();
-    loadTravelTable();
-    services.loadStaticLayers();
-    if (current.allows(policy_key::kPlugins)) {
-        startPlugins();
-    } else {
-        pluginRuntime().setCloudEnabled(false);
-    }
-    m_feeds->start();
-    m_stations->applyRemoteStations();
+    startupStep(QStringLiteral("LAN station server"),
+                [&] { syncLocalStationServer(effective); });
+    startupStep(QStringLiteral("station commits"), [this] { m_stations->startCommits(); });
+    startupStep(QStringLiteral("window"), [&] { initWindow(effective); });
+    startupStep(QStringLiteral("speech"), [this] { m_speech->tts().init(); });
+    startUnawaited(QStringLiteral("device id"), loadDeviceId(),
+                   startupFailureReport(QStringLiteral("device id")));
+    startupStep(QStringLiteral("hypocentres"), [this] { m_stations->subscribeHypo(); });
+    startupStep(QStringLiteral("layer timers"), [&] { restartLayerTimers(effective); });
+    startupStep(QStringLiteral("server time"), [&] { services.syncServerTime(); });
+    startUnawaited(QStringLiteral("travel tables"), loadTravelTable(),
+                   startupFailureReport(QStringLiteral("travel tables")));
+    startupStep(QStringLiteral("static layers"), [&] { services.loadStaticLayers(); });
+    startUnawaited(QStringLiteral("plugins"),
+                   current.allows(policy_key::kPlugins) ? startPlugins()
+                                                        : pluginRuntime().setCloudEnabled(false),
+                   startupFailureReport(QStringLiteral("plugins")));
+    startupStep(QStringLiteral("earthquake feeds"), [this] { m_feeds->start(); });
+    startupStep(QStringLiteral("remote stations"), [this] { m_stations->applyRemoteStations(); });
     m_polls->pollTsunami();
     m_polls->pollJmaXml();
-    m_polls->startJmaXmlPolls();
-    m_statusTimer->stop();
-    m_statusTimer->start(kStatusMs);
-    subscribePlugins();
+    startupStep(QStringLiteral("bulletin polls"), [this] { m_polls->startJmaXmlPolls(); });
+    startupStep(QStringLiteral("status rows"), [this] {
+        m_statusTimer->stop();
+        m_statusTimer->start(kStatusMs);
+    });
+    startupStep(QStringLiteral("plugin events"), [this] { subscribePlugins(); });
     if (shouldShowInitialSetupWizard(effective) && mounted()) {
         setShowWizard(true);
     }
+}
+
+void HomeScreenState::startupStep(const QString& name, const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const std::exception& error) {
+        reportStartupFailure(name, error);
+    }
+}
+
+void HomeScreenState::reportStartupFailure(const QString& name, const std::exception& error) {
+    const QString failure = QString::fromUtf8(error.what());
+    qWarning().noquote() << QStringLiteral("[%1] failed: %2").arg(name, failure);
+    if (mounted()) {
+        showFailureNotice(m_session, failure_notice::kStartUp, name, failure);
+    }
+}
+
+TaskFailureReport HomeScreenState::startupFailureReport(const QString& name) {
+    return failureNoticeReport(m_session, failure_notice::kStartUp, name);
 }
 
 bool HomeScreenState::shouldShowInitialSetupWizard(const Settings& settings) {
@@ -215,9 +268,11 @@ void HomeScreenState::initWindow(const Settings& settings) {
     window->init();
     window->setOnQuit(
         [store = m_session.services().settingsStore,
-         settings = QPointer<SettingsNotifier>(&m_session.scope().read(settingsProvider)),
-         window] { saveAndQuit(store, settings, window); });
-    window->setMinimizeToTray(settings.minimizeToTray);
+         settings = QPointer<SettingsNotifier>(&m_session.scope().read(settingsProvider)), window] {
+            startUnawaited(QStringLiteral("save and quit"), saveAndQuit(store, settings, window));
+        });
+    startUnawaited(QStringLiteral("window: minimize to tray"),
+                   window->setMinimizeToTray(settings.minimizeToTray));
 }
 
 QCoro::Task<void> HomeScreenState::loadTravelTable() {
@@ -283,8 +338,9 @@ void HomeScreenState::dispose() {
     const CloudState& cloud = *m_session.scope().watch(cloudProvider);
     if (ready() && (cloud.policy.minimumBuild > AppVersion::kBuildNumber || cloud.restricted)) {
         m_session.services().localStations->stop();
-        pluginRuntime().setCloudEnabled(false);
-        m_session.dmdata().applySettings(false, false, false, false);
+        startUnawaited(QStringLiteral("plugins stop"), pluginRuntime().setCloudEnabled(false));
+        startUnawaited(QStringLiteral("DMDATA stop"),
+                       m_session.dmdata().applySettings(false, false, false, false));
     }
 
     m_feeds->dispose();

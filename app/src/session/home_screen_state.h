@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "config/settings.h"
+#include "async/unawaited_task.h"
 #include "models/lat_lng.h"
 #include "models/tsunami_alert.h"
 #include "services/cloud/cloud_policy.h"
@@ -70,10 +72,12 @@ public:
     // Completion of the setup wizard, with the settings it produced: applied at once, then
     // saved; the wizard closes once the file is written or the user carries on without it.
     QCoro::Task<void> finishWizard(Settings settings);
-    // How finishWizard saves the wizard's settings: the screen passes in a save that shows its
-    // failure notice and retries; without one they are saved once.
-    using WizardSave = std::function<QCoro::Task<bool>(SettingsService store, Settings settings)>;
-    void setWizardSave(WizardSave save) { m_wizardSave = std::move(save); }
+    // How every save of the user's settings shows its failure (the wizard's, the home point's,
+    // the map's overlays', an import's): the screen passes in a save that shows its failure
+    // notice and retries; without one they are saved once and a failure is logged.
+    void setSettingsSave(SessionContext::SettingsSave save) {
+        m_session.setSettingsSave(std::move(save));
+    }
     // The first-run wizard is shown until setup has been done once.
     static bool shouldShowInitialSetupWizard(const Settings& settings);
     // Re-applies and saves the current settings (after an import, or the DMDATA page's save).
@@ -148,6 +152,11 @@ private:
     // Start-up and teardown (home_screen_state.cpp).
     void listenToProviders();
     QCoro::Task<void> bootstrap();
+    // Runs one step of the start-up; a step that throws is logged and shown, the start-up goes
+    // on.
+    void startupStep(const QString& name, const std::function<void()>& step);
+    void reportStartupFailure(const QString& name, const std::exception& error);
+    TaskFailureReport startupFailureReport(const QString& name);
     void onCloudState(const std::shared_ptr<const CloudState>& next);
     void onSettings(const std::shared_ptr<const Settings>& next);
     void initWindow(const Settings& settings);
@@ -170,7 +179,6 @@ private:
     void reportPluginStatus();
 
     SessionContext m_session;
-    WizardSave m_wizardSave;
 
     // The parts, made in the order their timers settle ties in.
     std::unique_ptr<StationMerge> m_stations;

@@ -1,6 +1,7 @@
 // Settings and policy of the home screen's controller: every part follows the effective settings
 // (the user's, with what the makers' policy pauses switched off); saves write the user's own.
 #include "async/alive_guard.h"
+#include "async/unawaited_task.h"
 #include "services/desktop/window_service.h"
 #include "services/local_station/local_station_server.h"
 #include "services/sound/audio_service.h"
@@ -31,7 +32,8 @@ QCoro::Task<void> HomeScreenState::finishWizard(Settings settings) {
     });
     services.setMonitoringOptIn(m_session.policy().allows(QStringLiteral("crashReporting")) &&
                                 settings.crashReporting);
-    services.window->setMinimizeToTray(settings.minimizeToTray);
+    startUnawaited(QStringLiteral("window: minimize to tray"),
+                   services.window->setMinimizeToTray(settings.minimizeToTray));
     const Settings effective = effectiveSettings(settings);
     m_session.audio().setEnabled(effective.soundEnabled);
     m_speech->applySettings(effective);
@@ -39,11 +41,7 @@ QCoro::Task<void> HomeScreenState::finishWizard(Settings settings) {
     restartLayerTimers(effective);
     m_stations->applyRemoteStations();
     const AliveGuard alive(this);
-    if (m_wizardSave) {
-        co_await m_wizardSave(services.settingsStore, settings);
-    } else {
-        co_await services.settingsStore.save(settings);
-    }
+    co_await m_session.saveSettings(settings);
     if (alive && mounted()) {
         setShowWizard(false);
     }
@@ -52,13 +50,14 @@ QCoro::Task<void> HomeScreenState::finishWizard(Settings settings) {
 void HomeScreenState::applySavedSettings() {
     HomeServices& services = m_session.services();
     const Settings settings = *m_session.scope().watch(settingsProvider);
-    services.settingsStore.save(settings);
+    startUnawaited(QStringLiteral("settings save"), m_session.saveSettings(settings));
     const Settings effective = effectiveSettings(settings);
     services.setMonitoringOptIn(effective.crashReporting);
     m_session.audio().setEnabled(effective.soundEnabled);
     m_speech->applySettings(effective);
-    applyDmdataSettings(settings);
-    services.window->setMinimizeToTray(settings.minimizeToTray);
+    startUnawaited(QStringLiteral("DMDATA settings"), applyDmdataSettings(settings));
+    startUnawaited(QStringLiteral("window: minimize to tray"),
+                   services.window->setMinimizeToTray(settings.minimizeToTray));
     restartLayerTimers(effective);
     m_stations->applyRemoteStations();
     m_polls->pollTsunami();
@@ -86,9 +85,10 @@ QCoro::Task<SettingsService::SaveFailure> HomeScreenState::saveSettings() {
     HomeServices& services = m_session.services();
     const Settings settings = *m_session.scope().watch(settingsProvider);
     QCoro::Task<SettingsService::SaveFailure> writing = services.settingsStore.save(settings);
-    applyDmdataSettings(settings);
+    startUnawaited(QStringLiteral("DMDATA settings"), applyDmdataSettings(settings));
     services.setMonitoringOptIn(settings.crashReporting);
-    services.window->setMinimizeToTray(settings.minimizeToTray);
+    startUnawaited(QStringLiteral("window: minimize to tray"),
+                   services.window->setMinimizeToTray(settings.minimizeToTray));
     restartLayerTimers(settings);
     m_stations->applyRemoteStations();
     m_polls->pollTsunami();
@@ -122,7 +122,7 @@ void HomeScreenState::setLocalStationEnabled(bool enabled) {
 void HomeScreenState::syncLocalStationServer(const Settings& effective) {
     LocalStationServer& server = *m_session.services().localStations;
     if (effective.localStationEnabled) {
-        server.start();
+        startUnawaited(QStringLiteral("LAN station server start"), server.start());
     } else {
         server.stop();
     }
@@ -142,7 +142,8 @@ void HomeScreenState::applyCloudPolicy(const std::optional<CloudPolicy>& previou
         scope.read(trainingProvider).stop();
     }
     if (!previous || previous->allows(policy_key::kPlugins) != next.allows(policy_key::kPlugins)) {
-        pluginRuntime().setCloudEnabled(next.allows(policy_key::kPlugins));
+        startUnawaited(QStringLiteral("plugins switch"),
+                       pluginRuntime().setCloudEnabled(next.allows(policy_key::kPlugins)));
     }
     syncLocalStationServer(settings);
 
@@ -160,7 +161,7 @@ void HomeScreenState::applyCloudPolicy(const std::optional<CloudPolicy>& previou
     }
     restartLayerTimers(settings);
     m_stations->commit();
-    applyDmdataSettings(settings);
+    startUnawaited(QStringLiteral("DMDATA settings"), applyDmdataSettings(settings));
 }
 
 }  // namespace varnek

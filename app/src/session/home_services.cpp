@@ -4,6 +4,7 @@
 #include "config/device_id_service.h"
 #include "config/test_run.h"
 #include "endpoints/service_endpoints.h"
+#include "async/unawaited_task.h"
 #include "map/static_layers.h"
 #include "monitoring/monitoring.h"
 #include "platform/audio/qt_speech_engine.h"
@@ -67,7 +68,7 @@ HomeServices HomeServices::production() {
     const bool live = !test_run::isActive();
     services.syncServerTime = [live] {
         if (live) {
-            NtpClock::instance().ensureSynced();
+            startUnawaited(QStringLiteral("server time"), NtpClock::instance().ensureSynced());
         }
     };
     services.loadStaticLayers = [live] {

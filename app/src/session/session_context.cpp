@@ -12,6 +12,15 @@ namespace varnek {
 SessionContext::SessionContext(ProviderScope& scope, HomeServices services)
     : m_scope(scope), m_services(std::move(services)), m_clock(scope.read(clockProvider).get()) {}
 
+QCoro::Task<bool> SessionContext::saveSettings(Settings settings) {
+    if (m_settingsSave) {
+        co_return co_await m_settingsSave(m_services.settingsStore, std::move(settings));
+    }
+    // The store logs a failure.
+    const SettingsService::SaveFailure failure = co_await m_services.settingsStore.save(settings);
+    co_return !failure;
+}
+
 CloudPolicy SessionContext::policy() const {
     return m_scope.watch(cloudProvider)->policy;
 }

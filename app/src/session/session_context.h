@@ -2,7 +2,12 @@
 
 #include <QString>
 
+#include <functional>
+
+#include <qcoro/qcorotask.h>
+
 #include "config/settings.h"
+#include "async/alive_guard.h"
 #include "services/cloud/cloud_policy.h"
 #include "session/home_services.h"
 
@@ -42,6 +47,8 @@ public:
     DmdataController& dmdata();
 
     bool mounted() const { return !m_disposed; }
+    // Ends with the session: what a task that may outlive it guards with.
+    const Lifetime& lifetime() const { return m_lifetime; }
     void markDisposed() { m_disposed = true; }
     // The saved settings are loaded and DMDATA initialised: the start-up is past its waits.
     bool ready() const { return m_ready; }
@@ -55,6 +62,15 @@ public:
     // effectiveSettings of the current settings.
     Settings runtimeSettings() const;
 
+    // How the session saves the user's settings: the screen hands in a save that shows its
+    // failure notice (with Retry) as the setup wizard's does; without one the settings are saved
+    // once. Answers whether the file was written.
+    using SettingsSave = std::function<QCoro::Task<bool>(SettingsService store, Settings settings)>;
+    void setSettingsSave(SettingsSave save) { m_settingsSave = std::move(save); }
+    // Saves settings, showing a failure through the screen's save (the store logs it). The
+    // settings stay in force for the run either way.
+    QCoro::Task<bool> saveSettings(Settings settings);
+
     // The provider's sound player, read on first use.
     AudioService& audio();
     // Null while nobody has asked for the player.
@@ -64,10 +80,12 @@ private:
     ProviderScope& m_scope;
     HomeServices m_services;
     Clock& m_clock;
+    SettingsSave m_settingsSave;
     DmdataController* m_dmdata = nullptr;  // the provider's
     AudioService* m_audio = nullptr;       // the provider's; the session disposes it
     bool m_disposed = false;
     bool m_ready = false;
+    Lifetime m_lifetime;
 };
 
 }  // namespace varnek

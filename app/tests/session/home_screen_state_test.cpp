@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <stdexcept>
 
 #include "config/app_version.h"
 #include "platform/audio/sound_output.h"
@@ -17,6 +22,7 @@
 #include "services/tts/tts_service.h"
 #include "session/home_screen_state.h"
 #include "state/audio_service_provider.h"
+#include "state/notification_feed_provider.h"
 #include "state/plugin_runtime_provider.h"
 #include "state/settings_provider.h"
 #include "state/sources/bulletin_providers.h"
@@ -33,6 +39,7 @@
 #include "support/scope_clock.h"
 #include "support/task_wait.h"
 #include "support/virtual_clock.h"
+#include "ui/settings/save_failure_notice.h"
 
 namespace varnek {
 namespace {
@@ -562,6 +569,96 @@ TEST_F(HomeScreenStateTest, FinishingTheWizardHidesItSavesAndRestartsTheLayerTim
 
     clock.advance(HomeScreenState::kTsunamiPollMs);
     EXPECT_EQ(count("bulletins.fetchJmaTsunami"), 1);
+}
+
+TEST_F(HomeScreenStateTest, AStartUpStepThatThrowsIsLoggedAndShownAndTheRestStillStarts) {
+    HomeServices services = home.services();
+    services.loadStaticLayers = [] { throw std::runtime_error("layers folder unreadable"); };
+    testing::LogCapture log;
+    HomeScreenState state(scope, std::move(services));
+    clock.advance(kDmdataInitMs);
+
+    ASSERT_TRUE(state.ready());
+    EXPECT_TRUE(
+        log.warnings().contains(QStringLiteral("[static layers] failed: layers folder unreadable")))
+        << log.warnings().join(u'\n').toStdString();
+    const AppNotificationList shown = *scope.watch(notificationFeedProvider);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.front().title, QStringLiteral("启动步骤失败"));
+    EXPECT_EQ(shown.front().body, QStringLiteral("layers folder unreadable (static layers)"));
+    for (const char* later :
+         {"plugins.start", "bulletins.fetchJmaTsunami", "bulletins.fetchJmaReports"}) {
+        EXPECT_TRUE(home.log->contains(QString::fromLatin1(later))) << later;
+    }
+    clock.advance(HomeScreenState::kJmaXmlPollMs);
+    EXPECT_EQ(count("bulletins.fetchJmaReports"), 2) << "the polls run on their timers";
+}
+
+// The data folder's place is taken by a plain file: nothing can be written below it.
+TEST_F(HomeScreenStateTest, EverySaveOfTheSettingsShowsItsFailureAndTheProgramGoesOn) {
+    const QString blocked = dir.filePath(QStringLiteral("blocked"));
+    QFile blocker(blocked);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    HomeServices services = home.services();
+    services.settingsStore = SettingsService(blocked, store);
+    QWidget screen;
+    HomeScreenState state(scope, std::move(services));
+    state.setSettingsSave([&screen](SettingsService settingsStore, Settings settings) {
+        return saveOrNotify(screen, std::move(settingsStore), std::move(settings),
+                            QStringLiteral("en"));
+    });
+    clock.advance(kDmdataInitMs);
+    ASSERT_TRUE(state.ready());
+
+    std::optional<QCoro::Task<void>> wizard;
+    const struct {
+        const char* site;
+        std::function<void()> save;
+    } sites[] = {
+        {"import", [&state] { state.applySavedSettings(); }},
+        {"home point",
+         [&state] {
+             state.onLocationPicked(LatLng{35.0, 139.0});
+         }},
+        {"map overlay",
+         [&state] {
+             state.setMapOverlay([](Settings settings) {
+                 settings.showNoaaTsunami = !settings.showNoaaTsunami;
+                 return settings;
+             });
+         }},
+        {"wizard",
+         [&state, &wizard, this] {
+             Settings finished = *scope.watch(settingsProvider);
+             finished.setupDone = true;
+             wizard = state.finishWizard(finished);
+         }},
+    };
+    for (const auto& site : sites) {
+        SCOPED_TRACE(site.site);
+        testing::LogCapture log;
+        site.save();
+        QDialog* notice = nullptr;
+        ASSERT_TRUE(testing::eventually([&] {
+            notice = screen.findChild<QDialog*>(QStringLiteral("saveFailureNotice"));
+            return notice != nullptr && notice->isVisible();
+        }));
+        EXPECT_TRUE(std::any_of(
+            log.warnings().begin(), log.warnings().end(),
+            [](const QString& line) { return line.startsWith(u"settings save failed: "); }))
+            << log.warnings().join(u'\n').toStdString();
+        notice->findChild<QPushButton*>(QStringLiteral("continue"))->click();
+        ASSERT_TRUE(testing::eventually([&] {
+            return screen.findChild<QDialog*>(QStringLiteral("saveFailureNotice")) == nullptr;
+        }));
+    }
+    ASSERT_TRUE(wizard && testing::waitUntilReady(*wizard));
+    EXPECT_FALSE(state.showWizard()) << "Continue closes the wizard";
+    EXPECT_TRUE(scope.watch(settingsProvider)->setupDone) << "the settings hold for the run";
+    const qsizetype polls = count("bulletins.fetchJmaReports");
+    clock.advance(HomeScreenState::kJmaXmlPollMs);
+    EXPECT_EQ(count("bulletins.fetchJmaReports"), polls + 1);
 }
 
 }  // namespace

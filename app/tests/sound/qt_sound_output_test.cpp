@@ -161,6 +161,25 @@ TEST_F(QtSoundOutputTest, ASoundPlaysToItsEndWhileTheUiThreadIsBusy) {
     EXPECT_FALSE(output.isPlaying()) << "the sound stopped being written while the UI was busy";
 }
 
+// A replacement sound saved while it was streamed carries a data size of 0: it plays whole,
+// not silently for the length its header yields.
+TEST_F(QtSoundOutputTest, AStreamedWavWithoutItsDataSizePlays) {
+    const QString path = tone(QStringLiteral("streamed.wav"), 0.3);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const qsizetype data = file.readAll().indexOf("data");
+    ASSERT_GT(data, 0);
+    ASSERT_TRUE(file.seek(data + 4));
+    file.write(QByteArray(4, '\0'));
+    file.close();
+    QtSoundOutput output;
+    QSignalSpy started(&output, &SoundOutput::started);
+
+    ASSERT_EQ(output.start(path, false), SoundOutput::StartResult::accepted);
+    EXPECT_TRUE(startedSoon(started));
+    EXPECT_TRUE(testing::eventually([&output] { return !output.isPlaying(); }));
+}
+
 TEST_F(QtSoundOutputTest, AFileThatIsNotAPcmWavIsRefusedWithALogLine) {
     const QString path = QDir(s_server->folder()).filePath(QStringLiteral("text.wav"));
     QFile file(path);

@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <stdexcept>
 #include <vector>
 
 #include "reactive/listened_notifier.h"
 #include "reactive/provider_scope.h"
+#include "support/log_capture.h"
 
 namespace varnek {
 namespace {
@@ -45,6 +47,33 @@ TEST(ProviderScope, NotifiersAreMadeOnceOnFirstRead) {
     EXPECT_EQ(&scope.read(counterProvider), &first);
     ProviderScope other;
     EXPECT_NE(&other.read(counterProvider), &first);
+}
+
+// A panel whose rebuild throws must not take the other views, or the program, with it.
+TEST(ProviderScope, AThrowingListenerIsLoggedAndTheOthersStillRun) {
+    ProviderScope scope;
+    QObject failing;
+    failing.setObjectName(QStringLiteral("rings"));
+    QObject before;
+    QObject after;
+    std::vector<int> seen;
+    scope.listen(counterProvider, &before,
+                 [&](const auto& value) { seen.push_back(value->count); });
+    scope.listen(counterProvider, &failing,
+                 [](const auto&) -> void { throw std::runtime_error("no geometry"); });
+    scope.listenSelect(
+        counterProvider, &after, [](const Counter& counter) { return counter.count; },
+        [&](int count) { seen.push_back(count * 10); });
+    const testing::LogCapture log;
+
+    scope.read(counterProvider).setState(Counter{1, {}});
+    scope.read(counterProvider).setState(Counter{2, {}});
+
+    EXPECT_EQ(seen, (std::vector<int>{1, 10, 2, 20}));
+    ASSERT_EQ(log.warnings().size(), 2);
+    EXPECT_TRUE(log.warnings().front().contains(QStringLiteral("rings")) &&
+                log.warnings().front().contains(QStringLiteral("no geometry")))
+        << log.warnings().front().toStdString();
 }
 
 TEST(ProviderScope, EveryNewObjectIsOneChange) {

@@ -22,8 +22,8 @@ const Provider<ConfirmedShakeTriggerNotifier> confirmedShakeTriggerProvider{
     [](ProviderScope& scope) {
         ShakeTriggerNotifier& source = scope.read(shakeTriggerProvider);
         auto confirmed = std::make_unique<ConfirmedShakeTriggerNotifier>(source.state());
-        QObject::connect(&source, &NotifierBase::changed, confirmed.get(),
-                         [&source, target = confirmed.get()] { target->setState(source.state()); });
+        source.listen(confirmed.get(),
+                      [&source, target = confirmed.get()] { target->setState(source.state()); });
         return confirmed;
     }};
 

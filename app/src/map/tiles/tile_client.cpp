@@ -6,6 +6,8 @@
 
 #include "async/alive_guard.h"
 #include "clock/clock.h"
+#include "async/alive_guard.h"
+#include "async/unawaited_task.h"
 #include "map/tiles/tile_response_rules.h"
 #include "net/http_client.h"
 
@@ -97,7 +99,7 @@ void TileClient::drain() {
             continue;
         }
         ++m_active;
-        run(std::move(job));
+        startUnawaited(QStringLiteral("tile client: run"), run(std::move(job)));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "clock/deadline_timer.h"
 #include "crypto/ed25519_key_pair.h"
 #include "io/format_error.h"
+#include "async/unawaited_task.h"
 #include "io/json/json_members.h"
 #include "services/account/cloud_session_record.h"
 #include "services/account/secure_storage_chain.h"
@@ -149,7 +150,8 @@ void CloudAccount::dispose() {
 QCoro::Task<std::shared_ptr<const Ed25519KeyPair>> CloudAccount::installationKey() {
     if (!m_installationKey) {
         m_installationKey = KeyResult::create();
-        settleKey(m_storage, m_installationKey);
+        startUnawaited(QStringLiteral("cloud account: settle key"),
+                       settleKey(m_storage, m_installationKey));
     }
     const std::shared_ptr<KeyResult> key = m_installationKey;
     co_return co_await key->wait();
@@ -240,7 +242,10 @@ QCoro::Task<void> CloudAccount::accept(nlohmann::json answer, int rememberDays, 
 }
 
 void CloudAccount::scheduleExpiry(qint64 expiresAtMs) {
-    m_expiry = startDeadlineTimer(m_clock, expiresAtMs, [this] { clearIgnoringStorageError(); });
+    m_expiry = startDeadlineTimer(m_clock, expiresAtMs, [this] {
+        startUnawaited(QStringLiteral("cloud account: clear ignoring storage error"),
+                       clearIgnoringStorageError());
+    });
 }
 
 QCoro::Task<void> CloudAccount::clear() {
@@ -490,18 +495,19 @@ QCoro::Task<bool> CloudAccount::feedSessionRefused(QPointer<CloudAccount> self) 
     if (!self->m_sessionCheck) {
         qCInfo(lcAccount) << "the feed refused the session; checking it with the service";
         self->m_sessionCheck = Deferred<void>::create();
-        [](QPointer<CloudAccount> account,
-           std::shared_ptr<Deferred<void>> done) -> QCoro::Task<void> {
-            try {
-                co_await account->validateSession();
-            } catch (const std::exception& error) {
-                qCInfo(lcAccount) << "session check failed:" << error.what();
-            }
-            if (account && account->m_sessionCheck == done) {
-                account->m_sessionCheck.reset();
-            }
-            done->resolve();
-        }(self, self->m_sessionCheck);
+        startUnawaited(QStringLiteral("session check"),
+                       [](QPointer<CloudAccount> account,
+                          std::shared_ptr<Deferred<void>> done) -> QCoro::Task<void> {
+                           try {
+                               co_await account->validateSession();
+                           } catch (const std::exception& error) {
+                               qCInfo(lcAccount) << "session check failed:" << error.what();
+                           }
+                           if (account && account->m_sessionCheck == done) {
+                               account->m_sessionCheck.reset();
+                           }
+                           done->resolve();
+                       }(self, self->m_sessionCheck));
     }
     const std::shared_ptr<Deferred<void>> check = self->m_sessionCheck;
     if (check) {
@@ -513,7 +519,8 @@ QCoro::Task<bool> CloudAccount::feedSessionRefused(QPointer<CloudAccount> self) 
 void CloudAccount::feedKeyRefused() {
     if (active() && m_token) {
         qCInfo(lcAccount) << "the feed refused the installation key; signing out";
-        clearIgnoringStorageError();
+        startUnawaited(QStringLiteral("cloud account: clear ignoring storage error"),
+                       clearIgnoringStorageError());
     }
 }
 
@@ -525,7 +532,8 @@ std::unique_ptr<CatalogFeed> CloudAccount::waveformProcessFeed(CloudApi& api, Cl
     auto started = std::make_shared<bool>(false);
     auto readOnce = [store = std::move(store), key, started] {
         if (!std::exchange(*started, true)) {
-            readStoredKey(store, key);
+            startUnawaited(QStringLiteral("cloud account: read stored key"),
+                           readStoredKey(store, key));
         }
         return waitForKey(key);
     };

@@ -13,6 +13,8 @@
 #include "config/app_version.h"
 #include "config/data_dir.h"
 #include "io/atomic_file.h"
+#include "async/deferred.h"
+#include "async/unawaited_task.h"
 #include "io/json/utf8_json.h"
 #include "services/cloud/cloud_api.h"
 #include "services/cloud/cloud_error.h"
@@ -92,7 +94,7 @@ QCoro::Task<void> CloudController::initialize() {
 QCoro::Task<void> CloudController::refresh() {
     if (!m_inFlight) {
         m_inFlight = Deferred<void>::create();
-        runFetch(m_inFlight);
+        startUnawaited(QStringLiteral("cloud controller: run fetch"), runFetch(m_inFlight));
     }
     const std::shared_ptr<Deferred<void>> flight = m_inFlight;
     co_await flight->wait();
@@ -141,7 +143,7 @@ QCoro::Task<void> CloudController::fetch() {
 void CloudController::accept(const nlohmann::json& answer, CloudPolicy policy) {
     setState(CloudState{
         .policy = std::move(policy), .checked = true, .online = true, .restricted = false});
-    reportDevice();
+    startUnawaited(QStringLiteral("cloud controller: report device"), reportDevice());
     QFile::remove(file(kRestrictionFile));
     if (const auto error =
             atomic_file::write(file(kPolicyFile), QByteArray::fromStdString(answer.dump()))) {

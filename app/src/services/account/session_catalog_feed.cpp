@@ -4,6 +4,8 @@
 
 #include "async/deferred.h"
 #include "clock/clock.h"
+#include "async/deferred.h"
+#include "async/unawaited_task.h"
 #include "services/cloud/cloud_error.h"
 
 namespace varnek {
@@ -38,7 +40,8 @@ struct SessionCatalogFeed::Shared {
         if (code == QLatin1String(kKeyRequired)) {
             account.keyRefused();
         } else if (code == QLatin1String(kSessionExpired)) {
-            account.sessionRefused();
+            startUnawaited(QStringLiteral("session catalog feed: session refused"),
+                           account.sessionRefused());
         }
     }
 };

@@ -14,6 +14,7 @@
 #include "geo_names/geo_measure.h"
 #include "geo_names/geo_utils.h"
 #include "geo_names/wgs84_geodesic.h"
+#include "async/unawaited_task.h"
 #include "native/native_core.h"
 #include "seismology/jma_intensity.h"
 
@@ -63,7 +64,7 @@ QFuture<void> AdminIntensityForecast::ensureReady() {
         auto done = std::make_shared<QPromise<void>>();
         done->start();
         m_load = done->future();
-        load(done);
+        startUnawaited(QStringLiteral("admin intensity forecast: load"), load(done));
     }
     return *m_load;
 }

@@ -14,6 +14,8 @@
 #include "clock/clock.h"
 #include "clock/iso_time.h"
 #include "geo_names/epicenter_regions.h"
+#include "async/alive_guard.h"
+#include "async/unawaited_task.h"
 #include "services/aggregation/admin_intensity_forecast.h"
 #include "services/aggregation/catalogue_subscription.h"
 #include "services/aggregation/intensity_estimates.h"
@@ -60,7 +62,7 @@ void AggregationService::start(Listener listener) {
         m_subscription->cancel();
         return;
     }
-    loadRegions();
+    startUnawaited(QStringLiteral("aggregation service: load regions"), loadRegions());
     loadAdminForecast();
 }
 

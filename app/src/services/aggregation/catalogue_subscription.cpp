@@ -73,8 +73,15 @@ CatalogueSubscription::Loop CatalogueSubscription::pull(std::shared_ptr<State> s
     try {
         QCoro::AsyncGenerator<CatalogUpdate> updates = feed->updates();
         for (auto update = co_await updates.begin(); update != updates.end(); co_await ++update) {
-            if (!state->cancelled) {
+            if (state->cancelled) {
+                continue;
+            }
+            // One update that cannot be applied is skipped: the stream, and every update after
+            // it, goes on.
+            try {
                 state->handler(*update);
+            } catch (const std::exception& error) {
+                qCWarning(lcSubscription).noquote() << "catalogue update skipped:" << error.what();
             }
         }
     } catch (const std::exception& error) {

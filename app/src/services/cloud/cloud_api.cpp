@@ -5,6 +5,8 @@
 
 #include "async/alive_guard.h"
 #include "clock/clock.h"
+#include "async/alive_guard.h"
+#include "async/unawaited_task.h"
 #include "net/http_errors.h"
 #include "services/cloud/cloud_answer.h"
 #include "services/cloud/cloud_error.h"
@@ -39,7 +41,8 @@ CloudApi::~CloudApi() {
 QCoro::Task<DeviceIdentity> CloudApi::identity() {
     if (!m_identity) {
         m_identity = Deferred<DeviceIdentity>::create();
-        loadIdentity(m_identities, m_identity);
+        startUnawaited(QStringLiteral("cloud api: load identity"),
+                       loadIdentity(m_identities, m_identity));
     }
     // The result outlives this object for callers already waiting.
     const std::shared_ptr<Deferred<DeviceIdentity>> identity = m_identity;
@@ -64,7 +67,8 @@ QCoro::Task<nlohmann::json> CloudApi::request(const QString& path, CloudCall cal
         outcome->fail(std::make_exception_ptr(CloudError(QStringLiteral("network"))));
     });
     limit->start(kCallLimitMs);
-    runCall(scope, outcome, path, std::move(call));
+    startUnawaited(QStringLiteral("cloud api: run call"),
+                   runCall(scope, outcome, path, std::move(call)));
 
     std::exception_ptr failure;
     nlohmann::json answer;

@@ -4,6 +4,8 @@
 
 #include "async/alive_guard.h"
 #include "clock/clock.h"
+#include "async/alive_guard.h"
+#include "async/unawaited_task.h"
 #include "platform/window_channel.h"
 
 namespace varnek {
@@ -30,7 +32,7 @@ WindowService::WindowService(Clock& clock, MethodChannelRegistry& registry, QObj
     m_topmostReset->setSingleShot(true);
     connect(m_topmostReset.get(), &ClockTimer::timeout, this, [this] {
         // Nobody waits for this answer.
-        setTopmost(false);
+        startUnawaited(QStringLiteral("window service: set topmost"), setTopmost(false));
     });
 }
 

@@ -11,6 +11,8 @@
 
 #include "async/alive_guard.h"
 #include "clock/clock.h"
+#include "async/alive_guard.h"
+#include "async/unawaited_task.h"
 #include "models/tsunami_series.h"
 #include "net/network_http_client.h"
 #include "services/dmdata/dmdata_socket.h"
@@ -48,8 +50,10 @@ DmdataLiveGateway::DmdataLiveGateway(Clock& clock, DmdataHosts hosts, DmdataCred
       m_parses(clock, [this](const DmdataParsedBulletin& parsed) { applyBulletin(parsed); }),
       m_retryTimer(clock.createTimer()) {
     m_retryTimer->setSingleShot(true);
-    connect(m_retryTimer.get(), &ClockTimer::timeout, this,
-            [this] { ensureContractsAndConnect(); });
+    connect(m_retryTimer.get(), &ClockTimer::timeout, this, [this] {
+        startUnawaited(QStringLiteral("dmdata live gateway: ensure contracts and connect"),
+                       ensureContractsAndConnect());
+    });
 }
 
 DmdataLiveGateway::~DmdataLiveGateway() {

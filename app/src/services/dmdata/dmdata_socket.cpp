@@ -13,6 +13,10 @@
 #include "async/deferred.h"
 #include "async/in_order_results.h"
 #include "clock/clock.h"
+#include "async/alive_guard.h"
+#include "async/deferred.h"
+#include "async/in_order_results.h"
+#include "async/unawaited_task.h"
 #include "net/tcp_keepalive.h"
 #include "services/dmdata/dmdata_exception.h"
 #include "services/dmdata/dmdata_protocol.h"
@@ -69,7 +73,7 @@ qint64 DmdataSocket::reconnectDelayMs(int attempt) {
 
 void DmdataSocket::start() {
     m_disposed = false;
-    connectOnce();
+    startUnawaited(QStringLiteral("dmdata socket: connect once"), connectOnce());
 }
 
 void DmdataSocket::dispose() {
@@ -78,7 +82,8 @@ void DmdataSocket::dispose() {
     teardownChannel();
     m_reads->clear();
     if (m_socketId >= 0) {
-        m_api.closeSocket(m_socketId);
+        startUnawaited(QStringLiteral("dmdata socket: close socket"),
+                       m_api.closeSocket(m_socketId));
         m_socketId = -1;
     }
 }
@@ -111,7 +116,8 @@ QCoro::Task<void> DmdataSocket::connectOnce() {
         const DmdataSocketTicket ticket = co_await api.startSocket(m_capabilities);
         if (!alive || m_disposed) {
             // Dispose has come and gone: this ticket's socket would be left open.
-            api.closeSocket(ticket.id);
+            startUnawaited(QStringLiteral("dmdata socket: close socket"),
+                           api.closeSocket(ticket.id));
             co_return;
         }
         if (ticket.url.isEmpty()) {
@@ -255,7 +261,7 @@ void DmdataSocket::scheduleReconnect() {
     connect(m_reconnectTimer.get(), &ClockTimer::timeout, this, [this] {
         // The timer is still signalling: it goes once control is back in the loop.
         m_reconnectTimer.release()->deleteLater();
-        connectOnce();
+        startUnawaited(QStringLiteral("dmdata socket: connect once"), connectOnce());
     });
     m_reconnectTimer->start(delay);
 }

@@ -10,6 +10,9 @@
 #include "clock/clock.h"
 #include "crypto/ed25519_verifier.h"
 #include "crypto/x25519_key_pair.h"
+#include "async/alive_guard.h"
+#include "async/deferred.h"
+#include "async/unawaited_task.h"
 #include "net/http2_client.h"
 #include "services/cloud/cloud_api.h"
 #include "services/cloud/cloud_error.h"
@@ -648,9 +651,10 @@ std::unique_ptr<Http2Client> CatalogFeedClient::makeClient() {
 void CatalogFeedClient::retire(std::unique_ptr<Http2Client> client) {
     client->close();
     // Owned by its own shutdown, so neither side waits for the other.
-    [](std::unique_ptr<Http2Client> closing) -> QCoro::Task<void> {
-        co_await closing->whenClosed();
-    }(std::move(client));
+    startUnawaited(QStringLiteral("feed client shutdown"),
+                   [](std::unique_ptr<Http2Client> closing) -> QCoro::Task<void> {
+                       co_await closing->whenClosed();
+                   }(std::move(client)));
 }
 
 }  // namespace varnek

@@ -10,6 +10,8 @@
 
 #include "async/deferred.h"
 #include "clock/clock.h"
+#include "async/deferred.h"
+#include "async/unawaited_task.h"
 #include "net/http_errors.h"
 #include "services/feed/catalog_frames.h"
 
@@ -27,13 +29,14 @@ QCoro::Task<T> within(Clock& clock, qint64 ms, QString message, QCoro::Task<T> w
     // Held by pointer: the outcome is shared, the value may be move-only.
     using Outcome = Deferred<std::shared_ptr<T>>;
     const auto outcome = Outcome::create();
-    [](QCoro::Task<T> running, std::shared_ptr<Outcome> into) -> QCoro::Task<void> {
-        try {
-            into->resolve(std::make_shared<T>(co_await running));
-        } catch (...) {
-            into->fail(std::current_exception());
-        }
-    }(std::move(work), outcome);
+    startUnawaited(QStringLiteral("time-limited work"),
+                   [](QCoro::Task<T> running, std::shared_ptr<Outcome> into) -> QCoro::Task<void> {
+                       try {
+                           into->resolve(std::make_shared<T>(co_await running));
+                       } catch (...) {
+                           into->fail(std::current_exception());
+                       }
+                   }(std::move(work), outcome));
     const std::unique_ptr<ClockTimer> limit = clock.createTimer();
     limit->setSingleShot(true);
     QObject::connect(limit.get(), &ClockTimer::timeout, limit.get(), [outcome, message] {

@@ -13,6 +13,7 @@
 #include "crypto/ed25519_key_pair.h"
 #include "crypto/secret_bytes.h"
 #include "io/format_error.h"
+#include "async/unawaited_task.h"
 #include "io/json/json_depth.h"
 #include "io/json/utf8_json.h"
 #include "services/feed/catalog_claims.h"
@@ -121,9 +122,10 @@ void PeerCache::bind(const QHostAddress& address) {
     auto server =
         std::make_unique<LanCacheServer>(m_clock, [weak](std::shared_ptr<LanRequest> request) {
             if (const std::shared_ptr<PeerCache> cache = weak.lock()) {
-                cache->handle(std::move(request));
+                startUnawaited(QStringLiteral("peer cache: handle"),
+                               cache->handle(std::move(request)));
             } else {
-                request->close();
+                startUnawaited(QStringLiteral("peer cache: close"), request->close());
             }
         });
     // A socket that cannot be bound leaves a cache without LAN serving.

@@ -3,6 +3,7 @@
 
 #include <QCoroAsyncGenerator>
 
+#include "async/unawaited_task.h"
 #include "services/feed/catalog_claims.h"
 #include "services/feed/catalog_feed.h"
 #include "services/peers/peer_cache.h"
@@ -28,7 +29,8 @@ void PeerCache::activate(PeerControlOpener openControl, PeerSignal signal) {
     }
     m_nextActivation = now() + kActivationGapMs;
     m_control = std::make_shared<ControlSubscription>();
-    listen(weak_from_this(), m_control, std::move(openControl), std::move(signal));
+    startUnawaited(QStringLiteral("peer cache control: listen"),
+                   listen(weak_from_this(), m_control, std::move(openControl), std::move(signal)));
 }
 
 QCoro::Task<void> PeerCache::listen(std::weak_ptr<PeerCache> cache,
@@ -68,7 +70,8 @@ QCoro::Task<void> PeerCache::listen(std::weak_ptr<PeerCache> cache,
                 co_return co_await std::move(asking);
             };
             // Runs on its own; a transfer never fails upwards.
-            held->m_transfers->accept(*record, signal, std::move(authorise));
+            startUnawaited(QStringLiteral("peer cache control: accept"),
+                           held->m_transfers->accept(*record, signal, std::move(authorise)));
         }
     } catch (const std::exception& error) {
         qInfo().noquote() << "Peer control stream ended:" << error.what();

@@ -4,6 +4,8 @@
 
 #include "async/deferred.h"
 #include "clock/clock.h"
+#include "async/deferred.h"
+#include "async/unawaited_task.h"
 #include "services/peers/declined_peer_transfers.h"
 
 namespace varnek {
@@ -31,7 +33,8 @@ QCoro::Task<std::shared_ptr<PeerCache>> SharedPeerCache::shared(QByteArray serve
         // Timed from the start: a slow check does not delay the next one.
         m_refreshedAt = now;
         std::shared_ptr<Result> previous = std::exchange(m_last, Result::create());
-        refresh(std::move(serverKey), std::move(previous), m_last);
+        startUnawaited(QStringLiteral("shared peer cache: refresh"),
+                       refresh(std::move(serverKey), std::move(previous), m_last));
     }
     const std::shared_ptr<Result> current = m_last;
     co_return co_await current->wait();

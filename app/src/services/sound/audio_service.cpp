@@ -14,7 +14,7 @@
 #include "async/worker_pool.h"
 #include "clock/clock.h"
 #include "platform/audio/sound_output.h"
-#include "services/sound/wav_length.h"
+#include "platform/audio/wav_pcm.h"
 
 namespace varnek {
 
@@ -64,10 +64,6 @@ QCoro::Task<void> AudioService::playTsunamiDrill(TsunamiAlert alert) {
 void AudioService::dispose() {
     m_exclusiveWindow.reset();
     m_guard.clear();
-}
-
-std::optional<double> AudioService::wavSeconds(const QString& path) {
-    return wav_length::wavSeconds(path);
 }
 
 qint64 AudioService::tsunamiInstant(const TsunamiAlert* alert, qint64 nowMs) {
@@ -174,7 +170,7 @@ std::optional<qint64> AudioService::lengthMsOf(const QString& path) {
     if (known != m_lengthsMs.constEnd()) {
         return *known;
     }
-    const std::optional<double> seconds = wav_length::wavSeconds(path);
+    const std::optional<double> seconds = wav_pcm::seconds(path);
     const std::optional<qint64> lengthMs =
         seconds ? std::optional(static_cast<qint64>(std::round(*seconds * 1000.0))) : std::nullopt;
     m_lengthsMs.insert(path, lengthMs);

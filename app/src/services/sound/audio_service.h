@@ -59,7 +59,6 @@ public:
     SoundOutput& output() { return *m_output; }
 
     static int priorityOf(SoundId sound) { return sound_id::priorityOf(sound); }
-    static std::optional<double> wavSeconds(const QString& path);
     // The instant a tone encodes: reportedAt, else the issue time read as UTC
     // ("Z"), with its offset, or as Japan time without a zone; else now.
     static qint64 tsunamiInstant(const TsunamiAlert* alert, qint64 nowMs);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "clock/clock.h"
+#include "async/unawaited_task.h"
 #include "services/sound/audio_service.h"
 
 namespace varnek {
@@ -138,7 +139,8 @@ StationSoundResult AudioService::onStations(const QList<Station>& stations,
         m_lastShindoTier = shindoTier;
         m_lastShindoMonotonicMs = now;
         // Not waited for: the guard settles it against the acceleration sound.
-        play(kShindoSounds[std::min(shindoTier, 2)]);
+        startUnawaited(QStringLiteral("shaking sound"),
+                       play(kShindoSounds[std::min(shindoTier, 2)]));
         result.shindoTier = shindoTier;
     }
 
@@ -149,7 +151,8 @@ StationSoundResult AudioService::onStations(const QList<Station>& stations,
     } else if (m_lastPgaTier < pgaTier || cooledDown(m_lastPgaMonotonicMs)) {
         m_lastPgaTier = pgaTier;
         m_lastPgaMonotonicMs = now;
-        play(pgaTier == 0 ? SoundId::pga1 : SoundId::pga2);
+        startUnawaited(QStringLiteral("acceleration sound"),
+                       play(pgaTier == 0 ? SoundId::pga1 : SoundId::pga2));
         result.pgaTier = pgaTier;
     }
     return result;

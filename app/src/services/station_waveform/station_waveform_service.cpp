@@ -11,6 +11,9 @@
 #include "async/alive_guard.h"
 #include "async/timed_wait.h"
 #include "clock/clock.h"
+#include "async/alive_guard.h"
+#include "async/timed_wait.h"
+#include "async/unawaited_task.h"
 #include "services/cloud/cloud_error.h"
 #include "services/feed/catalog_feed.h"
 #include "services/stations/resource_subscription.h"
@@ -103,7 +106,8 @@ QCoro::Task<void> relaySettled(std::shared_ptr<Deferred<void>> waiter,
 // Waits for the waiter, for at most ms of the clock's time; running out is no failure.
 QCoro::Task<void> waitForSignal(Clock& clock, std::shared_ptr<Deferred<void>> waiter, qint64 ms) {
     auto done = Deferred<void>::create();
-    relaySettled(std::move(waiter), done);
+    startUnawaited(QStringLiteral("station waveform service: relay settled"),
+                   relaySettled(std::move(waiter), done));
     co_await waitAtMost(clock, done, ms, [done] { done->resolve(); });
 }
 

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "async/unawaited_task.h"
 #include "services/feed/catalog_feed.h"
 
 namespace varnek {
@@ -40,7 +41,8 @@ QCoro::Task<void> ResourceSubscription::pull(std::shared_ptr<Handlers> handlers,
 ResourceSubscription::ResourceSubscription(std::shared_ptr<CatalogFeed> feed, QString scope,
                                            OnResource onResource, OnEnd onEnd)
     : m_handlers(std::make_shared<Handlers>(Handlers{std::move(onResource), std::move(onEnd)})) {
-    pull(m_handlers, std::move(feed), std::move(scope));
+    startUnawaited(QStringLiteral("resource subscription: pull"),
+                   pull(m_handlers, std::move(feed), std::move(scope)));
 }
 
 ResourceSubscription::~ResourceSubscription() {

@@ -73,7 +73,7 @@ void LatestCencReport::subscribe() {
     // The service is made only once the policy allows it.
     auto& services = m_scope.read(cencServiceProvider);
     if (!m_serviceWatch) {
-        m_serviceWatch = connect(&services, &NotifierBase::changed, this, [this] {
+        m_serviceWatch = services.listen(this, [this] {
             clearValue();
             subscribe();
         });

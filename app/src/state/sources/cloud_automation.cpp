@@ -10,6 +10,10 @@
 #include "async/worker_outcome.h"
 #include "config/data_dir.h"
 #include "config/settings.h"
+#include "async/alive_guard.h"
+#include "async/operation_chain.h"
+#include "async/unawaited_task.h"
+#include "async/worker_outcome.h"
 #include "io/json/json_members.h"
 #include "services/account/cloud_preferences.h"
 #include "services/cloud/cloud_error.h"
@@ -58,8 +62,10 @@ CloudAutomation::CloudAutomation(ProviderScope& scope, std::optional<QString> st
                        [this](const std::optional<QString>& user) { load(user); });
     scope.listen(settingsProvider, this, [this](const auto&) { onSettingsChanged(); });
     m_debounce->setSingleShot(true);
-    connect(m_debounce.get(), &ClockTimer::timeout, this, [this] { refresh(); });
-    connect(m_cycle.get(), &ClockTimer::timeout, this, [this] { refresh(); });
+    connect(m_debounce.get(), &ClockTimer::timeout, this,
+            [this] { startUnawaited(QStringLiteral("cloud automation: refresh"), refresh()); });
+    connect(m_cycle.get(), &ClockTimer::timeout, this,
+            [this] { startUnawaited(QStringLiteral("cloud automation: refresh"), refresh()); });
     m_cycle->start(kCycleMs);
     if (const std::optional<QString> user = signedInUserName(*scope.watch(cloudAccountProvider))) {
         // Once the step that made the automation has finished; a load for a change of user
@@ -85,7 +91,8 @@ void CloudAutomation::load(std::optional<QString> user) {
     m_backupAt = 0;
     setState(CloudAutomationState{});
     if (m_user) {
-        readStateFile(generation);
+        startUnawaited(QStringLiteral("cloud automation: read state file"),
+                       readStateFile(generation));
     }
 }
 
@@ -105,7 +112,7 @@ QCoro::Task<void> CloudAutomation::readStateFile(qint64 generation) {
     m_backupAt = record.backupAt;
     setState(CloudAutomationState{record.sync, record.backup, std::nullopt, false});
     m_loaded = true;
-    refresh();
+    startUnawaited(QStringLiteral("cloud automation: refresh"), refresh());
 }
 
 bool CloudAutomation::available() const {
@@ -159,7 +166,7 @@ QCoro::Task<void> CloudAutomation::refresh() {
     m_busy = false;
     if (!current(generation) && available()) {
         // A user loaded meanwhile gets a cycle of their own.
-        refresh();
+        startUnawaited(QStringLiteral("cloud automation: refresh"), refresh());
     }
 }
 
@@ -379,7 +386,7 @@ QCoro::Task<void> CloudAutomation::setSync(bool on) {
     setState(CloudAutomationState{on, now.backup, now.difference, now.deferred});
     co_await persist();
     if (alive) {
-        refresh();
+        startUnawaited(QStringLiteral("cloud automation: refresh"), refresh());
     }
 }
 
@@ -389,7 +396,7 @@ QCoro::Task<void> CloudAutomation::setBackup(bool on) {
     setState(CloudAutomationState{now.sync, on, now.difference, now.deferred});
     co_await persist();
     if (alive) {
-        refresh();
+        startUnawaited(QStringLiteral("cloud automation: refresh"), refresh());
     }
 }
 

@@ -10,6 +10,7 @@
 #include "async/alive_guard.h"
 #include "config/test_run.h"
 #include "io/finite_number.h"
+#include "async/unawaited_task.h"
 #include "state/settings_provider.h"
 #include "state/sources/cloud_providers.h"
 
@@ -78,10 +79,11 @@ void LocalGroundArv::recompute() {
     // The service is made only once there is something to ask it.
     JshisServiceNotifier& services = m_scope.read(jshisProvider);
     if (!m_serviceWatch) {
-        m_serviceWatch = connect(&services, &NotifierBase::changed, this, [this] { recompute(); });
+        m_serviceWatch = services.listen(this, [this] { recompute(); });
     }
     setState(AsyncValue<double>{});
-    fetch(services.service(), point->latitude, point->longitude, generation);
+    startUnawaited(QStringLiteral("local ground arv provider: fetch"),
+                   fetch(services.service(), point->latitude, point->longitude, generation));
 }
 
 QCoro::Task<void> LocalGroundArv::fetch(std::shared_ptr<JshisGroundService> service,

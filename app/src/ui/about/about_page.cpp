@@ -9,6 +9,7 @@
 
 #include "config/app_version.h"
 #include "endpoints/service_endpoints.h"
+#include "async/unawaited_task.h"
 #include "texts/app_display_name.h"
 #include "texts/localized_text.h"
 #include "theme/app_theme.h"
@@ -132,8 +133,10 @@ QWidget* AboutPage::buildContent(Clock& clock, std::function<bool()> animationsD
     auto* notes = new AboutRow(QStringLiteral("newspaper"), kReleaseNotes.in(language).toString(),
                                {}, QStringLiteral("open_in_new"), content);
     notes->setObjectName(QStringLiteral("releaseNotes"));
-    connect(notes, &QAbstractButton::clicked, this,
-            [this] { openCloudDownload(this, ServiceEndpoints::current().downloadPage); });
+    connect(notes, &QAbstractButton::clicked, this, [this] {
+        startUnawaited(QStringLiteral("download page"),
+                       openCloudDownload(this, ServiceEndpoints::current().downloadPage));
+    });
     column->addWidget(notes);
 
     column->addWidget(new AboutDivider(content));
@@ -163,7 +166,8 @@ QWidget* AboutPage::buildContent(Clock& clock, std::function<bool()> animationsD
         row->setObjectName(QStringLiteral("attribution"));
         connect(row, &QAbstractButton::clicked, this,
                 [this, address = QUrl(attribution.address.toString())] {
-                    openCloudDownload(this, address);
+                    startUnawaited(QStringLiteral("download page"),
+                                   openCloudDownload(this, address));
                 });
         column->addWidget(row);
     }

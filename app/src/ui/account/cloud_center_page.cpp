@@ -17,6 +17,7 @@
 
 #include "async/alive_guard.h"
 #include "io/bounded_image.h"
+#include "async/unawaited_task.h"
 #include "services/cloud/cloud_error.h"
 #include "state/sources/cloud_providers.h"
 #include "texts/localized_text.h"
@@ -106,7 +107,7 @@ void CloudCenterPage::layOut() {
     m_reloadCaptcha->setObjectName(QStringLiteral("reloadCaptcha"));
     connect(m_reloadCaptcha, &QPushButton::clicked, this, [this] {
         m_error.reset();
-        refreshCaptcha();
+        startUnawaited(QStringLiteral("captcha"), refreshCaptcha());
     });
     captchaRow->addWidget(m_reloadCaptcha);
     form->addRow(captchaRow);
@@ -114,7 +115,8 @@ void CloudCenterPage::layOut() {
     m_captchaCode->setObjectName(QStringLiteral("captchaCode"));
     m_captchaCode->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,6}")), m_captchaCode));
-    connect(m_captchaCode, &QLineEdit::returnPressed, this, [this] { submit(false); });
+    connect(m_captchaCode, &QLineEdit::returnPressed, this,
+            [this] { startUnawaited(QStringLiteral("sign-in"), submit(false)); });
     form->addRow(texts->accountCaptchaCode(), m_captchaCode);
 
     m_rememberDays = new QComboBox(m_credentials);
@@ -133,7 +135,8 @@ void CloudCenterPage::layOut() {
     secondForm->setContentsMargins(0, 0, 0, 0);
     m_code = new QLineEdit(m_secondStep);
     m_code->setObjectName(QStringLiteral("secondStepCode"));
-    connect(m_code, &QLineEdit::returnPressed, this, [this] { submit(false); });
+    connect(m_code, &QLineEdit::returnPressed, this,
+            [this] { startUnawaited(QStringLiteral("sign-in"), submit(false)); });
     secondForm->addRow(texts->accountTwoStepCode(), m_code);
     column->addWidget(m_secondStep);
 
@@ -146,15 +149,18 @@ void CloudCenterPage::layOut() {
     m_signIn = new QPushButton(texts->accountSignIn(), card);
     m_signIn->setObjectName(QStringLiteral("signIn"));
     m_signIn->setDefault(true);
-    connect(m_signIn, &QPushButton::clicked, this, [this] { submit(false); });
+    connect(m_signIn, &QPushButton::clicked, this,
+            [this] { startUnawaited(QStringLiteral("sign-in"), submit(false)); });
     buttons->addWidget(m_signIn);
     m_register = new QPushButton(texts->accountRegister(), card);
     m_register->setObjectName(QStringLiteral("register"));
-    connect(m_register, &QPushButton::clicked, this, [this] { submit(true); });
+    connect(m_register, &QPushButton::clicked, this,
+            [this] { startUnawaited(QStringLiteral("sign-in"), submit(true)); });
     buttons->addWidget(m_register);
     m_verify = new QPushButton(texts->accountVerify(), card);
     m_verify->setObjectName(QStringLiteral("verify"));
-    connect(m_verify, &QPushButton::clicked, this, [this] { submit(false); });
+    connect(m_verify, &QPushButton::clicked, this,
+            [this] { startUnawaited(QStringLiteral("sign-in"), submit(false)); });
     buttons->addWidget(m_verify);
     m_back = new QPushButton(texts->accountBackToSignIn(), card);
     m_back->setObjectName(QStringLiteral("backToSignIn"));
@@ -215,7 +221,7 @@ void CloudCenterPage::loadInitialCaptcha() {
         !cloud.policy.allows(QStringLiteral("account")) || cloud.policy.accountMaintenance) {
         return;
     }
-    refreshCaptcha();
+    startUnawaited(QStringLiteral("captcha"), refreshCaptcha());
 }
 
 QCoro::Task<void> CloudCenterPage::refreshCaptcha() {
@@ -324,7 +330,7 @@ void CloudCenterPage::backToSignIn() {
     m_error.reset();
     m_code->clear();
     m_password->clear();
-    refreshCaptcha();
+    startUnawaited(QStringLiteral("captcha"), refreshCaptcha());
 }
 
 namespace cloud_center_page {

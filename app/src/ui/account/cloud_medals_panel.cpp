@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "async/unawaited_task.h"
 #include "state/clock_provider.h"
 #include "state/sources/cloud_achievements.h"
 #include "theme/app_theme.h"
@@ -99,7 +100,8 @@ CloudMedalsPanel::CloudMedalsPanel(ProviderScope& scope, QWidget* parent)
 CloudMedalsPanel::~CloudMedalsPanel() = default;
 
 void CloudMedalsPanel::refresh() {
-    m_scope.read(cloudAchievementsProvider).refresh(/*force=*/true);
+    startUnawaited(QStringLiteral("medals refresh"),
+                   m_scope.read(cloudAchievementsProvider).refresh(/*force=*/true));
 }
 
 void CloudMedalsPanel::setExpanded(bool expanded) {

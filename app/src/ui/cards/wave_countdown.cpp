@@ -275,7 +275,7 @@ void WaveCountdownCard::showHeader(const EarthquakeEvent& event,
     }
     LocalGroundArv& amplification = m_scope.read(localGroundArvProvider);
     if (!m_arvWatch) {
-        m_arvWatch = connect(&amplification, &NotifierBase::changed, this, [this] { rebuild(); });
+        m_arvWatch = amplification.listen(this, [this] { rebuild(); });
     }
     const double arv600 = amplification.state()->valueOr(kNeutralAmplification);
     QString shindo = wave_countdown::localShindoText(event, *home, arv600, viewLanguage(*this));

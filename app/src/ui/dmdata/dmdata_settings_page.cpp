@@ -16,6 +16,7 @@
 #include <exception>
 
 #include "async/alive_guard.h"
+#include "async/unawaited_task.h"
 #include "services/dmdata/auth/dmdata_auth.h"
 #include "services/dmdata/dmdata_arbiter.h"
 #include "session/source_status_rows.h"
@@ -185,8 +186,9 @@ DmdataSettingsPage::DmdataSettingsPage(DmdataPageServices services, Settings set
     auto* secretStyle = new DmdataSecretStyle;
     secretStyle->setParent(keyEdit);
     keyEdit->setStyle(secretStyle);
-    connect(keyEdit, &QLineEdit::returnPressed, this,
-            [this] { run([this] { return bindApiKey(); }); });
+    connect(keyEdit, &QLineEdit::returnPressed, this, [this] {
+        startUnawaited(QStringLiteral("DMDATA page action"), run([this] { return bindApiKey(); }));
+    });
     column->addWidget(m_apiKey);
 
     column->addSpacing(8);
@@ -195,12 +197,16 @@ DmdataSettingsPage::DmdataSettingsPage(DmdataPageServices services, Settings set
     m_bind = makeWizardButton(WizardButtonKind::filled, text(texts::kBindApiKey), content);
     m_bind->setObjectName(QStringLiteral("bindApiKey"));
     addDmdataIcon(m_bind, QStringLiteral("link"));
-    connect(m_bind, &QPushButton::clicked, this, [this] { run([this] { return bindApiKey(); }); });
+    connect(m_bind, &QPushButton::clicked, this, [this] {
+        startUnawaited(QStringLiteral("DMDATA page action"), run([this] { return bindApiKey(); }));
+    });
     keyRow->addWidget(m_bind);
     m_verify = makeWizardButton(WizardButtonKind::outlined, text(texts::kVerify), content);
     m_verify->setObjectName(QStringLiteral("verify"));
     addDmdataIcon(m_verify, QStringLiteral("network_check"));
-    connect(m_verify, &QPushButton::clicked, this, [this] { run([this] { return verify(); }); });
+    connect(m_verify, &QPushButton::clicked, this, [this] {
+        startUnawaited(QStringLiteral("DMDATA page action"), run([this] { return verify(); }));
+    });
     keyRow->addWidget(m_verify);
     keyRow->addStretch(1);
     column->addLayout(keyRow);
@@ -218,13 +224,16 @@ DmdataSettingsPage::DmdataSettingsPage(DmdataPageServices services, Settings set
     m_beginOAuth = makeWizardButton(WizardButtonKind::outlined, {}, content);
     m_beginOAuth->setObjectName(QStringLiteral("beginOAuth"));
     addDmdataIcon(m_beginOAuth, QStringLiteral("open_in_browser"));
-    connect(m_beginOAuth, &QPushButton::clicked, this,
-            [this] { run([this] { return beginOAuth(); }); });
+    connect(m_beginOAuth, &QPushButton::clicked, this, [this] {
+        startUnawaited(QStringLiteral("DMDATA page action"), run([this] { return beginOAuth(); }));
+    });
     oauthRow->addWidget(m_beginOAuth);
     m_unbind = makeWizardButton(WizardButtonKind::text, text(texts::kUnbind), content);
     m_unbind->setObjectName(QStringLiteral("unbind"));
     addDmdataIcon(m_unbind, QStringLiteral("link_off"));
-    connect(m_unbind, &QPushButton::clicked, this, [this] { run([this] { return unbind(); }); });
+    connect(m_unbind, &QPushButton::clicked, this, [this] {
+        startUnawaited(QStringLiteral("DMDATA page action"), run([this] { return unbind(); }));
+    });
     oauthRow->addWidget(m_unbind);
     oauthRow->addStretch(1);
     column->addLayout(oauthRow);
@@ -246,14 +255,16 @@ DmdataSettingsPage::DmdataSettingsPage(DmdataPageServices services, Settings set
     m_code = new WizardField(QStringLiteral("code"), {}, m_pending);
     m_code->setLabel(text(texts::kCodeLabel));
     m_code->edit()->setAccessibleName(text(texts::kCodeLabel));
-    connect(m_code->edit(), &QLineEdit::returnPressed, this,
-            [this] { run([this] { return submitCode(); }); });
+    connect(m_code->edit(), &QLineEdit::returnPressed, this, [this] {
+        startUnawaited(QStringLiteral("DMDATA page action"), run([this] { return submitCode(); }));
+    });
     pendingColumn->addWidget(m_code);
     pendingColumn->addSpacing(6);
     m_submit = makeWizardButton(WizardButtonKind::text, text(texts::kSubmitCode), m_pending);
     m_submit->setObjectName(QStringLiteral("submitCode"));
-    connect(m_submit, &QPushButton::clicked, this,
-            [this] { run([this] { return submitCode(); }); });
+    connect(m_submit, &QPushButton::clicked, this, [this] {
+        startUnawaited(QStringLiteral("DMDATA page action"), run([this] { return submitCode(); }));
+    });
     pendingColumn->addWidget(m_submit, 0, Qt::AlignLeft);
     column->addWidget(m_pending);
 
@@ -298,7 +309,7 @@ DmdataSettingsPage::DmdataSettingsPage(DmdataPageServices services, Settings set
     scroll->setWidget(content);
     page->addWidget(scroll, 1);
 
-    connect(&m_controller, &NotifierBase::changed, this, &DmdataSettingsPage::refresh);
+    m_controller.listen(this, [this] { refresh(); });
     refresh();
 }
 
@@ -485,7 +496,8 @@ QCoro::Task<void> DmdataSettingsPage::beginOAuth() {
         m_openUrl(QUrl(start.session.authorizationUri));
     }
     // Not awaited: the start ends here while the wait goes on beside other actions.
-    waitForCallback(m_callback, start.session);
+    startUnawaited(QStringLiteral("DMDATA sign-in callback"),
+                   waitForCallback(m_callback, start.session));
 }
 
 QCoro::Task<void> DmdataSettingsPage::waitForCallback(std::shared_ptr<DmdataOAuthCallback> callback,

@@ -13,6 +13,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include "async/alive_guard.h"
+#include "async/unawaited_task.h"
 #include "map/geodata_providers.h"
 #include "map/static_layers.h"
 #include "services/drills/jmaxml_sample_catalog.h"
@@ -126,7 +127,8 @@ QWidget* TrainingPanel::buildColumn() {
     m_browse = new QPushButton(drill_texts::kBrowseSamples.in(language).toString(), content);
     m_browse->setObjectName(QStringLiteral("browseSamples"));
     m_browse->setIconSize(QSize(kBrowseIconSize, kBrowseIconSize));
-    connect(m_browse, &QPushButton::clicked, this, [this] { browseSamples(); });
+    connect(m_browse, &QPushButton::clicked, this,
+            [this] { startUnawaited(QStringLiteral("sample browser"), browseSamples()); });
     column->addWidget(m_browse);
     m_sampleStatus =
         new ClampedText(QString(), TextRole::bodySmall, ClampedText::Ink::muted, 3, content);
@@ -285,20 +287,22 @@ void TrainingPanel::startSampleLoad() {
     setBusy(false);
     const QPointer<TrainingPanel> guard(this);
     JmaXmlSampleCatalog& catalog = m_scope.read(jmaXmlSampleCatalogProvider).get();
-    [](QPointer<TrainingPanel> panel, JmaXmlSampleCatalog& samples) -> QCoro::Task<void> {
-        std::optional<QList<JmaXmlSample>> loaded;
-        try {
-            loaded = co_await samples.load();
-        } catch (const std::exception&) {
-            // Not shown: the browse button of this panel then opens nothing.
-        }
-        if (!panel) {
-            co_return;
-        }
-        panel->m_sampleLoad = loaded ? SampleLoad::loaded : SampleLoad::failed;
-        panel->m_samples = loaded.value_or(QList<JmaXmlSample>{});
-        Q_EMIT panel->samplesSettled();
-    }(guard, catalog);
+    startUnawaited(
+        QStringLiteral("sample catalogue load"),
+        [](QPointer<TrainingPanel> panel, JmaXmlSampleCatalog& samples) -> QCoro::Task<void> {
+            std::optional<QList<JmaXmlSample>> loaded;
+            try {
+                loaded = co_await samples.load();
+            } catch (const std::exception&) {
+                // Not shown: the browse button of this panel then opens nothing.
+            }
+            if (!panel) {
+                co_return;
+            }
+            panel->m_sampleLoad = loaded ? SampleLoad::loaded : SampleLoad::failed;
+            panel->m_samples = loaded.value_or(QList<JmaXmlSample>{});
+            Q_EMIT panel->samplesSettled();
+        }(guard, catalog));
 }
 
 QCoro::Task<void> TrainingPanel::browseSamples() {

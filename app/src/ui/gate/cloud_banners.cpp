@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "async/unawaited_task.h"
 #include "services/cloud/cloud_api.h"
 #include "ui/gate/open_cloud_download.h"
 #include "ui/language/view_texts.h"
@@ -41,8 +42,9 @@ UpdateBanner::UpdateBanner(const CloudUpdate& update, QWidget* parent)
     auto* download = new QPushButton(texts->cloudOpenDownload(), this);
     download->setObjectName(QStringLiteral("updateDownload"));
     download->setFlat(true);
-    connect(download, &QPushButton::clicked, this,
-            [this] { openCloudDownload(this, m_update.url); });
+    connect(download, &QPushButton::clicked, this, [this] {
+        startUnawaited(QStringLiteral("download page"), openCloudDownload(this, m_update.url));
+    });
     row->addWidget(download);
 }
 

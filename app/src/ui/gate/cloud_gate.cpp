@@ -13,6 +13,7 @@
 #include <qcoro/qcorosignal.h>
 #include "async/alive_guard.h"
 #include "async/deferred.h"
+#include "async/unawaited_task.h"
 #include "services/cloud/cloud_api.h"
 #include "services/cloud/cloud_error.h"
 #include "state/clock_provider.h"
@@ -83,7 +84,9 @@ CloudGate::CloudGate(ProviderScope& scope, HomeFactory home, std::optional<DemoA
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             &CloudGate::onApplicationState);
 
-    later(this, [this] { m_scope.read(cloudProvider).initialize(); });
+    later(this, [this] {
+        startUnawaited(QStringLiteral("cloud start"), m_scope.read(cloudProvider).initialize());
+    });
     connect(m_policyTimer.get(), &ClockTimer::timeout, this, &CloudGate::refresh);
     m_policyTimer->start(kPolicyRefreshMs);
     build();
@@ -126,7 +129,7 @@ CloudGate::Page CloudGate::choosePage() const {
 void CloudGate::build() {
     const Page page = choosePage();
     if (page == Page::signIn && m_demo && m_cloud->accountReady()) {
-        demoSignIn();
+        startUnawaited(QStringLiteral("demo sign-in"), demoSignIn());
     }
     const bool samePage = m_shown != nullptr && page == m_page;
     if (samePage && page == Page::home) {
@@ -243,19 +246,21 @@ void CloudGate::buildBanners() {
 }
 
 void CloudGate::refresh() {
-    m_scope.read(cloudProvider).refresh();
+    startUnawaited(QStringLiteral("cloud refresh"), m_scope.read(cloudProvider).refresh());
 }
 
 void CloudGate::onCloudState(const CloudState& previous, const CloudState& next) {
     if (next.accountReady()) {
         if (!signedIn()) {
-            restoreAccount();
+            startUnawaited(QStringLiteral("account restore"), restoreAccount());
         } else {
-            m_scope.read(cloudAccountProvider).validateSession();
+            startUnawaited(QStringLiteral("session check"),
+                           m_scope.read(cloudAccountProvider).validateSession());
             recordActivity();
         }
         if (!previous.accountReady()) {
-            m_scope.read(cloudAutomationProvider).refresh();
+            startUnawaited(QStringLiteral("cloud refresh"),
+                           m_scope.read(cloudAutomationProvider).refresh());
             if (shownConflict(*m_scope.watch(cloudAutomationProvider))) {
                 queueSettingsPrompt();
             }
@@ -304,7 +309,8 @@ QCoro::Task<void> CloudGate::restoreAccount() {
 
 void CloudGate::recordActivity() {
     if (!m_lifecycle || *m_lifecycle == Qt::ApplicationActive) {
-        m_scope.read(cloudAchievementsProvider).refresh();
+        startUnawaited(QStringLiteral("cloud refresh"),
+                       m_scope.read(cloudAchievementsProvider).refresh());
     }
 }
 
@@ -313,7 +319,8 @@ void CloudGate::queueSettingsPrompt() {
         return;
     }
     m_promptQueued = true;
-    later(this, [this] { showSettingsPrompt(); });
+    later(this,
+          [this] { startUnawaited(QStringLiteral("settings prompt"), showSettingsPrompt()); });
 }
 
 QCoro::Task<void> CloudGate::showSettingsPrompt() {

@@ -7,6 +7,7 @@
 
 #include "config/app_version.h"
 #include "endpoints/service_endpoints.h"
+#include "async/unawaited_task.h"
 #include "theme/scaled_font.h"
 #include "ui/gate/open_cloud_download.h"
 #include "ui/language/view_texts.h"
@@ -57,8 +58,9 @@ RequiredUpdate::RequiredUpdate(const CloudPolicy& policy, std::function<void()> 
                                      texts->cloudOpenDownload(), column);
     download->setObjectName(QStringLiteral("openDownload"));
     download->setDefault(true);
-    connect(download, &QPushButton::clicked, this,
-            [this, address = downloadAddress(policy)] { openCloudDownload(this, address); });
+    connect(download, &QPushButton::clicked, this, [this, address = downloadAddress(policy)] {
+        startUnawaited(QStringLiteral("download page"), openCloudDownload(this, address));
+    });
     layout->addWidget(download);
 
     auto* check = new QPushButton(texts->cloudCheckUpdates(), column);

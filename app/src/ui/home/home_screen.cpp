@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "config/settings.h"
+#include "async/unawaited_task.h"
 #include "map/map_view.h"
 #include "session/home_screen_state.h"
 #include "state/clock_provider.h"
@@ -38,9 +39,9 @@ HomeScreen::HomeScreen(ProviderScope& scope, HomeServices services, QWidget* par
       m_state(new HomeScreenState(scope, std::move(services), this)),
       m_rail(new NavRail(scope, this)),
       m_column(new QVBoxLayout) {
-    // A file that cannot be written must not pass for done: the notice offers Retry, and
-    // Continue closes the wizard, which comes back at the next start.
-    m_state->setWizardSave([this](SettingsService store, Settings settings) {
+    // A file that cannot be written must not pass for done: the notice offers Retry; after
+    // Continue the settings hold for this run (the wizard comes back at the next start).
+    m_state->setSettingsSave([this](SettingsService store, Settings settings) {
         const QString language = settings.appLanguage;
         return saveOrNotify(*this, std::move(store), std::move(settings), language);
     });
@@ -270,8 +271,10 @@ void HomeScreen::syncWizard() {
     if (m_wizard == nullptr) {
         m_wizard = new SetupWizard(
             m_scope, *m_scope.watch(settingsProvider),
-            [this](const Settings& finished) { m_state->finishWizard(finished); }, m_state->tts(),
-            this);
+            [this](const Settings& finished) {
+                startUnawaited(QStringLiteral("setup wizard"), m_state->finishWizard(finished));
+            },
+            m_state->tts(), this);
         m_wizard->setGeometry(rect());
         m_wizard->show();
         m_wizard->setFocus(Qt::OtherFocusReason);

@@ -2,6 +2,7 @@
 
 #include <coroutine>
 
+#include "async/unawaited_task.h"
 #include "session/home_screen_state.h"
 #include "state/clock_provider.h"
 #include "state/settings_provider.h"
@@ -167,7 +168,8 @@ MenuActions HomeScreen::menuActions() {
         .momentTensor = [this] { openMomentTensorPage(); },
         .mapInfo = [this] { showMapTools(); },
         .cencIntensity = [this] { openCencIntensityPage(); },
-        .localStations = [this] { openLocalStationPage(); },
+        .localStations =
+            [this] { startUnawaited(QStringLiteral("LAN station page"), openLocalStationPage()); },
         .dmdata = [this] { openDmdataPage(); },
         .back = select(desktop_pages::kMap),
         .drillStarted = select(desktop_pages::kMap),
@@ -176,7 +178,9 @@ MenuActions HomeScreen::menuActions() {
 
 QWidget* HomeScreen::makeMapPage(QWidget* parent) {
     return new MapPage(
-        m_scope, *m_state, [this] { openLocalStationPage(); }, parent);
+        m_scope, *m_state,
+        [this] { startUnawaited(QStringLiteral("LAN station page"), openLocalStationPage()); },
+        parent);
 }
 
 }  // namespace varnek

@@ -10,6 +10,8 @@
 #include "async/alive_guard.h"
 #include "clock/iso_time.h"
 #include "config/data_dir.h"
+#include "async/alive_guard.h"
+#include "async/unawaited_task.h"
 #include "monitoring/monitoring.h"
 #include "monitoring/monitoring_provider.h"
 #include "state/clock_provider.h"
@@ -65,7 +67,8 @@ TermsGate::TermsGate(ProviderScope& scope, SettingsService settingsService, Chil
                 m_language = language;
                 build();
             });
-    connect(m_acceptance, &TermsAcceptanceView::acceptRequested, this, [this] { accept(); });
+    connect(m_acceptance, &TermsAcceptanceView::acceptRequested, this,
+            [this] { startUnawaited(QStringLiteral("terms acceptance"), accept()); });
     connect(m_acceptance, &TermsAcceptanceView::declineRequested, this, [this] { decline(); });
     connect(m_declinedView, &TermsDeclinedView::reviewRequested, this, [this] {
         m_declined = false;
@@ -75,7 +78,7 @@ TermsGate::TermsGate(ProviderScope& scope, SettingsService settingsService, Chil
             [] { QCoreApplication::exit(0); });
 
     build();
-    load();
+    startUnawaited(QStringLiteral("terms load"), load());
 }
 
 TermsGate::~TermsGate() = default;

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "async/alive_guard.h"
+#include "async/unawaited_task.h"
 #include "reactive/provider_scope.h"
 #include "state/clock_provider.h"
 #include "texts/view_language_code.h"
@@ -379,7 +380,8 @@ QWidget* SettingsPanel::mainPage() {
     save->setObjectName(QStringLiteral("save"));
     save->setIcon(material_icons::icon(u"check", 18, viewTheme(*this)->colors.onPrimary));
     save->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(save, &QPushButton::clicked, this, [this] { saveAndClose(); });
+    connect(save, &QPushButton::clicked, this,
+            [this] { startUnawaited(QStringLiteral("settings save"), saveAndClose()); });
     bottom->addWidget(save);
     column->addWidget(footer);
     showSaveError();
@@ -421,7 +423,7 @@ QWidget* SettingsPanel::subPage(Page page) {
                 },
                 [this] {
                     leaveSubPages(/*keepPlugins=*/false);
-                    saveAndClose();
+                    startUnawaited(QStringLiteral("settings save"), saveAndClose());
                 },
                 this);
         case Page::sourceStatus: {
@@ -444,7 +446,7 @@ QWidget* SettingsPanel::subPage(Page page) {
                 },
                 [this] {
                     leaveSubPages(/*keepPlugins=*/true);
-                    saveAndClose();
+                    startUnawaited(QStringLiteral("settings save"), saveAndClose());
                 },
                 this);
             // The page shows the settings as the panel is handed them back.

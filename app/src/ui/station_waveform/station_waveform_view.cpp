@@ -6,6 +6,8 @@
 
 #include "async/alive_guard.h"
 #include "clock/clock.h"
+#include "async/alive_guard.h"
+#include "async/unawaited_task.h"
 #include "reactive/provider_scope.h"
 #include "services/account/cloud_account.h"
 #include "services/feed/catalog_feed.h"
@@ -47,10 +49,12 @@ StationWaveformView::StationWaveformView(ProviderScope& scope, Station station,
     setObjectName(QStringLiteral("stationWaveformView"));
     m_chart = new StationWaveformChart(this);
     m_header = new StationWaveformHeader(
-        m_station, std::move(onClose), [this](bool on) { toggle(on); }, [this] { tick(); }, this);
-    connect(m_refreshTimer.get(), &ClockTimer::timeout, this, [this] { tick(); });
+        m_station, std::move(onClose), [this](bool on) { toggle(on); },
+        [this] { startUnawaited(QStringLiteral("waveform refresh"), tick()); }, this);
+    connect(m_refreshTimer.get(), &ClockTimer::timeout, this,
+            [this] { startUnawaited(QStringLiteral("waveform refresh"), tick()); });
     rebuild();
-    start();
+    startUnawaited(QStringLiteral("waveform start"), start());
 }
 
 StationWaveformView::~StationWaveformView() {
@@ -117,7 +121,7 @@ void StationWaveformView::toggle(bool autoRefresh) {
     m_autoRefresh = autoRefresh;
     m_refreshTimer->stop();
     if (autoRefresh) {
-        tick();
+        startUnawaited(QStringLiteral("waveform refresh"), tick());
         startRefreshTimer();
     } else {
         m_service->pause();

@@ -1,6 +1,7 @@
 #include "map/kit/tiles/tile_layer.h"
 
 #include "async/alive_guard.h"
+#include "async/unawaited_task.h"
 #include "map/kit/layers/painter_layer.h"
 #include "map/kit/render/map_scene.h"
 #include "map/kit/tiles/tile_range.h"
@@ -188,7 +189,7 @@ void TileLayer::place(const TileCoordinates& coordinates) {
     if (m_options.tileBuilt) {
         m_options.tileBuilt(tile);
     }
-    load(tile);
+    startUnawaited(QStringLiteral("tile load"), load(tile));
 }
 
 QCoro::Task<void> TileLayer::load(std::shared_ptr<TileLayerTile> tile) {

@@ -16,6 +16,7 @@
 #include "config/asset_paths.h"
 #include "geo_names/geo_utils.h"
 #include "io/format_error.h"
+#include "async/unawaited_task.h"
 #include "io/json/balanced_json.h"
 
 namespace varnek {
@@ -120,10 +121,12 @@ QFuture<void> NoaaTsunamiGeo::ensureLoaded() {
     promise->start();
     m_load = promise->future();
     const QDir dir(m_assetsDir);
-    // Dropping the task does not stop it: it runs until the promise is kept.
-    runLoad(this, dir.filePath(QStringLiteral("Resource/noaa_tsunami_zones.geojson.gz")),
-            dir.filePath(QStringLiteral("Resource/noaa_tsunami_countries.geojson.gz")),
-            std::move(promise));
+    // Not awaited: it runs until the promise is kept.
+    startUnawaited(
+        QStringLiteral("NOAA tsunami zones load"),
+        runLoad(this, dir.filePath(QStringLiteral("Resource/noaa_tsunami_zones.geojson.gz")),
+                dir.filePath(QStringLiteral("Resource/noaa_tsunami_countries.geojson.gz")),
+                std::move(promise)));
     return *m_load;
 }
 

@@ -13,6 +13,7 @@
 
 #include "config/asset_paths.h"
 #include "io/format_error.h"
+#include "async/unawaited_task.h"
 #include "io/json/balanced_json.h"
 
 namespace varnek {
@@ -122,7 +123,8 @@ QFuture<QList<JmaGisArea>> JmaGisCatalog::startLoad(JmaGisLayer layer) {
         QDir(m_assetsDir)
             .filePath(QStringLiteral("Resource/") + jma_gis_catalog::assetFileName(layer));
     // Dropping the task does not stop it: it runs until the promise is kept.
-    jmaGisRunLoad(path, std::move(promise));
+    startUnawaited(QStringLiteral("jma gis catalog: jma gis run load"),
+                   jmaGisRunLoad(path, std::move(promise)));
     return future;
 }
 

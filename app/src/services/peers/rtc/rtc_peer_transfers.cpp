@@ -3,6 +3,7 @@
 #include <QScopeGuard>
 
 #include "io/format_error.h"
+#include "async/unawaited_task.h"
 #include "net/http_errors.h"
 #include "services/feed/feed_limits.h"
 #include "services/peers/rtc/rtc_description.h"
@@ -251,11 +252,13 @@ QCoro::Task<void> RtcPeerTransfers::runAccept(std::shared_ptr<Shared> shared, nl
                         if (std::exchange(*served, true)) {
                             return;
                         }
-                        [](QCoro::Task<void> sending,
-                           std::shared_ptr<Deferred<bool>> marks) -> QCoro::Task<void> {
-                            co_await sending;
-                            marks->resolve(true);
-                        }(send(shared, target, offerId, std::move(message), authorize), done);
+                        startUnawaited(
+                            QStringLiteral("peer transfer send"),
+                            [](QCoro::Task<void> sending,
+                               std::shared_ptr<Deferred<bool>> marks) -> QCoro::Task<void> {
+                                co_await sending;
+                                marks->resolve(true);
+                            }(send(shared, target, offerId, std::move(message), authorize), done));
                     };
                 QObject::connect(channel, &RtcDataChannel::textReceived, channel,
                                  [serveFirst](const QString& text) { serveFirst(text); });

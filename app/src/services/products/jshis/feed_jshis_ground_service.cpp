@@ -15,6 +15,7 @@
 
 #include "clock/clock.h"
 #include "io/format_error.h"
+#include "async/unawaited_task.h"
 #include "services/feed/catalog_feed.h"
 #include "services/feed/first_resource.h"
 #include "services/products/jshis/jshis_ground_cache_file.h"
@@ -105,7 +106,8 @@ struct FeedJshisGroundService::State {
         const GroundInfo result = co_await state->lookUp(latitude, longitude);
         state->put(key, result);
         // Best effort: a lost write costs a lookup in a later run.
-        jshis_ground_cache_file::write(state->cacheFile, state->snapshot());
+        startUnawaited(QStringLiteral("feed jshis ground service: write"),
+                       jshis_ground_cache_file::write(state->cacheFile, state->snapshot()));
         state->inFlight.remove(key);
         promise->addResult(result);
         promise->finish();
@@ -133,7 +135,8 @@ QCoro::Task<GroundInfo> FeedJshisGroundService::fetch(double latitude, double lo
         promise->start();
         lookup = promise->future();
         state->inFlight.insert(key, lookup);
-        State::run(state, key, latitude, longitude, promise);
+        startUnawaited(QStringLiteral("feed jshis ground service: run"),
+                       State::run(state, key, latitude, longitude, promise));
     }
     co_return co_await lookup;
 }

@@ -12,6 +12,9 @@
 #include "async/deferred.h"
 #include "async/worker_pool.h"
 #include "clock/clock.h"
+#include "async/deferred.h"
+#include "async/unawaited_task.h"
+#include "async/worker_pool.h"
 #include "services/feed/catalog_feed.h"
 #include "services/feed/first_resource.h"
 #include "services/products/shakemap/shakemap_grid_decode.h"
@@ -102,7 +105,8 @@ QCoro::Task<ScopeData> sharedRead(const ReadsRef& ref, const QString& scope) {
     PendingRead outcome = Deferred<ScopeData>::create();
     reads->pending.insert(scope, outcome);
     // Dropping the task does not stop it: it runs until the outcome is settled.
-    readScope(reads, scope, reads->feed->resources(scope), outcome);
+    startUnawaited(QStringLiteral("feed shakemap service: read scope"),
+                   readScope(reads, scope, reads->feed->resources(scope), outcome));
     return outcome->wait();
 }
 
@@ -114,8 +118,10 @@ QCoro::Task<ScopeData> searchRead(const ReadsRef& ref, const ShakemapQuery& quer
     }
     const QString prefix = QStringLiteral("shake.search");
     PendingRead outcome = Deferred<ScopeData>::create();
-    readScope(reads, prefix, reads->feed->resourcesWithInput(prefix, query.input(), force),
-              outcome);
+    startUnawaited(
+        QStringLiteral("feed shakemap service: read scope"),
+        readScope(reads, prefix, reads->feed->resourcesWithInput(prefix, query.input(), force),
+                  outcome));
     return outcome->wait();
 }
 

@@ -1,6 +1,7 @@
 #include <QPushButton>
 
 #include "hazard/shindo_choice.h"
+#include "async/unawaited_task.h"
 #include "services/sound/audio_service.h"
 #include "ui/settings/sections/settings_page_builder.h"
 #include "ui/settings/sections/settings_sections.h"
@@ -67,8 +68,9 @@ QWidget* auditionButtons(SettingsPageBuilder& page, AudioService* audio) {
         button->setAccessibleName(button->text());
         button->setEnabled(audio != nullptr);
         if (audio != nullptr) {
-            QObject::connect(button, &QPushButton::clicked, button,
-                             [audio, sound] { audio->test(sound); });
+            QObject::connect(button, &QPushButton::clicked, button, [audio, sound] {
+                startUnawaited(QStringLiteral("sound test"), audio->test(sound));
+            });
         }
         flow->addWidget(button);
     }

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "services/sound/audio_service.h"
+#include "platform/audio/wav_pcm.h"
 
 namespace varnek {
 namespace {
@@ -30,7 +30,7 @@ QByteArray riff(const QByteArray& chunks) {
     return "RIFF" + le32(static_cast<quint32>(4 + chunks.size())) + "WAVE" + chunks;
 }
 
-TEST(WavSeconds, ReadsTheLengthFromTheHeaderAndRefusesWhatLeadsNowhere) {
+TEST(WavPcm, ReadsTheLengthFromTheHeaderAndRefusesWhatLeadsNowhere) {
     const QByteArray second(88'200, '\0');
     const struct {
         const char* name;
@@ -77,9 +77,54 @@ TEST(WavSeconds, ReadsTheLengthFromTheHeaderAndRefusesWhatLeadsNowhere) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(c.file);
         file.close();
-        EXPECT_EQ(AudioService::wavSeconds(path), c.seconds);
+        EXPECT_EQ(wav_pcm::seconds(path), c.seconds);
     }
-    EXPECT_EQ(AudioService::wavSeconds(dir.filePath(QStringLiteral("missing.wav"))), std::nullopt);
+    EXPECT_EQ(wav_pcm::seconds(dir.filePath(QStringLiteral("missing.wav"))), std::nullopt);
+}
+
+// The length and the samples come from the same reading of the header: a sound whose length
+// holds the play guard is the sound that plays.
+TEST(WavPcm, DecodesWhatItMeasures) {
+    const QByteArray samples = QByteArray::fromHex("0100020003000400");
+    const struct {
+        const char* name;
+        QByteArray file;
+        QByteArray samples;
+    } cases[] = {
+        {"plain", riff(chunk("fmt ", 16, fmtBody(88'200)) + chunk("data", 8, samples)), samples},
+        // Written while it was streamed: the size was never filled in.
+        {"data size 0 means what follows",
+         riff(chunk("fmt ", 16, fmtBody(88'200)) + chunk("data", 0, samples)), samples},
+        {"data larger than the file",
+         riff(chunk("fmt ", 16, fmtBody(88'200)) + chunk("data", 1'000, samples)), samples},
+        {"half a frame at the end is dropped",
+         riff(chunk("fmt ", 16, fmtBody(88'200)) + chunk("data", 0, samples + '\x05')), samples},
+        {"data before fmt",
+         riff(chunk("data", 8, samples) + chunk("fmt ", 16, fmtBody(88'200))),
+         {}},
+        {"24-bit samples",
+         riff(chunk("fmt ", 16,
+                    QByteArray::fromHex("01000100") + le32(44'100) + le32(132'300) +
+                        QByteArray::fromHex("03001800")) +
+              chunk("data", 6, samples.left(6))),
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<wav_pcm::PcmSound> sound = wav_pcm::decode(c.file);
+        const std::optional<wav_pcm::WavLayout> layout = wav_pcm::layout(c.file);
+        if (c.samples.isEmpty()) {
+            EXPECT_FALSE(sound.has_value());
+            EXPECT_FALSE(layout.has_value());
+            continue;
+        }
+        ASSERT_TRUE(sound.has_value());
+        EXPECT_EQ(sound->samples, c.samples);
+        EXPECT_EQ(sound->format.sampleRate(), 44'100);
+        EXPECT_EQ(sound->format.sampleFormat(), QAudioFormat::Int16);
+        ASSERT_TRUE(layout.has_value());
+        EXPECT_EQ(layout->dataBytes, c.samples.size());
+    }
 }
 
 }  // namespace
