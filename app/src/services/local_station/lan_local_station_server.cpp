@@ -19,8 +19,9 @@
 #include <qcoro/qcorosignal.h>
 #include <nlohmann/json.hpp>
 
-#include "clock/clock.h"
+#include "async/unawaited_task.h"
 #include "async/worker_outcome.h"
+#include "clock/clock.h"
 #include "services/local_station/local_station_identity.h"
 #include "services/local_station/local_station_messages.h"
 #include "services/peers/lan_cache_server.h"
@@ -213,7 +214,7 @@ void LanLocalStationServer::dispose() {
 }
 
 void LanLocalStationServer::serve(std::shared_ptr<LanRequest> request) {
-    answer(std::move(request));
+    startUnawaited(QStringLiteral("LAN station server: answer"), answer(std::move(request)));
 }
 
 bool LanLocalStationServer::isToken(QByteArrayView candidate) const {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "async/unawaited_task.h"
 #include "clock/clock.h"
 #include "net/http_reason_phrase.h"
 #include "services/peers/lan_request_head.h"
@@ -229,7 +230,7 @@ void LanCacheServer::readHead(QTcpSocket* socket) {
         timer->stop();
     }
     if (reading.outcome == LanHeadReading::Outcome::Refused) {
-        answerBadRequest(socket);
+        startUnawaited(QStringLiteral("LAN server: bad request answer"), answerBadRequest(socket));
         return;
     }
     LanRequestHead& head = reading.head;
