@@ -122,6 +122,7 @@ TEST_F(CloudGateTest, ARefusedCaptchaBringsANewOneAndShowsTheCode) {
     QTest::keyClicks(find<QLineEdit>("captchaCode"), QStringLiteral("1x3"));
     EXPECT_EQ(find<QLineEdit>("captchaCode")->text(), QStringLiteral("13"))
         << "only digits can be typed";
+    QTest::keyClicks(find<QLineEdit>("captchaCode"), QStringLiteral("000"));
     const int captchas = requestCount(QStringLiteral("GET /v1/accounts/captcha 200"));
     QTest::mouseClick(signIn, Qt::LeftButton);
     auto* error = find<QLabel>("formError");
