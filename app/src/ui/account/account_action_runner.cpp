@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "async/alive_guard.h"
+#include "async/unawaited_task.h"
 #include "services/account/cloud_controller.h"
 #include "services/cloud/cloud_error.h"
 
@@ -11,7 +12,12 @@ namespace varnek {
 AccountActionRunner::AccountActionRunner(CloudController& controller, QObject* parent)
     : QObject(parent), m_controller(controller) {}
 
-QCoro::Task<void> AccountActionRunner::run(Action action) {
+void AccountActionRunner::run(Action action) {
+    startUnawaited(QStringLiteral("account action"), perform(std::move(action)));
+}
+
+// Never fails: the failure becomes the error code.
+QCoro::Task<void> AccountActionRunner::perform(Action action) {
     if (m_busy) {
         co_return;
     }
@@ -33,7 +39,7 @@ QCoro::Task<void> AccountActionRunner::run(Action action) {
     }
     m_errorCode = failure;
     if (failure == QLatin1String("update_required")) {
-        m_controller.refresh();
+        startUnawaited(QStringLiteral("cloud policy"), m_controller.refresh());
     }
     m_busy = false;
     Q_EMIT changed();

@@ -23,9 +23,9 @@ public:
 
     explicit AccountActionRunner(CloudController& controller, QObject* parent = nullptr);
 
-    // Runs the action unless one is running; never fails. "update_required" also asks the
-    // controller for a fresh policy, so the sign-in gate can show its required-update page.
-    QCoro::Task<void> run(Action action);
+    // Starts the action unless one is running. "update_required" also asks the controller for
+    // a fresh policy, so the sign-in gate can show its required-update page.
+    void run(Action action);
 
     bool busy() const { return m_busy; }
     const std::optional<QString>& errorCode() const { return m_errorCode; }
@@ -41,6 +41,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    QCoro::Task<void> perform(Action action);
+
     CloudController& m_controller;
     bool m_busy = false;
     std::optional<QString> m_errorCode;

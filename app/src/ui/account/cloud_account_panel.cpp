@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "async/alive_guard.h"
+#include "async/unawaited_task.h"
 #include "services/community/cloud_automation.h"
 #include "state/sources/cloud_providers.h"
 #include "ui/account/account_action_runner.h"
@@ -77,14 +78,18 @@ CloudAccountPanel::CloudAccountPanel(ProviderScope& scope, AccountActionRunner& 
     })->setObjectName(QStringLiteral("syncSettings"));
     m_syncSwitch = new SwitchRow(text(texts::kAutomaticSync), card);
     m_syncSwitch->setObjectName(QStringLiteral("automaticSync"));
-    connect(m_syncSwitch, &QCheckBox::clicked, this,
-            [this](bool on) { m_scope.read(cloudAutomationProvider).setSync(on); });
+    connect(m_syncSwitch, &QCheckBox::clicked, this, [this](bool on) {
+        startUnawaited(QStringLiteral("settings sync switch"),
+                       m_scope.read(cloudAutomationProvider).setSync(on));
+    });
     m_column->addWidget(m_syncSwitch);
     m_actions.append(m_syncSwitch);
     m_backupSwitch = new SwitchRow(text(texts::kAutomaticBackups), card);
     m_backupSwitch->setObjectName(QStringLiteral("automaticBackups"));
-    connect(m_backupSwitch, &QCheckBox::clicked, this,
-            [this](bool on) { m_scope.read(cloudAutomationProvider).setBackup(on); });
+    connect(m_backupSwitch, &QCheckBox::clicked, this, [this](bool on) {
+        startUnawaited(QStringLiteral("settings backup switch"),
+                       m_scope.read(cloudAutomationProvider).setBackup(on));
+    });
     m_column->addWidget(m_backupSwitch);
     m_actions.append(m_backupSwitch);
     addItem(QStringLiteral("logout"), texts::kSignOut, [this] {

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "async/unawaited_task.h"
 #include "config/app_version.h"
 #include "state/sources/cloud_providers.h"
 #include "theme/material_icons.h"
@@ -59,7 +60,7 @@ CloudUpdateCard::CloudUpdateCard(ProviderScope& scope, AccountActionRunner& runn
     m_download->setObjectName(QStringLiteral("openDownload"));
     connect(m_download, &AccountItem::clicked, this, [this] {
         if (m_update) {
-            openCloudDownload(this, m_update->url);
+            startUnawaited(QStringLiteral("open download"), openCloudDownload(this, m_update->url));
         }
     });
     column()->addWidget(m_download);
