@@ -20,7 +20,7 @@ const { makeRouter } = require('./server/router');
 const { startDmdata } = require('./server/dmdata');
 const { startStun } = require('./server/stun');
 
-const DEMO_ACCOUNT = { user: 'demo', password: 'varnek-demo', captcha: '24680' };
+const DEMO_ACCOUNT = { user: 'demo', password: 'varnek-demo-pass', captcha: '24680' };
 
 function parseArguments(argv) {
   const options = {

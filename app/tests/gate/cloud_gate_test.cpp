@@ -10,10 +10,11 @@
 #include "cloud_gate_fixture.h"
 #include "state/sources/cloud_automation.h"
 #include "support/eventually.h"
+#include "ui/account/cloud_error_text.h"
 #include "ui/gate/cloud_banners.h"
 #include "ui/gate/cloud_feature_gate.h"
 #include "ui/gate/required_update.h"
-#include "ui/language/view_texts.h"
+#include "ui/language/view_language.h"
 
 namespace varnek {
 namespace {
@@ -42,7 +43,7 @@ protected:
     // Signs in with the demo account through the form, as a user would.
     void signInThroughTheForm(int rememberDays) {
         ASSERT_TRUE(waitForPage(Page::signIn));
-        auto* signIn = find<QPushButton>("signIn");
+        auto* signIn = find<QPushButton>("submit");
         ASSERT_NE(signIn, nullptr);
         ASSERT_TRUE(testing::eventually([&] { return signIn->isEnabled(); }))
             << "the captcha must load before a sign-in can be sent";
@@ -71,7 +72,7 @@ TEST_F(CloudGateTest, WithoutTheServiceItLoadsThenAsksForASignIn) {
     EXPECT_FALSE(cloud().online);
     // Without the service no captcha is even asked for, so nothing can be sent.
     QCoreApplication::processEvents();
-    EXPECT_FALSE(find<QPushButton>("signIn")->isEnabled());
+    EXPECT_FALSE(find<QPushButton>("submit")->isEnabled());
     EXPECT_EQ(homesMade, 0);
 }
 
@@ -82,11 +83,11 @@ TEST_F(CloudGateTest, AServiceWhoseCertificateIsRefusedIsNamedOnTheSignInPageNot
     EXPECT_FALSE(cloud().online);
     EXPECT_TRUE(cloud().insecure);
     QCoreApplication::processEvents();
-    const auto* error = find<QLabel>("error");
-    ASSERT_NE(error, nullptr);
-    EXPECT_TRUE(error->isVisible());
-    EXPECT_EQ(error->text(), viewTexts(gate)->accountInsecureConnection());
-    EXPECT_EQ(find<QLabel>("captchaPicture")->text(), QString());
+    const auto* notice = find<QLabel>("noticeText");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), cloudErrorText(u"insecure_connection", viewLanguage(*gate)));
+    EXPECT_FALSE(find<QWidget>("signInForm")->isVisible());
     EXPECT_EQ(requestCount(QStringLiteral("GET /v1/client-config 200")), 0)
         << "nothing may pass a refused handshake";
 }
@@ -113,7 +114,7 @@ TEST_F(CloudGateTest, SignsInThroughTheFormAndOutAgainClosingPushedPages) {
 TEST_F(CloudGateTest, ARefusedCaptchaBringsANewOneAndShowsTheCode) {
     showGate();
     ASSERT_TRUE(waitForPage(Page::signIn));
-    auto* signIn = find<QPushButton>("signIn");
+    auto* signIn = find<QPushButton>("submit");
     ASSERT_TRUE(testing::eventually([&] { return signIn->isEnabled(); }));
     const DemoAccount account = demoAccount();
     QTest::keyClicks(find<QLineEdit>("user"), account.user);
@@ -121,13 +122,13 @@ TEST_F(CloudGateTest, ARefusedCaptchaBringsANewOneAndShowsTheCode) {
     QTest::keyClicks(find<QLineEdit>("captchaCode"), QStringLiteral("1x3"));
     EXPECT_EQ(find<QLineEdit>("captchaCode")->text(), QStringLiteral("13"))
         << "only digits can be typed";
+    QTest::keyClicks(find<QLineEdit>("captchaCode"), QStringLiteral("000"));
     const int captchas = requestCount(QStringLiteral("GET /v1/accounts/captcha 200"));
     QTest::mouseClick(signIn, Qt::LeftButton);
-    auto* error = find<QLabel>("error");
-    ASSERT_TRUE(testing::eventually([&] {
-        return error->isVisible() && error->text().contains(u"invalid_captcha");
-    })) << error->text().toStdString()
-        << " visible " << error->isVisible() << "\n"
+    auto* error = find<QLabel>("formError");
+    const QString refused = cloudErrorText(u"invalid_captcha", viewLanguage(*gate)).toString();
+    ASSERT_TRUE(testing::eventually([&] { return error->isVisible() && error->text() == refused; }))
+        << error->text().toStdString() << " visible " << error->isVisible() << "\n"
         << standin->log().mid(logStart).toStdString();
     EXPECT_TRUE(testing::eventually(
         [&] { return requestCount(QStringLiteral("GET /v1/accounts/captcha 200")) > captchas; }));

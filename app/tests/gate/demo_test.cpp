@@ -17,12 +17,12 @@ TEST(DemoAccountTest, ReadsOnlyACompleteAccount) {
         bool accepted;
     };
     const Case cases[] = {
-        {R"({"user":"demo","password":"varnek-demo","captcha":"24680"})", true},
-        {R"({"user":"demo","password":"varnek-demo","captcha":"24680","extra":1})", true},
-        {R"({"user":"demo","password":"varnek-demo"})", false},
-        {R"({"user":"demo","password":"varnek-demo","captcha":24680})", false},
-        {R"({"user":"","password":"varnek-demo","captcha":"24680"})", false},
-        {R"(["demo","varnek-demo","24680"])", false},
+        {R"({"user":"demo","password":"varnek-demo-pass","captcha":"24680"})", true},
+        {R"({"user":"demo","password":"varnek-demo-pass","captcha":"24680","extra":1})", true},
+        {R"({"user":"demo","password":"varnek-demo-pass"})", false},
+        {R"({"user":"demo","password":"varnek-demo-pass","captcha":24680})", false},
+        {R"({"user":"","password":"varnek-demo-pass","captcha":"24680"})", false},
+        {R"(["demo","varnek-demo-pass","24680"])", false},
         {R"({"user":"demo",)", false},
     };
     for (const Case& c : cases) {
@@ -31,7 +31,7 @@ TEST(DemoAccountTest, ReadsOnlyACompleteAccount) {
         ASSERT_EQ(account.has_value(), c.accepted);
         if (account) {
             EXPECT_EQ(account->user, QStringLiteral("demo"));
-            EXPECT_EQ(account->password, QStringLiteral("varnek-demo"));
+            EXPECT_EQ(account->password, QStringLiteral("varnek-demo-pass"));
             EXPECT_EQ(account->captcha, QStringLiteral("24680"));
         }
     }

@@ -12,32 +12,12 @@
 #include "platform/secrets/memory_secure_store.h"
 #include "services/cloud/cloud_api.h"
 #include "state/clock_provider.h"
-#include "state/sources/cloud_achievements.h"
 #include "state/sources/cloud_providers.h"
 #include "ui/account/cloud_medals_panel.h"
+#include "views/sample_achievements.h"
 
 namespace varnek::gallery {
 namespace {
-
-CloudAchievementProgress sampleProgress() {
-    const std::pair<const char*, qint64> streakMedals[] = {
-        {"first_signal", 1},      {"signal_tracker", 3},    {"week_observer", 7},
-        {"station_keeper", 14},   {"wave_sentinel", 30},    {"deep_observer", 60},
-        {"network_guardian", 90}, {"coast_warden", 180},    {"annual_sentinel", 365},
-        {"plate_pioneer", 730},   {"seismic_legend", 1000},
-    };
-    CloudAchievementProgress progress{5, 9, {}, {}};
-    for (const auto& [id, days] : streakMedals) {
-        progress.medals.append({QString::fromLatin1(id), days});
-    }
-    // 2023-11-20, a month and a half before the gallery's instant.
-    progress.manualMedals = {{QStringLiteral("pioneer"), 1'700'438'400'000},
-                             {QStringLiteral("feedback_pioneer"), std::nullopt},
-                             {QStringLiteral("vulnerability_pioneer"), std::nullopt},
-                             {QStringLiteral("community_builder"), std::nullopt},
-                             {QStringLiteral("preparedness_partner"), std::nullopt}};
-    return progress;
-}
 
 // Owns the scope the panel reads: nobody is signed in and the account's client reaches
 // nothing, so the panel's own refresh leaves the sample as it is.
@@ -57,7 +37,7 @@ public:
                                                   std::make_shared<MemorySecureStore>());
         });
         m_scope.read(cloudAchievementsProvider)
-            .setState(CloudAchievementsState{sampleProgress(), std::nullopt});
+            .setState(CloudAchievementsState{sampleAchievements(), std::nullopt});
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         auto* panel = new CloudMedalsPanel(m_scope, this);

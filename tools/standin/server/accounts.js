@@ -21,15 +21,16 @@ const MANUAL_MEDALS = ['pioneer', 'feedback_pioneer', 'vulnerability_pioneer', '
 const randomId = () => base64url.encode(crypto.randomBytes(16));
 
 class Accounts {
-  // demoAccount: {user, password, captcha}; the captcha code is the same for every captcha.
+  // demoAccount: {user, password, captcha}; the captcha code is the same for every captcha
+  // until a test sets another (setCaptchaCode).
   constructor(clock, demoAccount) {
     this.clock = clock;
-    this.captchaCode = demoAccount.captcha;
     this.demoAccount = demoAccount;
     this.reset();
   }
 
   reset() {
+    this.captchaCode = this.demoAccount.captcha;
     this.users = new Map();
     this.sessions = new Map();
     this.captchas = new Map();
@@ -55,6 +56,14 @@ class Accounts {
     };
     this.users.set(username, user);
     return user;
+  }
+
+  // The code of the captchas handed out from now on: 4 to 8 digits; null for the demo's.
+  setCaptchaCode(code) {
+    if (code !== null && !(typeof code === 'string' && /^[0-9]{4,8}$/.test(code))) {
+      throw new Error('a captcha code is 4 to 8 digits, or null');
+    }
+    this.captchaCode = code ?? this.demoAccount.captcha;
   }
 
   newCaptcha() {

@@ -31,6 +31,13 @@ function readLoginBody(body) {
   return body;
 }
 
+// The service's rules for a new account: 3 to 32 ASCII letters, digits or underscores, and a
+// password of at least 12 code points and at most 256 UTF-8 bytes, taken as sent.
+function validNewAccount({ username, password }) {
+  return /^[a-zA-Z0-9_]{3,32}$/.test(username) && [...password].length >= 12 &&
+    Buffer.byteLength(password, 'utf8') <= 256;
+}
+
 // The client policy fixture, read again on every request so a test can change it.
 function clientConfig(state) {
   return JSON.parse(fs.readFileSync(state.clientConfigPath, 'utf8'));
@@ -39,6 +46,7 @@ function clientConfig(state) {
 async function authenticate(ctx, register) {
   const { accounts } = ctx.state;
   const body = readLoginBody(ctx.body);
+  if (register && !validNewAccount(body)) throw new HttpError(400, 'invalid_credentials_input');
   const config = clientConfig(ctx.state);
   if (config.accountMaintenance) throw new HttpError(503, 'account_maintenance');
   const wait = accounts.retryAfterSeconds(body.username);

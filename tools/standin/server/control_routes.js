@@ -52,6 +52,16 @@ const ROUTES = {
     const user = state.accounts.addUser(body);
     return { ok: true, accountId: user.accountId };
   },
+  // {"code": "135790"}: the code of every captcha from now on (its length is the captcha's
+  // digits); {"code": null} goes back to the demo account's.
+  'POST /_standin/captcha': (state, body) => {
+    try {
+      state.accounts.setCaptchaCode(body?.code ?? null);
+    } catch (error) {
+      throw new HttpError(400, error.message);
+    }
+    return { ok: true, code: state.accounts.captchaCode };
+  },
   // Settings stored by another device: {username, settings (an object or null)}; raises the revision.
   'POST /_standin/settings': (state, body) => {
     const user = state.accounts.users.get(body?.username);

@@ -48,7 +48,7 @@ test('the captcha is a PNG of the fixed code, used once', async () => {
   const captcha = await client.call('GET', '/v1/accounts/captcha');
   assert.equal(captcha.json.digits, standin.ready.demoAccount.captcha.length);
   assert.deepEqual(Buffer.from(captcha.json.image, 'base64').subarray(0, 8), Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]));
-  const body = { username: 'demo', password: 'varnek-demo', captchaId: captcha.json.id, captchaCode: '00000', rememberDays: 0, feedKey: client.installation.publicText };
+  const body = { username: 'demo', password: 'varnek-demo-pass', captchaId: captcha.json.id, captchaCode: '00000', rememberDays: 0, feedKey: client.installation.publicText };
   assert.deepEqual((await client.call('POST', '/v1/accounts/login', { body })).json, { error: 'invalid_captcha' });
   body.captchaCode = standin.ready.demoAccount.captcha;
   assert.deepEqual((await client.call('POST', '/v1/accounts/login', { body })).json, { error: 'invalid_captcha' }, 'spent by the first try');
@@ -113,8 +113,41 @@ test('two-step sign-in, registration and deletion', async () => {
   assert.equal((await client.call('GET', '/v1/accounts/me')).status, 401);
 
   const captcha = await client.call('GET', '/v1/accounts/captcha');
-  const body = { username: 'demo', password: 'x', captchaId: captcha.json.id, captchaCode: standin.ready.demoAccount.captcha, rememberDays: 1, feedKey: client.installation.publicText };
+  const body = { username: 'demo', password: 'long-enough-pw', captchaId: captcha.json.id, captchaCode: standin.ready.demoAccount.captcha, rememberDays: 1, feedKey: client.installation.publicText };
   assert.deepEqual((await client.call('POST', '/v1/accounts/register', { body })).json, { error: 'username_taken' });
+});
+
+test('registration applies the name and password rules before anything else', async () => {
+  const register = async (username, password) => {
+    const captcha = await client.call('GET', '/v1/accounts/captcha');
+    const body = { username, password, captchaId: captcha.json.id, captchaCode: standin.ready.demoAccount.captcha, rememberDays: 0, feedKey: client.installation.publicText };
+    return (await client.call('POST', '/v1/accounts/register', { body })).json;
+  };
+  const refused = { error: 'invalid_credentials_input' };
+  const cases = [
+    ['ab', 'long-enough-pw', refused], ['a'.repeat(33), 'long-enough-pw', refused],
+    ['a-b', 'long-enough-pw', refused], [' good_name ', 'long-enough-pw', refused],
+    ['short_pw', 'eleven-char', refused], ['long_pw', 'x'.repeat(257), refused],
+    ['wide_pw', '\u{1F600}'.repeat(65), refused],
+    ['bmp_outside', '\u{1F600}'.repeat(12), null], ['ascii_256', 'x'.repeat(256), null],
+  ];
+  for (const [username, password, expected] of cases) {
+    const answer = await register(username, password);
+    if (expected) assert.deepEqual(answer, expected, username);
+    else assert.equal(answer.username, username);
+  }
+  assert.deepEqual((await client.call('GET', '/_standin/state')).json.users.sort(), ['ascii_256', 'bmp_outside', 'demo']);
+});
+
+test('captchas of six digits on request, and back to the demo code', async () => {
+  assert.equal((await client.call('POST', '/_standin/captcha', { body: { code: '12a' } })).status, 400);
+  await client.call('POST', '/_standin/captcha', { body: { code: '135790' } });
+  const six = await client.call('GET', '/v1/accounts/captcha');
+  assert.equal(six.json.digits, 6);
+  const body = { username: 'demo', password: standin.ready.demoAccount.password, captchaId: six.json.id, captchaCode: '135790', rememberDays: 0, feedKey: client.installation.publicText };
+  assert.equal(typeof (await client.call('POST', '/v1/accounts/login', { body })).json.token, 'string');
+  await client.call('POST', '/_standin/captcha', { body: { code: null } });
+  assert.equal((await client.call('GET', '/v1/accounts/captcha')).json.digits, standin.ready.demoAccount.captcha.length);
 });
 
 test('repeated wrong passwords are rate limited with Retry-After', async () => {

@@ -1,32 +1,32 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
 #include <QWidget>
 
-#include <optional>
-
-#include <qcoro/qcorotask.h>
-
-class QCheckBox;
-class QComboBox;
 class QLabel;
-class QLineEdit;
+class QProgressBar;
 class QPushButton;
+class QVBoxLayout;
 
 namespace varnek {
 
+class AccountActionRunner;
+class CloudAccountPanel;
+class CloudSignInForm;
+class CloudUpdateCard;
 class ProviderScope;
 
-// The account page. With `required` it is the sign-in screen of the sign-in
-// gate: a form that signs a user in, or creates an account while the service
-// allows registration, with an image captcha, the "stay signed in" choice and
-// the second-step code when the service asks for one. A failure shows the
-// service's error code.
+// The account and updates page. With `required` it is the sign-in screen of the sign-in gate,
+// which replaces it by the home screen once a session exists; without, it is the page that
+// the rail, the menu and the settings open over the home screen.
+//
+// One centred column: the busy bar, the error and the last message while signed in, the card
+// of the installed version and the offered update, and the account section: the sign-in form,
+// the signed-in account panel, or a row saying the accounts cannot be used now. Every action
+// runs through one runner, so actions never overlap and each failure shows as text.
 class CloudCenterPage : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kDefaultRememberDays = 30;
+    static constexpr int kMaxColumnWidth = 590;
 
     CloudCenterPage(ProviderScope& scope, bool required, QWidget* parent = nullptr);
     ~CloudCenterPage() override;
@@ -34,39 +34,32 @@ public:
     bool required() const { return m_required; }
 
 private:
-    void layOut();
+    enum class Section { unavailable, unreachable, form, panel };
+
+    Section section() const;
     void updateView();
-    void loadInitialCaptcha();
-    QCoro::Task<void> refreshCaptcha();
-    QCoro::Task<void> submit(bool registration);
-    QCoro::Task<void> authenticate(bool registration);
-    void backToSignIn();
+    void showSection(Section section);
+    void refreshService();
+    // The first captcha once the page has drawn and nothing runs: an action that changed the
+    // cloud state is still running when the state arrives.
+    void scheduleInitialCaptcha();
 
     ProviderScope& m_scope;
     bool m_required;
-    bool m_busy = false;
-    bool m_captchaLoading = false;
-    QString m_captchaId;
-    QByteArray m_captchaImage;
-    std::optional<QString> m_challenge;
-    std::optional<QString> m_error;
-
-    QLabel* m_title = nullptr;
-    QLabel* m_maintenance = nullptr;
-    QWidget* m_credentials = nullptr;
-    QLineEdit* m_user = nullptr;
-    QLineEdit* m_password = nullptr;
-    QLabel* m_captchaPicture = nullptr;
-    QPushButton* m_reloadCaptcha = nullptr;
-    QLineEdit* m_captchaCode = nullptr;
-    QComboBox* m_rememberDays = nullptr;
-    QPushButton* m_signIn = nullptr;
-    QPushButton* m_register = nullptr;
-    QWidget* m_secondStep = nullptr;
-    QLineEdit* m_code = nullptr;
-    QPushButton* m_verify = nullptr;
-    QPushButton* m_back = nullptr;
+    AccountActionRunner* m_runner;
+    QProgressBar* m_busyBar = nullptr;
     QLabel* m_errorLine = nullptr;
+    QLabel* m_messageLine = nullptr;
+    CloudUpdateCard* m_updateCard = nullptr;
+    QLabel* m_requiredHint = nullptr;
+    QWidget* m_noticeRow = nullptr;
+    QLabel* m_noticeIcon = nullptr;
+    QLabel* m_noticeText = nullptr;
+    QPushButton* m_retry = nullptr;
+    CloudSignInForm* m_form = nullptr;
+    QVBoxLayout* m_panelSlot = nullptr;
+    CloudAccountPanel* m_panel = nullptr;
+    bool m_initialCaptchaDue = false;
 };
 
 namespace cloud_center_page {

@@ -39,7 +39,7 @@ public:
         setFixedSize(kAccountButtonSize, kAccountButtonSize);
         auto* centre = new QHBoxLayout(this);
         centre->setContentsMargins(0, 0, 0, 0);
-        auto* avatar = new CloudAvatar(profile, NavRail::kAvatarSize, this);
+        auto* avatar = new CloudAvatar(profile, NavRail::kAvatarRadius, this);
         avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
         centre->addWidget(avatar, 0, Qt::AlignCenter);
     }

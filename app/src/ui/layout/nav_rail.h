@@ -20,7 +20,7 @@ class NavRail : public QWidget {
 public:
     static constexpr int kWidth = 80;
     static constexpr int kLogoSize = 48;
-    static constexpr int kAvatarSize = 32;
+    static constexpr double kAvatarRadius = 18;
 
     explicit NavRail(ProviderScope& scope, QWidget* parent = nullptr);
 

@@ -231,7 +231,7 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 8, 8, 8);
         row->setSpacing(12);
-        auto* avatar = new CloudAvatar(profile, 36, this);
+        auto* avatar = new CloudAvatar(profile, 18, this);
         avatar->setObjectName(QStringLiteral("avatar"));
         row->addWidget(avatar);
         auto* text =

@@ -101,6 +101,11 @@ void StandinServer::storeSettings(const QString& username, const nlohmann::json&
             {{"username", username.toStdString()}, {"settings", settings}});
 }
 
+void StandinServer::setCaptchaCode(const std::optional<QString>& code) {
+    control("POST", QStringLiteral("/_standin/captcha"),
+            {{"code", code ? nlohmann::json(code->toStdString()) : nlohmann::json(nullptr)}});
+}
+
 void StandinServer::answerNextActivity(const QByteArray& text) {
     control("POST", QStringLiteral("/_standin/activity"), {{"text", text.toStdString()}});
 }

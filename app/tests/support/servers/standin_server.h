@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <optional>
+
 #include <nlohmann/json.hpp>
 
 namespace varnek::testing {
@@ -52,6 +54,9 @@ public:
     // Stores an account's synchronised settings as another device would (null: none),
     // raising their revision.
     void storeSettings(const QString& username, const nlohmann::json& settings);
+    // The code of every captcha from now on (4 to 8 digits, its length the captcha's digits);
+    // none: the demo account's again.
+    void setCaptchaCode(const std::optional<QString>& code);
     // The next activity report is answered with this text exactly.
     void answerNextActivity(const QByteArray& text);
     // Opens a session behind the client's back: {"username", "feedKey"?,

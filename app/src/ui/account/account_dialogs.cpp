@@ -1,0 +1,141 @@
+#include "ui/account/account_dialogs.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "async/deferred.h"
+#include "ui/account/cloud_center_texts.h"
+#include "ui/language/view_language.h"
+
+namespace varnek::account_dialogs {
+namespace {
+
+namespace texts = cloud_center_texts;
+
+// Opens the dialog and waits for its result code; a dialog destroyed with its owner answers
+// QDialog::Rejected.
+QCoro::Task<int> dialogResult(QDialog* dialog) {
+    const auto answered = Deferred<int>::create();
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [answered](int result) { answered->resolve(result); });
+    QObject::connect(dialog, &QObject::destroyed,
+                     [answered] { answered->resolve(QDialog::Rejected); });
+    dialog->open();
+    co_return co_await answered->wait();
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<QStringList>> askFields(QWidget& owner, QString title,
+                                                  QList<DialogField> fields,
+                                                  std::optional<QString> help) {
+    const TextLanguage language = viewLanguage(owner);
+    auto* dialog = new QDialog(&owner);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("fieldsDialog"));
+    dialog->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* heading = new QLabel(title, dialog);
+    QFont headingFont = heading->font();
+    headingFont.setBold(true);
+    heading->setFont(headingFont);
+    layout->addWidget(heading);
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    auto* column = new QVBoxLayout(content);
+    if (help) {
+        auto* helpText = new QLabel(*help, content);
+        helpText->setObjectName(QStringLiteral("help"));
+        helpText->setWordWrap(true);
+        helpText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        column->addWidget(helpText);
+    }
+    // The values as typed, one slot per entry; kept here, not read back from the fields.
+    auto values = std::make_shared<QStringList>();
+    QLineEdit* first = nullptr;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const DialogField& entry = fields.at(i);
+        values->append(entry.initial);
+        column->addWidget(new QLabel(entry.label, content));
+        auto* edit = new QLineEdit(entry.initial, content);
+        edit->setObjectName(QStringLiteral("field%1").arg(i));
+        edit->setAccessibleName(entry.label);
+        edit->setEchoMode(entry.obscured ? QLineEdit::Password : QLineEdit::Normal);
+        QObject::connect(edit, &QLineEdit::textChanged, dialog,
+                         [values, i](const QString& text) { (*values)[i] = text; });
+        column->addWidget(edit);
+        first = first != nullptr ? first : edit;
+    }
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* cancel =
+        buttons->addButton(texts::kCancel.in(language).toString(), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    QPushButton* ok =
+        buttons->addButton(texts::kOk.in(language).toString(), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("ok"));
+    ok->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (first != nullptr) {
+        first->setFocus();
+    }
+    if (co_await dialogResult(dialog) != QDialog::Accepted) {
+        co_return std::nullopt;
+    }
+    co_return *values;
+}
+
+QCoro::Task<std::optional<int>> askChoice(QWidget& owner, QString title, QStringList options) {
+    auto* dialog = new QDialog(&owner);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("choiceDialog"));
+    dialog->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* heading = new QLabel(title, dialog);
+    layout->addWidget(heading);
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        auto* option = new QPushButton(options.at(i), dialog);
+        option->setObjectName(QStringLiteral("option%1").arg(i));
+        option->setFlat(true);
+        // Result codes 0 and 1 are QDialog's own: the option's index follows them.
+        QObject::connect(option, &QPushButton::clicked, dialog,
+                         [dialog, i] { dialog->done(int(i) + 2); });
+        layout->addWidget(option);
+    }
+    const int result = co_await dialogResult(dialog);
+    if (result < 2) {
+        co_return std::nullopt;
+    }
+    co_return result - 2;
+}
+
+QString mediumDate(qint64 epochMs, TextLanguage language) {
+    const QDate date = QDateTime::fromMSecsSinceEpoch(epochMs).toLocalTime().date();
+    switch (language) {
+        case TextLanguage::zh:
+            return QLocale(QLocale::Chinese, QLocale::China).toString(date, u"yyyy年M月d日");
+        case TextLanguage::ja:
+            return QLocale(QLocale::Japanese, QLocale::Japan).toString(date, u"yyyy年M月d日");
+        case TextLanguage::ko:
+            return QLocale(QLocale::Korean, QLocale::SouthKorea).toString(date, u"yyyy. M. d.");
+        case TextLanguage::en:
+            break;
+    }
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(date, u"MMM d, yyyy");
+}
+
+}  // namespace varnek::account_dialogs
