@@ -10,12 +10,12 @@
 
 #include "app/station_waveform_app.h"
 #include "async/alive_guard.h"
+#include "async/unawaited_task.h"
 #include "clock/clock.h"
 #include "clock/deadline_timer.h"
 #include "config/data_dir.h"
 #include "config/device_id_service.h"
 #include "io/format_error.h"
-#include "async/unawaited_task.h"
 #include "net/network_http_client.h"
 #include "platform/first_input_line.h"
 #include "platform/secrets/secure_store.h"

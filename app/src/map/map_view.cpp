@@ -1,12 +1,10 @@
 #include "map/map_view.h"
 
 #include "async/alive_guard.h"
+#include "async/unawaited_task.h"
 #include "async/worker_pool.h"
 #include "clock/clock.h"
 #include "config/settings.h"
-#include "async/alive_guard.h"
-#include "async/unawaited_task.h"
-#include "async/worker_pool.h"
 #include "map/geodata_providers.h"
 #include "map/kit/projection/map_camera.h"
 #include "map/kit/projection/world_wrap.h"

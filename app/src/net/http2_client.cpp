@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <array>
 
-#include "clock/clock.h"
 #include "async/unawaited_task.h"
+#include "clock/clock.h"
 #include "net/http2_connection.h"
 #include "net/http_errors.h"
 #include "net/http_reason_phrase.h"

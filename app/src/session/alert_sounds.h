@@ -7,8 +7,8 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "config/settings.h"
 #include "async/unawaited_task.h"
+#include "config/settings.h"
 #include "models/earthquake_event.h"
 #include "models/station.h"
 #include "models/tsunami_alert.h"

@@ -9,8 +9,8 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "config/settings.h"
 #include "async/unawaited_task.h"
+#include "config/settings.h"
 #include "models/tsunami_alert.h"
 #include "products/jma/jma_xml_report.h"
 #include "session/source_status_rows.h"

@@ -6,10 +6,9 @@
 #include <exception>
 
 #include "async/alive_guard.h"
+#include "async/unawaited_task.h"
 #include "clock/clock.h"
 #include "config/app_version.h"
-#include "async/alive_guard.h"
-#include "async/unawaited_task.h"
 #include "services/bulletins/jma/jma_station_catalog.h"
 #include "services/desktop/window_service.h"
 #include "services/hypo/hypo_service.h"
@@ -193,8 +192,7 @@ QCoro::Task<void> HomeScreenState::bootstrap() {
                 [&] { m_session.audio().setEnabled(effective.soundEnabled); });
     startupStep(QStringLiteral("speech settings"), [&] { m_speech->applySettings(effective); });
     const CloudPolicy current = m_session.policy();
-    startupStep(QStringLiteral("LAN station server"),
-                [&] { syncLocalStationServer(effective); });
+    startupStep(QStringLiteral("LAN station server"), [&] { syncLocalStationServer(effective); });
     startupStep(QStringLiteral("station commits"), [this] { m_stations->startCommits(); });
     startupStep(QStringLiteral("window"), [&] { initWindow(effective); });
     startupStep(QStringLiteral("speech"), [this] { m_speech->tts().init(); });

@@ -13,8 +13,8 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "config/settings.h"
 #include "async/unawaited_task.h"
+#include "config/settings.h"
 #include "models/lat_lng.h"
 #include "models/tsunami_alert.h"
 #include "services/cloud/cloud_policy.h"

@@ -1,10 +1,10 @@
 #include "session/home_services.h"
 
+#include "async/unawaited_task.h"
 #include "config/asset_text.h"
 #include "config/device_id_service.h"
 #include "config/test_run.h"
 #include "endpoints/service_endpoints.h"
-#include "async/unawaited_task.h"
 #include "map/static_layers.h"
 #include "monitoring/monitoring.h"
 #include "platform/audio/qt_speech_engine.h"

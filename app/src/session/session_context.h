@@ -6,8 +6,8 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "config/settings.h"
 #include "async/alive_guard.h"
+#include "config/settings.h"
 #include "services/cloud/cloud_policy.h"
 #include "session/home_services.h"
 

@@ -5,9 +5,8 @@
 #include <qcoro/qcorofuture.h>
 
 #include "async/alive_guard.h"
-#include "clock/clock.h"
-#include "async/alive_guard.h"
 #include "async/unawaited_task.h"
+#include "clock/clock.h"
 #include "map/tiles/tile_response_rules.h"
 #include "net/http_client.h"
 

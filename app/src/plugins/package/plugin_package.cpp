@@ -12,9 +12,9 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include "async/worker_outcome.h"
 #include "clock/clock.h"
 #include "io/format_error.h"
-#include "async/worker_outcome.h"
 #include "plugins/package/package_archive.h"
 #include "plugins/package/package_file_error.h"
 #include "plugins/package/package_folder.h"

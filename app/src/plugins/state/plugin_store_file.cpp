@@ -6,9 +6,9 @@
 
 #include <qcoro/qcorofuture.h>
 
-#include "io/atomic_file.h"
 #include "async/latest_value_writer.h"
 #include "async/worker_outcome.h"
+#include "io/atomic_file.h"
 
 namespace varnek::plugin_store_file {
 

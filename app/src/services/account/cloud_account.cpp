@@ -7,11 +7,11 @@
 
 #include "async/alive_guard.h"
 #include "async/deferred.h"
+#include "async/unawaited_task.h"
 #include "clock/clock.h"
 #include "clock/deadline_timer.h"
 #include "crypto/ed25519_key_pair.h"
 #include "io/format_error.h"
-#include "async/unawaited_task.h"
 #include "io/json/json_members.h"
 #include "services/account/cloud_session_record.h"
 #include "services/account/secure_storage_chain.h"

@@ -10,11 +10,10 @@
 
 #include "async/alive_guard.h"
 #include "async/deferred.h"
+#include "async/unawaited_task.h"
 #include "config/app_version.h"
 #include "config/data_dir.h"
 #include "io/atomic_file.h"
-#include "async/deferred.h"
-#include "async/unawaited_task.h"
 #include "io/json/utf8_json.h"
 #include "services/cloud/cloud_api.h"
 #include "services/cloud/cloud_error.h"

@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "async/deferred.h"
-#include "clock/clock.h"
-#include "async/deferred.h"
 #include "async/unawaited_task.h"
+#include "clock/clock.h"
 #include "services/cloud/cloud_error.h"
 
 namespace varnek {

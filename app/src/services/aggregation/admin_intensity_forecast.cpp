@@ -11,10 +11,10 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include "async/unawaited_task.h"
 #include "geo_names/geo_measure.h"
 #include "geo_names/geo_utils.h"
 #include "geo_names/wgs84_geodesic.h"
-#include "async/unawaited_task.h"
 #include "native/native_core.h"
 #include "seismology/jma_intensity.h"
 

@@ -11,10 +11,10 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "geo_names/admin_region.h"
 #include "async/alive_guard.h"
-#include "models/earthquake_event.h"
+#include "geo_names/admin_region.h"
 #include "io/insertion_ordered_map.h"
+#include "models/earthquake_event.h"
 #include "seismology/admin_arv_table.h"
 #include "services/aggregation/admin_forecast_summary.h"
 

@@ -11,11 +11,10 @@
 #include <qcoro/qcorotask.h>
 
 #include "async/alive_guard.h"
+#include "async/unawaited_task.h"
 #include "clock/clock.h"
 #include "clock/iso_time.h"
 #include "geo_names/epicenter_regions.h"
-#include "async/alive_guard.h"
-#include "async/unawaited_task.h"
 #include "services/aggregation/admin_intensity_forecast.h"
 #include "services/aggregation/catalogue_subscription.h"
 #include "services/aggregation/intensity_estimates.h"

@@ -16,8 +16,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "async/alive_guard.h"
-#include "models/earthquake_event.h"
 #include "io/insertion_ordered_map.h"
+#include "models/earthquake_event.h"
 #include "services/aggregation/eew_drill_target.h"
 #include "services/aggregation/eew_report_store.h"
 #include "services/aggregation/joho_dedup.h"

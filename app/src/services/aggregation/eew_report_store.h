@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "models/earthquake_event.h"
 #include "io/insertion_ordered_map.h"
+#include "models/earthquake_event.h"
 
 namespace varnek {
 

@@ -4,9 +4,8 @@
 #include <QUrlQuery>
 
 #include "async/alive_guard.h"
-#include "clock/clock.h"
-#include "async/alive_guard.h"
 #include "async/unawaited_task.h"
+#include "clock/clock.h"
 #include "net/http_errors.h"
 #include "services/cloud/cloud_answer.h"
 #include "services/cloud/cloud_error.h"

@@ -3,9 +3,8 @@
 #include <QLoggingCategory>
 
 #include "async/alive_guard.h"
-#include "clock/clock.h"
-#include "async/alive_guard.h"
 #include "async/unawaited_task.h"
+#include "clock/clock.h"
 #include "platform/window_channel.h"
 
 namespace varnek {

@@ -10,9 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "async/alive_guard.h"
-#include "clock/clock.h"
-#include "async/alive_guard.h"
 #include "async/unawaited_task.h"
+#include "clock/clock.h"
 #include "models/tsunami_series.h"
 #include "net/network_http_client.h"
 #include "services/dmdata/dmdata_socket.h"

@@ -7,12 +7,10 @@
 
 #include "async/alive_guard.h"
 #include "async/deferred.h"
+#include "async/unawaited_task.h"
 #include "clock/clock.h"
 #include "crypto/ed25519_verifier.h"
 #include "crypto/x25519_key_pair.h"
-#include "async/alive_guard.h"
-#include "async/deferred.h"
-#include "async/unawaited_task.h"
 #include "net/http2_client.h"
 #include "services/cloud/cloud_api.h"
 #include "services/cloud/cloud_error.h"

@@ -9,9 +9,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "async/deferred.h"
-#include "clock/clock.h"
-#include "async/deferred.h"
 #include "async/unawaited_task.h"
+#include "clock/clock.h"
 #include "net/http_errors.h"
 #include "services/feed/catalog_frames.h"
 

@@ -8,12 +8,12 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include "async/unawaited_task.h"
 #include "clock/clock.h"
 #include "crypto/crypto_errors.h"
 #include "crypto/ed25519_key_pair.h"
 #include "crypto/secret_bytes.h"
 #include "io/format_error.h"
-#include "async/unawaited_task.h"
 #include "io/json/json_depth.h"
 #include "io/json/utf8_json.h"
 #include "services/feed/catalog_claims.h"

@@ -3,9 +3,8 @@
 #include <QDebug>
 
 #include "async/deferred.h"
-#include "clock/clock.h"
-#include "async/deferred.h"
 #include "async/unawaited_task.h"
+#include "clock/clock.h"
 #include "services/peers/declined_peer_transfers.h"
 
 namespace varnek {

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "clock/clock.h"
 #include "async/unawaited_task.h"
+#include "clock/clock.h"
 #include "services/sound/audio_service.h"
 
 namespace varnek {

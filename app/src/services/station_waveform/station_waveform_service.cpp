@@ -10,10 +10,8 @@
 
 #include "async/alive_guard.h"
 #include "async/timed_wait.h"
-#include "clock/clock.h"
-#include "async/alive_guard.h"
-#include "async/timed_wait.h"
 #include "async/unawaited_task.h"
+#include "clock/clock.h"
 #include "services/cloud/cloud_error.h"
 #include "services/feed/catalog_feed.h"
 #include "services/stations/resource_subscription.h"

@@ -8,9 +8,9 @@
 #include <stdexcept>
 
 #include "async/alive_guard.h"
+#include "async/unawaited_task.h"
 #include "config/test_run.h"
 #include "io/finite_number.h"
-#include "async/unawaited_task.h"
 #include "state/settings_provider.h"
 #include "state/sources/cloud_providers.h"
 

@@ -7,9 +7,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "async/unawaited_task.h"
 #include "config/app_version.h"
 #include "endpoints/service_endpoints.h"
-#include "async/unawaited_task.h"
 #include "texts/app_display_name.h"
 #include "texts/localized_text.h"
 #include "theme/app_theme.h"

@@ -6,7 +6,7 @@
 
 #include "async/alive_guard.h"
 #include "async/unawaited_task.h"
-#include "services/community/cloud_automation.h"
+#include "state/sources/cloud_automation.h"
 #include "state/sources/cloud_providers.h"
 #include "ui/account/account_action_runner.h"
 #include "ui/account/account_card.h"

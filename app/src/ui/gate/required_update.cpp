@@ -5,9 +5,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "async/unawaited_task.h"
 #include "config/app_version.h"
 #include "endpoints/service_endpoints.h"
-#include "async/unawaited_task.h"
 #include "theme/scaled_font.h"
 #include "ui/gate/open_cloud_download.h"
 #include "ui/language/view_texts.h"

@@ -5,8 +5,8 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-#include "config/settings.h"
 #include "async/unawaited_task.h"
+#include "config/settings.h"
 #include "map/map_view.h"
 #include "session/home_screen_state.h"
 #include "state/clock_provider.h"

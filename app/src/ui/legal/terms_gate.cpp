@@ -8,10 +8,9 @@
 #include <QVBoxLayout>
 
 #include "async/alive_guard.h"
+#include "async/unawaited_task.h"
 #include "clock/iso_time.h"
 #include "config/data_dir.h"
-#include "async/alive_guard.h"
-#include "async/unawaited_task.h"
 #include "monitoring/monitoring.h"
 #include "monitoring/monitoring_provider.h"
 #include "state/clock_provider.h"

@@ -5,9 +5,8 @@
 #include <exception>
 
 #include "async/alive_guard.h"
-#include "clock/clock.h"
-#include "async/alive_guard.h"
 #include "async/unawaited_task.h"
+#include "clock/clock.h"
 #include "reactive/provider_scope.h"
 #include "services/account/cloud_account.h"
 #include "services/feed/catalog_feed.h"

@@ -13,10 +13,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "async/unawaited_task.h"
 #include "config/asset_paths.h"
 #include "geo_names/geo_utils.h"
 #include "io/format_error.h"
-#include "async/unawaited_task.h"
 #include "io/json/balanced_json.h"
 
 namespace varnek {

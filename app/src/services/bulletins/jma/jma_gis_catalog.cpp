@@ -11,9 +11,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "async/unawaited_task.h"
 #include "config/asset_paths.h"
 #include "io/format_error.h"
-#include "async/unawaited_task.h"
 #include "io/json/balanced_json.h"
 
 namespace varnek {

@@ -2,8 +2,8 @@
 
 #include <QScopeGuard>
 
-#include "io/format_error.h"
 #include "async/unawaited_task.h"
+#include "io/format_error.h"
 #include "net/http_errors.h"
 #include "services/feed/feed_limits.h"
 #include "services/peers/rtc/rtc_description.h"

@@ -13,9 +13,9 @@
 #include <qcoro/qcorofuture.h>
 #include <nlohmann/json.hpp>
 
+#include "async/unawaited_task.h"
 #include "clock/clock.h"
 #include "io/format_error.h"
-#include "async/unawaited_task.h"
 #include "services/feed/catalog_feed.h"
 #include "services/feed/first_resource.h"
 #include "services/products/jshis/jshis_ground_cache_file.h"

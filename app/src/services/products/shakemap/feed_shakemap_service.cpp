@@ -10,11 +10,9 @@
 #include <QCoroAsyncGenerator>
 
 #include "async/deferred.h"
-#include "async/worker_pool.h"
-#include "clock/clock.h"
-#include "async/deferred.h"
 #include "async/unawaited_task.h"
 #include "async/worker_pool.h"
+#include "clock/clock.h"
 #include "services/feed/catalog_feed.h"
 #include "services/feed/first_resource.h"
 #include "services/products/shakemap/shakemap_grid_decode.h"

@@ -1,7 +1,7 @@
 #include <QPushButton>
 
-#include "hazard/shindo_choice.h"
 #include "async/unawaited_task.h"
+#include "hazard/shindo_choice.h"
 #include "services/sound/audio_service.h"
 #include "ui/settings/sections/settings_page_builder.h"
 #include "ui/settings/sections/settings_sections.h"
