@@ -134,7 +134,7 @@ TEST_F(SignInFormTest, CaptchaOfSixDigitsAndOnlyDigitsTyped) {
     // Five digits again: a sixth cannot be typed.
     standin->setCaptchaCode(std::nullopt);
     stack.reset();
-    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     scope.read(cloudAccountProvider).logout();
     ASSERT_TRUE(eventually([this] { return !scope.watch(cloudAccountProvider)->has_value(); }));
     showPage(true);
@@ -235,7 +235,7 @@ TEST_F(SignInFormTest, AfterSigningOutTheOrdinaryPageShowsTheUsedCaptcha) {
     click(u"signOut"_s);
     ASSERT_TRUE(eventually([this] { return shown(u"signInForm"_s) && idle(); }));
     EXPECT_TRUE(captchaShown());
-    QTest::qWait(0);
+    ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(requestCount(u"GET /v1/accounts/captcha 200"_s), captchas);
     EXPECT_EQ(find<QLineEdit>(u"password"_s)->text(), QString());
 }

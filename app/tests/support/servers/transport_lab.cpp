@@ -1,10 +1,8 @@
 #include "support/servers/transport_lab.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
-#include <QThread>
+#include <QTest>
 
 namespace varnek::testing {
 
@@ -20,15 +18,7 @@ void writeFile(const QString& path, const QByteArray& contents) {
 }
 
 bool spinUntil(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(kWaitMs);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
+    return QTest::qWaitFor(done, kWaitMs);
 }
 
 }  // namespace
