@@ -2,6 +2,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+
 #include "clock/clock.h"
 #include "services/feed/catalog_feed.h"
 #include "services/products/typhoon/typhoon_service.h"
@@ -19,35 +21,43 @@ using testing::waitUntilReady;
 
 constexpr int kTyphoonStandinMs = 15'000;
 
-// The typhoon page's products through the real feed client, from the stand-in's own files.
-TEST(TyphoonStandin, ActiveTrackAndCloudImage) {
+// The typhoon page's products through the real feed client, from the stand-in's files built
+// from the public best tracks.
+TEST(TyphoonStandin, ActiveTracksWithTheirRadiiAndCloudImage) {
     testing::StandinServer standin;
     testing::StandinFeedSession session(standin, Clock::system());
     TyphoonService typhoons(session.catalogFeed());
     WeatherOverlayService weather(session.catalogFeed());
 
     auto active = typhoons.fetchActive(false);
-    auto track = typhoons.fetchTyphoon(QStringLiteral("202411"), false);
+    auto refreshed = typhoons.fetchActive(true);
+    auto track = typhoons.fetchTyphoon(QStringLiteral("2025EP"), false);
     auto cloud = weather.zjCloud(false);
-    ASSERT_TRUE(waitUntilReady(active, kTyphoonStandinMs) &&
-                waitUntilReady(track, kTyphoonStandinMs) &&
-                waitUntilReady(cloud, kTyphoonStandinMs));
+    ASSERT_TRUE(
+        waitUntilReady(active, kTyphoonStandinMs) && waitUntilReady(refreshed, kTyphoonStandinMs) &&
+        waitUntilReady(track, kTyphoonStandinMs) && waitUntilReady(cloud, kTyphoonStandinMs));
 
     const std::optional<QList<TyphoonBrief>> briefs = resultOf(active);
     ASSERT_TRUE(briefs);
-    ASSERT_EQ(briefs->size(), 1);
-    EXPECT_EQ(briefs->front().id, QStringLiteral("202411"));
+    ASSERT_EQ(briefs->size(), 3);
+    EXPECT_EQ(briefs->front().id, QStringLiteral("2025EP"));
+    EXPECT_EQ(briefs->front().name, QStringLiteral("KIKO"));
+    EXPECT_TRUE(briefs->front().isActive);
+    const std::optional<QList<TyphoonBrief>> fresh = resultOf(refreshed);
+    ASSERT_TRUE(fresh) << "a refresh is served from the scope's own product";
+    EXPECT_EQ(fresh->size(), 3);
 
     const std::optional<Typhoon> typhoon = resultOf(track);
     ASSERT_TRUE(typhoon);
-    EXPECT_EQ(typhoon->enName, QStringLiteral("Bebinca"));
-    ASSERT_EQ(typhoon->points.size(), 4);
-    EXPECT_EQ(typhoon->latest().grade, TyphoonGrade::sty);
-    ASSERT_EQ(typhoon->latest().forecasts.size(), 2);
-    EXPECT_EQ(typhoon->latest().forecasts[0].points.size(), 2);
-    ASSERT_TRUE(typhoon->latest().radius12);
-    EXPECT_EQ(typhoon->latest().radius12->ne, 40);
-    EXPECT_EQ(typhoon->landings.size(), 1);
+    EXPECT_EQ(typhoon->name, QStringLiteral("KIKO"));
+    ASSERT_EQ(typhoon->points.size(), 111);
+    const auto withAllRadii =
+        std::find_if(typhoon->points.cbegin(), typhoon->points.cend(),
+                     [](const TyphoonPoint& p) { return p.radius7 && p.radius10 && p.radius12; });
+    ASSERT_NE(withAllRadii, typhoon->points.cend());
+    EXPECT_GT(withAllRadii->radius7->max(), withAllRadii->radius12->max());
+    ASSERT_FALSE(withAllRadii->forecasts.isEmpty());
+    EXPECT_EQ(withAllRadii->forecasts.front().agency, QStringLiteral("美国"));
 
     const std::optional<WxFrames> frames = resultOf(cloud);
     ASSERT_TRUE(frames);

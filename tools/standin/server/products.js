@@ -13,12 +13,14 @@
 //                                              relativeTimes each object's "at" in "data" is
 //                                              ms after the serving moment (the whole second
 //                                              the stream was asked for in)
+// "<scope>.refresh" without a file of its own is served as "<scope>".
 const fs = require('node:fs');
 const path = require('node:path');
 
 const SESSION_MS = 300_000;
 const HEARTBEAT_MS = 10_000;
 const ENDINGS = new Set(['end', 'drop', 'stay']);
+const REFRESH = '.refresh';
 
 function fail(scope, why) {
   throw new Error(`product ${scope}: ${why}`);
@@ -118,9 +120,12 @@ class ProductBook {
     }
   }
 
-  // The plan of a scope key, or null when it is no product.
+  // The plan of a scope key, or null when it is no product. "<scope>.refresh", the fresh
+  // reading a client forces, is served from the scope's own product unless it has a file.
   planFor(scopeKey) {
-    const product = scopeKey === null ? undefined : this.products.get(scopeKey);
+    if (scopeKey === null) return null;
+    const product = this.products.get(scopeKey) ??
+      (scopeKey.endsWith(REFRESH) ? this.products.get(scopeKey.slice(0, -REFRESH.length)) : undefined);
     return product ? planOf(product, this.clock.now()) : null;
   }
 

@@ -66,6 +66,19 @@ test('a disabled product, a replaced one, timed resources with their ending, and
   assert.equal((await client.challenge({ scope: 'tsunami.nmefc' })).status, 200, 'a reset brings the files back');
 });
 
+test('a refresh without a file of its own is served from the scope, one with a file from that file', async () => {
+  const fresh = await client.openStream({ scope: 'tsunami.jma.refresh' });
+  await fresh.until((f) => f.records().length >= 1);
+  assert.deepEqual(resourceData(fresh), [{ eventId: 'a' }]);
+  fresh.close();
+  await client.call('POST', '/_standin/products', { body: { 'tsunami.jma.refresh': { data: [{ eventId: 'b' }] } } });
+  const own = await client.openStream({ scope: 'tsunami.jma.refresh' });
+  await own.until((f) => f.records().length >= 1);
+  assert.deepEqual(resourceData(own), [{ eventId: 'b' }]);
+  own.close();
+  assert.equal((await client.challenge({ scope: 'tsunami.unknown.refresh' })).json.error, 'feed_source_unavailable');
+});
+
 test('relative times put each frame\'s "at" after the whole second the stream was asked for in', async () => {
   const frame = (at) => ({ at, values: [1, null, null, null, null, null, null] });
   await client.call('POST', '/_standin/products', {
@@ -86,9 +99,15 @@ test('relative times put each frame\'s "at" after the whole second the stream wa
 test('the committed products are valid', () => {
   const committed = path.join(__dirname, '..', 'products');
   const scopes = fs.readdirSync(committed).filter((name) => name.endsWith('.json'));
-  assert.deepEqual(scopes.sort(), ['bulletins.jma.json', 'cenc.catalog.cn.json', 'cenc.catalog.world.json', 'cenc.latest.json',
-    'cenc.report.1001.json', 'moment.catalog.200.json', 'moment.image.7001.json', 'shindo.search.json', 'tsunami.jma.json',
-    'tsunami.nmefc.json', 'tsunami.noaa.json', 'typhoon.active.json', 'typhoon.track.202411.json',
+  // The typhoon products are built from the best tracks (scenarios/build_typhoons.js).
+  const typhoons = scopes.filter((name) => name.startsWith('typhoon.'));
+  assert.deepEqual(scopes.filter((name) => !typhoons.includes(name)).sort(), ['bulletins.jma.json', 'cenc.catalog.cn.json',
+    'cenc.catalog.world.json', 'cenc.latest.json', 'cenc.report.1001.json', 'moment.catalog.200.json',
+    'moment.image.7001.json', 'shindo.search.json', 'tsunami.jma.json', 'tsunami.nmefc.json', 'tsunami.noaa.json',
     'waveform.knet.3820320.json', 'waveform.knet.3820420.json', 'waveform.knet.3850620.json', 'weather.zj-cloud.1.json']);
   for (const name of scopes) check(name, JSON.parse(fs.readFileSync(path.join(committed, name), 'utf8')));
+  const listed = typhoons.filter((name) => /^typhoon\.(active|year\.\d{4})\.json$/.test(name))
+    .flatMap((name) => JSON.parse(fs.readFileSync(path.join(committed, name), 'utf8')).data);
+  assert.ok(listed.length > 0);
+  for (const brief of listed) assert.ok(typhoons.includes(`typhoon.track.${brief.id}.json`), `the track of ${brief.id}`);
 });

@@ -4,18 +4,17 @@
 #include <cmath>
 #include <limits>
 
-#include <QImage>
 #include <QMarginsF>
 #include <QPainter>
 
 #include "clock/clock.h"
 #include "clock/iso_time.h"
-#include "config/asset_paths.h"
 #include "geo_names/wgs84_geodesic.h"
 #include "map/kit/layers/marker_layer.h"
 #include "map/kit/layers/painter_layer.h"
 #include "map/kit/render/map_scene.h"
 #include "map/kit/widget/frame_interval.h"
+#include "map/layers/epicentre_icon.h"
 #include "map/layers/quake_wave_painter.h"
 #include "map/layers/shake_detection_layers.h"
 #include "map/map_auto_view.h"
@@ -203,31 +202,9 @@ namespace varnek {
 namespace {
 
 const QMarginsF kAutoViewPadding(36, 36, 36, 36);
-constexpr double kFallbackDotPx = 16.0;
 
 bool isDrawable(const EarthquakeEvent& event) {
     return !event.cancelled && std::isfinite(event.latitude) && std::isfinite(event.longitude);
-}
-
-// The shipped epicentre symbol, read once; null when it cannot be read.
-const QImage& epicentreIcon() {
-    static const QImage icon(asset_paths::assetPath(QStringLiteral("img/Source-Copy.png")));
-    return icon;
-}
-
-void paintEpicentre(QPainter& painter, const QRectF& box) {
-    const QImage& icon = epicentreIcon();
-    if (!icon.isNull()) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(box, icon);
-        return;
-    }
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 0xCC));
-    painter.drawEllipse(box);
-    painter.setBrush(Qt::white);
-    painter.drawEllipse(box.center(), kFallbackDotPx / 2, kFallbackDotPx / 2);
 }
 
 std::shared_ptr<MapLayer> markerLayerOf(const QList<EarthquakeEvent>& events) {
@@ -239,7 +216,7 @@ std::shared_ptr<MapLayer> markerLayerOf(const QList<EarthquakeEvent>& events) {
         }
         markers.append(MapMarker{{event->latitude, event->longitude},
                                  {QuakeLayers::kMarkerPx, QuakeLayers::kMarkerPx},
-                                 paintEpicentre,
+                                 paintEpicentreIcon,
                                  {},
                                  event->hypoCenter,
                                  {}});

@@ -27,10 +27,10 @@
 #include "ui/pages/plugin_page.h"
 #include "ui/pages/pushed_page.h"
 #include "ui/pages/shakemap_page.h"
-#include "ui/pages/typhoon_page.h"
 #include "ui/source_status/source_status_page.h"
 #include "ui/text_layout/clamped_text.h"
 #include "ui/text_layout/elided_text.h"
+#include "ui/typhoon/typhoon_page.h"
 #include "ui/widgets/glyph_view.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/view_theme.h"
@@ -434,7 +434,8 @@ void MenuPage::push(const QString& feature, const std::optional<QString>& source
 }
 
 void MenuPage::pushTyphoon() {
-    push(QStringLiteral("typhoon"), std::nullopt, [] { return std::make_unique<TyphoonPage>(); });
+    push(QStringLiteral("typhoon"), std::nullopt,
+         [this] { return std::make_unique<TyphoonPage>(m_scope); });
 }
 
 void MenuPage::pushShakemap() {

@@ -12,6 +12,7 @@
 #include "map/kit/render/map_scene.h"
 #include "map/kit/widget/map_controller.h"
 #include "map/kit/widget/map_widget.h"
+#include "support/eventually.h"
 #include "support/virtual_clock.h"
 
 namespace varnek {
@@ -298,6 +299,22 @@ TEST_F(MapWidgetTest, FramesRepaintOnlyWhenTheMovingLayersKeyChanged) {
     QCoreApplication::processEvents();
     EXPECT_EQ(paints, 3);
     EXPECT_TRUE(map.isFrameClockRunning());
+}
+
+TEST(MapWidgetReady, ReportsReadyOnceWhenFirstShownAtASize) {
+    MapScene scene;
+    MapController controller(MapCamera({22, 128}, 4, QSizeF()), 2, 12);
+    testing::VirtualClock clock;
+    MapWidget map(scene, controller, clock);
+    QSignalSpy ready(&map, &MapWidget::ready);
+    EXPECT_FALSE(map.isReady());
+    map.resize(640, 480);
+    map.show();
+    ASSERT_TRUE(testing::eventually([&] { return map.isReady(); }));
+    EXPECT_EQ(controller.camera().size(), QSizeF(640, 480));
+    map.update();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ready.count(), 1);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ public:
 
     std::unique_ptr<CatalogFeed> catalogFeed() override {
         ++feedsMade;
-        auto feed = std::make_unique<FakeCatalogFeed>();
+        auto feed = std::make_unique<FakeCatalogFeed>(feedClock);
         feed->countDisposalsIn(feedsDisposed);
         if (scriptFeed) {
             scriptFeed(*feed);
@@ -67,6 +67,8 @@ public:
     bool launchAnswer = true;
     // Starts the fake second program instead of answering launchAnswer.
     bool launchChild = false;
+    // What the feeds' pauses wait on.
+    Clock* feedClock = nullptr;
     // Fills each feed handed out.
     std::function<void(FakeCatalogFeed&)> scriptFeed;
 };

@@ -25,8 +25,10 @@ enum class MapSlot {
     StationLabels,
     LocalMarker,
     PluginOverlay,
+    // A detail page's own drawing of its product.
+    DetailProduct,
 };
 
-inline constexpr int kMapSlotCount = static_cast<int>(MapSlot::PluginOverlay) + 1;
+inline constexpr int kMapSlotCount = static_cast<int>(MapSlot::DetailProduct) + 1;
 
 }  // namespace varnek

@@ -498,6 +498,14 @@ void MapWidget::paintEvent(QPaintEvent*) {
 void MapWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_controller.setViewSize(QSizeF(size()), devicePixelRatioF());
+    reportReadyOnce();
+}
+
+void MapWidget::reportReadyOnce() {
+    if (!m_ready && isVisible() && !size().isEmpty()) {
+        m_ready = true;
+        Q_EMIT ready();
+    }
 }
 
 // Minimising the window sends these too, while isVisible() stays true.
@@ -506,6 +514,7 @@ void MapWidget::showEvent(QShowEvent* event) {
     m_shown = true;
     updateFrameClock();
     update();
+    reportReadyOnce();
 }
 
 void MapWidget::hideEvent(QHideEvent* event) {

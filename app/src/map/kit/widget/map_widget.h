@@ -55,6 +55,9 @@ public:
     // False for a moment after the zoom changed: frames are drawn as a moving
     // zoom's until it has stayed still that long.
     bool isZoomSettled() const;
+    // True once the map has been shown at a size that is not empty: from then on the camera
+    // knows the view, so a fit to a box places it where it is asked to.
+    bool isReady() const { return m_ready; }
 
 Q_SIGNALS:
     // Pointers that no layer kept; positions in logical pixels and degrees.
@@ -64,6 +67,8 @@ Q_SIGNALS:
     void tapped(QPointF screen, varnek::LatLng point);
     // After each frame; lastFrame() tells what it showed.
     void framePainted();
+    // Once, when the map becomes ready.
+    void ready();
 
 protected:
     bool event(QEvent* event) override;
@@ -100,6 +105,7 @@ private:
     void onCameraChanged(bool hasGesture, double previousZoom);
     void onFrame();
     void updateFrameClock();
+    void reportReadyOnce();
     void stopMotion();
     void pointerPressed(const QPointF& position);
     void pointerMoved(const QPointF& position);
@@ -122,6 +128,7 @@ private:
     std::unique_ptr<ClockTimer> m_frameTimer;
     std::unique_ptr<ClockTimer> m_settleTimer;
     qint64 m_lastFrameMs = 0;
+    bool m_ready = false;
     bool m_shown = false;  // on screen: shown, and not in a minimised window
     // The moving layers' key when the map was last painted; a frame with the same key has
     // nothing new to show.
