@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the whole program (offscreen) against the local stand-in under a limit of 48 descriptors,
-# with a preloaded helper (fd_pressure/fd_pressure.c) that every 10 s takes every descriptor the
-# program could get for 8 s, so that its connects, accepts and opens fail with EMFILE and then
+# with a preloaded helper (fd_pressure/fd_pressure.c) that, once the program has started up, every
+# 10 s takes every descriptor the program could get for 8 s, so that its connects, accepts and opens fail with EMFILE and then
 # succeed again. The stand-in cuts the warning stream's connection every 11 s, so the program
 # must connect anew, mostly while it has no descriptor to spare. Checks that each warning of the
 # scenario still reaches the program, that its opens did fail, and that no sanitizer reports
@@ -20,8 +20,6 @@ preload=$2
 out="${3:-$build_dir/e2e/fd_pressure}"
 program="$build_dir/bin/varnek"
 readonly limit=48 warnings=6 reports=5
-# The first hold comes once the start-up is over and the first warnings have arrived.
-readonly first_hold_ms=30000
 # A reconnect that falls into a hold waits out the feed's back-off; the last warning is sent
 # about 90 s after the start. The ceiling is far above that.
 readonly ceiling_s=400
@@ -48,12 +46,17 @@ printf '{"termsAcceptedVersion":5,"termsAcceptedAt":"%s","localLat":"33.5597","l
 log="$out/program.log"
 e2e_platform=offscreen
 e2e_env=(UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1"
-  VARNEK_FD_PRESSURE="reserve=8 first=$first_hold_ms hold=8000 period=10000 rounds=9"
+  VARNEK_FD_PRESSURE="reserve=8 start=$out/start-pressure hold=8000 period=10000 rounds=9"
   LD_PRELOAD="$preload")
 e2e_launcher=(prlimit --nofile=$limit:$limit)
 start_program "$program" "$data" "$log"
 
 alive() { kill -0 "$program_pid" 2>/dev/null; }
+# The pressure starts once start-up is over: the first warning's last report is on the screen, so
+# every thread, sound and view its road needs exists, however long the machine took to get there.
+first_warning_shown_or_ended() { grep -qs "^demo: EEW fdp-1 #$reports " "$log" || ! alive; }
+wait_for "$ceiling_s" first_warning_shown_or_ended
+touch "$out/start-pressure"
 last_seen_or_ended() { grep -qs "^demo: EEW fdp-$warnings #$reports " "$log" || ! alive; }
 wait_for "$ceiling_s" last_seen_or_ended
 if alive; then

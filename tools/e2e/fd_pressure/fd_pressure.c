@@ -10,7 +10,11 @@
 // program. Their pipe comes from pipe(), which is therefore left alone: the program's own
 // libraries make theirs with pipe2().
 //
-//   VARNEK_FD_PRESSURE="reserve=2 first=6000 hold=4000 period=10000 rounds=8"  (milliseconds)
+//   VARNEK_FD_PRESSURE="reserve=2 start=PATH hold=4000 period=10000 rounds=8"  (milliseconds)
+//
+// The first hold waits until PATH exists: the run creates it once the program has started up.
+// A thread started during a hold cannot make its event loop's wakeup descriptor and the process
+// aborts, and how long start-up takes depends on the machine's load, so no fixed delay would do.
 //
 // Each hold is announced on standard error: "fd-pressure: holding N descriptors" and
 // "fd-pressure: released N descriptors, refused M opens" (the program's calls that failed
@@ -30,14 +34,17 @@
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+// The file whose appearance starts the first hold.
+static char g_start_path[4096];
 // Descriptors from this number on are kept back; -1: no pressure set up.
 static int g_cap = -1;
 // The program's calls that failed during the current hold.
 static int g_refused;
-static long g_first_ms = 6000, g_hold_ms = 4000, g_period_ms = 10000, g_rounds = 8;
+static long g_hold_ms = 4000, g_period_ms = 10000, g_rounds = 8;
 
 static int real_close(int fd) {
     static int (*close_fn)(int);
@@ -169,7 +176,10 @@ static void* press(void* unused) {
     (void)unused;
     REAL(open)
     int* held = calloc((size_t)g_cap, sizeof *held);
-    sleep_ms(g_first_ms);
+    // stat() makes no descriptor, so waiting for the start takes none of the program's.
+    for (struct stat info; stat(g_start_path, &info) != 0;) {
+        sleep_ms(50);
+    }
     for (long round = 0; round < g_rounds; ++round) {
         int count = 0;
         for (int fd; (fd = real_fn("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
@@ -193,9 +203,21 @@ static void* press(void* unused) {
     return NULL;
 }
 
+// The value after "name=" where that word begins the text or follows a space (a path given to
+// start= may contain any of the names).
+static const char* value_of(const char* text, const char* name) {
+    const size_t length = strlen(name);
+    for (const char* at = strstr(text, name); at; at = strstr(at + 1, name)) {
+        if ((at == text || at[-1] == ' ') && at[length] == '=') {
+            return at + length + 1;
+        }
+    }
+    return NULL;
+}
+
 static long setting(const char* text, const char* name, long fallback) {
-    const char* at = strstr(text, name);
-    return at && at[strlen(name)] == '=' ? strtol(at + strlen(name) + 1, NULL, 10) : fallback;
+    const char* value = value_of(text, name);
+    return value ? strtol(value, NULL, 10) : fallback;
 }
 
 __attribute__((constructor)) static void start(void) {
@@ -204,7 +226,15 @@ __attribute__((constructor)) static void start(void) {
     if (!text || getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
         return;
     }
-    g_first_ms = setting(text, "first", g_first_ms);
+    const char* start_at = value_of(text, "start");
+    if (!start_at) {
+        return;
+    }
+    const size_t start_length = strcspn(start_at, " ");
+    if (start_length == 0 || start_length >= sizeof g_start_path) {
+        return;
+    }
+    memcpy(g_start_path, start_at, start_length);
     g_hold_ms = setting(text, "hold", g_hold_ms);
     g_period_ms = setting(text, "period", g_period_ms);
     g_rounds = setting(text, "rounds", g_rounds);
