@@ -3,6 +3,7 @@
 #include <QAction>
 
 #include "account_page/account_page_fixture.h"
+#include "ui/detail/segmented_control.h"
 #include "ui/widgets/view_theme.h"
 
 using namespace Qt::StringLiterals;
@@ -238,6 +239,36 @@ TEST_F(SignInFormTest, AfterSigningOutTheOrdinaryPageShowsTheUsedCaptcha) {
     ASSERT_TRUE(runUntilIdle());
     EXPECT_EQ(requestCount(u"GET /v1/accounts/captcha 200"_s), captchas);
     EXPECT_EQ(find<QLineEdit>(u"password"_s)->text(), QString());
+}
+
+TEST_F(SignInFormTest, TabFollowsTheColumnAndEnterMovesOn) {
+    showPage(false);
+    ASSERT_TRUE(waitForCaptcha());
+    const auto focused = [this] { return page->window()->focusWidget(); };
+    find(u"signInMode"_s)->setFocus();
+    QStringList order{focused()->objectName()};
+    while (order.size() < 10 && order.last() != u"submit"_s) {
+        ASSERT_NE(focused(), nullptr) << "the focus left the window after " << order.size();
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        order.append(focused()->objectName());
+    }
+    EXPECT_EQ(order,
+              (QStringList{u"signInMode"_s, u"registerMode"_s, u"user"_s, u"password"_s,
+                           u"reloadCaptcha"_s, u"captchaCode"_s, u"rememberDays"_s, u"submit"_s}));
+
+    // Enter on a segment picks it; in the fields it moves down the column.
+    auto* modes = find<SegmentedControl>(u"modeSelector"_s);
+    EXPECT_EQ(modes->selected(), 0);
+    find(u"registerMode"_s)->setFocus();
+    QTest::keyClick(focused(), Qt::Key_Return);
+    EXPECT_EQ(textOf(u"formTitle"_s), u"Create account"_s);
+    EXPECT_EQ(modes->selected(), 1);
+    ASSERT_TRUE(waitIdle());
+    find(u"user"_s)->setFocus();
+    QTest::keyClick(focused(), Qt::Key_Return);
+    EXPECT_EQ(focused(), find(u"password"_s));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    EXPECT_EQ(focused(), find(u"captchaCode"_s));
 }
 
 TEST_F(SignInFormTest, ModesChoicesAndTheUnreachableService) {

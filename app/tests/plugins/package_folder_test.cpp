@@ -11,6 +11,7 @@
 
 #include <zip.h>
 
+#include "plugins/package/package_folder.h"
 #include "plugins/package/plugin_package.h"
 #include "plugins/package_archives.h"
 #include "support/qt_printers.h"
@@ -110,6 +111,29 @@ TEST_F(PluginPackageFolderTest, AFailedExtractionLeavesTheOldFolderAsItWas) {
     EXPECT_EQ(entriesOf(QStringLiteral("root/demo")), QStringList{QStringLiteral("old.txt")});
     EXPECT_EQ(PluginPackage::installedHash(path(QStringLiteral("root/demo"))), std::nullopt)
         << "a folder the user made has no marker";
+}
+
+TEST_F(PluginPackageFolderTest, WhenTheNewFolderCannotTakeItsPlaceTheOldOneGoesBack) {
+    writeFile(QStringLiteral("root/demo/old.txt"), "old");
+    writeFile(QStringLiteral("root/.demo.staging/new.txt"), "new");
+    const auto fsPath = [this](const QString& relative) {
+        return std::filesystem::path(QFile::encodeName(path(relative)).toStdString());
+    };
+    // A real file system cannot be made to refuse this one move, for root too, while it let the
+    // old folder go aside a moment before; so the move is one that fails.
+    const package_folder::MoveFolder failingMove = [](const std::filesystem::path& from,
+                                                      const std::filesystem::path& to) {
+        throw std::filesystem::filesystem_error(
+            "full", from, to, std::make_error_code(std::errc::no_space_on_device));
+    };
+    EXPECT_THROW(
+        package_folder::replaceFolder(fsPath(QStringLiteral("root/.demo.staging")),
+                                      fsPath(QStringLiteral("root/demo")),
+                                      fsPath(QStringLiteral("root/.demo.replaced")), failingMove),
+        std::filesystem::filesystem_error);
+    EXPECT_EQ(entriesOf(QStringLiteral("root/demo")), QStringList{QStringLiteral("old.txt")});
+    EXPECT_EQ(readFile(QStringLiteral("root/demo/old.txt")), "old");
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("root/.demo.replaced"))));
 }
 
 TEST_F(PluginPackageFolderTest, TheMarkerIsTheExtractionsOwn) {

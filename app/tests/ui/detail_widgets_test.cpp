@@ -107,6 +107,7 @@ TEST(SegmentedControl, PickingReportsTheSegmentWithoutMovingTheSelection) {
     QSignalSpy picks(&control, &SegmentedControl::picked);
     const auto segments = control.findChildren<Pressable*>();
     ASSERT_EQ(segments.size(), 3);
+    EXPECT_EQ(segments[1]->x(), segments[0]->geometry().right() + 1) << "no gap between segments";
     QTest::mouseClick(segments[2], Qt::LeftButton);
     ASSERT_EQ(picks.count(), 1);
     EXPECT_EQ(picks[0][0].toInt(), 2);

@@ -67,38 +67,6 @@ void writeFiles(const PluginPackage& package, const fs::path& staging) {
     writeNewFile(marker, package.sha256.toLatin1());
 }
 
-// Puts the complete staging folder in the target's place. An old plugin folder is set aside
-// first and deleted only once the new one is in place; when the swap fails, it goes back.
-void replaceTarget(const fs::path& staging, const fs::path& target, const fs::path& aside) {
-    const fs::file_status existing = fs::symlink_status(target);
-    const bool setAside = fs::is_directory(existing);
-    if (setAside) {
-        removeEntry(aside);
-        fs::rename(target, aside);
-    } else if (fs::exists(existing)) {
-        fs::remove(target);  // a link or a file: only the entry itself goes
-    }
-    try {
-        fs::rename(staging, target);
-    } catch (const fs::filesystem_error&) {
-        if (setAside) {
-            std::error_code ignored;
-            fs::rename(aside, target, ignored);
-        }
-        throw;
-    }
-    if (setAside) {
-        std::error_code failed;
-        fs::remove_all(aside, failed);
-        if (failed) {
-            // The new plugin is in place; the next installation removes what is left.
-            qCWarning(lcPluginPackage).noquote()
-                << QStringLiteral("Removing the replaced plugin folder failed: %1: %2")
-                       .arg(textOf(aside), QString::fromStdString(failed.message()));
-        }
-    }
-}
-
 // Whether the packing name has a segment that packing leaves out.
 bool isLeftOut(const QString& name) {
     for (const QStringView segment : QStringView(name).split(u'/')) {
@@ -126,6 +94,41 @@ QByteArray readFile(const fs::path& path) {
 
 }  // namespace
 
+void renameFolder(const fs::path& from, const fs::path& to) {
+    fs::rename(from, to);
+}
+
+void replaceFolder(const fs::path& staging, const fs::path& target, const fs::path& aside,
+                   MoveFolder moveIntoPlace) {
+    const fs::file_status existing = fs::symlink_status(target);
+    const bool setAside = fs::is_directory(existing);
+    if (setAside) {
+        removeEntry(aside);
+        fs::rename(target, aside);
+    } else if (fs::exists(existing)) {
+        fs::remove(target);  // a link or a file: only the entry itself goes
+    }
+    try {
+        moveIntoPlace(staging, target);
+    } catch (const fs::filesystem_error&) {
+        if (setAside) {
+            std::error_code ignored;
+            fs::rename(aside, target, ignored);
+        }
+        throw;
+    }
+    if (setAside) {
+        std::error_code failed;
+        fs::remove_all(aside, failed);
+        if (failed) {
+            // The new plugin is in place; the next installation removes what is left.
+            qCWarning(lcPluginPackage).noquote()
+                << QStringLiteral("Removing the replaced plugin folder failed: %1: %2")
+                       .arg(textOf(aside), QString::fromStdString(failed.message()));
+        }
+    }
+}
+
 QString extract(const PluginPackage& package, const QString& root) {
     const fs::path rootPath = pathOf(root);
     const QString id = package.manifest.id;  // the id pattern admits no separator
@@ -140,7 +143,7 @@ QString extract(const PluginPackage& package, const QString& root) {
     }
     try {
         writeFiles(package, staging);
-        replaceTarget(staging, target, aside);
+        replaceFolder(staging, target, aside);
     } catch (...) {
         std::error_code ignored;
         fs::remove_all(staging, ignored);

@@ -41,8 +41,14 @@ const Headers& privateAnswerHeaders() {
     return headers;
 }
 
+// Made outside the coroutine's co_await: GCC 12 refuses a braced list of string literals there
+// ("array used as initializer").
+Headers withContentType(QByteArray contentType) {
+    return {{"content-type", std::move(contentType)}};
+}
+
 Headers withPrivateHeaders(QByteArray contentType) {
-    Headers headers{{"content-type", std::move(contentType)}};
+    Headers headers = withContentType(std::move(contentType));
     headers.append(privateAnswerHeaders());
     return headers;
 }
@@ -243,7 +249,7 @@ QCoro::Task<void> LanLocalStationServer::answer(std::shared_ptr<LanRequest> requ
             co_return;
         }
     } else if (target.path == "/ca.cer") {
-        co_await request->respond(200, {{"content-type", "application/x-x509-ca-cert"}},
+        co_await request->respond(200, withContentType("application/x-x509-ca-cert"),
                                   m_certificateDer);
     } else if (target.path == "/api/status") {
         co_await request->respond(200, withPrivateHeaders("application/json; charset=utf-8"),
@@ -253,7 +259,7 @@ QCoro::Task<void> LanLocalStationServer::answer(std::shared_ptr<LanRequest> requ
         co_await request->respond(200, withPrivateHeaders("text/html; charset=utf-8"), phonePage());
     } else {
         co_await request->respond(
-            403, {{"content-type", "text/plain; charset=utf-8"}},
+            403, withContentType("text/plain; charset=utf-8"),
             QStringLiteral("请从应用内显示的一次性局域网地址进入。").toUtf8());
     }
     co_await request->close();

@@ -41,7 +41,10 @@ protected:
         const ColorScheme& colors = viewTheme(*this)->colors;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QPainterPath shape = outline(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        // A join is drawn once, by the segment on its right: this one's right edge falls just
+        // outside it, where painting is clipped.
+        const qreal right = m_last ? -0.5 : 0.5;
+        const QPainterPath shape = outline(QRectF(rect()).adjusted(0.5, 0.5, right, -0.5));
         painter.setPen(QPen(colors.outline, 1));
         painter.setBrush(m_selected ? colors.secondaryContainer : QColor(Qt::transparent));
         painter.drawPath(shape);
@@ -87,8 +90,8 @@ private:
 SegmentedControl::SegmentedControl(const QStringList& labels, QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    // Neighbours overlap by one pixel so the join is a single line.
-    row->setSpacing(-1);
+    // Neighbours touch; each join is a single line (see Segment::paintEvent).
+    row->setSpacing(0);
     for (int i = 0; i < labels.size(); ++i) {
         auto* segment = new Segment(labels[i], i == 0, i == labels.size() - 1, this);
         connect(segment, &Pressable::clicked, this, [this, i] { Q_EMIT picked(i); });

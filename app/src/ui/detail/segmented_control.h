@@ -21,6 +21,8 @@ public:
 
     int selected() const { return m_selected; }
     void setSelected(int index);
+    // The segment as a focusable button, for a page that names it or puts it in its Tab order.
+    Pressable* segment(int index) const { return m_segments.at(std::size_t(index)); }
 
 Q_SIGNALS:
     void picked(int index);

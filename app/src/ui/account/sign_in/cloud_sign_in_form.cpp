@@ -2,7 +2,6 @@
 
 #include <QAccessible>
 #include <QAction>
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,7 +28,9 @@
 #include "ui/account/cloud_error_text.h"
 #include "ui/account/sign_in/captcha_box.h"
 #include "ui/account/sign_in/sign_in_form_texts.h"
+#include "ui/detail/segmented_control.h"
 #include "ui/language/view_language.h"
+#include "ui/widgets/pressable.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {
@@ -42,6 +43,9 @@ constexpr int kRememberChoices[] = {0, 1, 7, 30, 90};
 constexpr int kMinPasswordCodePoints = 12;
 constexpr int kMaxPasswordBytes = 256;
 constexpr int kFormHeaderTile = 40;
+// The mode selector's segments.
+constexpr int kSignInSegment = 0;
+constexpr int kRegisterSegment = 1;
 
 bool validUsername(const QString& text) {
     static const QRegularExpression rule(QStringLiteral("^[a-zA-Z0-9_]{3,32}$"));
@@ -142,22 +146,13 @@ void CloudSignInForm::layOut() {
     setTextInk(m_intro, theme->colors.onSurfaceVariant);
     column->addWidget(m_intro);
 
-    m_modeSelector = new QWidget(card);
-    auto* segments = new QHBoxLayout(m_modeSelector);
-    segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
-    auto* modes = new QButtonGroup(m_modeSelector);
-    m_signInMode = new QPushButton(text(form_texts::kSignIn), m_modeSelector);
-    m_signInMode->setObjectName(QStringLiteral("signInMode"));
-    m_registerMode = new QPushButton(text(form_texts::kCreateAccount), m_modeSelector);
-    m_registerMode->setObjectName(QStringLiteral("registerMode"));
-    for (QPushButton* segment : {m_signInMode, m_registerMode}) {
-        segment->setCheckable(true);
-        modes->addButton(segment);
-        segments->addWidget(segment, 1);
-    }
-    connect(m_signInMode, &QPushButton::clicked, this, [this] { switchMode(false); });
-    connect(m_registerMode, &QPushButton::clicked, this, [this] { switchMode(true); });
+    m_modeSelector =
+        new SegmentedControl({text(form_texts::kSignIn), text(form_texts::kCreateAccount)}, card);
+    m_modeSelector->setObjectName(QStringLiteral("modeSelector"));
+    m_modeSelector->segment(kSignInSegment)->setObjectName(QStringLiteral("signInMode"));
+    m_modeSelector->segment(kRegisterSegment)->setObjectName(QStringLiteral("registerMode"));
+    connect(m_modeSelector, &SegmentedControl::picked, this,
+            [this](int index) { switchMode(index == kRegisterSegment); });
     column->addWidget(m_modeSelector);
 
     m_userCheck = std::make_unique<CheckedField>();
@@ -283,8 +278,16 @@ void CloudSignInForm::layOut() {
     column->addWidget(m_back);
 
     // Tab follows the column, whatever order the widgets were made in.
-    QWidget* order[] = {m_signInMode,   m_registerMode, m_user, m_password,   m_reloadCaptcha,
-                        m_captchaField, m_remember,     m_code, m_mainButton, m_back};
+    QWidget* order[] = {m_modeSelector->segment(kSignInSegment),
+                        m_modeSelector->segment(kRegisterSegment),
+                        m_user,
+                        m_password,
+                        m_reloadCaptcha,
+                        m_captchaField,
+                        m_remember,
+                        m_code,
+                        m_mainButton,
+                        m_back};
     for (std::size_t i = 1; i < std::size(order); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
@@ -321,9 +324,8 @@ void CloudSignInForm::updateView() {
                           : registration ? form_texts::kRegisterIntro
                                          : form_texts::kSignInIntro));
     m_modeSelector->setVisible(!second && policy.registrationEnabled);
-    (registration ? m_registerMode : m_signInMode)->setChecked(true);
-    m_signInMode->setEnabled(!busy);
-    m_registerMode->setEnabled(!busy);
+    m_modeSelector->setSelected(registration ? kRegisterSegment : kSignInSegment);
+    m_modeSelector->setEnabled(!busy);
 
     m_credentials->setVisible(!second);
     m_secondFactor->setVisible(second);

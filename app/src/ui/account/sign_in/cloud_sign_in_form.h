@@ -23,6 +23,7 @@ namespace varnek {
 class AccountActionRunner;
 class CaptchaBox;
 class ProviderScope;
+class SegmentedControl;
 struct CloudPolicy;
 
 // The account page's form while nobody is signed in: sign-in, account creation while the
@@ -93,9 +94,7 @@ private:
     QLabel* m_headerIcon = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_intro = nullptr;
-    QWidget* m_modeSelector = nullptr;
-    QPushButton* m_signInMode = nullptr;
-    QPushButton* m_registerMode = nullptr;
+    SegmentedControl* m_modeSelector = nullptr;
     QWidget* m_credentials = nullptr;
     QWidget* m_secondFactor = nullptr;
     QLineEdit* m_user = nullptr;
