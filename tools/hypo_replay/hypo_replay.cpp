@@ -86,6 +86,7 @@ ReplayRun replay(HypoService& service, ReplayClock& clock,
         if (!box.isEmpty()) {
             run.lastBox = box;
             ++run.boxFrames;
+            run.firstBoxMs = run.firstBoxMs.value_or(frame.wallMs);
         }
     }
     QObject::disconnect(connection);

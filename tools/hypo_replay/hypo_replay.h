@@ -39,9 +39,10 @@ struct ReplayValue {
 
 struct ReplayRun {
     std::vector<ReplayValue> values;
-    // The last shaking box that was not empty, and the frames that showed one.
+    // The last shaking box that was not empty, the frames that showed one and the first of them.
     QList<HypoTrigger> lastBox;
     int boxFrames = 0;
+    std::optional<qint64> firstBoxMs;
 };
 
 // Feeds the frames to a service made on the clock, one cycle each, with the clock at the

@@ -3,12 +3,20 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <map>
 #include <memory>
+#include <numbers>
+#include <tuple>
+#include <utility>
 
 #include "hypo_replay.h"
 #include "hypo_service_test_access.h"
+#include "services/hypo/flat_earth.h"
 #include "services/hypo/hypo_service.h"
+#include "support/samples/shipped_travel_table.h"
+#include "tracker_readings.h"
 
 namespace varnek::hypo_service_parts_test {
 namespace {
@@ -36,6 +44,24 @@ PoolPick pickAt(int index, double onsetT) {
                     .onsetErrS = 0.0};
 }
 
+// A station fed whole cycles: its intensity at each second of tracker time after kT0.
+struct FedStation {
+    int index = 0;
+    double northKm = 0.0;
+    double eastKm = 0.0;
+    std::function<double(int)> shindo;
+};
+
+// The point northKm and eastKm from 36° N, 140° E on the service's flat earth.
+std::pair<double, double> pointAt(double northKm, double eastKm) {
+    return {36.0 + northKm / 110.574,
+            140.0 + eastKm / (111.32 * std::cos(36.0 * std::numbers::pi / 180.0))};
+}
+
+double quietAlways(int) {
+    return 0.0;
+}
+
 class HypoServicePartsTest : public ::testing::Test {
 protected:
     // A promoted event of n picks whose estimate puts the origin at kT0 + originOffsetS.
@@ -60,6 +86,18 @@ protected:
         event->lastPickT = kT0;
         Access::core(service).events.push_back(event);
         return event;
+    }
+
+    // One cycle of the service at tracker second kT0 + second, one reading per station.
+    void cycle(HypoService& target, int second, const std::vector<FedStation>& stations) {
+        QList<Station> readings;
+        for (const FedStation& station : stations) {
+            const auto [lat, lon] = pointAt(station.northKm, station.eastKm);
+            readings.append(testing::trackerReading(QStringLiteral("S%1").arg(station.index), lat,
+                                                    lon, station.shindo(second), kT0 + second));
+        }
+        clock.setWallMs(kWall0 + qint64(second) * 1000);
+        target.ingest(readings);
     }
 
     hypo_replay::ReplayClock clock{kWall0};
@@ -487,6 +525,258 @@ TEST_F(HypoServicePartsTest, AnOldStrongOutlierLeavesItsEventForThePoolOutsideTh
         const PoolPick* inPool = Access::core(service).pool->picks.find(outlier.key);
         EXPECT_EQ(inPool && inPool->onsetT == outlier.onsetT, c.pooled) << c.name;
         EXPECT_EQ(inPool && inPool->onsetT == poolOwn.onsetT, c.poolHoldsStation) << c.name;
+    }
+}
+
+// Triggers suspect at second 30 and stays so: three calm seconds, then one just above the calm
+// level, so that the sum neither reaches the picked level nor dies away.
+double heldSuspect(int second) {
+    if (second < 30) {
+        return 0.0;
+    }
+    if (second == 30) {
+        return 0.4;
+    }
+    return (second - 30) % 4 == 0 ? 0.16 : 0.0213;
+}
+
+TEST_F(HypoServicePartsTest, ASuspectOnsetWithoutSupportWaitsForPickedAtMost45Seconds) {
+    struct Case {
+        const char* name;
+        std::optional<int> strongFrom;  // the shaking grows strong from this second on
+        bool routed;
+    };
+    const Case cases[] = {
+        {"picked 40 s after triggering", 70, true},
+        {"never picked", std::nullopt, false},
+        {"picked 47 s after triggering", 77, false},
+    };
+    const QString key = QStringLiteral("knet|S0");
+    for (const Case& c : cases) {
+        HypoService fresh{clock, {.travelTimes = &fixedArrivals}};
+        const auto shindo = [&c](int second) {
+            return c.strongFrom && second >= *c.strongFrom ? 1.0 : heldSuspect(second);
+        };
+        // Its two neighbours stay quiet, so it never has their support.
+        const std::vector<FedStation> stations{
+            {0, 0.0, 0.0, shindo}, {1, 10.0, 0.0, &quietAlways}, {2, 0.0, 10.0, &quietAlways}};
+        bool routed = false;
+        for (int second = 0; second <= 80; ++second) {
+            cycle(fresh, second, stations);
+            Access::Core& core = Access::core(fresh);
+            routed = routed || core.pool->picks.contains(key);
+            const bool pending = std::ranges::find(core.pending, key) != core.pending.end();
+            if (second == 75 && !c.strongFrom) {
+                ASSERT_EQ(core.tracker.track(key)->state, TrackState::suspect) << c.name;
+                EXPECT_TRUE(pending) << c.name << ": still pending 45 s after triggering";
+            }
+            if (second == 76) {
+                EXPECT_FALSE(pending) << c.name << ": dropped 46 s after triggering";
+            }
+        }
+        EXPECT_EQ(routed, c.routed) << c.name;
+    }
+}
+
+// Shaking that sets in at the second jumpAt and grows for 10 s, then holds its level.
+std::function<double(int)> shakingFrom(int jumpAt) {
+    return [jumpAt](int second) {
+        return second < jumpAt ? 0.0 : 1.0 + 0.5 * std::min(second - jumpAt, 10);
+    };
+}
+
+TEST_F(HypoServicePartsTest, TheShakingBoxShowsAfterPassingTwoSecondsAndHoldsSixAfterTheLast) {
+    // Six stations within about 22 km, all shaking from second 30 (picked from 31) and
+    // rising until second 40, so the test passes from 31 to 43.
+    std::vector<FedStation> stations;
+    for (int i = 0; i < 6; ++i) {
+        stations.push_back({i, 10.0 * (i % 3), 10.0 * (i / 3), shakingFrom(30)});
+    }
+    struct Row {
+        int second;
+        bool shown;
+        const char* name;
+    };
+    const Row rows[] = {
+        {32, false, "passed for 1 s"},          {33, true, "passed for 2 s"},
+        {44, true, "the first failure"},        {49, true, "6 s after the last pass"},
+        {50, false, "7 s after the last pass"},
+    };
+    std::map<int, bool> shown;
+    for (int second = 0; second <= 50; ++second) {
+        cycle(service, second, stations);
+        shown[second] = !service.shakeTriggers().isEmpty();
+    }
+    for (const Row& row : rows) {
+        EXPECT_EQ(shown[row.second], row.shown) << row.name;
+    }
+    EXPECT_EQ(Access::core(service).boxLastT, kT0 + 43.0);
+}
+
+TEST_F(HypoServicePartsTest, AShakingBoxOverAWideAreaNeedsOnsetsThatTravel) {
+    struct Case {
+        const char* name;
+        int (*jumpAt)(int index);  // station i stands 20 km north of station i - 1
+        bool shown;
+    };
+    const Case cases[] = {
+        {"within 1 s over 100 km", [](int i) { return 30 + i % 2; }, false},
+        {"2 s further every 20 km", [](int i) { return 30 + 2 * i; }, true},
+    };
+    for (const Case& c : cases) {
+        HypoService fresh{clock, {.travelTimes = &fixedArrivals}};
+        std::vector<FedStation> stations;
+        for (int i = 0; i < 6; ++i) {
+            stations.push_back({i, 20.0 * i, 0.0, shakingFrom(c.jumpAt(i))});
+        }
+        bool shown = false;
+        for (int second = 0; second <= 55; ++second) {
+            cycle(fresh, second, stations);
+            shown = shown || !fresh.shakeTriggers().isEmpty();
+        }
+        EXPECT_EQ(shown, c.shown) << c.name;
+    }
+}
+
+TEST_F(HypoServicePartsTest, ThePoolIsSolvedWithFourPicksWhenDue) {
+    struct Case {
+        const char* name;
+        int picks;
+        double dueInS;
+        bool solved;
+    };
+    const Case cases[] = {
+        {"3 picks", 3, 0.0, false},
+        {"4 picks", 4, 0.0, true},
+        {"4 picks, due in 1 s", 4, 1.0, false},
+    };
+    for (const Case& c : cases) {
+        HypoService fresh{clock, {.travelTimes = &fixedArrivals}};
+        Event& pool = *Access::core(fresh).pool;
+        for (int i = 0; i < c.picks; ++i) {
+            PoolPick pick = pickAt(i, kT0 + 25.0);
+            pick.picked = true;
+            pool.picks.put(pick);
+        }
+        pool.nextSolveT = kT0 + 30.0 + c.dueInS;
+        cycle(fresh, 30, {{50, 0.0, 0.0, &quietAlways}});
+        EXPECT_EQ(pool.solveCount, c.solved ? 1 : 0) << c.name;
+    }
+}
+
+TEST_F(HypoServicePartsTest, TheCandidateSelectionFallsBackLevelByLevel) {
+    struct Case {
+        const char* name;
+        int good;  // quality 0.6
+        int fair;  // 0.5
+        int weak;  // 0.3
+        qsizetype selected;
+    };
+    const Case cases[] = {
+        {"5 good among 20 fair", 5, 20, 0, 5},
+        {"4 good", 4, 20, 0, 4},
+        {"3 good: the fair ones join", 3, 20, 0, 23},
+        {"3 good, no fair: every pick", 3, 0, 10, 13},
+    };
+    for (const Case& c : cases) {
+        Access::core(service).pool->picks.clear();
+        int index = 0;
+        for (const auto& [count, quality] :
+             {std::pair{c.fair, 0.5}, std::pair{c.good, 0.6}, std::pair{c.weak, 0.3}}) {
+            for (int i = 0; i < count; ++i) {
+                PoolPick pick = pickAt(index++, kT0);
+                pick.quality = quality;
+                Access::core(service).pool->picks.put(pick);
+            }
+        }
+        const std::vector<PoolPick> selection = Access::candidateSelection(service);
+        EXPECT_EQ(qsizetype(selection.size()), c.selected) << c.name;
+        const double lowest = std::ranges::min(selection, {}, &PoolPick::quality).quality;
+        EXPECT_EQ(lowest, c.selected == c.good            ? 0.6
+                          : c.selected == c.good + c.fair ? 0.5
+                                                          : 0.3)
+            << c.name;
+    }
+}
+
+TEST(HypoServiceDrift, ASolutionFarFromTheBestWithLessSignificanceKeepsThePreviousEstimate) {
+    ASSERT_TRUE(testing::installShippedJmaTable());
+    // Twelve stations 20 to 75 km around a source 10 km deep; onsets at their P times.
+    const travel_time::TravelTimeFunction arrivals = travel_time::travelTimeFor(36.0, 140.0);
+    const auto event = [&arrivals](double bestLat, double bestLon, double bestSig) {
+        auto made = std::make_shared<Event>();
+        made->promoted = true;
+        made->id = QStringLiteral("hyp:live:1765800000000:0");
+        for (int i = 0; i < 12; ++i) {
+            const double azimuth = i * 30.0 * std::numbers::pi / 180.0;
+            const double distanceKm = 20.0 + 5.0 * i;
+            PoolPick pick = pickAt(i, 0.0);
+            std::tie(pick.lat, pick.lon) =
+                pointAt(distanceKm * std::cos(azimuth), distanceKm * std::sin(azimuth));
+            pick.onsetT =
+                kT0 +
+                arrivals(10.0, flat_earth::distanceKm(36.0, 140.0, pick.lat, pick.lon), false);
+            pick.onsetErrS = 0.5;
+            pick.peakCusum = 20.0;
+            pick.picked = true;
+            pick.quality = 0.9;
+            made->picks.put(pick);
+        }
+        HypoEstimate previous;
+        previous.id = made->id;
+        previous.lat = 36.5;
+        previous.lon = 140.0;
+        made->estimate = previous;
+        made->seed = HypoSeed{36.02, 140.0, 12.0};
+        made->startT = kT0;
+        made->bestSig = bestSig;
+        made->bestLat = bestLat;
+        made->bestLon = bestLon;
+        return made;
+    };
+    hypo_replay::ReplayClock clock{kWall0};
+    const auto solve = [&clock](const std::shared_ptr<Event>& target) {
+        HypoService service{clock};
+        Access::core(service).events.push_back(target);
+        Access::solveEvent(service, target, kWall0 + 30'000, kT0 + 30.0);
+    };
+    // The solution and its significance, from an event without a best one yet.
+    const std::shared_ptr<Event> probe = event(0.0, 0.0, 0.0);
+    solve(probe);
+    ASSERT_TRUE(probe->status.isEmpty()) << probe->status.toStdString();
+    const double lat = probe->bestLat;
+    const double lon = probe->bestLon;
+    const double significance = probe->bestSig;
+    ASSERT_GT(significance, 0.0);
+    ASSERT_FALSE(probe->seed->lat == 36.02 && probe->seed->depthKm == 12.0) << "the seed moved";
+
+    struct Case {
+        const char* name;
+        double bestNorthKm;  // of the solution
+        double share;        // the solution's significance over the best one
+        bool drift;
+    };
+    const Case cases[] = {
+        {"40 km away at 69 %", 40.0, 0.69, true},
+        {"40 km away at 71 %", 40.0, 0.71, false},
+        {"29 km away at 50 %", 29.0, 0.5, false},
+    };
+    for (const Case& c : cases) {
+        const std::shared_ptr<Event> target =
+            event(lat + c.bestNorthKm / 110.574, lon, significance / c.share);
+        solve(target);
+        EXPECT_EQ(target->status, c.drift ? QStringLiteral("解漂移 %1 km 且显著性下降，沿用上一轮")
+                                                .arg(QString::number(c.bestNorthKm, 'f', 0))
+                                          : QString())
+            << c.name;
+        EXPECT_EQ(target->weakStreak, c.drift ? 1 : 0) << c.name;
+        EXPECT_EQ(target->bestSig, significance / c.share) << c.name << ": lower than the best";
+        const HypoSeed& seed = *target->seed;
+        const HypoSeed& expected = c.drift ? HypoSeed{36.02, 140.0, 12.0} : *probe->seed;
+        EXPECT_TRUE(seed.lat == expected.lat && seed.depthKm == expected.depthKm) << c.name;
+        if (c.drift) {
+            EXPECT_EQ(target->estimate->lat, 36.5) << c.name << ": the previous estimate stays";
+        }
     }
 }
 

@@ -81,7 +81,9 @@ TEST_F(HypoServiceReplayTest, OneQuakeIsReportedRisingThenClearedOnce) {
     EXPECT_LT(summary.errorKm, 15.0);
     EXPECT_LT(summary.depthErrorKm, 20.0);
     EXPECT_LT(summary.magnitudeError, 0.5);
-    EXPECT_GT(replayRun.boxFrames, 0) << "the shaking box comes first";
+    ASSERT_TRUE(replayRun.firstBoxMs.has_value()) << "no shaking box";
+    EXPECT_LE(*replayRun.firstBoxMs, replayRun.values.front().wallMs)
+        << "the shaking box precedes or accompanies the first estimate";
 }
 
 TEST_F(HypoServiceReplayTest, StationsJumpingTogetherAreNeverPublished) {

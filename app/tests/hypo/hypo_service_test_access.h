@@ -27,6 +27,12 @@ struct HypoServiceTestAccess {
     static void maintainCandidate(HypoService& service, double now) {
         service.maintainCandidate(now);
     }
+    static std::vector<hypo_service_detail::PoolPick> candidateSelection(HypoService& service) {
+        return service.candidateSelection();
+    }
+    static bool solveEvent(HypoService& service, const EventPtr& event, qint64 wallMs, double now) {
+        return service.solveEvent(event, wallMs, now);
+    }
     static bool reportFirst(HypoService& service,
                             const std::vector<hypo_service_detail::PoolPick>& picks,
                             const HypoResult& result, double ref) {

@@ -18,7 +18,9 @@ namespace {
 
 // The home screen with the real hypocentre service: the K-NET frames of a synthetic quake,
 // committed once a second on the virtual clock, become the amber shaking box and the program's
-// own estimate on the map's providers.
+// own estimate on the map's providers. The quake lies off the network's centre, as real ones do:
+// under the centre a deep source's first onsets arrive so nearly together across the group that
+// the box's test takes them for a glitch over a wide area.
 class HypoCommitTest : public testing::AlertFixture {
 protected:
     void SetUp() override { ASSERT_TRUE(testing::installShippedJmaTable()); }
@@ -63,6 +65,7 @@ TEST_F(HypoCommitTest, CommittedStationsBecomeTheShakingBoxAndTheEstimate) {
 
     ASSERT_TRUE(boxAtMs.has_value()) << "no shaking box";
     ASSERT_TRUE(first.has_value()) << "no estimate";
+    EXPECT_LE(*boxAtMs, firstAtMs) << "the shaking box precedes or accompanies the estimate";
     EXPECT_TRUE(first->id.startsWith(QStringLiteral("hyp:live:"))) << first->id.toStdString();
     EXPECT_EQ(first->reportNum, 1);
     // Stamped by the home screen's clock, not by the readings' times: at the frame's commit.

@@ -145,6 +145,9 @@ private:
     void maintainCandidate(double now);
     void updateShakeBox(double now);
     bool boxSupported(const StationTrack& track) const;
+    // The pool's picks a candidate solve clusters: the best-agreeing ones when there are
+    // enough of them.
+    std::vector<PoolPick> candidateSelection() const;
     bool solveCandidate(qint64 wallMs, double now);
     HypoTrigger toTrigger(const PoolPick& pick, double ref) const;
 

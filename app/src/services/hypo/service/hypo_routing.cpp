@@ -115,21 +115,23 @@ void HypoService::maintainCandidate(double now) {
     });
 }
 
-bool HypoService::solveCandidate(qint64 wallMs, double now) {
-    Core& core = *m_core;
-    const std::vector<PoolPick>& all = core.pool->picks.values();
+std::vector<HypoService::PoolPick> HypoService::candidateSelection() const {
+    const std::vector<PoolPick>& all = m_core->pool->picks.values();
     std::vector<PoolPick> selection;
     for (const double level : {0.6, 0.45}) {
         selection.clear();
         std::ranges::copy_if(all, std::back_inserter(selection),
                              [level](const PoolPick& pick) { return pick.quality >= level; });
         if (qsizetype(selection.size()) >= kMinSolvePicks) {
-            break;
+            return selection;
         }
     }
-    if (qsizetype(selection.size()) < kMinSolvePicks) {
-        selection = all;
-    }
+    return all;
+}
+
+bool HypoService::solveCandidate(qint64 wallMs, double now) {
+    Core& core = *m_core;
+    std::vector<PoolPick> selection = candidateSelection();
     std::ranges::stable_sort(selection, {}, &PoolPick::onsetT);
     const double ref = selection.front().onsetT;
     QList<HypoTrigger> triggers;
