@@ -134,6 +134,27 @@ TEST_F(DmdataSocketTest, ConnectsAnswersPingsAndDeliversTelegrams) {
     EXPECT_EQ(standin.findings, QStringList());
 }
 
+// Telegrams are inflated on a worker, also a short message that inflates to megabytes; what
+// follows a long one waits for it, so they are handed over as they arrived.
+TEST_F(DmdataSocketTest, TelegramsAreHandedOverInArrivalOrder) {
+    const std::unique_ptr<DmdataSocket> socket = makeSocket();
+    socket->start();
+    ASSERT_TRUE(connectedAs(100));
+    const QByteArray xml = jmaXmlSample(QStringLiteral("77_01_01_240613_VXSE45"));
+    const QByteArray inflating = xml + "<!--" + QByteArray(16 << 20, 'x') + "-->";
+    standin.sendToAll(
+        DmdataEnvelope::data(QStringLiteral("long"), QStringLiteral("VXSE45"), inflating));
+    standin.sendToAll(DmdataEnvelope::data(QStringLiteral("short"), QStringLiteral("VXSE45"), xml,
+                                           DmdataEnvelope::Packing::PlainText));
+    standin.sendToAll(DmdataEnvelope::data(QStringLiteral("zip"), QStringLiteral("VXSE45"), xml,
+                                           DmdataEnvelope::Packing::Base64Zip));
+    ASSERT_TRUE(testing::eventually([&] { return telegrams.size() == 3; }));
+    EXPECT_EQ(telegrams[0].id, QStringLiteral("long"));
+    EXPECT_EQ(telegrams[0].body.toUtf8().size(), inflating.size());
+    EXPECT_EQ(telegrams[1].id, QStringLiteral("short"));
+    EXPECT_EQ(telegrams[2].id, QStringLiteral("zip"));
+}
+
 TEST_F(DmdataSocketTest, ServerErrorsReconnectOnlyWhenTheyCloseTheChannel) {
     const std::unique_ptr<DmdataSocket> socket = makeSocket();
     socket->start();

@@ -44,14 +44,14 @@ protected:
         scope.read(cloudProvider).setState(CloudState{policy, true, true, false});
     }
 
-    // Whether the running aggregation publishes: its 3-s emission reaches the provider besides
-    // the three station commits of those seconds.
+    // Whether the running aggregation publishes: its 3-s emission reaches the provider. The
+    // station commits of those seconds hold the same stations and change nothing.
     bool publishes() {
         int updates = 0;
         QObject receiver;
         scope.listen(earthquakeProvider, &receiver, [&updates](const auto&) { ++updates; });
         clock.advance(AggregationService::kEmitIntervalMs);
-        return updates > 3;
+        return updates > 0;
     }
 
     testing::VirtualClock clock;

@@ -50,7 +50,7 @@ using testing::CallLog;
 class SilentOutput final : public SoundOutput {
 public:
     void preload(const QString&) override {}
-    StartResult start(const QString&, bool) override { return StartResult::unavailable; }
+    void start(const QString&, bool) override {}
     void stop() override {}
     bool isPlaying() const override { return false; }
 };

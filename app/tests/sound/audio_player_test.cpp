@@ -106,7 +106,7 @@ TEST_F(AudioPlayer, PriorityGuardDecidesWhichSoundPlays) {
         for (std::size_t i = 0; i < c.starts.size(); ++i) {
             EXPECT_EQ(QFileInfo(recorded.starts[i].path).fileName(), c.starts[i].file);
             EXPECT_EQ(recorded.starts[i].stopFirst, c.starts[i].stopFirst) << c.starts[i].file;
-            EXPECT_EQ(recorded.starts[i].result, SoundOutput::StartResult::accepted);
+            EXPECT_EQ(recorded.starts[i].refusal, std::nullopt);
         }
         if (std::string(c.name).starts_with("tests play")) {
             EXPECT_EQ(player.playGuardRemainingMs(), 0);
@@ -192,7 +192,7 @@ TEST_F(AudioPlayer, WithoutAnOutputTheGuardAndWindowStillRun) {
     await(service().play(SoundId::eewAlert));
     await(service().play(SoundId::eewUpdate));
     ASSERT_EQ(output->starts.size(), 1u);
-    EXPECT_EQ(output->starts[0].result, SoundOutput::StartResult::unavailable);
+    EXPECT_EQ(output->starts[0].refusal, SoundOutput::Refusal::unavailable);
     EXPECT_EQ(service().playGuardRemainingMs(), 2'300);
 }
 

@@ -106,51 +106,73 @@ protected:
 
 NullSinkServer* QtSoundOutputTest::s_server = nullptr;
 
-// The sound has started once the spy holds a signal; the wait for one is a ceiling, not a timing.
-bool startedSoon(QSignalSpy& started) {
-    return !started.isEmpty() || started.wait(testing::kEventuallyMs);
+// A signal has come once the spy holds one; the wait for it is a ceiling, not a timing.
+bool soon(QSignalSpy& spy) {
+    return !spy.isEmpty() || spy.wait(testing::kEventuallyMs);
 }
 
+// Refused starts, each with its reason.
+class Refusals : public QSignalSpy {
+public:
+    explicit Refusals(SoundOutput& output) : QSignalSpy(&output, &SoundOutput::refused) {}
+    SoundOutput::Refusal reasonAt(qsizetype index) const {
+        return at(index).at(1).value<SoundOutput::Refusal>();
+    }
+};
+
 TEST_F(QtSoundOutputTest, StartedFollowsTheFirstSamplesAndASecondStartWaitsUnlessStopFirst) {
-    const QString first = tone(QStringLiteral("first.wav"), 3.0);
-    const QString second = tone(QStringLiteral("second.wav"), 3.0);
+    // Long enough to be playing still when the next start comes, however slow the machine.
+    const QString first = tone(QStringLiteral("first.wav"), 10.0);
+    const QString second = tone(QStringLiteral("second.wav"), 10.0);
     QtSoundOutput output;
     output.preload(first);
     QSignalSpy started(&output, &SoundOutput::started);
+    Refusals refused(output);
 
-    EXPECT_EQ(output.start(first, false), SoundOutput::StartResult::accepted);
-    // The first samples are written into the audio server before start returns.
-    ASSERT_EQ(started.size(), 1);
+    output.start(first, false);
+    ASSERT_TRUE(soon(started));
     EXPECT_EQ(started.takeFirst().at(0).toString(), first);
     EXPECT_TRUE(output.isPlaying());
 
-    EXPECT_EQ(output.start(second, false), SoundOutput::StartResult::busy);
-    EXPECT_EQ(output.start(second, true), SoundOutput::StartResult::accepted);
-    ASSERT_TRUE(startedSoon(started));
+    output.start(second, false);
+    ASSERT_TRUE(soon(refused));
+    EXPECT_EQ(refused.at(0).at(0).toString(), second);
+    EXPECT_EQ(refused.reasonAt(0), SoundOutput::Refusal::busy);
+    output.start(second, true);
+    ASSERT_TRUE(soon(started));
     EXPECT_EQ(started.takeFirst().at(0).toString(), second);
 
+    // The stop takes effect before the start made after it.
     output.stop();
-    EXPECT_FALSE(output.isPlaying());
-    EXPECT_EQ(output.start(first, false), SoundOutput::StartResult::accepted);
+    output.start(first, false);
+    ASSERT_TRUE(soon(started));
+    EXPECT_EQ(started.takeFirst().at(0).toString(), first);
+    EXPECT_EQ(refused.size(), 1);
+    output.stop();
+    EXPECT_TRUE(testing::eventually([&output] { return !output.isPlaying(); }));
 }
 
 TEST_F(QtSoundOutputTest, ASoundThatHasEndedLetsTheNextOneStart) {
     const QString shortTone = tone(QStringLiteral("short.wav"), 0.2);
     QtSoundOutput output;
     QSignalSpy started(&output, &SoundOutput::started);
-    ASSERT_EQ(output.start(shortTone, false), SoundOutput::StartResult::accepted);
-    ASSERT_TRUE(startedSoon(started));
+    Refusals refused(output);
+    output.start(shortTone, false);
+    ASSERT_TRUE(soon(started));
     started.clear();
     ASSERT_TRUE(testing::eventually([&output] { return !output.isPlaying(); }));
-    EXPECT_EQ(output.start(shortTone, false), SoundOutput::StartResult::accepted);
-    EXPECT_TRUE(startedSoon(started));
+    output.start(shortTone, false);
+    EXPECT_TRUE(soon(started));
+    EXPECT_TRUE(refused.isEmpty());
 }
 
 TEST_F(QtSoundOutputTest, ASoundPlaysToItsEndWhileTheUiThreadIsBusy) {
-    // Longer than the sink's buffer holds, so most of it is written after start.
+    // Longer than the sink's buffer holds, so most of it is written after it started.
     const QString longTone = tone(QStringLiteral("long.wav"), 2.0);
     QtSoundOutput output;
-    ASSERT_EQ(output.start(longTone, false), SoundOutput::StartResult::accepted);
+    QSignalSpy started(&output, &SoundOutput::started);
+    output.start(longTone, false);
+    ASSERT_TRUE(soon(started));
 
     // The UI thread stays busy, handling no event, until the sound is over: the rest of the
     // sound must reach the sink and drain from it without it.
@@ -175,8 +197,8 @@ TEST_F(QtSoundOutputTest, AStreamedWavWithoutItsDataSizePlays) {
     QtSoundOutput output;
     QSignalSpy started(&output, &SoundOutput::started);
 
-    ASSERT_EQ(output.start(path, false), SoundOutput::StartResult::accepted);
-    EXPECT_TRUE(startedSoon(started));
+    output.start(path, false);
+    ASSERT_TRUE(soon(started));
     EXPECT_TRUE(testing::eventually([&output] { return !output.isPlaying(); }));
 }
 
@@ -188,9 +210,12 @@ TEST_F(QtSoundOutputTest, AFileThatIsNotAPcmWavIsRefusedWithALogLine) {
     file.close();
     testing::LogCapture log;
     QtSoundOutput output;
-    EXPECT_EQ(output.start(path, false), SoundOutput::StartResult::unreadable);
-    EXPECT_EQ(output.start(path + QStringLiteral(".missing"), false),
-              SoundOutput::StartResult::unreadable);
+    Refusals refused(output);
+    output.start(path, false);
+    output.start(path + QStringLiteral(".missing"), false);
+    ASSERT_TRUE(testing::eventually([&refused] { return refused.size() == 2; }));
+    EXPECT_EQ(refused.reasonAt(0), SoundOutput::Refusal::unreadable);
+    EXPECT_EQ(refused.reasonAt(1), SoundOutput::Refusal::unreadable);
     EXPECT_FALSE(output.isPlaying());
     ASSERT_EQ(log.warnings().size(), 2);
     EXPECT_TRUE(log.warnings()[0].contains(QStringLiteral("not a PCM WAV file")));

@@ -249,7 +249,7 @@ QuakeLayers::QuakeLayers(const MapLayerContext& context)
     connect(m_ticker.get(), &ClockTimer::timeout, this, &QuakeLayers::onTick);
     ProviderScope& scope = context.scope;
     scope.listen(settingsProvider, this, [this](const auto&) { rebuild(); });
-    scope.listen(earthquakeProvider, this, [this](const auto&) { rebuild(); });
+    scope.listenSelect(earthquakeProvider, this, activeEewsOf, [this](const auto&) { rebuild(); });
     // Triggers matter only while no warning is active and hypocentres are on.
     scope.listen(confirmedShakeTriggerProvider, this, [this, &scope](const auto&) {
         if (scope.watch(settingsProvider)->hypoEnabled &&

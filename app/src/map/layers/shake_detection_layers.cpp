@@ -148,7 +148,7 @@ ShakeDetectionLayers::ShakeDetectionLayers(const MapLayerContext& context)
     ProviderScope& scope = context.scope;
     scope.listen(settingsProvider, this, [this](const auto&) { rebuild(); });
     scope.listen(confirmedShakeTriggerProvider, this, [this](const auto&) { rebuild(); });
-    scope.listen(earthquakeProvider, this, [this](const auto&) { rebuild(); });
+    scope.listenSelect(earthquakeProvider, this, activeEewsOf, [this](const auto&) { rebuild(); });
     scope.listenSelect(
         hypoProvider, this,
         [](const std::optional<HypoEstimate>& hypo) { return hypo.has_value(); },

@@ -1,6 +1,7 @@
 #include "platform/audio/sink_player.h"
 
 #include <QAudioSink>
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QLoggingCategory>
@@ -26,7 +27,7 @@ SinkPlayer::SinkPlayer(QObject* parent)
     connect(m_refill, &QTimer::timeout, this, [this] {
         const bool before = m_taken;
         if (refill() && !before) {
-            Q_EMIT takenLate(m_path);
+            Q_EMIT started(m_path);
         }
     });
 }
@@ -47,21 +48,44 @@ void SinkPlayer::prepare(const QAudioFormat& format) {
     }
 }
 
-SinkPlayer::Outcome SinkPlayer::start(const QString& path,
-                                      std::shared_ptr<const wav_pcm::PcmSound> sound) {
+void SinkPlayer::preload(const QString& path) {
+    if (m_preloaded.contains(path)) {
+        return;
+    }
+    if (std::shared_ptr<const wav_pcm::PcmSound> sound = load(path)) {
+        prepare(sound->format);
+        m_preloaded.insert(path, std::move(sound));
+    }
+}
+
+void SinkPlayer::start(const QString& path, bool stopFirst) {
+    if (m_playing && !stopFirst) {
+        Q_EMIT refused(path, SoundOutput::Refusal::busy);
+        return;
+    }
+    // Decoded while what plays goes on: the change of sound comes only once the new one is ready.
+    std::shared_ptr<const wav_pcm::PcmSound> sound = m_preloaded.value(path);
+    if (!sound) {
+        sound = load(path);
+    }
     stop();
-    if (const SoundOutput::StartResult prepared = prepareSink(path, sound->format);
-        prepared != SoundOutput::StartResult::accepted) {
-        return {prepared, false};
+    if (!sound) {
+        Q_EMIT refused(path, SoundOutput::Refusal::unreadable);
+        return;
+    }
+    if (const std::optional<SoundOutput::Refusal> refusal = prepareSink(path, sound->format)) {
+        Q_EMIT refused(path, *refusal);
+        return;
     }
     // Written by us rather than pulled by the sink: the first samples reach the audio server
-    // before start returns, where a pulling sink would first wait for its own timer.
+    // at once, where a pulling sink would first wait for its own timer.
     if (m_buffer == nullptr) {
         m_buffer = m_sink->start();
     }
     if (dropFailedSink() || m_buffer == nullptr) {
         releaseSink();
-        return {SoundOutput::StartResult::unavailable, false};
+        Q_EMIT refused(path, SoundOutput::Refusal::unavailable);
+        return;
     }
     // The next sound's sink is opened once this one has set off, off the alert's road.
     QTimer::singleShot(0, this, [this, format = sound->format] { prepare(format); });
@@ -70,11 +94,12 @@ SinkPlayer::Outcome SinkPlayer::start(const QString& path,
     m_position = 0;
     m_taken = false;
     m_playing = true;
-    const bool taken = refill();
+    if (refill()) {
+        Q_EMIT started(path);
+    }
     if (m_playing && m_position < m_sound->samples.size()) {
         m_refill->start();
     }
-    return {SoundOutput::StartResult::accepted, taken};
 }
 
 bool SinkPlayer::refill() {
@@ -144,18 +169,19 @@ void SinkPlayer::releaseSink() {
     m_sink.release()->deleteLater();
 }
 
-SoundOutput::StartResult SinkPlayer::prepareSink(const QString& path, const QAudioFormat& format) {
+std::optional<SoundOutput::Refusal> SinkPlayer::prepareSink(const QString& path,
+                                                            const QAudioFormat& format) {
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) {
         reportUnavailable(QStringLiteral("no audio output device"));
-        return SoundOutput::StartResult::unavailable;
+        return SoundOutput::Refusal::unavailable;
     }
     m_unavailableReported = false;
     if (!device.isFormatSupported(format)) {
         qCWarning(lcSinkPlayer).noquote()
             << QStringLiteral("sound %1 failed: the output device cannot play its format")
                    .arg(path);
-        return SoundOutput::StartResult::unreadable;
+        return SoundOutput::Refusal::unreadable;
     }
     if (m_standby && m_standby->format == format && m_standby->deviceId == device.id() &&
         m_standby->sink->error() == QAudio::NoError) {
@@ -167,7 +193,23 @@ SoundOutput::StartResult SinkPlayer::prepareSink(const QString& path, const QAud
         m_sink = std::make_unique<QAudioSink>(device, format);
     }
     connect(m_sink.get(), &QAudioSink::stateChanged, this, &SinkPlayer::onSinkState);
-    return SoundOutput::StartResult::accepted;
+    return std::nullopt;
+}
+
+std::shared_ptr<const wav_pcm::PcmSound> SinkPlayer::load(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcSinkPlayer).noquote()
+            << QStringLiteral("sound %1 failed: %2").arg(path, file.errorString());
+        return nullptr;
+    }
+    std::optional<wav_pcm::PcmSound> sound = wav_pcm::decode(file.readAll());
+    if (!sound) {
+        qCWarning(lcSinkPlayer).noquote()
+            << QStringLiteral("sound %1 failed: not a PCM WAV file").arg(path);
+        return nullptr;
+    }
+    return std::make_shared<const wav_pcm::PcmSound>(std::move(*sound));
 }
 
 void SinkPlayer::openStandby(const QAudioFormat& format) {

@@ -2,6 +2,7 @@
 
 #include <QAudioFormat>
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -18,23 +19,22 @@ class QTimer;
 
 namespace varnek {
 
-// Writes one decoded sound at a time into an audio sink on the default output device. It works
-// on the thread it lives on, which owns its sinks and its refill timer: QtSoundOutput gives it a
-// thread of its own, so that a long frame of the UI can neither hold a sound back nor let the
-// sink run dry halfway.
+// Reads, decodes and writes one sound at a time into an audio sink on the default output device.
+// It works on the thread it lives on, which owns its sinks and its refill timer: QtSoundOutput
+// gives it a thread of its own, so that the UI never waits for a file or a sink, and a long frame
+// of the UI can neither hold a sound back nor let the sink run dry halfway.
 class SinkPlayer final : public QObject {
     Q_OBJECT
 public:
-    struct Outcome {
-        SoundOutput::StartResult result = SoundOutput::StartResult::unavailable;
-        bool taken = false;  // the audio server has the first samples already
-    };
-
     explicit SinkPlayer(QObject* parent = nullptr);
     ~SinkPlayer() override;
 
-    // On the player's thread. Stops what plays and sets the sound off.
-    Outcome start(const QString& path, std::shared_ptr<const wav_pcm::PcmSound> sound);
+    // The calls below run on the player's thread.
+    // Decodes the file and keeps it, and opens a sink ahead for its format.
+    void preload(const QString& path);
+    // Sets the sound of path off, stopping what plays first when stopFirst; else refused while
+    // one plays. started() follows once the audio server takes its first samples.
+    void start(const QString& path, bool stopFirst);
     void stop();
     // Opens a sink ahead for the next sound of this format, unless one is open.
     void prepare(const QAudioFormat& format);
@@ -47,8 +47,8 @@ public:
     bool isPlaying() const { return m_playing.load(); }
 
 Q_SIGNALS:
-    // The audio server took the first samples after start had returned.
-    void takenLate(const QString& path);
+    void started(const QString& path);
+    void refused(const QString& path, varnek::SoundOutput::Refusal why);
 
 private:
     // A sink opened ahead for the next sound, so that its start needs no round trip to the
@@ -67,7 +67,9 @@ private:
     // Writes what the sink's buffer takes now; true once the first samples are taken.
     bool refill();
     void armEnd();
-    SoundOutput::StartResult prepareSink(const QString& path, const QAudioFormat& format);
+    std::shared_ptr<const wav_pcm::PcmSound> load(const QString& path);
+    std::optional<SoundOutput::Refusal> prepareSink(const QString& path,
+                                                    const QAudioFormat& format);
     void openStandby(const QAudioFormat& format);
     void dropStandby();
     void onSinkState();
@@ -76,6 +78,7 @@ private:
     void releaseSink();
     void reportUnavailable(const QString& reason);
 
+    QHash<QString, std::shared_ptr<const wav_pcm::PcmSound>> m_preloaded;
     std::optional<Standby> m_standby;
     std::unique_ptr<QAudioSink> m_sink;
     QIODevice* m_buffer = nullptr;  // the sink's input while it plays; owned by the sink

@@ -43,9 +43,10 @@ public:
     static constexpr qint64 kServerPingIntervalMs = 60'000;
     // Nothing heard for this long, not even the answer to our ping: the connection is dead.
     static constexpr qint64 kIdleLimitMs = kServerPingIntervalMs + 30'000;
-    // Messages longer than this are decoded on a worker: a packed telegram may inflate to
-    // tens of megabytes.
-    static constexpr qsizetype kWorkerMessageChars = 64 * 1024;
+    // Messages longer than this are decoded on a worker, so every telegram inflates off the UI
+    // thread (a packed one may reach tens of megabytes); the short control messages (start,
+    // ping, error) are read at once.
+    static constexpr qsizetype kWorkerMessageChars = 1024;
     // The status while an attempt is under way; the gateway reads "connected"
     // from the prefix "已连接", which this text must not carry.
     static constexpr auto kConnectingText = "正在连接 DMDATA…";

@@ -15,12 +15,19 @@ void EarthquakeNotifier::update(const QList<EarthquakeEvent>& events,
 }
 
 void EarthquakeNotifier::setStations(const QList<Station>& stations) {
+    QList<Station> sorted = models::sortStationsForPainting(stations);
+    if (sorted == state()->stations) {
+        return;
+    }
     EarthquakeSnapshot next = *state();
-    next.stations = models::sortStationsForPainting(stations);
+    next.stations = std::move(sorted);
     setState(std::move(next));
 }
 
 void EarthquakeNotifier::setTsunami(const QList<TsunamiAlert>& tsunami) {
+    if (tsunami == state()->tsunami) {
+        return;
+    }
     EarthquakeSnapshot next = *state();
     next.tsunami = tsunami;
     setState(std::move(next));

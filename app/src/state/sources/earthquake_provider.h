@@ -22,12 +22,23 @@ class EarthquakeNotifier : public Notifier<EarthquakeSnapshot> {
 public:
     EarthquakeNotifier();
 
-    // The lists are kept as given (shared, never changed afterwards).
+    // The lists are kept as given (shared, never changed afterwards). Stations or tsunami
+    // alerts equal to those held change nothing: the once-a-second station commit must not
+    // make every reader rebuild.
     void update(const QList<EarthquakeEvent>& events, const QList<EarthquakeEvent>& activeEews);
     void setStations(const QList<Station>& stations);
     void setTsunami(const QList<TsunamiAlert>& tsunami);
 };
 
 extern const Provider<EarthquakeNotifier> earthquakeProvider;
+
+// Selectors for listenSelect: a view that shows only one part of the picture rebuilds only
+// when that part changes. The lists are shared, so an unchanged part compares by identity.
+inline QList<EarthquakeEvent> activeEewsOf(const EarthquakeSnapshot& snapshot) {
+    return snapshot.activeEews;
+}
+inline QList<Station> stationsOf(const EarthquakeSnapshot& snapshot) {
+    return snapshot.stations;
+}
 
 }  // namespace varnek

@@ -166,7 +166,8 @@ WaveCountdownCard::WaveCountdownCard(ProviderScope& scope, QWidget* parent)
 
     m_scope.listen(settingsProvider, this, [this](const auto&) { rebuild(); });
     m_scope.listen(cloudProvider, this, [this](const auto&) { rebuild(); });
-    m_scope.listen(earthquakeProvider, this, [this](const auto&) { rebuild(); });
+    m_scope.listenSelect(earthquakeProvider, this, activeEewsOf,
+                         [this](const auto&) { rebuild(); });
     m_timer->setSingleShot(false);
     connect(m_timer.get(), &ClockTimer::timeout, this, &WaveCountdownCard::tick);
     m_timer->start(kTickMs);

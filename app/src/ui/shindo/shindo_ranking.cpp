@@ -158,7 +158,7 @@ ShindoRanking::ShindoRanking(ProviderScope& scope, std::function<void()> closeAc
     m_count->setPalette(mutedPalette);
 
     scope.listen(settingsProvider, this, [this](const auto&) { refresh(); });
-    scope.listen(earthquakeProvider, this, [this](const auto&) { refresh(); });
+    scope.listenSelect(earthquakeProvider, this, stationsOf, [this](const auto&) { refresh(); });
     applyTexts();
     m_shown.count = -1;  // nothing applied yet: the first refresh always applies
     refresh();

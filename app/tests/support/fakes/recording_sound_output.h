@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 #include "platform/audio/sound_output.h"
@@ -16,23 +17,24 @@ public:
     struct Start {
         QString path;
         bool stopFirst = false;
-        StartResult result = StartResult::accepted;
+        std::optional<Refusal> refusal;  // none when it started
     };
 
     void preload(const QString& path) override { preloaded.append(path); }
-    StartResult start(const QString& path, bool stopFirst) override {
-        StartResult result = StartResult::accepted;
+    void start(const QString& path, bool stopFirst) override {
+        std::optional<Refusal> refusal;
         if (!available) {
-            result = StartResult::unavailable;
+            refusal = Refusal::unavailable;
         } else if (playing && !stopFirst) {
-            result = StartResult::busy;
+            refusal = Refusal::busy;
         }
-        starts.push_back({path, stopFirst, result});
-        if (result == StartResult::accepted) {
-            playing = true;
-            Q_EMIT started(path);
+        starts.push_back({path, stopFirst, refusal});
+        if (refusal) {
+            Q_EMIT refused(path, *refusal);
+            return;
         }
-        return result;
+        playing = true;
+        Q_EMIT started(path);
     }
     void stop() override { playing = false; }
     bool isPlaying() const override { return playing; }

@@ -94,7 +94,7 @@ JmaObservedStationLayers::JmaObservedStationLayers(const MapLayerContext& contex
         settingsProvider, this, [](const Settings& settings) { return settings.showStationLayer; },
         [this](const auto&) { rebuild(); });
     scope.listen(jmaObservedIntensityProvider, this, [this](const auto&) { rebuild(); });
-    scope.listen(earthquakeProvider, this, [this](const auto&) { rebuild(); });
+    scope.listenSelect(earthquakeProvider, this, activeEewsOf, [this](const auto&) { rebuild(); });
     connect(&context.controller, &MapController::cameraChanged, this, [this] { rebuild(); });
     rebuild();
 }

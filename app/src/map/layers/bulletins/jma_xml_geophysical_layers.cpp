@@ -12,7 +12,7 @@ JmaXmlGeophysicalLayers::JmaXmlGeophysicalLayers(const MapLayerContext& context)
     : MapLayerView(context, MapSlot::JmaXmlGeophysical) {
     ProviderScope& scope = context.scope;
     scope.listen(jmaXmlReportsProvider, this, [this](const auto&) { rebuild(); });
-    scope.listen(earthquakeProvider, this, [this](const auto&) { rebuild(); });
+    scope.listenSelect(earthquakeProvider, this, activeEewsOf, [this](const auto&) { rebuild(); });
     rebuild();
 }
 

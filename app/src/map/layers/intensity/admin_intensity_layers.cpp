@@ -90,7 +90,8 @@ AdminIntensityLayers::AdminIntensityLayers(const MapLayerContext& context,
     ensureForecast();
     watchLoad(m_regionsLoad, m_geodata.ensureAdminLoaded());
     connect(&m_geodata, &StaticLayers::changed, this, &AdminIntensityLayers::rebuild);
-    context.scope.listen(earthquakeProvider, this, [this](const auto&) { rebuild(); });
+    context.scope.listenSelect(earthquakeProvider, this, activeEewsOf,
+                               [this](const auto&) { rebuild(); });
     connect(&context.controller, &MapController::cameraChanged, this,
             &AdminIntensityLayers::rebuild);
     rebuild();

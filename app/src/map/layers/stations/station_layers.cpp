@@ -105,7 +105,13 @@ StationLayers::StationLayers(const MapLayerContext& context)
             return std::pair(settings.showStationLayer, settings.hideStationOnEew);
         },
         [this](const auto&) { rebuild(); });
-    scope.listen(earthquakeProvider, this, [this](const auto&) { rebuild(); });
+    // The dots hide while a warning is active; the events and tsunami alerts concern them not.
+    scope.listenSelect(
+        earthquakeProvider, this,
+        [](const EarthquakeSnapshot& snapshot) {
+            return std::pair(snapshot.stations, snapshot.activeEews);
+        },
+        [this](const auto&) { rebuild(); });
     connect(&context.controller, &MapController::cameraChanged, this, [this] { rebuild(); });
     rebuild();
 }
