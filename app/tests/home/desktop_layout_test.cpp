@@ -16,7 +16,7 @@
 #include "ui/layout/desktop_pages.h"
 #include "ui/layout/desktop_sidebar.h"
 #include "ui/layout/nav_rail.h"
-#include "ui/pages/moment_tensor_panel.h"
+#include "ui/moment_tensor/moment_tensor_pages.h"
 #include "ui/text_layout/clamped_text.h"
 #include "ui/top_bar/desktop_top_bar.h"
 #include "ui/tsunami/tsunami_panel.h"

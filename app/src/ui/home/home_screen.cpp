@@ -77,7 +77,7 @@ HomeScreen::HomeScreen(ProviderScope& scope, HomeServices services, QWidget* par
         new DesktopSidebar(scope.read(clockProvider).get(),
                            {.collapse = [this] { m_state->setSidebarHidden(true); },
                             .pick = [this](const EarthquakeEvent& event) { centreOn(event); },
-                            .momentTensors = [this] { return m_state->momentTensors(); }},
+                            .momentTensors = [this] { return momentTensorInputs(); }},
                            this);
     body->addWidget(m_sidebar);
     m_column->addLayout(body, 1);

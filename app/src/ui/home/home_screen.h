@@ -13,6 +13,7 @@
 
 #include "models/earthquake_event.h"
 #include "session/home_services.h"
+#include "ui/moment_tensor/moment_tensor_pages.h"
 
 class QHBoxLayout;
 class QVBoxLayout;
@@ -74,6 +75,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // What the moment-tensor views are built on; none once the state has no service.
+    std::optional<MomentTensorViewInputs> momentTensorInputs();
     struct TopBarKey {
         int page = 0;
         QString language;

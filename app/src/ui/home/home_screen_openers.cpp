@@ -3,6 +3,7 @@
 #include <coroutine>
 
 #include "async/unawaited_task.h"
+#include "map/geodata_providers.h"
 #include "session/home_screen_state.h"
 #include "state/clock_provider.h"
 #include "state/settings_provider.h"
@@ -12,6 +13,7 @@
 #include "ui/home/home_screen.h"
 #include "ui/layout/desktop_pages.h"
 // map_page.h's card accessors need the cards' classes.
+#include "ui/cenc/cenc_intensity_page.h"
 #include "ui/layout/page_stack.h"
 #include "ui/local_station/local_station_map_card.h"
 #include "ui/local_station/local_station_page.h"
@@ -19,9 +21,7 @@
 #include "ui/map_page/map_tools_sheet.h"
 #include "ui/menu/menu_page.h"
 #include "ui/notifications/notification_center_page.h"
-#include "ui/pages/cenc_intensity_page.h"
 #include "ui/pages/gated_page.h"
-#include "ui/pages/moment_tensor_page.h"
 #include "ui/shindo/shindo_legend.h"
 #include "ui/shindo/shindo_ranking.h"
 
@@ -135,24 +135,34 @@ void HomeScreen::openCencIntensityPage() {
         return;
     }
     pushGated(QStringLiteral("cencIntensity"), QStringLiteral("cencList"),
-              [] { return std::make_unique<CencIntensityPage>(); });
+              [&scope = m_scope] { return std::make_unique<CencIntensityPage>(scope); });
 }
 
 void HomeScreen::openMomentTensorPage() {
     if (!m_scope.watch(cloudProvider)->policy.allows(QStringLiteral("momentTensor")) ||
-        m_state->momentTensors() == nullptr) {
+        !momentTensorInputs()) {
         return;
     }
-    pushGated(QStringLiteral("momentTensor"), std::nullopt,
-              [state = QPointer<HomeScreenState>(m_state),
-               close = popperOf(*this)]() -> std::unique_ptr<QWidget> {
-                  MomentTensorService* service = state ? state->momentTensors() : nullptr;
-                  if (service == nullptr) {
-                      // The home screen has gone; the page has nothing left to show.
-                      return std::make_unique<QWidget>();
-                  }
-                  return std::make_unique<MomentTensorPage>(*service, close);
-              });
+    pushGated(
+        QStringLiteral("momentTensor"), std::nullopt,
+        [home = QPointer<HomeScreen>(this), close = popperOf(*this)]() -> std::unique_ptr<QWidget> {
+            const std::optional<MomentTensorViewInputs> inputs =
+                home ? home->momentTensorInputs() : std::nullopt;
+            if (!inputs) {
+                // The home screen has gone; the page has nothing left to show.
+                return std::make_unique<QWidget>();
+            }
+            return std::make_unique<MomentTensorPage>(*inputs, close);
+        });
+}
+
+std::optional<MomentTensorViewInputs> HomeScreen::momentTensorInputs() {
+    MomentTensorService* service = m_state->momentTensors();
+    if (service == nullptr) {
+        return std::nullopt;
+    }
+    return MomentTensorViewInputs{*service, m_scope.read(epicenterRegionsProvider).get(),
+                                  m_scope.read(clockProvider).get()};
 }
 
 void HomeScreen::showMapTools() {

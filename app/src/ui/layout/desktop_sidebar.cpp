@@ -5,7 +5,7 @@
 #include "ui/eew/eew_panel.h"
 #include "ui/events/event_panel.h"
 #include "ui/layout/desktop_pages.h"
-#include "ui/pages/moment_tensor_panel.h"
+#include "ui/moment_tensor/moment_tensor_pages.h"
 
 namespace varnek {
 
@@ -22,10 +22,10 @@ void DesktopSidebar::showFor(int page, const QList<EarthquakeEvent>& active,
     setFixedWidth(width);
     const bool resized = std::exchange(m_width, width) != width;
     if (page == desktop_pages::kMomentTensor) {
-        MomentTensorService* service = m_actions.momentTensors();
-        if (m_content != Content::momentTensor && service != nullptr) {
+        const std::optional<MomentTensorViewInputs> inputs = m_actions.momentTensors();
+        if (m_content != Content::momentTensor && inputs) {
             replace(Content::momentTensor,
-                    new MomentTensorPanel(*service, desktop_pages::kWideSidebar, this));
+                    new MomentTensorPanel(*inputs, desktop_pages::kWideSidebar, this));
         }
         return;
     }

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 #include "models/earthquake_event.h"
 
@@ -12,8 +13,7 @@ namespace varnek {
 class Clock;
 class EewPanel;
 class EventPanel;
-class MomentTensorPanel;
-class MomentTensorService;
+struct MomentTensorViewInputs;
 
 // The right-hand column of the desktop window: the moment-tensor panel on its page, else the
 // early-warning panel while a warning is active, else the earthquake list. The panel shown is
@@ -27,7 +27,8 @@ public:
     struct Actions {
         std::function<void()> collapse;
         std::function<void(const EarthquakeEvent&)> pick;
-        std::function<MomentTensorService*()> momentTensors;
+        // None once the home screen has no moment-tensor service.
+        std::function<std::optional<MomentTensorViewInputs>()> momentTensors;
     };
 
     DesktopSidebar(Clock& clock, Actions actions, QWidget* parent = nullptr);

@@ -1,12 +1,11 @@
 #include <QDialog>
 #include <QVBoxLayout>
 
-#include "map/geodata_providers.h"
 #include "map/map_layer_view.h"
 #include "map/map_pages.h"
 #include "models/station.h"
+#include "ui/cenc/cenc_intensity_map_page.h"
 #include "ui/gate/cloud_feature_gate.h"
-#include "ui/pages/cenc_intensity_map_page.h"
 #include "ui/pages/gated_page.h"
 #include "ui/station_waveform/station_waveform_window.h"
 
@@ -25,7 +24,7 @@ public:
     }
 
     std::unique_ptr<QWidget> cencIntensityPage(const CencEvent& event) override {
-        return makeCencIntensityMapPage(event, m_scope.read(epicenterRegionsProvider).get());
+        return makeCencIntensityMapPage(m_scope, event);
     }
 
     QDialog* openWaveformDialog(QWidget& parent, const Station& station) override {

@@ -26,11 +26,17 @@ void IconButton::setBadge(const QString& badge) {
     update();
 }
 
+void IconButton::setInk(const QColor& ink) {
+    m_ink = ink;
+    update();
+}
+
 void IconButton::paintEvent(QPaintEvent*) {
     const auto theme = viewTheme(*this);
     QPainter painter(this);
     paintInteraction(painter, QRectF(rect()).adjusted(2, 2, -2, -2), 10);
-    material_icons::paint(painter, QRectF(rect()), m_icon, 22, theme->colors.onSurfaceVariant);
+    material_icons::paint(painter, QRectF(rect()), m_icon, 22,
+                          m_ink.value_or(theme->colors.onSurfaceVariant));
     if (m_badge.isEmpty()) {
         return;
     }

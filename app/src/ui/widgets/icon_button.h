@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
+
+#include <optional>
 
 #include "ui/widgets/pressable.h"
 
@@ -19,6 +22,9 @@ public:
     const QString& icon() const { return m_icon; }
     void setIcon(const QString& icon);
     const QString& badge() const { return m_badge; }
+    // The icon's colour where the button stands on another surface than the page's (a band in
+    // the inverse surface colour); the theme's secondary text colour unless set.
+    void setInk(const QColor& ink);
     void setBadge(const QString& badge);
 
 protected:
@@ -27,6 +33,7 @@ protected:
 private:
     QString m_icon;
     QString m_badge;
+    std::optional<QColor> m_ink;
 };
 
 }  // namespace varnek

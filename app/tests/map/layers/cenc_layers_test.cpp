@@ -27,7 +27,7 @@
 #include "support/fakes/fake_cloud_account.h"
 #include "ui/gate/cloud_feature_gate.h"
 #include "ui/layout/page_stack.h"
-#include "ui/pages/cenc_intensity_map_page.h"
+#include "ui/cenc/cenc_intensity_map_page.h"
 
 namespace varnek {
 namespace {
