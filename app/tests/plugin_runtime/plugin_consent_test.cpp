@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <filesystem>
 
 #include "plugins/runtime/plugin_consent.h"
+#include "plugins/runtime/plugin_consent_file.h"
 #include "support/qt_printers.h"
+#include "support/task_wait.h"
 
 namespace varnek {
 namespace {
@@ -89,6 +97,33 @@ TEST(PluginConsent, ReadsBackWhatItWritesAndNothingElse) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(PluginConsentData::decode(QByteArray(text)).allows(agreed));
     }
+}
+
+TEST(PluginConsent, FileIsTheOwnersAloneAndNeverWrittenThroughALink) {
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("plugins"));
+    const QString path = plugin_consent_file::pathIn(root);
+    EXPECT_EQ(testing::settle(plugin_consent_file::read(path)), PluginConsentData{})
+        << "no file agrees to nothing";
+
+    // A link planted where the record goes is replaced, and what it pointed to stays.
+    const QString outside = dir.filePath(QStringLiteral("outside.json"));
+    QFile target(outside);
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.write("theirs");
+    target.close();
+    ASSERT_TRUE(QDir().mkpath(root));
+    ASSERT_TRUE(QFile::link(outside, path));
+
+    const PluginConsentData consent =
+        PluginConsentData{}.granting(manifestOf(R"({"alerts": true})", kFile));
+    EXPECT_EQ(testing::settle(plugin_consent_file::write(path, consent)), std::nullopt);
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(std::filesystem::status(QFile::encodeName(path).toStdString()).permissions(),
+              std::filesystem::perms(0600));
+    EXPECT_EQ(testing::settle(plugin_consent_file::read(path)), consent);
+    ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+    EXPECT_EQ(target.readAll(), "theirs");
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 
 #include "plugins/package/plugin_package.h"
-#include "support/plugins/package_archives.h"
 #include "plugins/runtime/plugin_discovery.h"
+#include "support/plugins/package_archives.h"
 #include "support/qt_printers.h"
 #include "support/task_wait.h"
 
