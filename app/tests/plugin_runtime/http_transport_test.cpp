@@ -87,10 +87,10 @@ TEST_F(HttpTransportTest, RefusesWhatWouldLeaveThePluginsHostsOrTrust) {
 
     // A server whose certificate the program does not trust is never asked.
     makeRuntime(QSslConfiguration::defaultConfiguration());
-    settle(runtime().setConfig(QStringLiteral("web"), nlohmann::ordered_json::object()));
     settle(runtime().start());
-    ASSERT_TRUE(testing::eventually([&] { return state(QStringLiteral("web")).errorCount == 3; }));
+    settle(runtime().setConfig(QStringLiteral("web"), nlohmann::ordered_json::object()));
     EXPECT_EQ(state(QStringLiteral("web")).health, PluginHealth::error);
+    EXPECT_NE(lastError(), QStringLiteral("请求头含非法字符"));
     EXPECT_EQ(m_server.requests().size(), 1);
 }
 

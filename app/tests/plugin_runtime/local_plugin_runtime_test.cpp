@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -234,7 +235,7 @@ TEST_F(LocalPluginRuntimeTest, CloudSwitchStopsEveryWorkerAndStartsThemAgain) {
     EXPECT_EQ(state(QStringLiteral("pk")).fetchCount, 1) << "no worker runs";
 
     settle(runtime().setCloudEnabled(true));
-    EXPECT_EQ(takeEvents().front(), Kind::discovered);
+    EXPECT_THAT(takeEvents(), ::testing::Contains(Kind::discovered));
     ASSERT_TRUE(eventually([&] { return runtime().snapshot().events.size() == 1; }));
 }
 

@@ -309,7 +309,7 @@ QCoro::Task<void> LocalPluginRuntime::grantConsent(QString id) {
         throw std::runtime_error(failure->toStdString());
     }
     if (alive && stateOf(id).enabled) {
-        co_await startWorker(plugin);
+        co_await startWorkerRecorded(plugin);
         rebuildSnapshot();
         emitEvent(PluginRuntimeEventKind::toggled, id);
     }
@@ -317,7 +317,12 @@ QCoro::Task<void> LocalPluginRuntime::grantConsent(QString id) {
 
 QCoro::Task<void> LocalPluginRuntime::dispose() {
     m_disposed = true;
+    const AliveGuard alive(this);
     co_await stopAllWorkers();
+    if (alive && m_started) {
+        // Waits for the writes the workers' last reports started, too.
+        co_await writeStore();
+    }
 }
 
 const InstalledPlugin& LocalPluginRuntime::byId(const QString& id) const {

@@ -66,9 +66,11 @@ public:
     // Consent: whether the plugin asks for something only the user may grant (a program, alerts)
     // that the user has not granted to exactly this manifest.
     bool needsConsent(const QString& id) const;
-    // The user agreed on the plugin page: kept, and the plugin restarted when it is on.
+    // The user agreed on the plugin page: kept, and the plugin restarted when it is on (a start
+    // that fails becomes the plugin's error).
     QCoro::Task<void> grantConsent(QString id);
 
+    // Stops every worker; nothing is announced afterwards.
     QCoro::Task<void> dispose();
 
 private:

@@ -17,10 +17,6 @@ namespace {
 const QString kUnsafePath = QStringLiteral("transport.file 路径不安全");
 const QString kTooLarge = QStringLiteral("数据文件超过 1 MB 上限");
 
-bool liesIn(const QString& realPath, const QString& realFolder) {
-    return !realFolder.isEmpty() && realPath.startsWith(realFolder + u'/');
-}
-
 PluginPayload readNow(const QString& pluginFolder, const QString& relativePath) {
     if (PluginManifest::isUnsafeRelativePath(relativePath)) {
         throw PluginTransportError(kUnsafePath);
@@ -56,6 +52,10 @@ PluginPayload readNow(const QString& pluginFolder, const QString& relativePath) 
 }
 
 }  // namespace
+
+bool liesIn(const QString& realPath, const QString& realFolder) {
+    return !realFolder.isEmpty() && realPath.startsWith(realFolder + u'/');
+}
 
 QCoro::Task<PluginPayload> read(QString pluginFolder, QString relativePath) {
     const QFuture<worker::Outcome<PluginPayload>> reading =

@@ -14,4 +14,7 @@ namespace varnek::plugin_file_source {
 // 1 MiB or text that is no UTF-8.
 QCoro::Task<PluginPayload> read(QString pluginFolder, QString relativePath);
 
+// Whether a real path (links resolved) lies inside a real folder.
+bool liesIn(const QString& realPath, const QString& realFolder);
+
 }  // namespace varnek::plugin_file_source

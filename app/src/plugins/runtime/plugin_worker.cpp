@@ -11,6 +11,7 @@
 #include "net/http_client.h"
 #include "plugins/runtime/plugin_file_source.h"
 #include "plugins/runtime/plugin_http_source.h"
+#include "plugins/runtime/plugin_process_source.h"
 #include "plugins/runtime/plugin_template.h"
 
 namespace varnek {
@@ -36,8 +37,7 @@ qint64 PluginWorker::pollPeriodMs(qint64 intervalSeconds) {
 
 QCoro::Task<void> PluginWorker::start() {
     const PluginTransport& transport = m_plugin.manifest.transport;
-    if (transport.type == PluginTransportType::websocket ||
-        transport.type == PluginTransportType::process) {
+    if (transport.type == PluginTransportType::websocket) {
         throw PluginTransportError(
             QStringLiteral("此版本尚不支持 %1 数据源").arg(id(transport.type)));
     }
@@ -45,7 +45,11 @@ QCoro::Task<void> PluginWorker::start() {
         m_http = m_makeHttpClient();
     }
     const AliveGuard alive(this);
-    co_await pollOnce();
+    if (transport.type == PluginTransportType::process) {
+        co_await startProcess();
+    } else {
+        co_await pollOnce();
+    }
     if (!alive || m_disposed) {
         co_return;
     }
@@ -65,6 +69,10 @@ void PluginWorker::startPoll() {
 
 QCoro::Task<void> PluginWorker::pollOnce() {
     if (m_disposed) {
+        co_return;
+    }
+    if (m_process) {
+        m_process->tick();
         co_return;
     }
     const AliveGuard alive(this);
@@ -107,6 +115,48 @@ QCoro::Task<PluginPayload> PluginWorker::fetch() {
                                                  m_plugin.manifest.permissions);
 }
 
+QCoro::Task<void> PluginWorker::startProcess() {
+    const PluginTransport& transport = m_plugin.manifest.transport;
+    const QString command = expand(transport.command.value_or(QString())).trimmed();
+    if (command.isEmpty()) {
+        throw PluginTransportError(QStringLiteral("transport.command 为空"));
+    }
+    const QString program = PluginProcessSource::resolveProgram(command, m_plugin.directory);
+    QStringList arguments;
+    for (const QString& argument : transport.args) {
+        arguments.append(expand(argument));
+    }
+    const auto reportError = [this](const QString& text) {
+        if (!m_disposed) {
+            m_reports.onWorkerError(m_id, text);
+        }
+    };
+    m_process = std::make_unique<PluginProcessSource>(PluginProcessSource::Handlers{
+        .line = [this](const QString& line) { takeProcessLine(line); },
+        .warning =
+            [this](const QString& line) {
+                if (!m_disposed) {
+                    m_reports.onWorkerLog(m_id, {PluginLogLevel::warning, line});
+                }
+            },
+        .failure = reportError,
+        .stopped = reportError,
+    });
+    co_await m_process->start(program, arguments, m_plugin.directory);
+}
+
+void PluginWorker::takeProcessLine(const QString& line) {
+    if (m_disposed) {
+        return;
+    }
+    if (m_floodGuard.floods(m_clock.monotonicMs())) {
+        m_process->kill();
+        m_reports.onWorkerError(m_id, QStringLiteral("插件输出过多，已停止"));
+        return;
+    }
+    consume(line, line.size());
+}
+
 void PluginWorker::consume(const QString& text, qint64 size) {
     if (m_disposed) {
         return;
@@ -132,10 +182,12 @@ void PluginWorker::apply(const PluginMessage& message) {
 QCoro::Task<void> PluginWorker::dispose() {
     m_disposed = true;
     m_pollTimer.reset();
+    if (m_process) {
+        co_await m_process->stop();
+    }
     if (m_http) {
         m_http->close();
     }
-    co_return;
 }
 
 QString PluginWorker::expand(const QString& text) const {

@@ -9,6 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "plugins/runtime/plugin_flood_guard.h"
 #include "plugins/runtime/plugin_item_lists.h"
 #include "plugins/runtime/plugin_payload.h"
 #include "plugins/state/installed_plugin.h"
@@ -18,6 +19,7 @@ namespace varnek {
 class Clock;
 class ClockTimer;
 class HttpClient;
+class PluginProcessSource;
 
 // Where a worker reports: every parsed payload, every failure and every log line.
 class PluginWorkerReports {
@@ -64,6 +66,9 @@ public:
 private:
     void startPoll();
     QCoro::Task<PluginPayload> fetch();
+    QCoro::Task<void> startProcess();
+    // A line of the program's output; a flood stops the program.
+    void takeProcessLine(const QString& line);
     // Parses a payload and hands it on; a payload of problems only is the plugin's error.
     void consume(const QString& text, qint64 size);
     QString expand(const QString& text) const;
@@ -75,6 +80,8 @@ private:
     HttpClientFactory m_makeHttpClient;
     std::unique_ptr<HttpClient> m_http;
     std::unique_ptr<ClockTimer> m_pollTimer;
+    std::unique_ptr<PluginProcessSource> m_process;
+    PluginFloodGuard m_floodGuard;
     PluginItemLists m_items;
     bool m_disposed = false;
     // Polls overlap; one that completes after a later one was applied is stale.
