@@ -9,7 +9,7 @@
 #include <zlib.h>
 
 #include "plugins/package/plugin_package.h"
-#include "plugins/package_archives.h"
+#include "support/plugins/package_archives.h"
 #include "support/qt_printers.h"
 
 namespace varnek {

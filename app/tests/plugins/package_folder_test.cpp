@@ -13,7 +13,7 @@
 
 #include "plugins/package/package_folder.h"
 #include "plugins/package/plugin_package.h"
-#include "plugins/package_archives.h"
+#include "support/plugins/package_archives.h"
 #include "support/qt_printers.h"
 #include "support/task_wait.h"
 #include "support/virtual_clock.h"

@@ -6,7 +6,7 @@
 
 #include "io/format_error.h"
 #include "plugins/package/plugin_package.h"
-#include "plugins/package_archives.h"
+#include "support/plugins/package_archives.h"
 #include "support/qt_printers.h"
 
 namespace varnek {

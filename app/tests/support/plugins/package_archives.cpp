@@ -1,4 +1,4 @@
-#include "plugins/package_archives.h"
+#include "support/plugins/package_archives.h"
 
 #include <QtEndian>
 

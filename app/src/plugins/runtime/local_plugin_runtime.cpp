@@ -1,0 +1,527 @@
+#include "plugins/runtime/local_plugin_runtime.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "async/alive_guard.h"
+#include "async/operation_chain.h"
+#include "async/unawaited_task.h"
+#include "clock/clock.h"
+#include "plugins/package/plugin_package.h"
+#include "plugins/runtime/plugin_consent_file.h"
+#include "plugins/runtime/plugin_discovery.h"
+#include "plugins/state/plugin_store_file.h"
+
+namespace varnek {
+
+namespace {
+
+const QString kPackageSuffix = QStringLiteral(".vke");
+const QString kConsentNeeded = QStringLiteral("需要在插件页允许后才能运行");
+
+// A state error of the runtime's callers: an id that no installed plugin has.
+class PluginStateError : public std::runtime_error {
+public:
+    explicit PluginStateError(const QString& text) : std::runtime_error(text.toStdString()) {}
+};
+
+template <class Item>
+void appendSourced(QList<SourcedItem<Item>>& into, const QList<Item>& items, const QString& id,
+                   const QString& name, bool alert) {
+    for (const Item& item : items) {
+        into.append({id, name, item, item.id, alert});
+    }
+}
+
+// Plugin folders are small; removing them on the loop keeps the order of operations plain.
+void removeFolder(const QString& path) {
+    if (QFileInfo(path).isSymLink()) {
+        QFile::remove(path);  // the link, never what it points to
+    } else {
+        QDir(path).removeRecursively();
+    }
+}
+
+}  // namespace
+
+LocalPluginRuntime::LocalPluginRuntime(RootFolder root, Clock& clock,
+                                       PluginWorker::HttpClientFactory makeHttpClient)
+    : m_root(std::move(root)),
+      m_clock(clock),
+      m_makeHttpClient(std::move(makeHttpClient)),
+      m_folderOperations(OperationChain::create()),
+      m_snapshot(std::make_shared<const PluginSnapshot>()) {}
+
+LocalPluginRuntime::~LocalPluginRuntime() = default;
+
+PluginState LocalPluginRuntime::stateOf(const QString& id) const {
+    if (std::optional<PluginState> state = m_states.valueAt(id)) {
+        return *state;
+    }
+    PluginState fresh;
+    fresh.id = id;
+    return fresh;
+}
+
+QCoro::Task<void> LocalPluginRuntime::start() {
+    co_await m_folderOperations->run<void>([this] { return startNow(); });
+}
+
+QCoro::Task<void> LocalPluginRuntime::startNow() {
+    if (!m_cloudEnabled || m_disposed) {
+        co_return;
+    }
+    const AliveGuard alive(this);
+    const QString root = m_root();
+    std::filesystem::create_directories(QFile::encodeName(root).toStdString());
+    const QString storePath = plugin_store_file::pathIn(root);
+    if (QFileInfo::exists(storePath)) {
+        m_store = co_await plugin_store_file::read(storePath);
+        if (!alive) {
+            co_return;
+        }
+        if (!m_store.states.isEmpty() || !m_store.configs.isEmpty()) {
+            m_states = m_store.states;
+        }
+    }
+    m_consent = co_await plugin_consent_file::read(plugin_consent_file::pathIn(root));
+    if (!alive) {
+        co_return;
+    }
+    co_await discoverNow();
+    if (!alive) {
+        co_return;
+    }
+    m_started = true;
+    for (const InstalledPlugin& plugin : m_plugins) {
+        if (stateOf(plugin.manifest.id).enabled) {
+            startUnawaited(QStringLiteral("plugin start"), startWorkerRecorded(plugin));
+        }
+    }
+    emitEvent(PluginRuntimeEventKind::discovered);
+}
+
+QCoro::Task<void> LocalPluginRuntime::setCloudEnabled(bool enabled) {
+    if (enabled == m_cloudEnabled) {
+        co_return;
+    }
+    m_cloudEnabled = enabled;
+    if (enabled) {
+        co_await start();
+        co_return;
+    }
+    const AliveGuard alive(this);
+    co_await stopAllWorkers();
+    if (!alive) {
+        co_return;
+    }
+    m_snapshot = std::make_shared<const PluginSnapshot>();
+    emitEvent(PluginRuntimeEventKind::reloaded);
+}
+
+QCoro::Task<void> LocalPluginRuntime::discover() {
+    co_await m_folderOperations->run<void>([this] { return discoverNow(); });
+}
+
+QCoro::Task<void> LocalPluginRuntime::discoverNow() {
+    const AliveGuard alive(this);
+    const plugin_discovery::Discovery found =
+        co_await plugin_discovery::discover(m_root(), m_store);
+    if (!alive) {
+        co_return;
+    }
+    for (const plugin_discovery::RejectedManifest& rejected : found.rejected) {
+        setState(rejected.stateKey, {.health = PluginHealth::error,
+                                     .lastError = rejected.errors,
+                                     .errorCount = stateOf(rejected.stateKey).errorCount + 1});
+    }
+    m_plugins = found.plugins;
+    pruneStates();
+    co_await writeStore();
+}
+
+QCoro::Task<InstalledPlugin> LocalPluginRuntime::installPackage(QString packageFile) {
+    co_return co_await m_folderOperations->run<InstalledPlugin>(
+        [this, packageFile]() -> QCoro::Task<InstalledPlugin> {
+            const AliveGuard alive(this);
+            const QString root = m_root();
+            const PluginPackage package = co_await PluginPackage::fromFile(packageFile);
+            co_await package.extractTo(root);
+            const QString id = package.manifest.id;
+            const QString kept = QDir(root).filePath(id + kPackageSuffix);
+            if (packageFile != kept) {
+                QFile::remove(kept);
+                if (!QFile::copy(packageFile, kept)) {
+                    throw std::filesystem::filesystem_error(
+                        "cannot copy the package into the plugin folder",
+                        QFile::encodeName(kept).toStdString(),
+                        std::make_error_code(std::errc::io_error));
+                }
+            }
+            if (!alive) {
+                throw std::runtime_error("the plugin runtime has ended");
+            }
+            co_await discoverNow();
+            const InstalledPlugin installed = byId(id);
+            co_await setEnabledNow(id, true);
+            emitEvent(PluginRuntimeEventKind::installed, id);
+            co_return installed;
+        });
+}
+
+QCoro::Task<void> LocalPluginRuntime::uninstall(QString id) {
+    co_await m_folderOperations->run<void>([this, id]() -> QCoro::Task<void> {
+        const AliveGuard alive(this);
+        co_await stopWorker(id);
+        const InstalledPlugin plugin = byId(id);
+        removeFolder(plugin.directory);
+        if (plugin.packagePath) {
+            QFile::remove(*plugin.packagePath);
+        }
+        QFile::remove(QDir(m_root()).filePath(id + kPackageSuffix));
+        m_plugins.removeIf([&](const InstalledPlugin& p) { return p.manifest.id == id; });
+        m_states.remove(id);
+        m_store.states.remove(id);
+        m_store.configs.remove(id);
+        if (m_consent.fingerprints.contains(id)) {
+            m_consent = m_consent.revoking(id);
+            co_await plugin_consent_file::write(plugin_consent_file::pathIn(m_root()), m_consent);
+        }
+        rebuildSnapshot();
+        co_await writeStore();
+        if (alive) {
+            emitEvent(PluginRuntimeEventKind::removed, id);
+        }
+    });
+}
+
+QCoro::Task<QString> LocalPluginRuntime::exportPackage(QString id) {
+    co_return co_await m_folderOperations->run<QString>([this, id]() -> QCoro::Task<QString> {
+        const InstalledPlugin plugin = byId(id);
+        const QString root = m_root();
+        const QByteArray bytes = PluginPackage::packDirectory(plugin.directory, m_clock);
+        std::filesystem::create_directories(QFile::encodeName(root).toStdString());
+        const QString path = QDir(root).filePath(id + kPackageSuffix);
+        QFile::remove(path);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+            !file.flush()) {
+            throw std::filesystem::filesystem_error("cannot write the package",
+                                                    QFile::encodeName(path).toStdString(),
+                                                    std::make_error_code(std::errc::io_error));
+        }
+        co_return path;
+    });
+}
+
+QCoro::Task<void> LocalPluginRuntime::reload() {
+    co_await m_folderOperations->run<void>([this]() -> QCoro::Task<void> {
+        const AliveGuard alive(this);
+        co_await stopAllWorkers();
+        co_await discoverNow();
+        if (!alive) {
+            co_return;
+        }
+        const QList<InstalledPlugin> plugins = m_plugins;
+        for (const InstalledPlugin& plugin : plugins) {
+            if (stateOf(plugin.manifest.id).enabled) {
+                co_await startWorker(plugin);
+            }
+        }
+        emitEvent(PluginRuntimeEventKind::reloaded);
+    });
+}
+
+QCoro::Task<void> LocalPluginRuntime::refresh(QString id) {
+    const auto found = m_workers.find(id);
+    if (found != m_workers.end()) {
+        co_await found->second->pollOnce();
+    }
+}
+
+QCoro::Task<void> LocalPluginRuntime::setEnabled(QString id, bool enabled) {
+    co_await setEnabledNow(std::move(id), enabled);
+}
+
+QCoro::Task<void> LocalPluginRuntime::setEnabledNow(QString id, bool enabled) {
+    const InstalledPlugin plugin = byId(id);
+    const AliveGuard alive(this);
+    setState(id, {.enabled = enabled,
+                  .health = enabled ? PluginHealth::starting : PluginHealth::disabled,
+                  .message = enabled ? QStringLiteral("正在启动") : QStringLiteral("已停用"),
+                  .clearError = true});
+    co_await writeStore();
+    if (!alive) {
+        co_return;
+    }
+    if (enabled) {
+        co_await startWorker(plugin);
+    } else {
+        co_await stopWorker(id);
+        rebuildSnapshot();
+    }
+    if (alive) {
+        emitEvent(PluginRuntimeEventKind::toggled, id);
+    }
+}
+
+QCoro::Task<void> LocalPluginRuntime::setConfig(QString id, nlohmann::ordered_json values) {
+    const auto found = std::find_if(m_plugins.cbegin(), m_plugins.cend(),
+                                    [&](const InstalledPlugin& p) { return p.manifest.id == id; });
+    if (found == m_plugins.cend()) {
+        co_return;
+    }
+    const AliveGuard alive(this);
+    const InstalledPlugin configured = found->copyWith(values);
+    m_plugins.replace(found - m_plugins.cbegin(), configured);
+    m_store.configs.insert(id, values);
+    co_await writeStore();
+    if (!alive) {
+        co_return;
+    }
+    if (stateOf(id).enabled) {
+        co_await stopWorker(id);
+        co_await startWorker(configured);
+    }
+    if (alive) {
+        emitEvent(PluginRuntimeEventKind::configChanged, id);
+    }
+}
+
+bool LocalPluginRuntime::needsConsent(const QString& id) const {
+    const auto found = std::find_if(m_plugins.cbegin(), m_plugins.cend(),
+                                    [&](const InstalledPlugin& p) { return p.manifest.id == id; });
+    return found != m_plugins.cend() && !m_consent.allows(found->manifest);
+}
+
+QCoro::Task<void> LocalPluginRuntime::grantConsent(QString id) {
+    const InstalledPlugin plugin = byId(id);
+    const AliveGuard alive(this);
+    m_consent = m_consent.granting(plugin.manifest);
+    if (const std::optional<QString> failure =
+            co_await plugin_consent_file::write(plugin_consent_file::pathIn(m_root()), m_consent)) {
+        throw std::runtime_error(failure->toStdString());
+    }
+    if (alive && stateOf(id).enabled) {
+        co_await startWorkerRecorded(plugin);
+        rebuildSnapshot();
+        emitEvent(PluginRuntimeEventKind::toggled, id);
+    }
+}
+
+QCoro::Task<void> LocalPluginRuntime::dispose() {
+    m_disposed = true;
+    const AliveGuard alive(this);
+    co_await stopAllWorkers();
+    if (alive && m_started) {
+        // Waits for the writes the workers' last reports started, too.
+        co_await writeStore();
+    }
+}
+
+const InstalledPlugin& LocalPluginRuntime::byId(const QString& id) const {
+    for (const InstalledPlugin& plugin : m_plugins) {
+        if (plugin.manifest.id == id) {
+            return plugin;
+        }
+    }
+    throw PluginStateError(QStringLiteral("插件不存在：") + id);
+}
+
+QCoro::Task<void> LocalPluginRuntime::startWorker(InstalledPlugin plugin) {
+    const QString id = plugin.manifest.id;
+    const AliveGuard alive(this);
+    co_await stopWorker(id);
+    if (!alive || !m_cloudEnabled || m_disposed) {
+        co_return;
+    }
+    // A package grants itself its program: it runs only once the user agreed to exactly it.
+    if (plugin.manifest.transport.type == PluginTransportType::process &&
+        !m_consent.allows(plugin.manifest)) {
+        setState(id, {.health = PluginHealth::error,
+                      .lastError = kConsentNeeded,
+                      .message = kConsentNeeded,
+                      .errorCount = stateOf(id).errorCount + 1});
+        co_return;
+    }
+    auto worker = std::make_unique<PluginWorker>(
+        std::move(plugin), static_cast<PluginWorkerReports&>(*this), m_clock, m_makeHttpClient);
+    PluginWorker* const started = worker.get();
+    m_workers[id] = std::move(worker);
+    m_workerOrder.removeAll(id);
+    m_workerOrder.append(id);
+    co_await started->start();
+}
+
+QCoro::Task<void> LocalPluginRuntime::startWorkerRecorded(InstalledPlugin plugin) {
+    const QString id = plugin.manifest.id;
+    const AliveGuard alive(this);
+    try {
+        co_await startWorker(std::move(plugin));
+    } catch (const std::exception& error) {
+        if (alive) {
+            onWorkerError(id, QString::fromUtf8(error.what()));
+        }
+    }
+}
+
+QCoro::Task<void> LocalPluginRuntime::stopWorker(QString id) {
+    const auto found = m_workers.find(id);
+    if (found == m_workers.end()) {
+        co_return;
+    }
+    std::unique_ptr<PluginWorker> worker = std::move(found->second);
+    m_workers.erase(found);
+    m_workerOrder.removeAll(id);
+    co_await worker->dispose();
+    // Its callbacks may still be on the stack.
+    worker.release()->deleteLater();
+}
+
+QCoro::Task<void> LocalPluginRuntime::stopAllWorkers() {
+    const QStringList ids = m_workerOrder;
+    for (const QString& id : ids) {
+        co_await stopWorker(id);
+    }
+}
+
+void LocalPluginRuntime::setState(const QString& id, const PluginState::Changes& changes) {
+    const PluginState changed = stateOf(id).copyWith(changes);
+    InsertionOrderedMap<PluginState> states = m_states;
+    states.insert(id, changed);
+    m_states = std::move(states);
+    m_store.states.insert(id, changed);
+    startStoreWrite();
+}
+
+void LocalPluginRuntime::pruneStates() {
+    QStringList installed;
+    for (const InstalledPlugin& plugin : m_plugins) {
+        installed.append(plugin.manifest.id);
+    }
+    const auto keepInstalled = [&](auto& map) {
+        for (const QString& id : QStringList(map.order)) {
+            if (!installed.contains(id)) {
+                map.remove(id);
+            }
+        }
+    };
+    keepInstalled(m_states);
+    keepInstalled(m_store.states);
+    keepInstalled(m_store.configs);
+}
+
+QCoro::Task<void> LocalPluginRuntime::writeStore() {
+    const QString root = m_root();
+    std::error_code ignored;
+    std::filesystem::create_directories(QFile::encodeName(root).toStdString(), ignored);
+    // A failed write is left for the next change to mend.
+    co_await plugin_store_file::write(plugin_store_file::pathIn(root), m_store);
+}
+
+void LocalPluginRuntime::startStoreWrite() {
+    startUnawaited(QStringLiteral("plugin store write"), writeStore());
+}
+
+void LocalPluginRuntime::onMessages(const QString& pluginId, const QList<PluginMessage>& messages,
+                                    qint64 payloadSize) {
+    const auto found = m_workers.find(pluginId);
+    if (found == m_workers.end() || m_disposed) {
+        return;
+    }
+    PluginWorker& worker = *found->second;
+    for (const PluginMessage& message : messages) {
+        worker.apply(message);
+    }
+    const PluginState state = stateOf(pluginId);
+    setState(pluginId,
+             {.health = PluginHealth::ok,
+              .lastUpdate = QDateTime::fromMSecsSinceEpoch(m_clock.nowMs()),
+              .message = QString::number(worker.items().countedItems()) + QStringLiteral(" 条数据"),
+              .payloadBytes = payloadSize,
+              .fetchCount = state.fetchCount + 1,
+              .clearError = true});
+    rebuildSnapshot();
+    emitEvent(PluginRuntimeEventKind::data, pluginId);
+}
+
+void LocalPluginRuntime::onWorkerError(const QString& pluginId, const QString& error) {
+    if (m_disposed) {
+        return;
+    }
+    setState(pluginId, {.health = PluginHealth::error,
+                        .lastError = error,
+                        .message = QStringLiteral("最近一次拉取失败"),
+                        .errorCount = stateOf(pluginId).errorCount + 1});
+    emitEvent(PluginRuntimeEventKind::error, pluginId);
+}
+
+void LocalPluginRuntime::onWorkerLog(const QString& pluginId, const PluginLogData& line) {
+    const std::optional<PluginState> state = m_states.valueAt(pluginId);
+    if (!state || m_disposed) {
+        return;
+    }
+    QList<PluginLogData> logs = state->logs;
+    logs.append(line);
+    if (logs.size() > kMaxLogLines) {
+        logs.remove(0, logs.size() - kMaxLogLines);
+    }
+    setState(pluginId, {.logs = std::move(logs)});
+}
+
+void LocalPluginRuntime::rebuildSnapshot() {
+    auto snapshot = std::make_shared<PluginSnapshot>();
+    for (const QString& id : m_workerOrder) {
+        const PluginWorker& worker = *m_workers.at(id);
+        if (!stateOf(id).enabled) {
+            continue;
+        }
+        const PluginManifest& manifest = worker.plugin().manifest;
+        const QString name = manifest.name.isEmpty() ? id : manifest.name;
+        // Alerts are the user's to grant, whatever the package says of itself.
+        const bool alert = manifest.permissions.alerts && m_consent.allows(manifest);
+        const PluginItemLists& items = worker.items();
+        if (manifest.has(PluginCapability::events)) {
+            appendSourced(snapshot->events, items.events, id, name, alert);
+        }
+        if (manifest.has(PluginCapability::stations)) {
+            appendSourced(snapshot->stations, items.stations, id, name, alert);
+        }
+        if (manifest.has(PluginCapability::overlay) && manifest.permissions.overlay) {
+            appendSourced(snapshot->overlays, items.overlays, id, name, false);
+        }
+        if (manifest.has(PluginCapability::cards)) {
+            appendSourced(snapshot->cards, items.cards, id, name, false);
+        }
+        if (manifest.has(PluginCapability::metrics)) {
+            appendSourced(snapshot->metrics, items.metrics, id, name, false);
+        }
+        if (manifest.has(PluginCapability::tiles)) {
+            appendSourced(snapshot->tiles, items.tiles, id, name, false);
+        }
+        if (manifest.has(PluginCapability::actions)) {
+            appendSourced(snapshot->actions, items.actions, id, name, false);
+        }
+        if (manifest.has(PluginCapability::notifications)) {
+            appendSourced(snapshot->notifications, items.notifications, id, name, false);
+        }
+    }
+    std::stable_sort(
+        snapshot->cards.begin(), snapshot->cards.end(),
+        [](const auto& a, const auto& b) { return a.item.priority > b.item.priority; });
+    m_snapshot = std::move(snapshot);
+}
+
+void LocalPluginRuntime::emitEvent(PluginRuntimeEventKind kind, const QString& pluginId) {
+    if (!m_disposed) {
+        Q_EMIT changes({kind, pluginId});
+    }
+}
+
+}  // namespace varnek

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+#include "io/insertion_ordered_map.h"
+#include "plugins/plugin_runtime.h"
+#include "plugins/plugin_snapshot.h"
+#include "plugins/runtime/plugin_consent.h"
+#include "plugins/runtime/plugin_worker.h"
+#include "plugins/state/installed_plugin.h"
+#include "plugins/state/plugin_state.h"
+#include "plugins/state/plugin_store_data.h"
+
+namespace varnek {
+
+class Clock;
+class OperationChain;
+
+// The one host of the installed plugins: finds them in the plugin root, keeps their states and
+// the store, runs a worker for each enabled one and merges what the workers deliver into one
+// snapshot. Records are replaced whole, never edited, so a reader always sees a complete value.
+// A plugin's failure is its state, never an exception of the runtime's callers.
+class LocalPluginRuntime final : public PluginRuntime, private PluginWorkerReports {
+    Q_OBJECT
+public:
+    // Where the plugins live: asked anew at each use.
+    using RootFolder = std::function<QString()>;
+
+    static constexpr qsizetype kMaxLogLines = 100;
+
+    LocalPluginRuntime(RootFolder root, Clock& clock,
+                       PluginWorker::HttpClientFactory makeHttpClient);
+    ~LocalPluginRuntime() override;
+
+    QCoro::Task<void> start() override;
+    QCoro::Task<void> setCloudEnabled(bool enabled) override;
+    bool cloudEnabled() const override { return m_cloudEnabled; }
+
+    QString root() const { return m_root(); }
+    bool started() const { return m_started; }
+    const QList<InstalledPlugin>& plugins() const { return m_plugins; }
+    const InsertionOrderedMap<PluginState>& states() const { return m_states; }
+    const PluginSnapshot& snapshot() const { return *m_snapshot; }
+    std::shared_ptr<const PluginSnapshot> sharedSnapshot() const { return m_snapshot; }
+    PluginState stateOf(const QString& id) const;
+
+    // Scans the root; emits nothing.
+    QCoro::Task<void> discover();
+    // Installs a package file and switches it on; fails with the package's errors.
+    QCoro::Task<InstalledPlugin> installPackage(QString packageFile);
+    QCoro::Task<void> uninstall(QString id);
+    QCoro::Task<QString> exportPackage(QString id);
+    QCoro::Task<void> reload();
+    QCoro::Task<void> refresh(QString id);
+    QCoro::Task<void> setEnabled(QString id, bool enabled);
+    QCoro::Task<void> setConfig(QString id, nlohmann::ordered_json values);
+
+    // Consent: whether the plugin asks for something only the user may grant (a program, alerts)
+    // that the user has not granted to exactly this manifest.
+    bool needsConsent(const QString& id) const;
+    // The user agreed on the plugin page: kept, and the plugin restarted when it is on (a start
+    // that fails becomes the plugin's error).
+    QCoro::Task<void> grantConsent(QString id);
+
+    // Stops every worker; nothing is announced afterwards.
+    QCoro::Task<void> dispose();
+
+private:
+    void onMessages(const QString& pluginId, const QList<PluginMessage>& messages,
+                    qint64 payloadSize) override;
+    void onWorkerError(const QString& pluginId, const QString& error) override;
+    void onWorkerLog(const QString& pluginId, const PluginLogData& line) override;
+
+    QCoro::Task<void> startNow();
+    QCoro::Task<void> discoverNow();
+    QCoro::Task<void> setEnabledNow(QString id, bool enabled);
+    const InstalledPlugin& byId(const QString& id) const;
+    QCoro::Task<void> startWorker(InstalledPlugin plugin);
+    // A start nobody waits for: its failure becomes the plugin's error.
+    QCoro::Task<void> startWorkerRecorded(InstalledPlugin plugin);
+    QCoro::Task<void> stopWorker(QString id);
+    QCoro::Task<void> stopAllWorkers();
+    void setState(const QString& id, const PluginState::Changes& changes);
+    void pruneStates();
+    QCoro::Task<void> writeStore();
+    void startStoreWrite();
+    void rebuildSnapshot();
+    void emitEvent(PluginRuntimeEventKind kind, const QString& pluginId = {});
+
+    RootFolder m_root;
+    Clock& m_clock;
+    PluginWorker::HttpClientFactory m_makeHttpClient;
+    // Operations that write plugin folders run one at a time.
+    std::shared_ptr<OperationChain> m_folderOperations;
+
+    QList<InstalledPlugin> m_plugins;
+    InsertionOrderedMap<PluginState> m_states;
+    std::shared_ptr<const PluginSnapshot> m_snapshot;
+    PluginStoreData m_store;
+    PluginConsentData m_consent;
+    bool m_started = false;
+    bool m_cloudEnabled = true;
+    bool m_disposed = false;
+    // In start order; a restarted worker moves to the end.
+    QStringList m_workerOrder;
+    std::map<QString, std::unique_ptr<PluginWorker>> m_workers;
+};
+
+}  // namespace varnek

@@ -1,0 +1,198 @@
+#include "plugins/runtime/plugin_worker.h"
+
+#include <QStringList>
+
+#include <exception>
+#include <limits>
+
+#include "async/alive_guard.h"
+#include "async/unawaited_task.h"
+#include "clock/clock.h"
+#include "net/http_client.h"
+#include "plugins/runtime/plugin_file_source.h"
+#include "plugins/runtime/plugin_http_source.h"
+#include "plugins/runtime/plugin_process_source.h"
+#include "plugins/runtime/plugin_template.h"
+
+namespace varnek {
+
+PluginWorker::PluginWorker(InstalledPlugin plugin, PluginWorkerReports& reports, Clock& clock,
+                           HttpClientFactory makeHttpClient)
+    : m_plugin(std::move(plugin)),
+      m_id(m_plugin.manifest.id),
+      m_reports(reports),
+      m_clock(clock),
+      m_makeHttpClient(std::move(makeHttpClient)) {}
+
+PluginWorker::~PluginWorker() {
+    if (m_http) {
+        m_http->close();
+    }
+}
+
+qint64 PluginWorker::pollPeriodMs(qint64 intervalSeconds) {
+    constexpr qint64 kLongest = std::numeric_limits<qint64>::max() / 1000;
+    return std::max(kMinPollPeriodMs, std::min(intervalSeconds, kLongest) * 1000);
+}
+
+QCoro::Task<void> PluginWorker::start() {
+    const PluginTransport& transport = m_plugin.manifest.transport;
+    if (transport.type == PluginTransportType::websocket) {
+        throw PluginTransportError(
+            QStringLiteral("此版本尚不支持 %1 数据源").arg(id(transport.type)));
+    }
+    if (transport.type == PluginTransportType::http) {
+        m_http = m_makeHttpClient();
+    }
+    const AliveGuard alive(this);
+    if (transport.type == PluginTransportType::process) {
+        co_await startProcess();
+    } else {
+        co_await pollOnce();
+    }
+    if (!alive || m_disposed) {
+        co_return;
+    }
+    m_pollTimer = m_clock.createTimer();
+    connect(m_pollTimer.get(), &ClockTimer::timeout, this, [this] {
+        if (!m_disposed) {
+            startPoll();
+        }
+    });
+    m_pollTimer->start(pollPeriodMs(transport.intervalSeconds));
+}
+
+void PluginWorker::startPoll() {
+    // A tick does not wait for the poll before it: a slow server costs only its own polls.
+    startUnawaited(QStringLiteral("plugin poll"), pollOnce());
+}
+
+QCoro::Task<void> PluginWorker::pollOnce() {
+    if (m_disposed) {
+        co_return;
+    }
+    if (m_process) {
+        m_process->tick();
+        co_return;
+    }
+    const AliveGuard alive(this);
+    const quint64 poll = ++m_pollsStarted;
+    try {
+        const PluginPayload payload = co_await fetch();
+        if (!alive || m_disposed || poll < m_lastAppliedPoll) {
+            co_return;
+        }
+        m_lastAppliedPoll = poll;
+        consume(payload.text, payload.size);
+    } catch (const PluginTransportError& error) {
+        if (alive && !m_disposed) {
+            m_reports.onWorkerError(m_id, error.text());
+        }
+    } catch (const std::exception& error) {
+        if (alive && !m_disposed) {
+            m_reports.onWorkerError(m_id, QString::fromUtf8(error.what()));
+        }
+    }
+}
+
+QCoro::Task<PluginPayload> PluginWorker::fetch() {
+    const PluginTransport& transport = m_plugin.manifest.transport;
+    if (transport.type == PluginTransportType::file) {
+        co_return co_await plugin_file_source::read(m_plugin.directory,
+                                                    transport.file.value_or(QString()));
+    }
+    PluginHttpRequest request;
+    request.url = QUrl(expand(transport.url.value_or(QString())));
+    request.post = transport.method == QStringLiteral("POST");
+    for (auto header = transport.headers.cbegin(); header != transport.headers.cend(); ++header) {
+        request.headers.append({header.key(), expand(header.value())});
+    }
+    if (transport.body) {
+        request.body = expand(*transport.body);
+    }
+    request.timeoutSeconds = transport.timeoutSeconds;
+    co_return co_await plugin_http_source::fetch(*m_http, m_clock, std::move(request),
+                                                 m_plugin.manifest.permissions);
+}
+
+QCoro::Task<void> PluginWorker::startProcess() {
+    const PluginTransport& transport = m_plugin.manifest.transport;
+    const QString command = expand(transport.command.value_or(QString())).trimmed();
+    if (command.isEmpty()) {
+        throw PluginTransportError(QStringLiteral("transport.command 为空"));
+    }
+    const QString program = PluginProcessSource::resolveProgram(command, m_plugin.directory);
+    QStringList arguments;
+    for (const QString& argument : transport.args) {
+        arguments.append(expand(argument));
+    }
+    const auto reportError = [this](const QString& text) {
+        if (!m_disposed) {
+            m_reports.onWorkerError(m_id, text);
+        }
+    };
+    m_process = std::make_unique<PluginProcessSource>(PluginProcessSource::Handlers{
+        .line = [this](const QString& line) { takeProcessLine(line); },
+        .warning =
+            [this](const QString& line) {
+                if (!m_disposed) {
+                    m_reports.onWorkerLog(m_id, {PluginLogLevel::warning, line});
+                }
+            },
+        .failure = reportError,
+        .stopped = reportError,
+    });
+    co_await m_process->start(program, arguments, m_plugin.directory);
+}
+
+void PluginWorker::takeProcessLine(const QString& line) {
+    if (m_disposed) {
+        return;
+    }
+    if (m_floodGuard.floods(m_clock.monotonicMs())) {
+        m_process->kill();
+        m_reports.onWorkerError(m_id, QStringLiteral("插件输出过多，已停止"));
+        return;
+    }
+    consume(line, line.size());
+}
+
+void PluginWorker::consume(const QString& text, qint64 size) {
+    if (m_disposed) {
+        return;
+    }
+    QStringList warnings;
+    const QList<PluginMessage> messages = PluginMessage::parseText(text.toUtf8(), warnings);
+    for (const QString& warning : warnings) {
+        m_reports.onWorkerLog(m_id, {PluginLogLevel::warning, warning});
+    }
+    if (messages.isEmpty() && !warnings.isEmpty()) {
+        m_reports.onWorkerError(m_id, QStringLiteral("报文无法解析：") + warnings.first());
+        return;
+    }
+    m_reports.onMessages(m_id, messages, size);
+}
+
+void PluginWorker::apply(const PluginMessage& message) {
+    for (const PluginLogData& line : m_items.apply(message, m_plugin.manifest)) {
+        m_reports.onWorkerLog(m_id, line);
+    }
+}
+
+QCoro::Task<void> PluginWorker::dispose() {
+    m_disposed = true;
+    m_pollTimer.reset();
+    if (m_process) {
+        co_await m_process->stop();
+    }
+    if (m_http) {
+        m_http->close();
+    }
+}
+
+QString PluginWorker::expand(const QString& text) const {
+    return plugin_template::expandTemplate(text, m_plugin.resolvedConfig(), m_plugin.directory,
+                                           m_clock.nowMs());
+}
+
+}  // namespace varnek

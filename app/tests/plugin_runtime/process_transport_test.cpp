@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QString>
+
+#include <csignal>
+#include <fstream>
+
+#include "plugin_runtime/runtime_fixture.h"
+#include "support/eventually.h"
+#include "support/qt_printers.h"
+#include "support/task_wait.h"
+
+namespace varnek {
+namespace {
+
+using testing::eventually;
+using testing::settle;
+
+// The sample program is found in PATH, as a bare command name is.
+QByteArray processManifest(const char* id, const char* mode) {
+    return QStringLiteral(R"({"schema": 1, "id": "%1", "name": "Sample", "version": "1",)"
+                          R"( "capabilities": ["events", "stations", "cards", "metrics"],)"
+                          R"( "permissions": {"process": true},)"
+                          R"( "transport": {"type": "process", "command": "varnek_plugin_sample",)"
+                          R"( "args": ["%2"], "intervalSeconds": 5}})")
+        .arg(QString::fromLatin1(id), QString::fromLatin1(mode))
+        .toUtf8();
+}
+
+// Whether the process is gone: no such process, or a zombie nobody waits for.
+bool processGone(pid_t pid) {
+    if (::kill(pid, 0) != 0) {
+        return true;
+    }
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidText, name, state;
+    stat >> pidText >> name >> state;
+    return state == "Z";
+}
+
+class ProcessTransportTest : public testing::RuntimeFixture {
+protected:
+    ProcessTransportTest() : m_path(qgetenv("PATH")) {
+        qputenv("PATH", QCoreApplication::applicationDirPath().toLocal8Bit() + ':' + m_path);
+    }
+    ~ProcessTransportTest() override { qputenv("PATH", m_path); }
+
+    // Installs the sample in that mode, with the user's consent, and switches it on.
+    void runSample(const char* id, const char* mode) {
+        writePlugin(QString::fromLatin1(id), processManifest(id, mode));
+        settle(runtime().discover());
+        settle(runtime().grantConsent(QString::fromLatin1(id)));
+        enable(QString::fromLatin1(id));
+    }
+
+    QByteArray m_path;
+};
+
+TEST_F(ProcessTransportTest, ThePrintedLinesAndTheAnswersToTicksReachTheSnapshot) {
+    settle(runtime().start());
+    runSample("sample", "print");
+    EXPECT_EQ(state(QStringLiteral("sample")).health, PluginHealth::starting)
+        << "until the first line";
+    ASSERT_TRUE(
+        eventually([&] { return state(QStringLiteral("sample")).health == PluginHealth::ok; }));
+    EXPECT_EQ(runtime().snapshot().events.size(), 1);
+    EXPECT_EQ(runtime().snapshot().stations[0].item.kind, QStringLiteral("插件:sample"));
+    ASSERT_TRUE(eventually([&] { return state(QStringLiteral("sample")).fetchCount == 2; }))
+        << "the comment line is a delivery too";
+    ASSERT_TRUE(eventually([&] {
+        for (const PluginLogData& line : state(QStringLiteral("sample")).logs) {
+            if (line.message == QStringLiteral("a warning on standard error")) {
+                return line.level == PluginLogLevel::warning;
+            }
+        }
+        return false;
+    }));
+
+    m_clock.advance(5000);
+    ASSERT_TRUE(eventually([&] { return runtime().snapshot().events.size() == 2; }));
+    EXPECT_EQ(runtime().snapshot().events[1].id, QStringLiteral("sample:tick"));
+    EXPECT_EQ(runtime().snapshot().events[1].item.title, QStringLiteral("tick 1"));
+}
+
+TEST_F(ProcessTransportTest, AMisbehavingProgramCostsOnlyItsOwnPlugin) {
+    writePlugin(QStringLiteral("steady"),
+                R"({"schema": 1, "id": "steady", "name": "Steady", "version": "1",
+                    "capabilities": ["events"],
+                    "transport": {"type": "file", "file": "data.json"}})",
+                R"({"events": [{"id": "e"}]})");
+    settle(runtime().start());
+    enable(QStringLiteral("steady"));
+
+    const struct {
+        const char* mode;
+        QString error;
+    } cases[] = {
+        {"crash", QStringLiteral("子进程异常结束：信号 %1").arg(SIGTERM)},
+        {"exit", QStringLiteral("子进程退出，退出码 3")},
+        {"long-line", QStringLiteral("子进程输出行超过 1 MB 上限")},
+        {"bad-utf8", QStringLiteral("子进程输出不是有效的 UTF-8")},
+        {"flood", QStringLiteral("插件输出过多，已停止")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const QString id = QStringLiteral("sample-") + QString::fromLatin1(c.mode);
+        runSample(id.toLatin1().constData(), c.mode);
+        ASSERT_TRUE(eventually([&] { return state(id).errorCount > 0; }));
+        EXPECT_EQ(state(id).lastError, c.error);
+        const qint64 fetched = state(QStringLiteral("steady")).fetchCount;
+        settle(runtime().refresh(QStringLiteral("steady")));
+        EXPECT_EQ(state(QStringLiteral("steady")).fetchCount, fetched + 1);
+        EXPECT_EQ(state(QStringLiteral("steady")).health, PluginHealth::ok);
+    }
+}
+
+TEST_F(ProcessTransportTest, StoppingThePluginLeavesNoChildOrGrandchild) {
+    settle(runtime().start());
+    runSample("family", "grandchild");
+    ASSERT_TRUE(eventually([&] { return state(QStringLiteral("family")).fetchCount > 0; }));
+    pid_t grandchild = 0;
+    std::ifstream(inRoot(QStringLiteral("family/grandchild.pid")).toStdString()) >> grandchild;
+    ASSERT_GT(grandchild, 0);
+    EXPECT_FALSE(processGone(grandchild));
+
+    settle(runtime().setEnabled(QStringLiteral("family"), false));
+    EXPECT_TRUE(eventually([&] { return processGone(grandchild); }));
+}
+
+TEST_F(ProcessTransportTest, ANewCommandNeedsConsentAgainAndPathsStayInTheFolder) {
+    settle(runtime().start());
+    runSample("sample", "print");
+    ASSERT_TRUE(
+        eventually([&] { return state(QStringLiteral("sample")).health == PluginHealth::ok; }));
+
+    writePlugin(QStringLiteral("sample"), processManifest("sample", "ignore-input"));
+    settle(runtime().reload());
+    EXPECT_EQ(state(QStringLiteral("sample")).lastError,
+              QStringLiteral("需要在插件页允许后才能运行"));
+
+    ASSERT_TRUE(QFile::link(QStringLiteral("/bin/sh"), inRoot(QStringLiteral("sample/shell"))));
+    const struct {
+        const char* command;
+        QString error;
+    } commands[] = {
+        // A link in the folder to a program outside it.
+        {"./shell", QStringLiteral("transport.command 路径不安全")},
+        {"./missing", QStringLiteral("找不到程序：")},
+        {"no-such-program-anywhere", QStringLiteral("找不到程序：")},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.command);
+        writePlugin(QStringLiteral("sample"),
+                    QStringLiteral(R"({"schema": 1, "id": "sample", "name": "S", "version": "1",)"
+                                   R"( "permissions": {"process": true},)"
+                                   R"( "transport": {"type": "process", "command": "%1"}})")
+                        .arg(QString::fromLatin1(c.command))
+                        .toUtf8());
+        settle(runtime().reload());
+        settle(runtime().grantConsent(QStringLiteral("sample")));
+        EXPECT_TRUE(
+            state(QStringLiteral("sample")).lastError.value_or(QString()).startsWith(c.error))
+            << state(QStringLiteral("sample")).lastError.value_or(QString()).toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace varnek

@@ -1,0 +1,80 @@
+// The sample plugin program of the plugin runtime's tests: prints plugin messages line by line
+// and answers each tick from its standard input with a patch. Its first argument makes it
+// misbehave the ways a downloaded program can.
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+namespace {
+
+void say(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+const char* const kSnapshot =
+    R"({"type": "snapshot", "events": [{"id": "e1", "title": "M5 sample", "magnitude": 5.1,)"
+    R"( "lat": 35.6, "lon": 139.7}], "stations": [{"id": "s1", "name": "Sample", "lat": 35,)"
+    R"( "lon": 139}], "cards": [{"id": "c1", "title": "Card", "priority": 2}],)"
+    R"( "metrics": [{"id": "m1", "label": "PGA", "value": 3, "unit": "gal"}],)"
+    R"( "logs": [{"level": "info", "message": "sample ready"}]})";
+
+[[noreturn]] void sleepForever() {
+    for (;;) {
+        pause();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A test that dies before it stops this program must not leave it behind.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const std::string mode = argc > 1 ? argv[1] : "print";
+
+    if (mode == "grandchild") {
+        const pid_t grandchild = fork();
+        if (grandchild == 0) {
+            sleepForever();  // outlives its parent unless its group is killed
+        }
+        std::ofstream("grandchild.pid") << grandchild << '\n';
+    } else if (mode == "hang") {
+        sleepForever();
+    } else if (mode == "flood") {
+        for (;;) {
+            say(R"({"type": "patch", "metrics": [{"id": "m1", "value": 1}]})");
+        }
+    } else if (mode == "long-line") {
+        say(std::string(2 * 1024 * 1024, 'x'));
+        sleepForever();
+    } else if (mode == "bad-utf8") {
+        say("\xff\xfe");
+        sleepForever();
+    } else if (mode == "exit") {
+        return 3;
+    } else if (mode == "crash") {
+        say(kSnapshot);
+        std::raise(SIGTERM);
+    }
+
+    say(kSnapshot);
+    say("# a comment line");
+    say("");
+    std::fputs("a warning on standard error\n", stderr);
+    std::fflush(stderr);
+    if (mode == "ignore-input") {
+        sleepForever();
+    }
+    std::string line;
+    for (int tick = 1; std::getline(std::cin, line); ++tick) {
+        say(R"({"type": "patch", "events": [{"id": "tick", "title": "tick )" +
+            std::to_string(tick) + R"("}]})");
+    }
+    return 0;
+}
