@@ -3,9 +3,12 @@
 const crypto = require('node:crypto');
 const base64url = require('../wire/base64url');
 const { emptyCloudData, readSettings } = require('./account_settings');
+const twoStep = require('./two_step');
 
 const DAY_MS = 86_400_000;
 const LOGIN_CHALLENGE_MS = 300_000;
+// How long a two-step setup waits for its first code.
+const SETUP_CHALLENGE_MS = 600_000;
 const FAILURES_BEFORE_LIMIT = 5;
 const FAILURE_WINDOW_MS = 60_000;
 // How long a client waits before it reports its activity again.
@@ -35,6 +38,7 @@ class Accounts {
     this.sessions = new Map();
     this.captchas = new Map();
     this.loginChallenges = new Map();
+    this.setupChallenges = new Map();
     this.failures = new Map();
     this.nextAccountId = 1000;
     // The text the next activity report is answered with, as it stands; null: the real answer.
@@ -43,12 +47,18 @@ class Accounts {
   }
 
   // A user from a scenario or a test: {username, password, nickname?, twoStepCode?, awards?};
+  // twoStepCode: a second-step code that always holds, beside the authenticator's;
   // awards maps an administrator medal's id to when it was given (ms since the epoch).
   addUser({ username, password, nickname = '', twoStepCode = null, awards = {} }) {
     this.nextAccountId += 1;
     const user = {
       accountId: this.nextAccountId, username, password, nickname,
       bio: '', accent: '#78dfca', avatar: '', twoStepCode,
+      // The authenticator key (bytes) once two-step verification is set up, and the recovery
+      // codes not used yet.
+      totpKey: null, recoveryCodes: [],
+      // Every device that signed in: id -> {revoked, lastLogin (ms since the epoch)}.
+      devices: new Map(),
       // UTC day numbers on which the user reported activity, ascending.
       activeDays: [],
       awards,
@@ -114,11 +124,76 @@ class Accounts {
   // 43 characters of base64url, as the service's are.
   // legacyAnswer: /v1/accounts/me leaves out "feedBound", as a service from
   // before key binding does. expiresInMs: the session's life instead of the remembered days.
-  openSession(user, rememberDays, feedKey, { legacyAnswer = false, expiresInMs } = {}) {
+  // deviceId: the device header of the sign-in; the device's last login is now.
+  openSession(user, rememberDays, feedKey, { legacyAnswer = false, expiresInMs, deviceId = null } = {}) {
     const token = base64url.encode(crypto.randomBytes(32));
-    const expiresAt = this.clock.now() + (expiresInMs ?? Math.max(1, Math.min(rememberDays, 90)) * DAY_MS);
-    this.sessions.set(token, { username: user.username, accountId: user.accountId, feedKey, expiresAt, legacyAnswer });
+    const now = this.clock.now();
+    const expiresAt = now + (expiresInMs ?? Math.max(1, Math.min(rememberDays, 90)) * DAY_MS);
+    this.sessions.set(token, { username: user.username, accountId: user.accountId, feedKey, expiresAt, legacyAnswer, deviceId });
+    if (deviceId !== null) this.addDevice(user, deviceId, { lastLogin: now });
     return { token, expiresAt };
+  }
+
+  twoStepOn(user) {
+    return user.twoStepCode !== null || user.totpKey !== null;
+  }
+
+  // Takes the user's fixed code, the authenticator's code of now, or an unused recovery code,
+  // which is then used up.
+  takeSecondFactor(user, code) {
+    if (typeof code !== 'string' || code === '') return false;
+    if (user.twoStepCode !== null && user.twoStepCode === code) return true;
+    if (user.totpKey !== null && twoStep.acceptsCode(user.totpKey, code, this.clock.now())) return true;
+    const recovery = user.recoveryCodes.indexOf(code);
+    if (recovery < 0) return false;
+    user.recoveryCodes.splice(recovery, 1);
+    return true;
+  }
+
+  // A new authenticator key waiting for its first code: {secret (base32 text), challenge}.
+  openSetup(user) {
+    const key = twoStep.newKey();
+    const challenge = randomId();
+    this.setupChallenges.set(challenge, { username: user.username, key, expiresAt: this.clock.now() + SETUP_CHALLENGE_MS });
+    return { secret: twoStep.base32(key), challenge };
+  }
+
+  // Turns two-step verification on when the code is the pending key's: the new recovery
+  // codes, or null when the challenge or the code is wrong.
+  finishSetup(user, challengeId, code) {
+    const setup = this.setupChallenges.get(challengeId);
+    if (!setup || setup.username !== user.username || this.clock.now() >= setup.expiresAt) return null;
+    if (!twoStep.acceptsCode(setup.key, code, this.clock.now())) return null;
+    this.setupChallenges.delete(challengeId);
+    user.totpKey = setup.key;
+    user.recoveryCodes = twoStep.newRecoveryCodes();
+    return [...user.recoveryCodes];
+  }
+
+  turnTwoStepOff(user) {
+    Object.assign(user, { twoStepCode: null, totpKey: null, recoveryCodes: [] });
+  }
+
+  // A device of the user, added or updated: lastLogin and revoked when given.
+  addDevice(user, deviceId, { lastLogin, revoked } = {}) {
+    const device = user.devices.get(deviceId) ?? { revoked: false, lastLogin: this.clock.now() };
+    if (lastLogin !== undefined) device.lastLogin = lastLogin;
+    if (revoked !== undefined) device.revoked = revoked;
+    user.devices.set(deviceId, device);
+    return device;
+  }
+
+  deviceRevoked(user, deviceId) {
+    return user.devices.get(deviceId)?.revoked === true;
+  }
+
+  // Revoking a device ends its sessions; its next sign-in is refused until it is restored.
+  setDeviceRevoked(user, deviceId, revoked) {
+    this.addDevice(user, deviceId, { revoked });
+    if (!revoked) return;
+    for (const [token, session] of this.sessions) {
+      if (session.username === user.username && session.deviceId === deviceId) this.sessions.delete(token);
+    }
   }
 
   // The live session of a token, or null.
@@ -170,7 +245,7 @@ class Accounts {
   profile(user) {
     return {
       username: user.username, nickname: user.nickname ?? undefined, bio: user.bio,
-      accent: user.accent, avatar: user.avatar, twoStep: user.twoStepCode !== null,
+      accent: user.accent, avatar: user.avatar, twoStep: this.twoStepOn(user),
     };
   }
 
@@ -181,6 +256,7 @@ class Accounts {
       openCaptchas: this.captchas.size,
       settings: Object.fromEntries([...this.users.values()].map((user) => [user.username, readSettings(user)])),
       backups: Object.fromEntries([...this.users.values()].map((user) => [user.username, user.backups])),
+      devices: Object.fromEntries([...this.users.values()].map((user) => [user.username, Object.fromEntries(user.devices)])),
     };
   }
 }

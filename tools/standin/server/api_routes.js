@@ -5,6 +5,7 @@ const base64url = require('../wire/base64url');
 const { HttpError, JsonText, sendJson, bearerToken } = require('./http_io');
 const accountSettings = require('./account_settings');
 const { captchaPng } = require('./captcha_png');
+const { securityRoute, checkProfile } = require('./account_security');
 
 function requireSession(ctx) {
   const session = ctx.state.accounts.session(bearerToken(ctx.req));
@@ -21,6 +22,20 @@ function sessionAnswer(accounts, user, opened) {
 }
 
 const isText = (value) => typeof value === 'string';
+
+const deviceOf = (req) => req.headers['x-varnek-device'] ?? null;
+
+// A revoked device signs in no more, whatever it sends.
+function refuseRevokedDevice(ctx, user) {
+  const deviceId = deviceOf(ctx.req);
+  if (deviceId !== null && ctx.state.accounts.deviceRevoked(user, deviceId)) throw new HttpError(403, 'device_revoked');
+}
+
+function openDeviceSession(ctx, user, rememberDays, feedKey) {
+  refuseRevokedDevice(ctx, user);
+  const { accounts } = ctx.state;
+  return sessionAnswer(accounts, user, accounts.openSession(user, rememberDays, feedKey, { deviceId: deviceOf(ctx.req) }));
+}
 
 function readLoginBody(body) {
   const ok = body && isText(body.username) && isText(body.password) && isText(body.captchaId) &&
@@ -64,10 +79,11 @@ async function authenticate(ctx, register) {
       throw new HttpError(401, 'invalid_credentials');
     }
   }
-  if (user.twoStepCode !== null) {
+  refuseRevokedDevice(ctx, user);
+  if (accounts.twoStepOn(user)) {
     return { challenge: accounts.openLoginChallenge(user, body.rememberDays, body.feedKey) };
   }
-  return sessionAnswer(accounts, user, accounts.openSession(user, body.rememberDays, body.feedKey));
+  return openDeviceSession(ctx, user, body.rememberDays, body.feedKey);
 }
 
 function verifyLogin(ctx) {
@@ -77,18 +93,14 @@ function verifyLogin(ctx) {
   const challenge = accounts.takeLoginChallenge(body.challenge);
   if (!challenge) throw new HttpError(400, 'login_challenge_expired');
   const user = accounts.users.get(challenge.username);
-  if (!user || user.twoStepCode !== body.code) throw new HttpError(400, 'invalid_factor');
-  return sessionAnswer(accounts, user, accounts.openSession(user, challenge.rememberDays, challenge.feedKey));
+  if (!user || !accounts.takeSecondFactor(user, body.code)) throw new HttpError(400, 'invalid_factor');
+  return openDeviceSession(ctx, user, challenge.rememberDays, challenge.feedKey);
 }
 
 function updateProfile(ctx) {
-  const session = requireSession(ctx);
-  const body = ctx.body ?? {};
-  const valid = ['nickname', 'bio', 'accent', 'avatar'].every((name) => isText(body[name])) &&
-    /^#[0-9a-fA-F]{6}$/.test(body.accent);
-  if (!valid) throw new HttpError(400, 'invalid_profile');
-  const user = ctx.state.accounts.users.get(session.username);
-  Object.assign(user, { nickname: body.nickname, bio: body.bio, accent: body.accent, avatar: body.avatar });
+  const profile = checkProfile(ctx.body ?? {});
+  const user = sessionUser(ctx);
+  Object.assign(user, profile);
   return ctx.state.accounts.profile(user);
 }
 
@@ -98,7 +110,7 @@ function deleteAccount(ctx) {
   const user = accounts.users.get(session.username);
   const body = ctx.body ?? {};
   if (!isText(body.password) || user.password !== body.password) throw new HttpError(401, 'invalid_credentials');
-  if (user.twoStepCode !== null && body.code !== user.twoStepCode) throw new HttpError(400, 'invalid_factor');
+  if (accounts.twoStepOn(user) && !accounts.takeSecondFactor(user, body.code)) throw new HttpError(400, 'invalid_factor');
   accounts.deleteUser(user.username);
   return { ok: true };
 }
@@ -150,8 +162,15 @@ const ROUTES = {
 // Answers the request when the table has its route; false otherwise.
 async function handleApi(ctx) {
   const route = ROUTES[`${ctx.req.method} ${ctx.url.pathname}`];
-  if (!route) return false;
-  sendJson(ctx.res, 200, await route(ctx));
+  if (route) {
+    sendJson(ctx.res, 200, await route(ctx));
+    return true;
+  }
+  const security = securityRoute(ctx.req.method, ctx.url.pathname);
+  if (!security) return false;
+  const session = requireSession(ctx);
+  const { accounts } = ctx.state;
+  sendJson(ctx.res, 200, security({ accounts, session, user: accounts.users.get(session.username), body: ctx.body ?? {} }));
   return true;
 }
 

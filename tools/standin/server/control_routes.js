@@ -62,6 +62,17 @@ const ROUTES = {
     }
     return { ok: true, code: state.accounts.captchaCode };
   },
+  // A device that signed in elsewhere: {username, deviceId, lastLogin? (ms since the epoch),
+  // revoked?}; an existing one is updated.
+  'POST /_standin/devices': (state, body) => {
+    const user = state.accounts.users.get(body?.username);
+    if (!user) throw new HttpError(400, 'no such user');
+    if (typeof body.deviceId !== 'string' || body.deviceId === '') throw new HttpError(400, '"deviceId" must be text');
+    if (body.lastLogin !== undefined && !Number.isInteger(body.lastLogin)) throw new HttpError(400, '"lastLogin" must be a whole number');
+    if (body.revoked !== undefined && typeof body.revoked !== 'boolean') throw new HttpError(400, '"revoked" must be true or false');
+    state.accounts.addDevice(user, body.deviceId, { lastLogin: body.lastLogin, revoked: body.revoked });
+    return { ok: true };
+  },
   // Settings stored by another device: {username, settings (an object or null)}; raises the revision.
   'POST /_standin/settings': (state, body) => {
     const user = state.accounts.users.get(body?.username);

@@ -81,7 +81,7 @@ public:
     QCoro::Task<void> logout();
     // Deletes the account and signs out.
     QCoro::Task<void> deleteAccount(QString password, QString code);
-    // Any account path ("/v1/accounts/" + path) with the session's token: the
+    // Any account path ("/v1/accounts/" + path, percent-encoded) with the session's token: the
     // answer object. Fails with CloudError "session_expired" without a request
     // while signed out.
     QCoro::Task<nlohmann::json> authorized(QString path, AccountCall call);

@@ -6,7 +6,6 @@
 
 #include "async/alive_guard.h"
 #include "config/settings_notifier.h"
-#include "config/settings_service.h"
 #include "services/account/cloud_preferences.h"
 
 namespace varnek {
@@ -18,15 +17,16 @@ CloudPreferencesImport::CloudPreferencesImport(SettingsNotifier& settings,
       m_settings(settings),
       m_files(std::move(files)) {}
 
-QCoro::Task<void> CloudPreferencesImport::apply(nlohmann::json cloud) {
+QCoro::Task<SettingsService::SaveFailure> CloudPreferencesImport::apply(nlohmann::json cloud) {
     const AliveGuard alive(this);
     const std::shared_ptr<const SettingsService> files = m_files;
     const std::shared_ptr<const Settings> merged = m_settings.update(
         [&cloud](const Settings& current) { return CloudPreferences::merge(current, cloud); });
-    co_await files->save(*merged);
+    SettingsService::SaveFailure failure = co_await files->save(*merged);
     if (alive) {
         setState(*state() + 1);
     }
+    co_return failure;
 }
 
 }  // namespace varnek

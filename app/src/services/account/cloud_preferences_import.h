@@ -5,12 +5,12 @@
 #include <qcoro/qcorotask.h>
 #include <nlohmann/json_fwd.hpp>
 
+#include "config/settings_service.h"
 #include "reactive/notifier.h"
 
 namespace varnek {
 
 class SettingsNotifier;
-class SettingsService;
 
 // Counts the settings imported from the service; whoever applies settings
 // listens to its changes.
@@ -21,8 +21,9 @@ public:
                            QObject* parent = nullptr);
 
     // Merges the service's settings map into the current settings, publishes
-    // and saves them, then counts one import.
-    QCoro::Task<void> apply(nlohmann::json cloud);
+    // and saves them, then counts one import. The merged values are in force
+    // whether or not the file was written; the answer is how the save went.
+    QCoro::Task<SettingsService::SaveFailure> apply(nlohmann::json cloud);
 
 private:
     SettingsNotifier& m_settings;

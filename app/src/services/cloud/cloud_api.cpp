@@ -178,7 +178,9 @@ QCoro::Task<PreparedRequest> CloudApi::buildRequest(const QString& path, const C
     PreparedRequest request;
     request.method = call.method;
     request.url = m_base;
-    request.url.setPath(path);
+    // Paths come percent-encoded: an id from the service is one encoded segment, whose "%2F"
+    // must reach the service as it stands.
+    request.url.setPath(path, QUrl::TolerantMode);
     if (call.query.isEmpty()) {
         request.url.setQuery(QString());
     } else {

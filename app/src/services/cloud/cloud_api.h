@@ -52,9 +52,9 @@ public:
     // The installation's identity, loaded on first use and shared by every caller.
     QCoro::Task<DeviceIdentity> identity();
 
-    // One request; its JSON object answer. Fails only with CloudError, within 7 s. While
-    // context is given, destroying it ends the call at once: the reply is aborted and the
-    // call fails "network", so a call never outlives the object it was made for. A server
+    // One request to a percent-encoded path; its JSON object answer. Fails only with CloudError,
+    // within 7 s. While context is given, destroying it ends the call at once: the reply is aborted
+    // and the call fails "network", so a call never outlives the object it was made for. A server
     // whose certificate is refused fails "insecure_connection".
     QCoro::Task<nlohmann::json> request(const QString& path, CloudCall call = {},
                                         QObject* context = nullptr);

@@ -1,8 +1,10 @@
 #include "ui/account/account_dialogs.h"
 
+#include <QClipboard>
 #include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -11,8 +13,10 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 #include "async/deferred.h"
+#include "ui/account/account_security_texts.h"
 #include "ui/account/cloud_center_texts.h"
 #include "ui/language/view_language.h"
 
@@ -33,15 +37,19 @@ QCoro::Task<int> dialogResult(QDialog* dialog) {
     co_return co_await answered->wait();
 }
 
-}  // namespace
+// Leaves only through its buttons: Esc and the window's close button do nothing.
+class ButtonsOnlyDialog : public QDialog {
+public:
+    using QDialog::QDialog;
+    void reject() override {}
+};
 
-QCoro::Task<std::optional<QStringList>> askFields(QWidget& owner, QString title,
-                                                  QList<DialogField> fields,
-                                                  std::optional<QString> help) {
-    const TextLanguage language = viewLanguage(owner);
-    auto* dialog = new QDialog(&owner);
+// Fills a new dialog with its title in bold and an empty scrolling area below it; answers the
+// dialog's layout and the scroll area, whose widget the caller sets.
+std::pair<QVBoxLayout*, QScrollArea*> titledScrollingDialog(QDialog* dialog, const QString& name,
+                                                            const QString& title) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setObjectName(QStringLiteral("fieldsDialog"));
+    dialog->setObjectName(name);
     dialog->setWindowTitle(title);
     auto* layout = new QVBoxLayout(dialog);
     auto* heading = new QLabel(title, dialog);
@@ -52,6 +60,18 @@ QCoro::Task<std::optional<QStringList>> askFields(QWidget& owner, QString title,
     auto* scroll = new QScrollArea(dialog);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    return {layout, scroll};
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<QStringList>> askFields(QWidget& owner, QString title,
+                                                  QList<DialogField> fields,
+                                                  std::optional<QString> help) {
+    const TextLanguage language = viewLanguage(owner);
+    auto* dialog = new QDialog(&owner);
+    const auto [layout, scroll] =
+        titledScrollingDialog(dialog, QStringLiteral("fieldsDialog"), title);
     auto* content = new QWidget(scroll);
     auto* column = new QVBoxLayout(content);
     if (help) {
@@ -100,6 +120,15 @@ QCoro::Task<std::optional<QStringList>> askFields(QWidget& owner, QString title,
 }
 
 QCoro::Task<std::optional<int>> askChoice(QWidget& owner, QString title, QStringList options) {
+    QList<ChoiceOption> choices;
+    for (QString& option : options) {
+        choices.append(ChoiceOption{std::move(option)});
+    }
+    return askChoice(owner, std::move(title), std::move(choices));
+}
+
+QCoro::Task<std::optional<int>> askChoice(QWidget& owner, QString title,
+                                          QList<ChoiceOption> options) {
     auto* dialog = new QDialog(&owner);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("choiceDialog"));
@@ -108,9 +137,10 @@ QCoro::Task<std::optional<int>> askChoice(QWidget& owner, QString title, QString
     auto* heading = new QLabel(title, dialog);
     layout->addWidget(heading);
     for (qsizetype i = 0; i < options.size(); ++i) {
-        auto* option = new QPushButton(options.at(i), dialog);
+        auto* option = new QPushButton(options.at(i).text, dialog);
         option->setObjectName(QStringLiteral("option%1").arg(i));
         option->setFlat(true);
+        option->setEnabled(options.at(i).enabled);
         // Result codes 0 and 1 are QDialog's own: the option's index follows them.
         QObject::connect(option, &QPushButton::clicked, dialog,
                          [dialog, i] { dialog->done(int(i) + 2); });
@@ -121,6 +151,37 @@ QCoro::Task<std::optional<int>> askChoice(QWidget& owner, QString title, QString
         co_return std::nullopt;
     }
     co_return result - 2;
+}
+
+QCoro::Task<void> showRecoveryCodes(QWidget& owner, QStringList codes) {
+    namespace security = account_security_texts;
+    const TextLanguage language = viewLanguage(owner);
+    const QString title = security::kRecoveryCodes.in(language).toString();
+    auto* dialog = new ButtonsOnlyDialog(&owner);
+    const auto [layout, scroll] =
+        titledScrollingDialog(dialog, QStringLiteral("recoveryCodesDialog"), title);
+    const QString lines = codes.join(u'\n');
+    auto* content = new QLabel(
+        security::kRecoveryCodesHelp.in(language).toString() + QStringLiteral("\n\n") + lines,
+        scroll);
+    content->setObjectName(QStringLiteral("codes"));
+    content->setWordWrap(true);
+    content->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* copy =
+        buttons->addButton(security::kCopy.in(language).toString(), QDialogButtonBox::ActionRole);
+    copy->setObjectName(QStringLiteral("copy"));
+    QObject::connect(copy, &QPushButton::clicked, dialog,
+                     [lines] { QGuiApplication::clipboard()->setText(lines); });
+    QPushButton* ok =
+        buttons->addButton(texts::kOk.in(language).toString(), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("ok"));
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    co_await dialogResult(dialog);
 }
 
 QString mediumDate(qint64 epochMs, TextLanguage language) {

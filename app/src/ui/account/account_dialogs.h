@@ -28,9 +28,20 @@ QCoro::Task<std::optional<QStringList>> askFields(QWidget& owner, QString title,
                                                   QList<DialogField> fields,
                                                   std::optional<QString> help = std::nullopt);
 
+struct ChoiceOption {
+    QString text;
+    bool enabled = true;
+};
+
 // A dialog of the title and one button per option: the chosen index, counted from 0; none when
-// it is closed another way.
+// it is closed another way. A disabled option shows and cannot be chosen.
+QCoro::Task<std::optional<int>> askChoice(QWidget& owner, QString title,
+                                          QList<ChoiceOption> options);
 QCoro::Task<std::optional<int>> askChoice(QWidget& owner, QString title, QStringList options);
+
+// The recovery codes of a new two-step verification, selectable, over owner; "Copy" puts them
+// on the clipboard, one per line, and only "OK" closes it. Ends once it is closed or owner goes.
+QCoro::Task<void> showRecoveryCodes(QWidget& owner, QStringList codes);
 
 // The local calendar date of an instant (ms since the epoch) in the language's medium format.
 QString mediumDate(qint64 epochMs, TextLanguage language);

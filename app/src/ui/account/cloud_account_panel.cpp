@@ -2,18 +2,21 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "async/alive_guard.h"
 #include "async/unawaited_task.h"
 #include "state/sources/cloud_automation.h"
 #include "state/sources/cloud_providers.h"
+#include "theme/material_icons.h"
 #include "ui/account/account_action_runner.h"
 #include "ui/account/account_card.h"
 #include "ui/account/account_item.h"
 #include "ui/account/cloud_avatar.h"
 #include "ui/account/cloud_center_texts.h"
 #include "ui/account/cloud_medals_panel.h"
+#include "ui/account/profile_edit_flow.h"
 #include "ui/language/view_language.h"
 #include "ui/settings/controls/switch_row.h"
 #include "ui/widgets/view_theme.h"
@@ -33,6 +36,7 @@ CloudAccountPanel::CloudAccountPanel(ProviderScope& scope, AccountActionRunner& 
     : QWidget(parent),
       m_scope(scope),
       m_runner(runner),
+      m_page(parent != nullptr ? parent : this),
       m_profile(std::move(profile)),
       m_language(viewLanguage(parent != nullptr ? *parent : *this)) {
     setObjectName(QStringLiteral("accountPanel"));
@@ -64,6 +68,16 @@ CloudAccountPanel::CloudAccountPanel(ProviderScope& scope, AccountActionRunner& 
     setTextInk(subtitleLabel, theme->colors.onSurfaceVariant);
     names->addWidget(subtitleLabel);
     profileRow->addLayout(names, 1);
+    auto* edit = new QToolButton(card);
+    edit->setObjectName(QStringLiteral("editProfile"));
+    edit->setIcon(material_icons::icon(QStringLiteral("edit"), 24, theme->colors.onSurfaceVariant));
+    edit->setToolTip(text(texts::kEditProfile));
+    edit->setAutoRaise(true);
+    connect(edit, &QToolButton::clicked, this, [this] {
+        m_runner.run([this] { return profile_edit::editProfile(flowContext(), m_profile); });
+    });
+    profileRow->addWidget(edit, 0, Qt::AlignTop);
+    m_actions.append(edit);
     m_column->addLayout(profileRow);
 
     const auto achievementsAllowed = [](const CloudState& cloud) {
@@ -73,6 +87,14 @@ CloudAccountPanel::CloudAccountPanel(ProviderScope& scope, AccountActionRunner& 
     m_scope.listenSelect(cloudProvider, this, achievementsAllowed,
                          [this](bool allowed) { showMedals(allowed); });
 
+    addItem(
+        QStringLiteral("shield"), texts::kTwoStep,
+        [this] { return account_flows::configureMfa(flowContext(), m_profile.twoStep); },
+        text(m_profile.twoStep ? texts::kEnabled : texts::kDisabled))
+        ->setObjectName(QStringLiteral("twoStep"));
+    addItem(QStringLiteral("devices"), texts::kDevices, [this] {
+        return account_flows::devices(flowContext());
+    })->setObjectName(QStringLiteral("devices"));
     addItem(QStringLiteral("sync"), texts::kSyncSettings, [this] {
         return sync();
     })->setObjectName(QStringLiteral("syncSettings"));
@@ -84,6 +106,9 @@ CloudAccountPanel::CloudAccountPanel(ProviderScope& scope, AccountActionRunner& 
     });
     m_column->addWidget(m_syncSwitch);
     m_actions.append(m_syncSwitch);
+    addItem(QStringLiteral("backup"), texts::kCloudBackups, [this] {
+        return account_flows::backups(flowContext());
+    })->setObjectName(QStringLiteral("cloudBackups"));
     m_backupSwitch = new SwitchRow(text(texts::kAutomaticBackups), card);
     m_backupSwitch->setObjectName(QStringLiteral("automaticBackups"));
     connect(m_backupSwitch, &QCheckBox::clicked, this, [this](bool on) {
@@ -95,6 +120,9 @@ CloudAccountPanel::CloudAccountPanel(ProviderScope& scope, AccountActionRunner& 
     addItem(QStringLiteral("logout"), texts::kSignOut, [this] {
         return m_scope.read(cloudAccountProvider).logout();
     })->setObjectName(QStringLiteral("signOut"));
+    addItem(QStringLiteral("delete"), texts::kDeleteAccount, [this] {
+        return account_flows::deleteAccount(flowContext(), m_profile.twoStep);
+    })->setObjectName(QStringLiteral("deleteAccount"));
 
     showAutomation();
     m_scope.listen(cloudAutomationProvider, this, [this](const auto&) { showAutomation(); });
@@ -103,6 +131,10 @@ CloudAccountPanel::CloudAccountPanel(ProviderScope& scope, AccountActionRunner& 
 
 QString CloudAccountPanel::text(const LocalizedText& localized) const {
     return localized.in(m_language).toString();
+}
+
+account_flows::FlowContext CloudAccountPanel::flowContext() {
+    return {m_page, &m_scope, &m_runner, m_language};
 }
 
 AccountItem* CloudAccountPanel::addItem(const QString& icon, const LocalizedText& title,

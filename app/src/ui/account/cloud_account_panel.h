@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -9,6 +10,7 @@
 
 #include "services/account/cloud_profile.h"
 #include "texts/localized_text.h"
+#include "ui/account/account_security_flows.h"
 
 class QVBoxLayout;
 
@@ -19,10 +21,12 @@ class AccountItem;
 class ProviderScope;
 class SwitchRow;
 
-// The account page's card while somebody is signed in: the profile, the activity medals while
-// the policy allows them, the settings synchronisation with its two switches, and sign-out.
-// Every row runs through the page's runner and is disabled while an action runs; the switches
-// call the automation directly.
+// The account page's card while somebody is signed in: the profile with its edit button, the
+// activity medals while the policy allows them, two-step verification, the devices, the settings
+// synchronisation and cloud backups with their two switches, sign-out and deletion. Every row
+// runs through the page's runner and is disabled while an action runs; the switches call the
+// automation directly. parent is the page: the rows' dialogs open over it, and a flow ends
+// with it, not with this panel, which a new profile replaces.
 class CloudAccountPanel : public QWidget {
     Q_OBJECT
 public:
@@ -40,9 +44,11 @@ private:
     void showAutomation();
     QCoro::Task<void> sync();
     QString text(const LocalizedText& localized) const;
+    account_flows::FlowContext flowContext();
 
     ProviderScope& m_scope;
     AccountActionRunner& m_runner;
+    QPointer<QWidget> m_page;
     CloudProfile m_profile;
     TextLanguage m_language;
     QVBoxLayout* m_column = nullptr;

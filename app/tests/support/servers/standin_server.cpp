@@ -92,6 +92,10 @@ void StandinServer::addAccount(const nlohmann::json& user) {
     control("POST", QStringLiteral("/_standin/accounts"), user);
 }
 
+void StandinServer::addDevice(const nlohmann::json& device) {
+    control("POST", QStringLiteral("/_standin/devices"), device);
+}
+
 void StandinServer::release() {
     control("POST", QStringLiteral("/_standin/release"));
 }

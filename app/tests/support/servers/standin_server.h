@@ -51,6 +51,9 @@ public:
     // Adds a user: {"username", "password", "nickname"?, "twoStepCode"?}; a
     // null nickname leaves it out of every answer.
     void addAccount(const nlohmann::json& user);
+    // Adds or updates a device that signed in to an account elsewhere: {"username",
+    // "deviceId", "lastLogin"? (ms since the epoch), "revoked"?}.
+    void addDevice(const nlohmann::json& device);
     // Stores an account's synchronised settings as another device would (null: none),
     // raising their revision.
     void storeSettings(const QString& username, const nlohmann::json& settings);
