@@ -16,11 +16,11 @@ namespace varnek {
 
 namespace {
 
-constexpr int kTilePadding = 12;
-constexpr int kBadgeSize = 52;
-constexpr qreal kBadgeRadius = 10;
-constexpr qreal kTileRadius = 12;
-constexpr int kChevronSize = 20;
+constexpr int kEventTilePadding = 12;
+constexpr int kEventBadgeSize = 52;
+constexpr qreal kEventBadgeRadius = 10;
+constexpr qreal kEventTileRadius = 12;
+constexpr int kEventChevronSize = 20;
 constexpr int kTileLineGap = 2;
 // Classes up to VIII have light fills; IX and X are dark reds.
 constexpr int kLastDarkInkClass = 8;
@@ -81,8 +81,9 @@ ShakemapEventTile::ShakemapEventTile(const ShakemapEvent& event, const QString& 
 void ShakemapEventTile::resizeEvent(QResizeEvent* event) {
     Pressable::resizeEvent(event);
     if (m_alertDot != nullptr) {
-        m_alertDot->move(width() - kTilePadding - kChevronSize - 6 - ShakemapAlertDot::kSize,
-                         (height() - ShakemapAlertDot::kSize) / 2);
+        m_alertDot->move(
+            width() - kEventTilePadding - kEventChevronSize - 6 - ShakemapAlertDot::kSize,
+            (height() - ShakemapAlertDot::kSize) / 2);
     }
 }
 
@@ -94,21 +95,23 @@ void ShakemapEventTile::paintEvent(QPaintEvent*) {
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(Qt::NoPen);
     painter.setBrush(colors.surfaceContainer);
-    painter.drawRoundedRect(card, kTileRadius, kTileRadius);
-    paintInteraction(painter, card, kTileRadius);
+    painter.drawRoundedRect(card, kEventTileRadius, kEventTileRadius);
+    paintInteraction(painter, card, kEventTileRadius);
 
-    const QRectF badge(kTilePadding, (height() - kBadgeSize) / 2.0, kBadgeSize, kBadgeSize);
+    const QRectF badge(kEventTilePadding, (height() - kEventBadgeSize) / 2.0, kEventBadgeSize,
+                       kEventBadgeSize);
     painter.setPen(m_badge.outline ? QPen(*m_badge.outline, 1) : Qt::NoPen);
     painter.setBrush(m_badge.fill);
-    painter.drawRoundedRect(badge.adjusted(0.5, 0.5, -0.5, -0.5), kBadgeRadius, kBadgeRadius);
+    painter.drawRoundedRect(badge.adjusted(0.5, 0.5, -0.5, -0.5), kEventBadgeRadius,
+                            kEventBadgeRadius);
     QFont numeral = theme->text[TextRole::titleLarge].font;
     numeral.setWeight(QFont::Black);
     painter.setFont(numeral);
     painter.setPen(m_badge.ink);
     painter.drawText(badge, Qt::AlignCenter, m_badge.text);
 
-    const qreal textLeft = badge.right() + kTilePadding;
-    qreal textRight = width() - kTilePadding - kChevronSize - 6;
+    const qreal textLeft = badge.right() + kEventTilePadding;
+    qreal textRight = width() - kEventTilePadding - kEventChevronSize - 6;
     if (m_alertDot != nullptr) {
         textRight -= ShakemapAlertDot::kSize + 6;
     }
@@ -140,9 +143,10 @@ void ShakemapEventTile::paintEvent(QPaintEvent*) {
         y += smallMetrics.height() + kTileLineGap;
     }
 
-    const QRectF chevron(width() - kTilePadding - kChevronSize, (height() - kChevronSize) / 2.0,
-                         kChevronSize, kChevronSize);
-    material_icons::paint(painter, chevron, u"chevron_right", kChevronSize,
+    const QRectF chevron(width() - kEventTilePadding - kEventChevronSize,
+                         (height() - kEventChevronSize) / 2.0, kEventChevronSize,
+                         kEventChevronSize);
+    material_icons::paint(painter, chevron, u"chevron_right", kEventChevronSize,
                           colors.onSurfaceVariant);
 }
 

@@ -13,7 +13,6 @@ namespace varnek {
 namespace {
 
 constexpr int kMessageIconSize = 56;
-constexpr int kMessageMaxWidth = 420;
 
 QLabel* shakemapMessageLabel(const QString& text, const TextStyle& style, const QColor& color,
                              QWidget* parent) {
@@ -25,7 +24,6 @@ QLabel* shakemapMessageLabel(const QString& text, const TextStyle& style, const 
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
-    label->setMaximumWidth(kMessageMaxWidth);
     return label;
 }
 
@@ -62,7 +60,7 @@ ShakemapMessage::ShakemapMessage(const QString& icon, const QString& title,
     : QWidget(parent) {
     const auto theme = viewTheme(parent != nullptr ? *parent : *this);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
+    column->setContentsMargins(32, 24, 32, 24);
     column->setSpacing(12);
     column->addStretch(1);
     auto* glyph = new GlyphView(icon, theme->colors.outline, kMessageIconSize, this);
@@ -73,11 +71,11 @@ ShakemapMessage::ShakemapMessage(const QString& icon, const QString& title,
     auto* heading =
         shakemapMessageLabel(title, TextStyle{titleFont, {}}, theme->colors.onSurface, this);
     heading->setObjectName(QStringLiteral("messageTitle"));
-    column->addWidget(heading, 0, Qt::AlignHCenter);
+    column->addWidget(heading);
     auto* body = shakemapMessageLabel(description, theme->text[TextRole::bodyMedium],
                                       theme->colors.onSurfaceVariant, this);
     body->setObjectName(QStringLiteral("messageDescription"));
-    column->addWidget(body, 0, Qt::AlignHCenter);
+    column->addWidget(body);
     column->addStretch(1);
 }
 
