@@ -11,6 +11,7 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <stdexcept>
 
 #include "hazard/shakemap_palette.h"
 #include "reactive/provider_scope.h"
@@ -189,6 +190,14 @@ TEST_F(ShakemapPageTest, AFailedFirstSearchOffersRetryWhichForcesAFreshReading) 
     EXPECT_EQ(shownBody(), u"starting"_s);
     answer(1, QList<ShakemapEvent>{});
     EXPECT_EQ(shownBody(), u"emptyMessage"_s);
+}
+
+TEST_F(ShakemapPageTest, ASearchThatThrowsFailsLikeOneWithoutAnAnswer) {
+    openPage();
+    script->searches[0].reply->fail(std::make_exception_ptr(std::runtime_error("TypeError")));
+    ASSERT_TRUE(testing::runUntilIdle());
+    EXPECT_FALSE(page->isLoading());
+    EXPECT_EQ(shownBody(), u"failedMessage"_s);
 }
 
 TEST_F(ShakemapPageTest, AFailedRefreshKeepsTheListAndTheWindowStaysWhereItWas) {

@@ -1,6 +1,7 @@
 #include "ui/shakemap/shakemap_page.h"
 
 #include <QHBoxLayout>
+#include <QLoggingCategory>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimeZone>
@@ -27,6 +28,8 @@
 #include "ui/text_layout/clamped_text.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/progress_ring.h"
+
+Q_LOGGING_CATEGORY(lcShakemapPage, "varnek.ui.shakemap")
 
 namespace varnek {
 
@@ -204,7 +207,14 @@ QCoro::Task<void> ShakemapPage::run(bool force) {
     m_loading = true;
     m_failed = false;
     rebuild();
-    std::optional<QList<ShakemapEvent>> reply = co_await service().search(m_query, force);
+    std::optional<QList<ShakemapEvent>> reply;
+    try {
+        reply = co_await service().search(m_query, force);
+    } catch (const std::exception& error) {
+        // A feed record of a shape no reader expects: the search failed like any other.
+        qCWarning(lcShakemapPage).noquote()
+            << QStringLiteral("ShakeMap search failed: %1").arg(QString::fromUtf8(error.what()));
+    }
     if (!ticket.current()) {
         // The page went, or a newer search started and shows its own answer.
         co_return;
