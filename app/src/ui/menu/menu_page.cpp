@@ -26,7 +26,7 @@
 #include "ui/pages/jma_shindo_page.h"
 #include "ui/pages/plugin_page.h"
 #include "ui/pages/pushed_page.h"
-#include "ui/pages/shakemap_page.h"
+#include "ui/shakemap/shakemap_page.h"
 #include "ui/source_status/source_status_page.h"
 #include "ui/text_layout/clamped_text.h"
 #include "ui/text_layout/elided_text.h"
@@ -440,7 +440,7 @@ void MenuPage::pushTyphoon() {
 
 void MenuPage::pushShakemap() {
     push(QStringLiteral("shakeMap"), QStringLiteral("usgsShakeMap"),
-         [] { return std::make_unique<ShakemapPage>(); });
+         [&scope = m_scope] { return std::make_unique<ShakemapPage>(scope); });
 }
 
 void MenuPage::pushJmaShindo() {
