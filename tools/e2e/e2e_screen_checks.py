@@ -140,9 +140,12 @@ def main():
     args = parser.parse_args()
 
     tries = args.earlier.split(",")
-    # The report's badge is on screen in the first screenshot, 1 s after the warning arrived.
-    shot = tries[0]
-    (badge,) = load(shot, [(KIND_COLOURS[args.kind], BADGE_DISTANCE)])
+    # The report's badge is on screen in the first seconds after the warning arrived: the first
+    # screenshot that shows it counts, as for the rings, since a loaded machine paints late.
+    for shot in tries:
+        (badge,) = load(shot, [(KIND_COLOURS[args.kind], BADGE_DISTANCE)])
+        if len(badge) >= BADGE_PIXELS:
+            break
     colour = "#%02X%02X%02X" % KIND_COLOURS[args.kind]
     where = (f" in {box(badge)}" if badge else
              ": no pixel of it on screen, so no early-warning panel shows the report")

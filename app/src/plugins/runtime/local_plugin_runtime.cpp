@@ -82,18 +82,21 @@ QCoro::Task<void> LocalPluginRuntime::startNow() {
     std::filesystem::create_directories(QFile::encodeName(root).toStdString());
     const QString storePath = plugin_store_file::pathIn(root);
     if (QFileInfo::exists(storePath)) {
-        m_store = co_await plugin_store_file::read(storePath);
+        PluginStoreData store = co_await plugin_store_file::read(storePath);
         if (!alive) {
             co_return;
         }
+        m_store = std::move(store);
         if (!m_store.states.isEmpty() || !m_store.configs.isEmpty()) {
             m_states = m_store.states;
         }
     }
-    m_consent = co_await plugin_consent_file::read(plugin_consent_file::pathIn(root));
+    PluginConsentData consent =
+        co_await plugin_consent_file::read(plugin_consent_file::pathIn(root));
     if (!alive) {
         co_return;
     }
+    m_consent = std::move(consent);
     co_await discoverNow();
     if (!alive) {
         co_return;
