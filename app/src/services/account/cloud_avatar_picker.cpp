@@ -101,11 +101,12 @@ QString encodeAvatar(const QString& path) {
 
 QCoro::Task<std::optional<QString>> pickCloudAvatar(QWidget& owner, QString title) {
     try {
-        const std::optional<QString> path = co_await file_picker::pickFile(
-            owner, std::move(title),
-            {QStringLiteral("PNG, JPEG, WebP, BMP, GIF"),
-             {QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
-              QStringLiteral("*.webp"), QStringLiteral("*.bmp"), QStringLiteral("*.gif")}});
+        file_picker::FileFilter pictures{
+            QStringLiteral("PNG, JPEG, WebP, BMP, GIF"),
+            {QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
+             QStringLiteral("*.webp"), QStringLiteral("*.bmp"), QStringLiteral("*.gif")}};
+        const std::optional<QString> path =
+            co_await file_picker::pickFile(owner, std::move(title), std::move(pictures));
         if (!path) {
             co_return std::nullopt;
         }

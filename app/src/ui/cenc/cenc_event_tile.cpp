@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kMagnitudeBadgeWidth = 52;
 constexpr int kMagnitudeBadgeHeight = 46;
-constexpr double kEventTileRadius = 12;
+constexpr double kCencTileRadius = 12;
 
 // The magnitude on a rounded badge in the band's colour pair.
 class MagnitudeBadge : public QWidget {
@@ -118,8 +118,8 @@ void CencEventTile::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(viewTheme(*this)->colors.surfaceContainerLow);
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.drawRoundedRect(card, kEventTileRadius, kEventTileRadius);
-    paintInteraction(painter, card, kEventTileRadius);
+    painter.drawRoundedRect(card, kCencTileRadius, kCencTileRadius);
+    paintInteraction(painter, card, kCencTileRadius);
 }
 
 }  // namespace varnek

@@ -19,7 +19,7 @@ namespace {
 constexpr int kEventTilePadding = 12;
 constexpr int kEventBadgeSize = 52;
 constexpr qreal kEventBadgeRadius = 10;
-constexpr qreal kEventTileRadius = 12;
+constexpr qreal kShakemapTileRadius = 12;
 constexpr int kEventChevronSize = 20;
 constexpr int kTileLineGap = 2;
 // Classes up to VIII have light fills; IX and X are dark reds.
@@ -95,8 +95,8 @@ void ShakemapEventTile::paintEvent(QPaintEvent*) {
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(Qt::NoPen);
     painter.setBrush(colors.surfaceContainer);
-    painter.drawRoundedRect(card, kEventTileRadius, kEventTileRadius);
-    paintInteraction(painter, card, kEventTileRadius);
+    painter.drawRoundedRect(card, kShakemapTileRadius, kShakemapTileRadius);
+    paintInteraction(painter, card, kShakemapTileRadius);
 
     const QRectF badge(kEventTilePadding, (height() - kEventBadgeSize) / 2.0, kEventBadgeSize,
                        kEventBadgeSize);

@@ -12,7 +12,7 @@ namespace varnek {
 
 namespace {
 
-constexpr int kMessageIconSize = 56;
+constexpr int kShakemapMessageIconSize = 56;
 
 QLabel* shakemapMessageLabel(const QString& text, const TextStyle& style, const QColor& color,
                              QWidget* parent) {
@@ -63,7 +63,7 @@ ShakemapMessage::ShakemapMessage(const QString& icon, const QString& title,
     column->setContentsMargins(32, 24, 32, 24);
     column->setSpacing(12);
     column->addStretch(1);
-    auto* glyph = new GlyphView(icon, theme->colors.outline, kMessageIconSize, this);
+    auto* glyph = new GlyphView(icon, theme->colors.outline, kShakemapMessageIconSize, this);
     glyph->setObjectName(QStringLiteral("messageIcon"));
     column->addWidget(glyph, 0, Qt::AlignHCenter);
     QFont titleFont = theme->text[TextRole::titleMedium].font;
