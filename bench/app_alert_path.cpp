@@ -372,6 +372,53 @@ struct RunningHome {
     std::unique_ptr<PanelWindow> panel;  // goes before the controller it watches
 };
 
+// The application with every top-level event it handles timed: an event handled while
+// another is being handled is part of that one's block. While `recording`, each block's
+// milliseconds are kept.
+class TimedApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    static TimedApplication& instance() { return *static_cast<TimedApplication*>(qApp); }
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (m_depth > 0 || !m_recording) {
+            ++m_depth;
+            const bool handled = QApplication::notify(receiver, event);
+            --m_depth;
+            return handled;
+        }
+        const qint64 startUs = Clock::system().monotonicUs();
+        ++m_depth;
+        const bool handled = QApplication::notify(receiver, event);
+        --m_depth;
+        record(startUs);
+        return handled;
+    }
+    // Work the bench runs on the UI thread itself rather than through an event, timed as one.
+    template <typename Work>
+    void timed(Work&& work) {
+        const qint64 startUs = Clock::system().monotonicUs();
+        ++m_depth;
+        work();
+        --m_depth;
+        if (m_recording) {
+            record(startUs);
+        }
+    }
+    void setRecording(bool recording) { m_recording = recording; }
+    std::vector<double> takeBlocks() { return std::exchange(m_blocksMs, {}); }
+
+private:
+    void record(qint64 startUs) {
+        m_blocksMs.push_back(double(Clock::system().monotonicUs() - startUs) / 1'000.0);
+    }
+
+    int m_depth = 0;
+    bool m_recording = false;
+    std::vector<double> m_blocksMs;
+};
+
 double percentile(std::vector<double> values, double fraction) {
     std::sort(values.begin(), values.end());
     const auto index = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1));
@@ -399,7 +446,9 @@ Latency deliver(RunningHome& home, BlockPipe& pipe, const PlannedReport& report)
             }
         });
     const qint64 sentUs = Clock::system().monotonicUs();
-    pipe.push(report.block);
+    // The HTTP/2 client hands a block over from a socket event: the decoding it starts is
+    // one UI-thread block.
+    TimedApplication::instance().timed([&pipe, &report] { pipe.push(report.block); });
     const qint64 deadlineUs = sentUs + kWaitMs * 1'000;
     while ((!soundUs || !home.panel->shownAtUs()) && Clock::system().monotonicUs() < deadlineUs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -464,8 +513,13 @@ void BM_AlertPath(benchmark::State& state) {
                     warm.push_back(*end);
                 }
                 ++delivered;
+                TimedApplication::instance().setRecording(delivered > kWarmUp);
             }
         }
+        TimedApplication::instance().setRecording(false);
+        const std::vector<double> blocks = TimedApplication::instance().takeBlocks();
+        state.counters["ui_block_p99_ms"] = percentile(blocks, 0.99);
+        state.counters["ui_block_max_ms"] = percentile(blocks, 1.0);
         state.counters["p50_ms"] = percentile(warm, 0.50);
         state.counters["p95_ms"] = percentile(warm, 0.95);
         state.counters["p99_ms"] = percentile(warm, 0.99);
@@ -491,7 +545,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     // One line per sound and raise would drown the figures.
     QLoggingCategory::setFilterRules(QStringLiteral("varnek.*.info=false"));
     benchmark::Initialize(&argc, argv);
