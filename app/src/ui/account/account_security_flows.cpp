@@ -44,7 +44,9 @@ CloudAccount& account(const FlowContext& context) {
     return context.scope->read(cloudAccountProvider);
 }
 
-// Not a coroutine: a default argument of a coroutine is destroyed twice by GCC 12.
+// Not a coroutine: a default argument of a coroutine is destroyed twice by GCC 12. For the same
+// compiler the flows below name each braced list before awaiting a call that takes it: inside a
+// co_await expression GCC 12 refuses one ("array used as initializer").
 QCoro::Task<json> call(const FlowContext& context, QString path, QByteArray method,
                        std::optional<ordered_json> body = std::nullopt) {
     return account(context).authorized(std::move(path),
@@ -64,27 +66,31 @@ bool isOne(const json& entry, const char* key) {
 
 QCoro::Task<void> enableTwoStep(FlowContext context) {
     const QString title = text(context, texts::kEnableTwoStep);
+    const QList<DialogField> passwordOnly{passwordField(context)};
     const std::optional<QStringList> password =
-        co_await askFields(*context.page, title, {passwordField(context)});
+        co_await askFields(*context.page, title, passwordOnly);
     if (!password || !context.page) {
         co_return;
     }
-    const json started = co_await call(context, QStringLiteral("mfa/start"), "POST",
-                                       ordered_json{{"password", password->at(0).toStdString()}});
+    ordered_json start{{"password", password->at(0).toStdString()}};
+    const json started =
+        co_await call(context, QStringLiteral("mfa/start"), "POST", std::move(start));
     const QString secret = json_members::requireText(started, "secret");
     const QString challenge = json_members::requireText(started, "challenge");
     if (!context.page) {
         co_return;
     }
+    const QList<DialogField> codeOnly{codeField(context)};
     const std::optional<QStringList> code =
-        co_await askFields(*context.page, title, {codeField(context)},
+        co_await askFields(*context.page, title, codeOnly,
                            text(context, texts::kAddKeyHelp) + QStringLiteral("\n\n") + secret);
     if (!code || !context.page) {
         co_return;
     }
-    const json enabled = co_await call(
-        context, QStringLiteral("mfa/enable"), "POST",
-        ordered_json{{"challenge", challenge.toStdString()}, {"code", code->at(0).toStdString()}});
+    ordered_json enable{{"challenge", challenge.toStdString()},
+                        {"code", code->at(0).toStdString()}};
+    const json enabled =
+        co_await call(context, QStringLiteral("mfa/enable"), "POST", std::move(enable));
     const QStringList recoveryCodes = json_members::requireTextList(enabled, "recoveryCodes");
     if (!context.page) {
         co_return;
@@ -96,15 +102,15 @@ QCoro::Task<void> enableTwoStep(FlowContext context) {
 }
 
 QCoro::Task<void> disableTwoStep(FlowContext context) {
+    const QList<DialogField> passwordAndCode{passwordField(context), codeField(context)};
     const std::optional<QStringList> values =
-        co_await askFields(*context.page, text(context, texts::kDisableTwoStep),
-                           {passwordField(context), codeField(context)});
+        co_await askFields(*context.page, text(context, texts::kDisableTwoStep), passwordAndCode);
     if (!values || !context.page) {
         co_return;
     }
-    co_await call(context, QStringLiteral("mfa/disable"), "POST",
-                  ordered_json{{"password", values->at(0).toStdString()},
-                               {"code", values->at(1).toStdString()}});
+    ordered_json disable{{"password", values->at(0).toStdString()},
+                         {"code", values->at(1).toStdString()}};
+    co_await call(context, QStringLiteral("mfa/disable"), "POST", std::move(disable));
     if (context.page) {
         co_await account(context).refreshProfile();
     }
@@ -151,15 +157,15 @@ QString languageCode(TextLanguage language) {
 
 QCoro::Task<void> createBackup(FlowContext context) {
     const QString title = text(context, texts::kCreateBackup);
-    const std::optional<QStringList> name =
-        co_await askFields(*context.page, title, {{text(context, texts::kBackupName)}});
+    const QList<DialogField> nameOnly{{text(context, texts::kBackupName)}};
+    const std::optional<QStringList> name = co_await askFields(*context.page, title, nameOnly);
     if (!name || !context.page) {
         co_return;
     }
     const std::shared_ptr<const Settings> settings = context.scope->read(settingsProvider).state();
-    co_await call(context, QStringLiteral("backups"), "POST",
-                  ordered_json{{"label", name->at(0).toStdString()},
-                               {"settings", CloudPreferences::encode(*settings)}});
+    ordered_json backup{{"label", name->at(0).toStdString()},
+                        {"settings", CloudPreferences::encode(*settings)}};
+    co_await call(context, QStringLiteral("backups"), "POST", std::move(backup));
     if (context.page) {
         context.runner->setMessage(text(context, texts::kDone));
     }
@@ -168,9 +174,9 @@ QCoro::Task<void> createBackup(FlowContext context) {
 QCoro::Task<void> restoreOrDelete(FlowContext context, json entry) {
     const QString label = json_members::requireText(entry, "label");
     const QString path = QStringLiteral("backups/") + pathSegment(backupId(entry));
-    const std::optional<int> chosen = co_await askChoice(
-        *context.page, label,
-        QStringList{text(context, texts::kRestoreHere), text(context, texts::kDeleteBackup)});
+    const QStringList choices{text(context, texts::kRestoreHere),
+                              text(context, texts::kDeleteBackup)};
+    const std::optional<int> chosen = co_await askChoice(*context.page, label, choices);
     if (!chosen || !context.page) {
         co_return;
     }
@@ -234,14 +240,15 @@ QCoro::Task<void> devices(FlowContext context) {
     const json& entry = list.at(*chosen);
     const QString deviceId = json_members::requireText(entry, "device_id");
     const bool revoked = isOne(entry, "revoked");
-    const std::optional<int> action = co_await askChoice(
-        *context.page, deviceId,
-        QStringList{text(context, revoked ? texts::kRestoreDevice : texts::kRevokeDevice)});
+    const QStringList actions{
+        text(context, revoked ? texts::kRestoreDevice : texts::kRevokeDevice)};
+    const std::optional<int> action = co_await askChoice(*context.page, deviceId, actions);
     if (!action || !context.page) {
         co_return;
     }
+    ordered_json revocation{{"revoked", !revoked}};
     co_await call(context, QStringLiteral("devices/") + pathSegment(deviceId), "PUT",
-                  ordered_json{{"revoked", !revoked}});
+                  std::move(revocation));
     if (context.page) {
         context.runner->setMessage(text(context, texts::kDone));
     }

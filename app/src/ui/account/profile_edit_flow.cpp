@@ -14,9 +14,9 @@ QCoro::Task<void> editProfile(account_flows::FlowContext context, CloudProfile p
     const auto text = [&context](const LocalizedText& localized) {
         return localized.in(context.language).toString();
     };
-    const std::optional<int> choice = co_await account_dialogs::askChoice(
-        *context.page, text(texts::kAvatar),
-        QStringList{text(texts::kChooseImage), text(texts::kRemoveAvatar)});
+    const QStringList avatarChoices{text(texts::kChooseImage), text(texts::kRemoveAvatar)};
+    const std::optional<int> choice =
+        co_await account_dialogs::askChoice(*context.page, text(texts::kAvatar), avatarChoices);
     if (!context.page) {
         co_return;
     }
@@ -31,11 +31,11 @@ QCoro::Task<void> editProfile(account_flows::FlowContext context, CloudProfile p
     if (!context.page) {
         co_return;
     }
-    const std::optional<QStringList> values =
-        co_await account_dialogs::askFields(*context.page, text(cloud_center_texts::kEditProfile),
-                                            {{text(texts::kNickname), profile.nickname},
-                                             {text(texts::kBio), profile.bio},
-                                             {text(texts::kProfileColor), profile.accent}});
+    const QList<account_dialogs::DialogField> fields{{text(texts::kNickname), profile.nickname},
+                                                     {text(texts::kBio), profile.bio},
+                                                     {text(texts::kProfileColor), profile.accent}};
+    const std::optional<QStringList> values = co_await account_dialogs::askFields(
+        *context.page, text(cloud_center_texts::kEditProfile), fields);
     if (!values || !context.page) {
         co_return;
     }
