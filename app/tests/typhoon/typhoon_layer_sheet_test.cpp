@@ -7,7 +7,6 @@
 #include "ui/detail/choice_chip.h"
 #include "ui/detail/segmented_control.h"
 #include "ui/settings/controls/switch_row.h"
-#include "ui/typhoon/typhoon_grade_dot.h"
 #include "ui/typhoon/typhoon_layer_sheet.h"
 
 using namespace Qt::StringLiterals;
@@ -88,10 +87,11 @@ TEST_F(TyphoonLayerSheetTest, OneChipPerAgencyInFirstOrderShownUnlessHidden) {
     // An agency outside the known five keeps its feed name.
     EXPECT_EQ(chipTexts(sheet, u"typhoonLayerAgencies"_s),
               (QStringList{u"Japan*"_s, u"China"_s, u"韩国*"_s}));
-    // Six grades, never the unknown one.
-    EXPECT_EQ(
-        sheet.findChild<QWidget*>(u"typhoonLayerLegend"_s)->findChildren<TyphoonGradeDot*>().size(),
-        6);
+    // Six grades, never the unknown one: one entry each.
+    EXPECT_EQ(sheet.findChild<QWidget*>(u"typhoonLayerLegend"_s)
+                  ->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)
+                  .size(),
+              6);
 }
 
 TEST_F(TyphoonLayerSheetTest, EachTapReportsOnceTheChosenChipToo) {
