@@ -24,8 +24,8 @@ namespace {
 
 constexpr int kSliderSteps = 1000;
 constexpr int kLegendDotPx = 12;
-constexpr int kChipGap = 8;
-constexpr int kPadding = 16;
+constexpr int kLayerChipGap = 8;
+constexpr int kLayerSheetPadding = 16;
 
 constexpr std::array kKinds{WxKind::none, WxKind::satellite, WxKind::radar};
 constexpr std::array kSatSources{WxSatSource::himawari, WxSatSource::zjCloud};
@@ -53,7 +53,7 @@ QWidget* choiceChips(const std::array<Choice, N>& choices, Choice chosen,
                      const std::function<QString(Choice)>& label,
                      const std::function<void(Choice)>& picked, QWidget* parent) {
     auto* row = new QWidget(parent);
-    auto* flow = new FlowLayout(kChipGap, kChipGap, row);
+    auto* flow = new FlowLayout(kLayerChipGap, kLayerChipGap, row);
     flow->setContentsMargins(0, 0, 0, 0);
     for (const Choice choice : choices) {
         auto* chip = new ChoiceChip(label(choice), row);
@@ -217,7 +217,7 @@ QWidget* TyphoonLayerSheet::buildColumn(const TyStr& tr) {
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(kPadding, 4, kPadding, kPadding);
+    column->setContentsMargins(kLayerSheetPadding, 4, kLayerSheetPadding, kLayerSheetPadding);
     column->setSpacing(8);
     const TyphoonLayerValues& v = m_values;
     const TyphoonLayerCallbacks& on = m_callbacks;
@@ -312,7 +312,7 @@ QWidget* TyphoonLayerSheet::buildColumn(const TyStr& tr) {
                 column->addWidget(sectionHeading(tr.sAgencies(), content));
                 auto* row = new QWidget(content);
                 row->setObjectName(QStringLiteral("typhoonLayerAgencies"));
-                auto* flow = new FlowLayout(kChipGap, kChipGap, row);
+                auto* flow = new FlowLayout(kLayerChipGap, kLayerChipGap, row);
                 flow->setContentsMargins(0, 0, 0, 0);
                 for (const QString& agency : agencies(v.typhoon)) {
                     auto* chip = new ChoiceChip(tr.agencyName(agency), row);

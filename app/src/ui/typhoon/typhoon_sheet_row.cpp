@@ -11,7 +11,7 @@
 namespace varnek {
 namespace {
 
-constexpr qreal kRadius = 8;
+constexpr qreal kSheetRowRadius = 8;
 constexpr int kChevronZone = 16;
 
 }  // namespace
@@ -77,9 +77,9 @@ void TyphoonSheetRow::paintEvent(QPaintEvent*) {
     if (m_selected) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(viewTheme(*this)->colors.secondaryContainer);
-        painter.drawRoundedRect(box, kRadius, kRadius);
+        painter.drawRoundedRect(box, kSheetRowRadius, kSheetRowRadius);
     }
-    paintInteraction(painter, box, kRadius);
+    paintInteraction(painter, box, kSheetRowRadius);
     if (m_chevron) {
         // Drawn here rather than by a glyph child, so it takes the theme of the sheet it is in.
         const QPointF tip(width() - 16.0, height() / 2.0);
