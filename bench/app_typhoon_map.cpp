@@ -1,9 +1,10 @@
 // Frames of the typhoon page's map at 1920 × 1080: a track of 150 points over every grade, four
 // agencies' forecasts and three wind areas from the current point, and landfall flags, drawn by
-// the page's own layer builder. No basemap: the street tiles are the main map's benchmark
-// (app_street_tiles). The figures to hold: p95 frame ≤ 8 ms in a steady pan, no frame of the
-// scripted pan and zoom over 16 ms, and a point step (every layer built again and a frame drawn)
-// ≤ 16 ms. Run pinned, e.g. taskset -c 2 build/bench/bin/bench_app_typhoon_map.
+// the page's own layer builder over a basemap of generated street-like tiles in the page's tile
+// layer (fetching and warping them is app_tiles' and app_street_tiles' work). The figures to
+// hold: p95 frame ≤ 8 ms in a steady pan, no frame of the scripted pan and zoom over 16 ms, and
+// a point step (every layer built again and a frame drawn) ≤ 16 ms. Run pinned, e.g.
+// taskset -c 2 build/bench/bin/bench_app_typhoon_map.
 
 #include <benchmark/benchmark.h>
 
@@ -14,11 +15,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "map/kit/projection/map_camera.h"
 #include "map/kit/render/map_renderer.h"
 #include "map/kit/render/map_scene.h"
+#include "map/kit/tiles/tile_image.h"
+#include "map/kit/tiles/tile_layer.h"
+#include "map/kit/widget/map_controller.h"
 #include "ui/typhoon/typhoon_map_layers.h"
 #include "ui/typhoon/typhoon_view_state.h"
 
@@ -81,6 +86,45 @@ TyphoonViewState typhoonState() {
     return state;
 }
 
+// A street-like tile drawn from its coordinates: water, a land block and a road grid, so the
+// frames copy varied pixels as they would from the street service.
+class GeneratedTile final : public TileImage {
+public:
+    explicit GeneratedTile(TileCoordinates tile) : m_tile(tile.wrapped()) {}
+
+    bool sameImage(const TileImage& other) const override {
+        const auto* generated = dynamic_cast<const GeneratedTile*>(&other);
+        return generated != nullptr && generated->m_tile == m_tile;
+    }
+    size_t hash() const override { return qHash(m_tile); }
+    QCoro::Task<TileImageLoad> load() const override { co_return TileImageLoad{draw(), {}}; }
+
+private:
+    QImage draw() const {
+        QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(0x1B, 0x2A, 0x3A));
+        QPainter painter(&image);
+        const int seed = (m_tile.x * 7 + m_tile.y * 13 + m_tile.z * 31) % 97;
+        painter.fillRect(QRect(seed % 64, seed % 48, 160 + seed % 96, 180 - seed % 64),
+                         QColor(0x2B, 0x3A, 0x4A));
+        painter.setPen(QPen(QColor(0x6C, 0x7A, 0x89), 2));
+        for (int i = seed % 37; i < 256; i += 37) {
+            painter.drawLine(0, i, 256, 255 - i);
+            painter.drawLine(i, 0, i, 256);
+        }
+        return image;
+    }
+
+    TileCoordinates m_tile;
+};
+
+class GeneratedTiles final : public TileProvider {
+public:
+    std::shared_ptr<const TileImage> imageFor(TileCoordinates tile) const override {
+        return std::make_shared<GeneratedTile>(tile);
+    }
+};
+
 double percentile(std::vector<double> values, double share) {
     std::sort(values.begin(), values.end());
     return values[static_cast<size_t>(share * static_cast<double>(values.size() - 1))];
@@ -102,14 +146,45 @@ void report(benchmark::State& state, const std::vector<double>& frameMs) {
     state.counters["max_ms"] = *std::max_element(frameMs.begin(), frameMs.end());
 }
 
+const MapCamera kStart({25, 140}, 4.6, QSizeF(kViewSize));
+
+// The page's map: the tile layer follows the controller's camera, as under the page's widget.
 struct TyphoonMap {
-    TyphoonMap() : view(typhoonState()) { rebuild(); }
+    TyphoonMap()
+        : view(typhoonState()),
+          controller(kStart, 2, 12),
+          tiles(scene, controller,
+                TileLayerOptions{.provider = std::make_shared<GeneratedTiles>(),
+                                 .minZoom = 2,
+                                 .maxZoom = 12,
+                                 .minNativeZoom = 2,
+                                 .maxNativeZoom = 12}) {
+        scene.setBackground(QColor(0xE0, 0xE0, 0xE0));
+        controller.setViewSize(QSizeF(kViewSize), 1.0);
+        scene.setLayers(MapSlot::StreetBasemap, {tiles.drawing()});
+        rebuild();
+    }
     void rebuild() {
         scene.setLayers(MapSlot::DetailProduct,
                         typhoon_map_layers::build(view, view.typhoon->name, {}));
     }
+    // Moves the camera and lets the tiles it asks for arrive.
+    void moveTo(const MapCamera& camera) {
+        controller.move(camera.center(), camera.zoom());
+        QCoreApplication::processEvents();
+    }
+    // Loads every tile under the camera before the frames are measured.
+    void warm(const MapCamera& camera) {
+        moveTo(camera);
+        while (!tiles.isSettled()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        }
+    }
+
     TyphoonViewState view;
     MapScene scene;
+    MapController controller;
+    TileLayer tiles;
 };
 
 QImage frameTarget() {
@@ -118,12 +193,11 @@ QImage frameTarget() {
     return target;
 }
 
-const MapCamera kStart({25, 140}, 4.6, QSizeF(kViewSize));
-
 // Steady frames of a slow pan.
 void BM_TyphoonSteadyFrame(benchmark::State& state) {
     application();
     TyphoonMap map;
+    map.warm(kStart);
     MapRenderer renderer(map.scene);
     QImage target = frameTarget();
     timedFrame(renderer, target, kStart, true);
@@ -131,39 +205,41 @@ void BM_TyphoonSteadyFrame(benchmark::State& state) {
     int frame = 0;
     for (auto _ : state) {
         const QPointF centre = kStart.project(kStart.center()) + QPointF(++frame % 40, 0);
-        frameMs.push_back(timedFrame(renderer, target,
-                                     kStart.withCenterZoom(kStart.unproject(centre), kStart.zoom()),
-                                     true));
-        QCoreApplication::processEvents();
+        const MapCamera camera = kStart.withCenterZoom(kStart.unproject(centre), kStart.zoom());
+        map.moveTo(camera);
+        frameMs.push_back(timedFrame(renderer, target, camera, true));
     }
     report(state, frameMs);
 }
 BENCHMARK(BM_TyphoonSteadyFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
 
-// A scripted run: a 600 px pan, then a zoom from 4.6 to 7, then settled frames.
+// A scripted run: a 600 px pan, then a zoom from 4.6 to 7 (new tile zooms coming in), then
+// settled frames.
 void BM_TyphoonPanAndZoom(benchmark::State& state) {
     application();
     std::vector<double> frameMs;
     for (auto _ : state) {
         TyphoonMap map;
+        map.warm(kStart);
         MapRenderer renderer(map.scene);
         QImage target = frameTarget();
         MapCamera camera = kStart;
+        const auto frame = [&](bool settled) {
+            map.moveTo(camera);
+            frameMs.push_back(timedFrame(renderer, target, camera, settled));
+        };
         for (int i = 0; i < 60; ++i) {
             camera = camera.withCenterZoom(
                 camera.unproject(camera.project(camera.center()) + QPointF(10, 0)), camera.zoom());
-            frameMs.push_back(timedFrame(renderer, target, camera, true));
-            QCoreApplication::processEvents();
+            frame(true);
         }
         const LatLng centre = camera.center();
         for (int i = 1; i <= 40; ++i) {
             camera = camera.withCenterZoom(centre, 4.6 + 2.4 * i / 40);
-            frameMs.push_back(timedFrame(renderer, target, camera, false));
-            QCoreApplication::processEvents();
+            frame(false);
         }
         for (int i = 0; i < 30; ++i) {
-            frameMs.push_back(timedFrame(renderer, target, camera, true));
-            QCoreApplication::processEvents();
+            frame(true);
         }
     }
     report(state, frameMs);
@@ -174,6 +250,7 @@ BENCHMARK(BM_TyphoonPanAndZoom)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_TyphoonPointStep(benchmark::State& state) {
     application();
     TyphoonMap map;
+    map.warm(kStart);
     MapRenderer renderer(map.scene);
     QImage target = frameTarget();
     timedFrame(renderer, target, kStart, true);

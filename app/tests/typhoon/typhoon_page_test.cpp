@@ -20,9 +20,14 @@
 #include "ui/detail/info_banner.h"
 #include "ui/detail/round_button.h"
 #include "ui/detail/thin_progress_bar.h"
+#include "ui/settings/controls/switch_row.h"
+#include "ui/typhoon/typhoon_details_sheet.h"
+#include "ui/typhoon/typhoon_history_sheet.h"
+#include "ui/typhoon/typhoon_layer_sheet.h"
 #include "ui/typhoon/typhoon_map_layers.h"
 #include "ui/typhoon/typhoon_page.h"
 #include "ui/typhoon/typhoon_point_panel.h"
+#include "ui/typhoon/typhoon_sheet_row.h"
 #include "ui/typhoon/typhoon_top_bar.h"
 #include "ui/widgets/icon_button.h"
 
@@ -145,6 +150,65 @@ TEST_F(TyphoonPageTest, APausedSourceReadsNothingAndShowsTheEmptyNotice) {
     EXPECT_TRUE(chips().isEmpty());
     EXPECT_TRUE(banners().isEmpty());
     EXPECT_EQ(panelForm(), TyphoonPointPanel::Form::nothing);
+}
+
+TEST_F(TyphoonPageTest, TheLayerSheetOpensWithoutATyphoonAndEachSwitchReachesPageAndSheet) {
+    setTracksSource(false);
+    openPage();
+    auto* layers = page->findChild<RoundButton*>(u"typhoonLayers"_s);
+    ASSERT_TRUE(layers->isEnabled());
+    layers->click();
+    ASSERT_NE(page->layerSheet(), nullptr);
+    const auto switchNamed = [this](const QString& title) {
+        for (SwitchRow* row : page->layerSheet()->findChildren<SwitchRow*>()) {
+            if (row->text() == title && row->isVisibleTo(page->layerSheet())) {
+                return row;
+            }
+        }
+        return static_cast<SwitchRow*>(nullptr);
+    };
+    switchNamed(en.sWind())->click();
+    EXPECT_FALSE(page->state().showWindRadii);
+    EXPECT_FALSE(switchNamed(en.sWind())->isChecked());
+    // The old column goes later: only the rebuilt one is found.
+    switchNamed(en.sForecast())->click();
+    switchNamed(en.sForecast())->click();
+    EXPECT_TRUE(page->state().showForecasts);
+    EXPECT_TRUE(page->layerSheet()->values().showForecasts);
+}
+
+TEST_F(TyphoonPageTest, HistoryShowsTheLastYearPickedInReverseOrderAndOpensTheTappedOne) {
+    setTracksSource(false);
+    const QString thisYearScope = u"typhoon.year."_s + QString::number(thisYear);
+    const QString lastYearScope = u"typhoon.year."_s + QString::number(thisYear - 1);
+    scripts[thisYearScope] = {FakeCatalogFeed::Pause{500},
+                              list({brief(u"202501"_s, u"蝴蝶"_s, false)})};
+    scripts[lastYearScope] = {
+        FakeCatalogFeed::Pause{100},
+        list({brief(u"202401"_s, u"艾维尼"_s, false), brief(u"202402"_s, u"热带低压"_s, false)})};
+    scripts[u"typhoon.track.202401"_s] = {
+        FakeCatalogFeed::resource(track(u"202401"_s, {{20, 130}, {21, 129}}))};
+    openPage();
+    page->findChild<IconButton*>(u"typhoonHistory"_s)->click();
+    auto* history = page->findChild<TyphoonHistorySheet*>();
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->year(), thisYear);
+    EXPECT_EQ(history->form(), TyphoonHistorySheet::Form::loading);
+    history->pickYear(thisYear - 1);
+    clock.advance(100);
+    ASSERT_TRUE(
+        testing::eventually([&] { return history->form() == TyphoonHistorySheet::Form::list; }));
+    clock.advance(500);
+    QCoreApplication::processEvents();
+    QStringList titles;
+    for (const TyphoonSheetRow* row : history->findChildren<TyphoonSheetRow*>()) {
+        if (row->isVisibleTo(history)) {
+            titles.append(row->title());
+        }
+    }
+    EXPECT_EQ(titles, (QStringList{en.unnamed(), u"艾维尼"_s}));
+    history->findChildren<TyphoonSheetRow*>().last()->click();
+    EXPECT_EQ(page->state().selected->id, u"202401"_s);
 }
 
 TEST_F(TyphoonPageTest, WithoutActiveTyphoonsLastYearsLatestIsShownWithTheJoinedBanner) {

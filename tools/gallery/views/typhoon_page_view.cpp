@@ -2,7 +2,6 @@
 // (typhoon_page) at a point with wind radii, its forecast and landfall flags, and the page when
 // no typhoon is active or recent (typhoon_page_empty). No basemap: the policy leaves none.
 
-#include <QFile>
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
@@ -16,55 +15,13 @@
 #include "state/cloud_api_provider.h"
 #include "state/sources/cloud_providers.h"
 #include "ui/typhoon/typhoon_page.h"
+#include "views/product_files_feed.h"
 
 namespace varnek::gallery {
 namespace {
 
 // JEBI at 2018-09-03 12:00 UTC: a typhoon with force-7 and force-10 radii and a day's forecast.
 constexpr LatLng kJebiShown{28.6, 132.6};
-
-// A feed that answers each scope with the stand-in's product file of it (".refresh" with the
-// scope's own), and with the answers given here first.
-class ProductFilesFeed final : public CatalogFeed {
-public:
-    ProductFilesFeed(qint64 nowMs, QHash<QString, nlohmann::json> answers)
-        : m_nowMs(nowMs), m_answers(std::move(answers)) {}
-
-    QCoro::AsyncGenerator<CatalogUpdate> updates() override { co_return; }
-    QCoro::AsyncGenerator<FeedResource> resources(QString scope) override {
-        if (scope.endsWith(QStringLiteral(".refresh"))) {
-            scope.chop(8);
-        }
-        std::optional<nlohmann::json> data =
-            m_answers.contains(scope) ? std::optional(m_answers.value(scope)) : fromFile(scope);
-        if (data) {
-            co_yield FeedResource{std::move(data), m_nowMs + 3'600'000};
-        }
-    }
-    QCoro::AsyncGenerator<FeedResource> resourcesWithInput(QString, nlohmann::ordered_json,
-                                                           bool) override {
-        co_return;
-    }
-    QCoro::AsyncGenerator<QByteArray> liveMedia() override { co_return; }
-    void dispose() override {}
-
-private:
-    static std::optional<nlohmann::json> fromFile(const QString& scope) {
-        QFile file(QStringLiteral(VARNEK_STANDIN_PRODUCTS "/") + scope + QStringLiteral(".json"));
-        if (!file.open(QIODevice::ReadOnly)) {
-            return std::nullopt;
-        }
-        const nlohmann::json product =
-            nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
-        if (!product.is_object() || !product.contains("data")) {
-            return std::nullopt;
-        }
-        return product["data"];
-    }
-
-    qint64 m_nowMs;
-    QHash<QString, nlohmann::json> m_answers;
-};
 
 class ProductFilesAccount final : public CloudAccount {
 public:

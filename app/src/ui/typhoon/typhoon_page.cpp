@@ -20,10 +20,14 @@
 #include "services/products/typhoon/typhoon_service.h"
 #include "state/clock_provider.h"
 #include "state/sources/cloud_providers.h"
+#include "ui/detail/modal_sheet.h"
 #include "ui/detail/round_button.h"
 #include "ui/detail/thin_progress_bar.h"
 #include "ui/layout/page_stack.h"
 #include "ui/text_layout/clamped_text.h"
+#include "ui/typhoon/typhoon_details_sheet.h"
+#include "ui/typhoon/typhoon_history_sheet.h"
+#include "ui/typhoon/typhoon_layer_sheet.h"
 #include "ui/typhoon/typhoon_map_layers.h"
 #include "ui/typhoon/typhoon_point_panel.h"
 #include "ui/typhoon/typhoon_top_bar.h"
@@ -43,6 +47,20 @@ int heightAt(const QWidget& widget, int width) {
 
 bool tracksAllowed(const CloudState& cloud) {
     return cloud.policy.source(QLatin1String(TyphoonPage::kTracksSource));
+}
+
+TyphoonLayerValues layerValues(const TyphoonViewState& state) {
+    return TyphoonLayerValues{.typhoon = state.typhoon,
+                              .kind = state.overlayKind,
+                              .satSource = state.satSource,
+                              .product = state.himawariProduct,
+                              .radarSource = state.radarSource,
+                              .opacity = state.overlayOpacity,
+                              .showForecasts = state.showForecasts,
+                              .showWindRadii = state.showWindRadii,
+                              .showPoints = state.showPoints,
+                              .showLandfalls = state.showLandfalls,
+                              .hiddenAgencies = state.hiddenAgencies};
 }
 
 }  // namespace
@@ -80,11 +98,13 @@ TyphoonPage::TyphoonPage(ProviderScope& scope, QWidget* parent)
 
     m_layersButton = new RoundButton(QStringLiteral("layers"), tr.layers(), m_body);
     m_layersButton->setObjectName(QStringLiteral("typhoonLayers"));
+    connect(m_layersButton, &QAbstractButton::clicked, this, &TyphoonPage::openLayers);
     m_fitButton = new RoundButton(QStringLiteral("my_location"), tr.fit(), m_body);
     m_fitButton->setObjectName(QStringLiteral("typhoonFit"));
     connect(m_fitButton, &QAbstractButton::clicked, this, &TyphoonPage::fit);
     m_detailsButton = new RoundButton(QStringLiteral("list"), tr.details(), m_body);
     m_detailsButton->setObjectName(QStringLiteral("typhoonDetails"));
+    connect(m_detailsButton, &QAbstractButton::clicked, this, &TyphoonPage::openDetails);
 
     m_attributionButton =
         new IconButton(QStringLiteral("info_outline"), QStringLiteral("©"), m_body);
@@ -141,6 +161,7 @@ QWidget* TyphoonPage::buildAppBar() {
     row->addLayout(titles, 1);
     auto* history = new IconButton(QStringLiteral("history"), tr.history(), bar);
     history->setObjectName(QStringLiteral("typhoonHistory"));
+    connect(history, &QAbstractButton::clicked, this, &TyphoonPage::openHistory);
     row->addWidget(history);
     m_refreshButton = new IconButton(QStringLiteral("refresh"), tr.refresh(), bar);
     m_refreshButton->setObjectName(QStringLiteral("typhoonRefresh"));
@@ -375,8 +396,7 @@ void TyphoonPage::rebuild() {
     m_pointPanel->rebuild(m_state, tr);
     const bool hasTrack = m_state.typhoon.has_value();
     m_fitButton->setEnabled(hasTrack);
-    m_detailsButton->setEnabled(false);
-    m_layersButton->setEnabled(false);
+    m_detailsButton->setEnabled(hasTrack);
     m_refreshButton->setEnabled(!m_state.busy());
     m_progress->setVisible(m_state.busy());
     const QString name =
@@ -385,6 +405,79 @@ void TyphoonPage::rebuild() {
                        typhoon_map_layers::build(
                            m_state, name, [this](const TyphoonLanding& l) { showLandingInfo(l); }));
     layOut();
+}
+
+TyphoonLayerSheet* TyphoonPage::layerSheet() const {
+    return m_layerSheet;
+}
+
+void TyphoonPage::openLayers() {
+    using State = TyphoonViewState;
+    const auto set = [this](auto field) {
+        return [this, field](auto value) { changeLayers([&](State& s) { s.*field = value; }); };
+    };
+    TyphoonLayerCallbacks callbacks{
+        .onKind = set(&State::overlayKind),
+        .onSatSource = set(&State::satSource),
+        .onProduct = set(&State::himawariProduct),
+        .onRadarSource = set(&State::radarSource),
+        .onOpacity = set(&State::overlayOpacity),
+        .onForecasts = set(&State::showForecasts),
+        .onWindRadii = set(&State::showWindRadii),
+        .onPoints = set(&State::showPoints),
+        .onLandfalls = set(&State::showLandfalls),
+        .onAgency =
+            [this](const QString& agency, bool shown) {
+                changeLayers([&](State& s) {
+                    if (shown) {
+                        s.hiddenAgencies.remove(agency);
+                    } else {
+                        s.hiddenAgencies.insert(agency);
+                    }
+                });
+            },
+    };
+    m_layerSheet = new TyphoonLayerSheet(layerValues(m_state), std::move(callbacks));
+    ModalSheet::open(m_layerSheet, *this, SheetHeight::content());
+}
+
+void TyphoonPage::openDetails() {
+    if (!m_state.typhoon) {
+        return;
+    }
+    auto* details = new TyphoonDetailsSheet(*m_state.typhoon, m_state.pointIndex);
+    ModalSheet* sheet =
+        ModalSheet::open(details, *this, SheetHeight::share(TyphoonDetailsSheet::kHeightShare));
+    connect(details, &TyphoonDetailsSheet::pointPicked, this, [this, sheet](int index) {
+        sheet->accept();
+        if (m_state.typhoon && index < m_state.typhoon->points.size()) {
+            m_state.pointIndex = index;
+            rebuild();
+        }
+    });
+}
+
+void TyphoonPage::openHistory() {
+    const int year = QDateTime::fromMSecsSinceEpoch(m_clock.nowMs()).date().year();
+    auto* history = new TyphoonHistorySheet(service(), m_clock, year);
+    ModalSheet* sheet =
+        ModalSheet::open(history, *this, SheetHeight::share(TyphoonHistorySheet::kHeightShare));
+    connect(history, &TyphoonHistorySheet::picked, this, [this, sheet](const TyphoonBrief& brief) {
+        sheet->accept();
+        open(brief, false);
+    });
+}
+
+void TyphoonPage::changeLayers(const std::function<void(TyphoonViewState&)>& change) {
+    change(m_state);
+    rebuild();
+    if (m_layerSheet) {
+        m_layerSheet->setValues(layerValues(m_state));
+        // The sheet stands as tall as its sections, which the change may have added or taken.
+        if (auto* host = qobject_cast<ModalSheet*>(m_layerSheet->window())) {
+            host->place();
+        }
+    }
 }
 
 bool TyphoonPage::eventFilter(QObject* watched, QEvent* event) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 #include <qcoro/qcorotask.h>
@@ -22,6 +24,7 @@ class ProviderScope;
 class RoundButton;
 class ThinProgressBar;
 class TyphoonPointPanel;
+class TyphoonLayerSheet;
 class TyphoonService;
 class TyphoonTopBar;
 class UpstreamBasemap;
@@ -52,6 +55,8 @@ public:
     MapScene& mapScene() const { return *m_scene; }
     // The sources the attribution button lists.
     QStringList attributions() const;
+    // The open layer sheet, or null.
+    TyphoonLayerSheet* layerSheet() const;
 
 protected:
     // The body's parts are placed by hand over the map: again when the body changes size or
@@ -74,6 +79,11 @@ private:
     void onTracksSource(bool on);
     void showLandingInfo(const TyphoonLanding& landing);
     void showAttribution();
+    void openLayers();
+    void openDetails();
+    void openHistory();
+    // Applies a change the layer sheet reported, then shows the page and the sheet anew.
+    void changeLayers(const std::function<void(TyphoonViewState&)>& change);
     TyphoonService& service();
     void rebuild();
     void layOut();
@@ -101,6 +111,7 @@ private:
     RoundButton* m_detailsButton = nullptr;
     IconButton* m_refreshButton = nullptr;
     IconButton* m_attributionButton = nullptr;
+    QPointer<TyphoonLayerSheet> m_layerSheet;
 };
 
 }  // namespace varnek

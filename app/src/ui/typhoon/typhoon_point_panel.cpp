@@ -1,13 +1,13 @@
 #include "ui/typhoon/typhoon_point_panel.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "hazard/typhoon_style.h"
 #include "texts/formatting.h"
 #include "ui/text_layout/clamped_text.h"
+#include "ui/typhoon/typhoon_grade_dot.h"
 #include "ui/typhoon/typhoon_panel_frame.h"
 #include "ui/typhoon/typhoon_view_state.h"
 #include "ui/widgets/flow_layout.h"
@@ -23,26 +23,6 @@ namespace {
 const QColor kActiveGreen(0x2E, 0x7D, 0x32);
 const QColor kEndedBlueGrey(0x60, 0x7D, 0x8B);
 constexpr int kGradeDotPx = 11;
-
-// The grade's colour in a dot with a thin dark border.
-class GradeDot : public QWidget {
-public:
-    GradeDot(QColor color, QWidget* parent) : QWidget(parent), m_color(color) {
-        setFixedSize(kGradeDotPx, kGradeDotPx);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor(0, 0, 0, 140), 1.0));
-        painter.setBrush(m_color);
-        painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    }
-
-private:
-    QColor m_color;
-};
 
 ClampedText* panelText(const QString& value, TextRole role, ClampedText::Ink ink, QWidget* parent,
                        int maxLines = 1) {
@@ -147,7 +127,8 @@ QWidget* TyphoonPointPanel::pointForm(const TyphoonViewState& state, const TyStr
     heading->addLayout(nameRow);
     auto* gradeRow = new QHBoxLayout;
     gradeRow->setSpacing(6);
-    gradeRow->addWidget(new GradeDot(typhoon_style::typhoonGradeColor(point.grade), panel));
+    gradeRow->addWidget(
+        new TyphoonGradeDot(typhoon_style::typhoonGradeColor(point.grade), kGradeDotPx, panel));
     const QString when = texts.gradeName(point.grade) + QStringLiteral(" · ") +
                          (latest ? texts.latestPos() : texts.pastPos()) + QStringLiteral(" · ") +
                          typhoon::formatBeijing(point.time, true) + u' ' + texts.timeZoneNote();

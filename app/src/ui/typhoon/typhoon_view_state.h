@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "products/typhoon.h"
+#include "products/wx_frames.h"
 
 namespace varnek {
 
@@ -22,6 +23,13 @@ struct TyphoonViewState {
     bool loadingTrack = false;
     bool trackFailed = false;
     qsizetype pointIndex = 0;
+
+    // The weather overlay chosen under the track; off when the page opens.
+    WxKind overlayKind = WxKind::none;
+    WxSatSource satSource = WxSatSource::himawari;
+    HimawariProduct himawariProduct = HimawariProduct::infrared;
+    WxRadarSource radarSource = WxRadarSource::zjComposite;
+    double overlayOpacity = 0.75;
 
     bool showForecasts = true;
     bool showWindRadii = true;

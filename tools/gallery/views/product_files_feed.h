@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "services/feed/catalog_feed.h"
+
+namespace varnek::gallery {
+
+// The data of the stand-in's product file of a scope, none without one.
+std::optional<nlohmann::json> standinProduct(const QString& scope);
+
+// A feed that answers each scope with the stand-in's product file of it (".refresh" with the
+// scope's own), and with the answers given here first.
+class ProductFilesFeed final : public CatalogFeed {
+public:
+    ProductFilesFeed(qint64 nowMs, QHash<QString, nlohmann::json> answers)
+        : m_nowMs(nowMs), m_answers(std::move(answers)) {}
+
+    QCoro::AsyncGenerator<CatalogUpdate> updates() override { co_return; }
+    QCoro::AsyncGenerator<FeedResource> resources(QString scope) override;
+    QCoro::AsyncGenerator<FeedResource> resourcesWithInput(QString, nlohmann::ordered_json,
+                                                           bool) override {
+        co_return;
+    }
+    QCoro::AsyncGenerator<QByteArray> liveMedia() override { co_return; }
+    void dispose() override {}
+
+private:
+    qint64 m_nowMs;
+    QHash<QString, nlohmann::json> m_answers;
+};
+
+}  // namespace varnek::gallery
