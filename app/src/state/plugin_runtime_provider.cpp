@@ -3,7 +3,6 @@
 #include <QSslConfiguration>
 
 #include "config/data_dir.h"
-#include "net/network_http_client.h"
 #include "plugins/runtime/local_plugin_runtime.h"
 #include "state/clock_provider.h"
 
@@ -13,10 +12,8 @@ const Provider<Instance<PluginRuntime>> pluginRuntimeProvider{[](ProviderScope& 
     Clock& clock = scope.read(clockProvider).get();
     auto runtime = std::make_shared<LocalPluginRuntime>(
         [] { return DataDir::join(DataDir::writable(), QStringLiteral("plugins")); }, clock,
-        [] {
-            // The system's trust only: a plugin's server is verified like any other.
-            return std::make_unique<NetworkHttpClient>(QSslConfiguration::defaultConfiguration());
-        });
+        // The system's trust only: a plugin's server is verified like any other.
+        QSslConfiguration::defaultConfiguration());
     return std::make_unique<Instance<PluginRuntime>>(std::move(runtime));
 }};
 

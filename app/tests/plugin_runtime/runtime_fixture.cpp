@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "net/network_http_client.h"
 #include "support/task_wait.h"
 
 namespace varnek::testing {
@@ -48,9 +47,8 @@ void RuntimeFixture::makeRuntime(QSslConfiguration trust) {
     if (m_runtime) {
         settle(m_runtime->dispose());
     }
-    m_runtime = std::make_unique<LocalPluginRuntime>(
-        [this] { return root(); }, m_clock,
-        [trust] { return std::make_unique<NetworkHttpClient>(trust); });
+    m_runtime =
+        std::make_unique<LocalPluginRuntime>([this] { return root(); }, m_clock, std::move(trust));
     QObject::connect(m_runtime.get(), &PluginRuntime::changes, m_runtime.get(),
                      [this](const PluginRuntimeEvent& event) { m_events.push_back(event.kind); });
 }

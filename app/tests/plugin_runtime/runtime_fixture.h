@@ -26,7 +26,7 @@ protected:
     // A plugin folder <root>/<id> with this plugin.json and a data.json.
     void writePlugin(const QString& id, const QByteArray& manifest,
                      const QByteArray& data = {}) const;
-    // A runtime whose HTTP clients trust only what trust holds.
+    // A runtime whose HTTPS and secure WebSockets trust only what trust holds.
     void makeRuntime(QSslConfiguration trust = QSslConfiguration::defaultConfiguration());
     // Switches the plugin on and waits for that.
     void enable(const QString& id);

@@ -50,11 +50,10 @@ void removeFolder(const QString& path) {
 
 }  // namespace
 
-LocalPluginRuntime::LocalPluginRuntime(RootFolder root, Clock& clock,
-                                       PluginWorker::HttpClientFactory makeHttpClient)
+LocalPluginRuntime::LocalPluginRuntime(RootFolder root, Clock& clock, QSslConfiguration tls)
     : m_root(std::move(root)),
       m_clock(clock),
-      m_makeHttpClient(std::move(makeHttpClient)),
+      m_tls(std::move(tls)),
       m_folderOperations(OperationChain::create()),
       m_snapshot(std::make_shared<const PluginSnapshot>()) {}
 
@@ -354,7 +353,7 @@ QCoro::Task<void> LocalPluginRuntime::startWorker(InstalledPlugin plugin) {
         co_return;
     }
     auto worker = std::make_unique<PluginWorker>(
-        std::move(plugin), static_cast<PluginWorkerReports&>(*this), m_clock, m_makeHttpClient);
+        std::move(plugin), static_cast<PluginWorkerReports&>(*this), m_clock, m_tls);
     PluginWorker* const started = worker.get();
     m_workers[id] = std::move(worker);
     m_workerOrder.removeAll(id);

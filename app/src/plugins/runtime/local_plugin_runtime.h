@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
 
@@ -36,8 +37,8 @@ public:
 
     static constexpr qsizetype kMaxLogLines = 100;
 
-    LocalPluginRuntime(RootFolder root, Clock& clock,
-                       PluginWorker::HttpClientFactory makeHttpClient);
+    // The workers verify HTTPS and secure WebSockets against tls's authorities.
+    LocalPluginRuntime(RootFolder root, Clock& clock, QSslConfiguration tls);
     ~LocalPluginRuntime() override;
 
     QCoro::Task<void> start() override;
@@ -97,7 +98,7 @@ private:
 
     RootFolder m_root;
     Clock& m_clock;
-    PluginWorker::HttpClientFactory m_makeHttpClient;
+    QSslConfiguration m_tls;
     // Operations that write plugin folders run one at a time.
     std::shared_ptr<OperationChain> m_folderOperations;
 

@@ -8,21 +8,22 @@
 #include "async/alive_guard.h"
 #include "async/unawaited_task.h"
 #include "clock/clock.h"
-#include "net/http_client.h"
+#include "net/network_http_client.h"
 #include "plugins/runtime/plugin_file_source.h"
 #include "plugins/runtime/plugin_http_source.h"
 #include "plugins/runtime/plugin_process_source.h"
 #include "plugins/runtime/plugin_template.h"
+#include "plugins/runtime/plugin_websocket_source.h"
 
 namespace varnek {
 
 PluginWorker::PluginWorker(InstalledPlugin plugin, PluginWorkerReports& reports, Clock& clock,
-                           HttpClientFactory makeHttpClient)
+                           QSslConfiguration tls)
     : m_plugin(std::move(plugin)),
       m_id(m_plugin.manifest.id),
       m_reports(reports),
       m_clock(clock),
-      m_makeHttpClient(std::move(makeHttpClient)) {}
+      m_tls(std::move(tls)) {}
 
 PluginWorker::~PluginWorker() {
     if (m_http) {
@@ -38,11 +39,11 @@ qint64 PluginWorker::pollPeriodMs(qint64 intervalSeconds) {
 QCoro::Task<void> PluginWorker::start() {
     const PluginTransport& transport = m_plugin.manifest.transport;
     if (transport.type == PluginTransportType::websocket) {
-        throw PluginTransportError(
-            QStringLiteral("此版本尚不支持 %1 数据源").arg(id(transport.type)));
+        connectWebSocket();
+        co_return;  // the channel streams: no timer
     }
     if (transport.type == PluginTransportType::http) {
-        m_http = m_makeHttpClient();
+        m_http = std::make_unique<NetworkHttpClient>(m_tls);
     }
     const AliveGuard alive(this);
     if (transport.type == PluginTransportType::process) {
@@ -73,6 +74,10 @@ QCoro::Task<void> PluginWorker::pollOnce() {
     }
     if (m_process) {
         m_process->tick();
+        co_return;
+    }
+    if (m_plugin.manifest.transport.type == PluginTransportType::websocket) {
+        connectWebSocket();
         co_return;
     }
     const AliveGuard alive(this);
@@ -145,16 +150,65 @@ QCoro::Task<void> PluginWorker::startProcess() {
     co_await m_process->start(program, arguments, m_plugin.directory);
 }
 
-void PluginWorker::takeProcessLine(const QString& line) {
+void PluginWorker::connectWebSocket() {
     if (m_disposed) {
         return;
     }
-    if (m_floodGuard.floods(m_clock.monotonicMs())) {
-        m_process->kill();
-        m_reports.onWorkerError(m_id, QStringLiteral("插件输出过多，已停止"));
+    if (m_webSocket) {
+        m_webSocket->connectNow();
+        return;
+    }
+    const QUrl url(expand(m_plugin.manifest.transport.url.value_or(QString())));
+    if (!m_plugin.manifest.permissions.allowsHost(url.host())) {
+        m_reports.onWorkerError(m_id, QStringLiteral("WebSocket 主机不在白名单内"));
+        return;
+    }
+    const auto reportError = [this](const QString& text) {
+        if (!m_disposed) {
+            m_reports.onWorkerError(m_id, text);
+        }
+    };
+    m_webSocket = std::make_unique<PluginWebSocketSource>(
+        url, m_tls, m_clock,
+        PluginWebSocketSource::Handlers{
+            // Open before the first message: the plugin is live once its channel is.
+            .opening = [this] { m_reports.onMessages(m_id, {}, 0); },
+            .message = [this](const QString& text) { takeWebSocketMessage(text); },
+            .failure = reportError,
+        });
+    m_webSocket->connectNow();
+}
+
+void PluginWorker::takeWebSocketMessage(const QString& text) {
+    if (m_disposed || floods()) {
+        return;
+    }
+    if (text.size() > kMaxPluginPayloadBytes) {
+        m_reports.onWorkerError(m_id, QStringLiteral("WebSocket 报文超过上限"));
+        return;
+    }
+    consume(text, text.size());
+}
+
+void PluginWorker::takeProcessLine(const QString& line) {
+    if (m_disposed || floods()) {
         return;
     }
     consume(line, line.size());
+}
+
+bool PluginWorker::floods() {
+    if (!m_floodGuard.floods(m_clock.monotonicMs())) {
+        return false;
+    }
+    if (m_process) {
+        m_process->kill();
+    }
+    if (m_webSocket) {
+        m_webSocket->close();
+    }
+    m_reports.onWorkerError(m_id, QStringLiteral("插件输出过多，已停止"));
+    return true;
 }
 
 void PluginWorker::consume(const QString& text, qint64 size) {
@@ -182,6 +236,9 @@ void PluginWorker::apply(const PluginMessage& message) {
 QCoro::Task<void> PluginWorker::dispose() {
     m_disposed = true;
     m_pollTimer.reset();
+    if (m_webSocket) {
+        m_webSocket->close();
+    }
     if (m_process) {
         co_await m_process->stop();
     }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QSslConfiguration>
 #include <QString>
 #include <QtGlobal>
 
-#include <functional>
 #include <memory>
 
 #include <qcoro/qcorotask.h>
@@ -20,6 +20,7 @@ class Clock;
 class ClockTimer;
 class HttpClient;
 class PluginProcessSource;
+class PluginWebSocketSource;
 
 // Where a worker reports: every parsed payload, every failure and every log line.
 class PluginWorkerReports {
@@ -37,13 +38,12 @@ public:
 class PluginWorker : public QObject {
     Q_OBJECT
 public:
-    using HttpClientFactory = std::function<std::unique_ptr<HttpClient>()>;
-
     static constexpr qint64 kMinPollPeriodMs = 5000;
 
-    // The reports and the clock outlive the worker.
+    // The reports and the clock outlive the worker. TLS for HTTPS and secure WebSockets is
+    // verified against the configuration's authorities.
     PluginWorker(InstalledPlugin plugin, PluginWorkerReports& reports, Clock& clock,
-                 HttpClientFactory makeHttpClient);
+                 QSslConfiguration tls);
     ~PluginWorker() override;
 
     // The first poll (file, HTTP) and the poll timer. Fails only when the transport cannot
@@ -67,6 +67,10 @@ private:
     void startPoll();
     QCoro::Task<PluginPayload> fetch();
     QCoro::Task<void> startProcess();
+    void connectWebSocket();
+    void takeWebSocketMessage(const QString& text);
+    // Counts a streamed delivery; a flood stops the plugin's stream and is its error.
+    bool floods();
     // A line of the program's output; a flood stops the program.
     void takeProcessLine(const QString& line);
     // Parses a payload and hands it on; a payload of problems only is the plugin's error.
@@ -77,10 +81,11 @@ private:
     QString m_id;
     PluginWorkerReports& m_reports;
     Clock& m_clock;
-    HttpClientFactory m_makeHttpClient;
+    QSslConfiguration m_tls;
     std::unique_ptr<HttpClient> m_http;
     std::unique_ptr<ClockTimer> m_pollTimer;
     std::unique_ptr<PluginProcessSource> m_process;
+    std::unique_ptr<PluginWebSocketSource> m_webSocket;
     PluginFloodGuard m_floodGuard;
     PluginItemLists m_items;
     bool m_disposed = false;
