@@ -57,8 +57,9 @@ TEST(BeachballTest, ResolutionFollowsTheSizeWithinItsBounds) {
     }
 }
 
-// Where the tensor's radiation is negative the ball is dark, elsewhere white.
-TEST(BeachballTest, ShadesTheDirectionsOfNegativeRadiation) {
+// Where the first motion is compressional (the tensor's radiation positive) the ball is dark,
+// elsewhere white: a thrust has a dark centre.
+TEST(BeachballTest, ShadesTheDirectionsOfCompressionalFirstMotion) {
     const struct {
         const char* name;
         BeachballTensor tensor;
@@ -66,9 +67,9 @@ TEST(BeachballTest, ShadesTheDirectionsOfNegativeRadiation) {
         bool middle;  // at radius 0.4
         bool outer;   // at radius 0.9
     } cases[] = {
-        {"vertical tension", tensorOf(0, 0, 1), false, false, false},
-        {"vertical pressure", tensorOf(0, 0, -1), true, true, true},
-        {"thrust", tensorOf(-0.5, -0.5, 1), false, false, true},
+        {"vertical tension", tensorOf(0, 0, 1), true, true, true},
+        {"vertical pressure", tensorOf(0, 0, -1), false, false, false},
+        {"thrust", tensorOf(-0.5, -0.5, 1), true, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,12 +87,13 @@ TEST(BeachballTest, ShadesTheDirectionsOfNegativeRadiation) {
 }
 
 TEST(BeachballTest, AStrikeSlipTensorShadesOppositeQuadrants) {
-    // Pressure along east-west, tension along north-south.
+    // Pressure along east-west, tension along north-south: the north and south quadrants are
+    // the compressional ones.
     const QImage image = drawn(tensorOf(-1, 1, 0), 190);
-    EXPECT_TRUE(dark(pixelAt(image, 0.7, 0)));
-    EXPECT_TRUE(dark(pixelAt(image, -0.7, 0)));
-    EXPECT_TRUE(white(pixelAt(image, 0, 0.7)));
-    EXPECT_TRUE(white(pixelAt(image, 0, -0.7)));
+    EXPECT_TRUE(white(pixelAt(image, 0.7, 0)));
+    EXPECT_TRUE(white(pixelAt(image, -0.7, 0)));
+    EXPECT_TRUE(dark(pixelAt(image, 0, 0.7)));
+    EXPECT_TRUE(dark(pixelAt(image, 0, -0.7)));
 }
 
 TEST(BeachballTest, WithoutATensorShowsAFaintDiagonalAndNoAxes) {
@@ -114,22 +116,22 @@ TEST(BeachballTest, WithoutATensorShowsAFaintDiagonalAndNoAxes) {
 
 TEST(BeachballTest, MarksTheAxesThatPointDownward) {
     // On a dark ball the P dot is white inside; on a white ball the T dot is dark.
-    const QImage onDark = drawn(tensorOf(0, 0, -1), 190, true, QPointF(0.3, 0.2), std::nullopt);
+    const QImage onDark = drawn(tensorOf(0, 0, 1), 190, true, QPointF(0.3, 0.2), std::nullopt);
     EXPECT_TRUE(white(pixelAt(onDark, 0.3, 0.2)));
-    const QImage onWhite = drawn(tensorOf(0, 0, 1), 190, true, std::nullopt, QPointF(0.3, 0.2));
+    const QImage onWhite = drawn(tensorOf(0, 0, -1), 190, true, std::nullopt, QPointF(0.3, 0.2));
     EXPECT_TRUE(dark(pixelAt(onWhite, 0.3, 0.2)));
 
     // An upward axis has no point: nothing is drawn for it.
     EXPECT_EQ(drawn(tensorOf(0, 0, 1), 190, true, std::nullopt, std::nullopt),
               drawn(tensorOf(0, 0, 1), 190, false));
-    EXPECT_NE(onWhite, drawn(tensorOf(0, 0, 1), 190, false, std::nullopt, QPointF(0.3, 0.2)));
+    EXPECT_NE(onWhite, drawn(tensorOf(0, 0, -1), 190, false, std::nullopt, QPointF(0.3, 0.2)));
 }
 
 // Radius 60 is the last small ball (dots of 2, a 1.2 outline) and the first with labels;
 // radius 61 has dots of 3.2 and a 1.8 outline.
 TEST(BeachballTest, MarkersAndOutlineGrowPastRadiusSixty) {
     const auto measure = [](int size) {
-        const QImage image = drawn(tensorOf(0, 0, 1), size, true, std::nullopt, QPointF(0.3, 0));
+        const QImage image = drawn(tensorOf(0, 0, -1), size, true, std::nullopt, QPointF(0.3, 0));
         const qreal radius = size / 2.0 - 1.0;
         const QPointF dot = QPointF(size / 2.0, size / 2.0) + QPointF(0.3 * radius, 0);
         struct {

@@ -107,9 +107,12 @@ QPainterPath BeachballPainter::compressionPath(const BeachballTensor& tensor, in
         return values[static_cast<size_t>(row) * static_cast<size_t>(n + 1) +
                       static_cast<size_t>(column)];
     };
+    // A compressional first motion has a positive radiation value (the quadrants around the T
+    // axis: a thrust's centre); the tracing below shades the cells whose value is negative, so
+    // it is given the value's opposite.
     for (int i = 0; i <= n; ++i) {
         for (int j = 0; j <= n; ++j) {
-            at(i, j) = radiationAt(tensor, coordinate(j), coordinate(i));
+            at(i, j) = -radiationAt(tensor, coordinate(j), coordinate(i));
         }
     }
     QPainterPath path;

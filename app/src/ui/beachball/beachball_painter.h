@@ -15,9 +15,9 @@ class QPainterPath;
 namespace varnek {
 
 // Draws a focal mechanism: the lower focal hemisphere in equal-area projection, the directions
-// where the tensor's radiation value is negative shaded, the outline and, optionally, the P
-// and T axes. A tensor with a component that is not a finite number has no geometry and is
-// drawn as no tensor.
+// of compressional first motion (the tensor's radiation value positive) shaded, the outline
+// and, optionally, the P and T axes. A tensor with a component that is not a finite number has no
+// geometry and is drawn as no tensor.
 class BeachballPainter {
 public:
     static constexpr QRgb kInk = 0xFF14181F;
