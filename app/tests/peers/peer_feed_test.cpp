@@ -56,7 +56,8 @@ protected:
     }
     FeedResource answer(CatalogFeed& feed, bool refresh = false) {
         auto task = ask(feed, refresh);
-        EXPECT_TRUE(passingHolderPauses([&] { return task.isReady(); }));
+        EXPECT_TRUE(passingHolderPauses([&] { return task.isReady(); }))
+            << "the stand-in's peer sharing: " << standin->peers().dump();
         return testing::resultOf(task);
     }
     // Runs the loop until done() holds, passing the transfers' short pauses on their clock.
@@ -200,11 +201,21 @@ TEST_F(PeerFeedTest, ANeighbourServesOverTheLanAndAnOfferFallsBackToIt) {
 class RtcPeerFeedTest : public PeerFeedTest {
 protected:
     void SetUp() override {
-        firstPeers.setTransfers(std::make_shared<RtcPeerTransfers>(transfersClock));
+        firstPeers.setTransfers(requesterTransfers);
         secondPeers.setTransfers(holderTransfers);
         PeerFeedTest::SetUp();
     }
+    // A failed wait leaves its transfer under way on a clock that nothing moves; running it out
+    // of time stops its connection, which would otherwise play on past the last test.
+    void TearDown() override {
+        EXPECT_TRUE(testing::runningOutOfTime(transfersClock, [&] {
+            return requesterTransfers->outgoing() == 0 && holderTransfers->incoming() == 0;
+        }));
+        PeerFeedTest::TearDown();
+    }
 
+    const std::shared_ptr<RtcPeerTransfers> requesterTransfers =
+        std::make_shared<RtcPeerTransfers>(transfersClock);
     const std::shared_ptr<RtcPeerTransfers> holderTransfers =
         std::make_shared<RtcPeerTransfers>(transfersClock);
 };

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "crypto/ed25519_key_pair.h"
@@ -16,17 +17,17 @@
 
 namespace varnek::testing {
 
-// Real transfers take a few round trips over the loopback interface; a test run of every
-// program side by side under the sanitizers has kept one connection's handshake past 15 s.
-// A ceiling, never a timing.
-inline constexpr int kTransferWaitMs = 45'000;
+// Real transfers take a few round trips over the loopback interface, and both sides gather
+// for 2 s on the machine's own clock; a transfer that takes 10 s beside eight busy builds has
+// taken over 45 s with every core also burning. A ceiling, never a timing.
+inline constexpr int kTransferWaitMs = 120'000;
 // A WebRTC holder pauses on its clock while its last blocks drain and linger; every limit of a
 // transfer is longer, so passing only pauses this short cuts none.
 inline constexpr qint64 kLongestHolderPauseMs = 1'000;
 
-// Runs the loop until done() holds, passing the holders' pauses on the transfers' clock, which
-// nothing else moves: a loaded machine cannot make a transfer under way run out of time.
-inline ::testing::AssertionResult passingHolderPauses(VirtualClock& clock,
+// Runs the loop until done() holds, letting each timer of the transfers' clock that falls due
+// within `farthestMs` do so at once; nothing else moves that clock.
+inline ::testing::AssertionResult passingTimersWithin(VirtualClock& clock, qint64 farthestMs,
                                                       const std::function<bool()>& done) {
     return eventually(
         [&] {
@@ -34,12 +35,26 @@ inline ::testing::AssertionResult passingHolderPauses(VirtualClock& clock,
                 return true;
             }
             const std::optional<qint64> next = clock.msToNextTimer();
-            if (next && *next <= kLongestHolderPauseMs) {
+            if (next && *next <= farthestMs) {
                 clock.advance(*next);
             }
             return false;
         },
         kTransferWaitMs);
+}
+
+// Passes only the holders' pauses: a loaded machine cannot make a transfer under way run out
+// of time.
+inline ::testing::AssertionResult passingHolderPauses(VirtualClock& clock,
+                                                      const std::function<bool()>& done) {
+    return passingTimersWithin(clock, kLongestHolderPauseMs, done);
+}
+
+// Passes every limit as soon as it is set: whatever transfer a failed wait left under way runs
+// out of time and ends.
+inline ::testing::AssertionResult runningOutOfTime(VirtualClock& clock,
+                                                   const std::function<bool()>& done) {
+    return passingTimersWithin(clock, std::numeric_limits<qint64>::max(), done);
 }
 
 // Loopback as a LAN: 127.0.0.x form one /24, so caches bound to 127.0.0.1 and

@@ -121,6 +121,9 @@ protected:
         EXPECT_TRUE(acceptsEnd(broker));
         EXPECT_EQ(requester.outgoing(), 0);
         EXPECT_EQ(holder.incoming(), 0);
+        // Whatever a failed wait left under way runs out of time, so no connection plays on.
+        EXPECT_TRUE(testing::runningOutOfTime(
+            clock, [&] { return requester.outgoing() == 0 && holder.incoming() == 0; }));
     }
 };
 
