@@ -14,9 +14,9 @@
 
 #include <memory>
 
+#include "net/bounded_http_server.h"
 #include "services/local_station/lan_local_station_server.h"
 #include "services/local_station/local_station_identity.h"
-#include "services/peers/lan_cache_server.h"
 #include "support/eventually.h"
 #include "support/task_wait.h"
 #include "support/virtual_clock.h"
@@ -271,7 +271,7 @@ TEST_F(LanLocalStationServerTest, AFailedHandshakeIsAServerErrorThatCostsTheList
 
     // More clients than one address may hold open. Plain HTTP on the TLS port is no handshake
     // at all: dropped without a word.
-    const int clients = 2 * LanCacheServer::kMaxConnectionsPerAddress;
+    const int clients = 2 * BoundedHttpServer::kMaxConnectionsPerAddress;
     for (int i = 0; i < clients; ++i) {
         SCOPED_TRACE(i);
         QTcpSocket plain;

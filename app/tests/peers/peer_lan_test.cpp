@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
+#include "net/bounded_http_server.h"
 #include "peers/peer_test_support.h"
 #include "services/feed/catalog_encoding.h"
-#include "services/peers/lan_cache_server.h"
 #include "support/eventually.h"
 #include "support/qt_printers.h"
 #include "support/servers/peer_payloads.h"
@@ -401,21 +401,21 @@ TEST_F(PeerLanTest, IdleConnectionsAreCappedAndClosedAtTheHeadDeadlineWhileReque
         SCOPED_TRACE("300 from one neighbour");
         IdleConnections idle(host, port, {QStringLiteral("127.0.0.3")}, 300);
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return idle.open() == LanCacheServer::kMaxConnectionsPerAddress; }, 30'000))
+            [&] { return idle.open() == BoundedHttpServer::kMaxConnectionsPerAddress; }, 30'000))
             << idle.open() << " of " << idle.size() << " still open";
         // A request answered is also a pass of the server's loop over what came before it.
         const auto answered = [&] { return ask(ticketOf(claims(*holder, sealed.hash))).status; };
         EXPECT_EQ(answered(), 200);
 
         // A byte every 3 s does not keep a connection past the deadline of its head.
-        for (qint64 at = 3'000; at < LanCacheServer::kHeadLimitMs; at += 3'000) {
+        for (qint64 at = 3'000; at < BoundedHttpServer::kHeadLimitMs; at += 3'000) {
             idle.trickle();
             EXPECT_EQ(answered(), 200);
             clock.advance(3'000);
         }
-        clock.advance(LanCacheServer::kHeadLimitMs - 9'001);
+        clock.advance(BoundedHttpServer::kHeadLimitMs - 9'001);
         EXPECT_EQ(answered(), 200);
-        EXPECT_EQ(idle.open(), LanCacheServer::kMaxConnectionsPerAddress) << "closed early";
+        EXPECT_EQ(idle.open(), BoundedHttpServer::kMaxConnectionsPerAddress) << "closed early";
         clock.advance(1);
         EXPECT_TRUE(testing::eventually([&] { return idle.open() == 0; }))
             << idle.open() << " still open after the deadline";
@@ -423,12 +423,12 @@ TEST_F(PeerLanTest, IdleConnectionsAreCappedAndClosedAtTheHeadDeadlineWhileReque
     {
         SCOPED_TRACE("300 from 75 neighbours");
         IdleConnections idle(host, port, lanAddresses(10, 75), 300);
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return idle.open() == LanCacheServer::kMaxConnections; }, 30'000))
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return idle.open() == BoundedHttpServer::kMaxConnections; }, 30'000))
             << idle.open() << " of " << idle.size() << " still open";
         // Full: a request is refused at once, not queued.
         EXPECT_EQ(ask(ticketOf(claims(*holder, sealed.hash))).status, 0);
-        clock.advance(LanCacheServer::kHeadLimitMs);
+        clock.advance(BoundedHttpServer::kHeadLimitMs);
         EXPECT_TRUE(testing::eventually([&] { return idle.open() == 0; }))
             << idle.open() << " still open after the deadline";
         EXPECT_EQ(ask(ticketOf(claims(*holder, sealed.hash))).status, 200);

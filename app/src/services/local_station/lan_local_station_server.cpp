@@ -22,9 +22,9 @@
 #include "async/unawaited_task.h"
 #include "async/worker_outcome.h"
 #include "clock/clock.h"
+#include "net/bounded_http_server.h"
 #include "services/local_station/local_station_identity.h"
 #include "services/local_station/local_station_messages.h"
-#include "services/peers/lan_cache_server.h"
 #include "services/peers/peer_network.h"
 
 namespace varnek {
@@ -165,8 +165,9 @@ std::optional<QString> LanLocalStationServer::bind(const QByteArray& certificate
         auto listener = std::make_unique<QSslServer>();
         listener->setSslConfiguration(tls);
         QSslServer* tlsServer = listener.get();
-        auto http = std::make_unique<LanCacheServer>(
-            m_clock, [this](std::shared_ptr<LanRequest> request) { serve(std::move(request)); },
+        auto http = std::make_unique<BoundedHttpServer>(
+            m_clock,
+            [this](std::shared_ptr<HttpServerRequest> request) { serve(std::move(request)); },
             std::move(listener));
         if (!http->listen(QHostAddress::AnyIPv4, quint16(port))) {
             if (http->listenError() == QAbstractSocket::AddressInUseError) {
@@ -219,7 +220,7 @@ void LanLocalStationServer::dispose() {
     stop();
 }
 
-void LanLocalStationServer::serve(std::shared_ptr<LanRequest> request) {
+void LanLocalStationServer::serve(std::shared_ptr<HttpServerRequest> request) {
     startUnawaited(QStringLiteral("LAN station server: answer"), answer(std::move(request)));
 }
 
@@ -229,7 +230,7 @@ bool LanLocalStationServer::isToken(QByteArrayView candidate) const {
            CRYPTO_memcmp(candidate.data(), m_token.constData(), size_t(m_token.size())) == 0;
 }
 
-QCoro::Task<void> LanLocalStationServer::answer(std::shared_ptr<LanRequest> request) {
+QCoro::Task<void> LanLocalStationServer::answer(std::shared_ptr<HttpServerRequest> request) {
     const Target target = targetOf(request->target());
     const bool tokenPath =
         target.path == "/ws" || target.path == "/ca.cer" || target.path == "/api/status";

@@ -20,8 +20,8 @@ namespace varnek {
 
 class Clock;
 class ClockTimer;
-class LanCacheServer;
-class LanRequest;
+class BoundedHttpServer;
+class HttpServerRequest;
 
 // The phone station over HTTPS on the local network: a one-time page, its status, the root
 // certificate and a WebSocket whose messages feed the one processor. Nothing listens until
@@ -71,8 +71,8 @@ private:
     QCoro::Task<void> attemptStart();
     // Binds the first free port of the range; the failure's text when another error stops it.
     std::optional<QString> bind(const QByteArray& certificatePem, const QByteArray& keyPem);
-    void serve(std::shared_ptr<LanRequest> request);
-    QCoro::Task<void> answer(std::shared_ptr<LanRequest> request);
+    void serve(std::shared_ptr<HttpServerRequest> request);
+    QCoro::Task<void> answer(std::shared_ptr<HttpServerRequest> request);
     bool isToken(QByteArrayView candidate) const;
     void adopt();
     void forget(QWebSocket* socket);
@@ -84,7 +84,7 @@ private:
     Clock& m_clock;
     Setup m_setup;
     LocalStationProcessor m_processor;
-    std::unique_ptr<LanCacheServer> m_http;
+    std::unique_ptr<BoundedHttpServer> m_http;
     QWebSocketServer m_upgrades;
     QList<QWebSocket*> m_sockets;
     bool m_starting = false;

@@ -16,10 +16,10 @@
 #include "io/format_error.h"
 #include "io/json/json_depth.h"
 #include "io/json/utf8_json.h"
+#include "net/bounded_http_server.h"
 #include "services/feed/catalog_claims.h"
 #include "services/feed/catalog_encoding.h"
 #include "services/feed/catalog_feed.h"
-#include "services/peers/lan_cache_server.h"
 #include "services/peers/peer_payload.h"
 
 namespace varnek {
@@ -119,8 +119,8 @@ QCoro::Task<std::shared_ptr<PeerCache>> PeerCache::open(QByteArray serverKey, Cl
 
 void PeerCache::bind(const QHostAddress& address) {
     const std::weak_ptr<PeerCache> weak = weak_from_this();
-    auto server =
-        std::make_unique<LanCacheServer>(m_clock, [weak](std::shared_ptr<LanRequest> request) {
+    auto server = std::make_unique<BoundedHttpServer>(
+        m_clock, [weak](std::shared_ptr<HttpServerRequest> request) {
             if (const std::shared_ptr<PeerCache> cache = weak.lock()) {
                 startUnawaited(QStringLiteral("peer cache: handle"),
                                cache->handle(std::move(request)));

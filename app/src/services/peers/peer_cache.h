@@ -25,8 +25,8 @@ namespace varnek {
 class CatalogFeed;
 class Clock;
 class Ed25519KeyPair;
-class LanCacheServer;
-class LanRequest;
+class BoundedHttpServer;
+class HttpServerRequest;
 
 namespace peer_cache {
 
@@ -138,7 +138,7 @@ private:
     QCoro::Task<QByteArray> fetch(nlohmann::json descriptor, QString hash, qint64 bytes,
                                   std::shared_ptr<const Ed25519KeyPair> keyPair);
     // The LAN server's answer to one request.
-    QCoro::Task<void> handle(std::shared_ptr<LanRequest> request);
+    QCoro::Task<void> handle(std::shared_ptr<HttpServerRequest> request);
     static QCoro::Task<void> listen(std::weak_ptr<PeerCache> cache,
                                     std::shared_ptr<ControlSubscription> subscription,
                                     PeerControlOpener openControl, PeerSignal signal);
@@ -147,7 +147,7 @@ private:
     Clock& m_clock;
     PeerNetwork m_network;
     std::shared_ptr<PeerTransfers> m_transfers;
-    std::unique_ptr<LanCacheServer> m_server;
+    std::unique_ptr<BoundedHttpServer> m_server;
     QString m_peerId;
     // Insertion order is eviction order.
     std::list<QString> m_order;

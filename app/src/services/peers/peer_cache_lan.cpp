@@ -7,12 +7,12 @@
 #include "clock/clock.h"
 #include "crypto/ed25519_key_pair.h"
 #include "io/format_error.h"
+#include "net/bounded_http_server.h"
 #include "net/http_errors.h"
+#include "net/socket_wait.h"
 #include "services/feed/catalog_encoding.h"
 #include "services/peers/cache_bytes.h"
-#include "services/peers/lan_cache_server.h"
 #include "services/peers/peer_cache.h"
-#include "services/peers/socket_wait.h"
 
 namespace varnek {
 
@@ -63,7 +63,7 @@ struct AbortOnExit {
 
 }  // namespace
 
-QCoro::Task<void> PeerCache::handle(std::shared_ptr<LanRequest> request) {
+QCoro::Task<void> PeerCache::handle(std::shared_ptr<HttpServerRequest> request) {
     const std::shared_ptr<PeerCache> self = shared_from_this();
     prune();
     const QByteArray target = request->target();

@@ -7,8 +7,8 @@
 
 namespace varnek {
 
-// The request line and headers of one HTTP/1.1 request to the LAN cache server.
-struct LanRequestHead {
+// The request line and headers of one HTTP/1.1 request to a BoundedHttpServer.
+struct HttpRequestHead {
     QByteArray method;
     // Path and any query, as sent.
     QByteArray target;
@@ -17,7 +17,7 @@ struct LanRequestHead {
 };
 
 // What the bytes at the start of a connection amount to so far.
-struct LanHeadReading {
+struct HttpHeadReading {
     enum class Outcome {
         NeedMore,  // no blank line yet, and still within the cap
         Refused,   // over the cap, or not a request line and headers of ours
@@ -26,10 +26,10 @@ struct LanHeadReading {
     Outcome outcome = Outcome::NeedMore;
     // Bytes the head takes, its blank line included; 0 unless read.
     qsizetype length = 0;
-    LanRequestHead head;
+    HttpRequestHead head;
 };
 
-namespace lan_request_head {
+namespace http_request_head {
 
 // A GET needs no more: anything longer is not a request of ours.
 inline constexpr qsizetype kMaxHeadBytes = 16 * 1024;
@@ -38,7 +38,7 @@ inline constexpr qsizetype kLookaheadBytes = kMaxHeadBytes + 4;
 
 // Reads the head from the first bytes of a connection; bytes past kLookaheadBytes are not
 // looked at. Lines may end in CRLF or LF; the head ends at the first CRLF CRLF.
-LanHeadReading read(QByteArrayView received);
+HttpHeadReading read(QByteArrayView received);
 
-}  // namespace lan_request_head
+}  // namespace http_request_head
 }  // namespace varnek

@@ -1,4 +1,4 @@
-#include "services/peers/lan_cache_server.h"
+#include "net/bounded_http_server.h"
 
 #include <QDebug>
 #include <QTcpSocket>
@@ -9,14 +9,14 @@
 #include "async/unawaited_task.h"
 #include "clock/clock.h"
 #include "net/http_reason_phrase.h"
-#include "services/peers/lan_request_head.h"
-#include "services/peers/socket_wait.h"
+#include "net/http_request_head.h"
+#include "net/socket_wait.h"
 
 namespace varnek {
 
 namespace {
 
-constexpr qint64 kLanFlushLimitMs = 2'000;
+constexpr qint64 kAnswerFlushLimitMs = 2'000;
 
 QByteArray reasonOf(int status) {
     return http_reason_phrase::of(status).value_or(QStringLiteral("Error")).toLatin1();
@@ -24,8 +24,9 @@ QByteArray reasonOf(int status) {
 
 }  // namespace
 
-LanRequest::LanRequest(Clock& clock, QTcpSocket* socket, QByteArray method, QByteArray target,
-                       QList<QPair<QByteArray, QByteArray>> headers)
+HttpServerRequest::HttpServerRequest(Clock& clock, QTcpSocket* socket, QByteArray method,
+                                     QByteArray target,
+                                     QList<QPair<QByteArray, QByteArray>> headers)
     : m_clock(clock),
       m_socket(socket),
       m_method(std::move(method)),
@@ -33,7 +34,7 @@ LanRequest::LanRequest(Clock& clock, QTcpSocket* socket, QByteArray method, QByt
       m_headers(std::move(headers)),
       m_remote(socket->peerAddress()) {}
 
-std::optional<QByteArray> LanRequest::header(QByteArrayView name) const {
+std::optional<QByteArray> HttpServerRequest::header(QByteArrayView name) const {
     for (const auto& [key, value] : m_headers) {
         if (key.compare(name, Qt::CaseInsensitive) == 0) {
             return value;
@@ -42,31 +43,50 @@ std::optional<QByteArray> LanRequest::header(QByteArrayView name) const {
     return std::nullopt;
 }
 
-QCoro::Task<void> LanRequest::respond(int status, QList<QPair<QByteArray, QByteArray>> headers,
-                                      QByteArray body) {
+QCoro::Task<void> HttpServerRequest::respond(int status,
+                                             QList<QPair<QByteArray, QByteArray>> headers,
+                                             QByteArray body) {
+    headers.append({"content-length", QByteArray::number(body.size())});
+    if (startStream(status, headers)) {
+        co_await writeAndFlush(std::move(body), kAnswerFlushLimitMs);
+    }
+}
+
+bool HttpServerRequest::startStream(int status,
+                                    const QList<QPair<QByteArray, QByteArray>>& headers) {
     if (!m_socket || m_headSent) {
-        co_return;
+        return false;
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonOf(status) + "\r\n";
     for (const auto& [key, value] : headers) {
         head += key + ": " + value + "\r\n";
     }
-    head += "content-length: " + QByteArray::number(body.size()) + "\r\nconnection: close\r\n\r\n";
+    head += "connection: close\r\n\r\n";
     m_headSent = true;
     m_socket->write(head);
-    m_socket->write(body);
-    const qint64 deadline = m_clock.monotonicMs() + kLanFlushLimitMs;
+    return true;
+}
+
+QCoro::Task<bool> HttpServerRequest::writeAndFlush(QByteArray block, qint64 limitMs) {
+    if (!m_socket || !m_headSent) {
+        co_return false;
+    }
+    if (!block.isEmpty()) {
+        m_socket->write(block);
+    }
+    const qint64 deadline = m_clock.monotonicMs() + limitMs;
     while (m_socket && m_socket->bytesToWrite() > 0) {
         const qint64 left = deadline - m_clock.monotonicMs();
         if (left <= 0 ||
             co_await socket_wait::next(m_clock, m_socket, socket_wait::Event::BytesWritten, left) !=
                 socket_wait::Outcome::Happened) {
-            break;
+            co_return false;
         }
     }
+    co_return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
-QTcpSocket* LanRequest::release() {
+QTcpSocket* HttpServerRequest::release() {
     if (!m_socket || m_headSent) {
         return nullptr;
     }
@@ -85,14 +105,14 @@ QTcpSocket* LanRequest::release() {
     return socket;
 }
 
-QCoro::Task<void> LanRequest::close() {
+QCoro::Task<void> HttpServerRequest::close() {
     if (!m_socket) {
         co_return;
     }
     m_socket->disconnectFromHost();
     if (m_socket && m_socket->state() != QAbstractSocket::UnconnectedState) {
         co_await socket_wait::next(m_clock, m_socket, socket_wait::Event::Disconnected,
-                                   kLanFlushLimitMs);
+                                   kAnswerFlushLimitMs);
     }
     if (m_socket) {
         m_socket->abort();
@@ -100,23 +120,25 @@ QCoro::Task<void> LanRequest::close() {
     }
 }
 
-LanCacheServer::LanCacheServer(Clock& clock, Handler handler, std::unique_ptr<QTcpServer> server)
+BoundedHttpServer::BoundedHttpServer(Clock& clock, Handler handler,
+                                     std::unique_ptr<QTcpServer> server)
     : m_clock(clock), m_handler(std::move(handler)), m_server(std::move(server)) {
-    connect(m_server.get(), &QTcpServer::newConnection, this, &LanCacheServer::accept);
+    connect(m_server.get(), &QTcpServer::newConnection, this, &BoundedHttpServer::accept);
     // A TLS server queues a connection only once its handshake is done, after newConnection.
-    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, &LanCacheServer::accept);
-    connect(m_server.get(), &QTcpServer::acceptError, this, &LanCacheServer::acceptFailed);
+    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this,
+            &BoundedHttpServer::accept);
+    connect(m_server.get(), &QTcpServer::acceptError, this, &BoundedHttpServer::acceptFailed);
 }
 
-LanCacheServer::~LanCacheServer() {
+BoundedHttpServer::~BoundedHttpServer() {
     closeNow();
 }
 
-bool LanCacheServer::listen(const QHostAddress& address, quint16 port) {
+bool BoundedHttpServer::listen(const QHostAddress& address, quint16 port) {
     return m_server->listen(address, port);
 }
 
-void LanCacheServer::closeNow() {
+void BoundedHttpServer::closeNow() {
     m_acceptRest.reset();
     m_server->close();
     // The connections are the server's children: dropping them aborts them.
@@ -127,7 +149,7 @@ void LanCacheServer::closeNow() {
     }
 }
 
-void LanCacheServer::accept() {
+void BoundedHttpServer::accept() {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         m_acceptFailing = false;
         const QHostAddress remote = socket->peerAddress();
@@ -139,20 +161,20 @@ void LanCacheServer::accept() {
     }
 }
 
-bool LanCacheServer::hasRoomFor(const QHostAddress& remote) const {
+bool BoundedHttpServer::hasRoomFor(const QHostAddress& remote) const {
     return m_open < kMaxConnections && m_openFrom.value(remote) < kMaxConnectionsPerAddress;
 }
 
-void LanCacheServer::refuse(QTcpSocket* socket) {
+void BoundedHttpServer::refuse(QTcpSocket* socket) {
     if (m_refused++ == 0) {
-        qInfo().noquote() << "LAN cache server full: refusing connections from"
+        qInfo().noquote() << "HTTP server full: refusing connections from"
                           << socket->peerAddress().toString() << "and others until it empties";
     }
     socket->abort();
     delete socket;
 }
 
-void LanCacheServer::admit(QTcpSocket* socket, const QHostAddress& remote) {
+void BoundedHttpServer::admit(QTcpSocket* socket, const QHostAddress& remote) {
     ++m_open;
     ++m_openFrom[remote];
     // Counted out as soon as it is closed, however that comes (answered, timed out, dropped by
@@ -187,7 +209,7 @@ void LanCacheServer::admit(QTcpSocket* socket, const QHostAddress& remote) {
     }
 }
 
-void LanCacheServer::forget(const QHostAddress& remote) {
+void BoundedHttpServer::forget(const QHostAddress& remote) {
     --m_open;
     if (--m_openFrom[remote] <= 0) {
         m_openFrom.remove(remote);
@@ -197,13 +219,12 @@ void LanCacheServer::forget(const QHostAddress& remote) {
     }
 }
 
-void LanCacheServer::acceptFailed(QAbstractSocket::SocketError error) {
+void BoundedHttpServer::acceptFailed(QAbstractSocket::SocketError error) {
     // The server has stopped accepting; a system short of descriptors may have some again soon.
     // Said once until a connection is accepted again, however often the rest ends in failure.
     if (!std::exchange(m_acceptFailing, true)) {
-        qWarning().noquote() << "LAN cache server cannot accept connections:"
-                             << m_server->errorString() << "(" << error << "); trying again every"
-                             << kAcceptRestMs << "ms";
+        qWarning().noquote() << "HTTP server cannot accept connections:" << m_server->errorString()
+                             << "(" << error << "); trying again every" << kAcceptRestMs << "ms";
     }
     if (m_acceptRest) {
         return;
@@ -217,10 +238,10 @@ void LanCacheServer::acceptFailed(QAbstractSocket::SocketError error) {
     m_acceptRest->start(kAcceptRestMs);
 }
 
-void LanCacheServer::readHead(QTcpSocket* socket) {
-    LanHeadReading reading =
-        lan_request_head::read(socket->peek(lan_request_head::kLookaheadBytes));
-    if (reading.outcome == LanHeadReading::Outcome::NeedMore) {
+void BoundedHttpServer::readHead(QTcpSocket* socket) {
+    HttpHeadReading reading =
+        http_request_head::read(socket->peek(http_request_head::kLookaheadBytes));
+    if (reading.outcome == HttpHeadReading::Outcome::NeedMore) {
         return;
     }
     // The head is taken: the answer owns the connection from here. The head stays unread, so
@@ -229,17 +250,17 @@ void LanCacheServer::readHead(QTcpSocket* socket) {
     if (ClockTimer* timer = socket->findChild<ClockTimer*>()) {
         timer->stop();
     }
-    if (reading.outcome == LanHeadReading::Outcome::Refused) {
-        startUnawaited(QStringLiteral("LAN server: bad request answer"), answerBadRequest(socket));
+    if (reading.outcome == HttpHeadReading::Outcome::Refused) {
+        startUnawaited(QStringLiteral("HTTP server: bad request answer"), answerBadRequest(socket));
         return;
     }
-    LanRequestHead& head = reading.head;
-    m_handler(std::make_shared<LanRequest>(m_clock, socket, std::move(head.method),
-                                           std::move(head.target), std::move(head.headers)));
+    HttpRequestHead& head = reading.head;
+    m_handler(std::make_shared<HttpServerRequest>(m_clock, socket, std::move(head.method),
+                                                  std::move(head.target), std::move(head.headers)));
 }
 
-QCoro::Task<void> LanCacheServer::answerBadRequest(QTcpSocket* socket) {
-    LanRequest request(m_clock, socket, {}, {}, {});
+QCoro::Task<void> BoundedHttpServer::answerBadRequest(QTcpSocket* socket) {
+    HttpServerRequest request(m_clock, socket, {}, {}, {});
     co_await request.respond(400);
     co_await request.close();
 }

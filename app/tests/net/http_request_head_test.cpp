@@ -2,13 +2,13 @@
 
 #include <QByteArray>
 
-#include "services/peers/lan_request_head.h"
+#include "net/http_request_head.h"
 
 namespace varnek {
 namespace {
 
-using Outcome = LanHeadReading::Outcome;
-using lan_request_head::kMaxHeadBytes;
+using Outcome = HttpHeadReading::Outcome;
+using http_request_head::kMaxHeadBytes;
 
 // A request line and one header padded so that the head before its blank line has this size.
 QByteArray headOfSize(qsizetype size) {
@@ -17,11 +17,11 @@ QByteArray headOfSize(qsizetype size) {
     return head + "\r\n\r\n";
 }
 
-TEST(LanRequestHead, ReadsTheRequestLineAndTrimmedHeadersUpToTheBlankLine) {
+TEST(HttpRequestHead, ReadsTheRequestLineAndTrimmedHeadersUpToTheBlankLine) {
     const QByteArray head =
         "GET /cache/abc?x=1 HTTP/1.1\r\nHost: peer\r\nx-varnek-ticket:  a.b.c \r\n"
         "x-empty:\nx-colon: a:b\r\n\r\n";
-    const LanHeadReading reading = lan_request_head::read(head + "not read");
+    const HttpHeadReading reading = http_request_head::read(head + "not read");
     ASSERT_EQ(reading.outcome, Outcome::Read);
     EXPECT_EQ(reading.length, head.size());
     EXPECT_EQ(reading.head.method, "GET");
@@ -31,7 +31,7 @@ TEST(LanRequestHead, ReadsTheRequestLineAndTrimmedHeadersUpToTheBlankLine) {
     EXPECT_EQ(reading.head.headers, headers);
 }
 
-TEST(LanRequestHead, WaitsForTheBlankLineWithinTheCapAndRefusesWhatIsNotARequest) {
+TEST(HttpRequestHead, WaitsForTheBlankLineWithinTheCapAndRefusesWhatIsNotARequest) {
     const struct {
         const char* what;
         QByteArray received;
@@ -41,8 +41,7 @@ TEST(LanRequestHead, WaitsForTheBlankLineWithinTheCapAndRefusesWhatIsNotARequest
         {"no blank line yet", "GET / HTTP/1.1\r\nhost: a\r\n", Outcome::NeedMore},
         {"a bare LF blank line", "GET / HTTP/1.1\n\n", Outcome::NeedMore},
         {"the cap without a blank line", QByteArray(kMaxHeadBytes, 'a'), Outcome::NeedMore},
-        {"past the cap without a blank line", QByteArray(kMaxHeadBytes + 1, 'a'),
-         Outcome::Refused},
+        {"past the cap without a blank line", QByteArray(kMaxHeadBytes + 1, 'a'), Outcome::Refused},
         {"a head of the cap", headOfSize(kMaxHeadBytes), Outcome::Read},
         {"a head past the cap", headOfSize(kMaxHeadBytes + 1), Outcome::Refused},
         {"no version", "GET /\r\n\r\n", Outcome::Refused},
@@ -53,7 +52,7 @@ TEST(LanRequestHead, WaitsForTheBlankLineWithinTheCapAndRefusesWhatIsNotARequest
         {"a header without a name", "GET / HTTP/1.1\r\n: a\r\n\r\n", Outcome::Refused},
     };
     for (const auto& [what, received, outcome] : cases) {
-        EXPECT_EQ(lan_request_head::read(received).outcome, outcome) << what;
+        EXPECT_EQ(http_request_head::read(received).outcome, outcome) << what;
     }
 }
 

@@ -21,12 +21,11 @@ namespace varnek {
 class Clock;
 class ClockTimer;
 
-// One HTTP/1.1 request of the LAN cache server; its connection closes after
-// the answer.
-class LanRequest {
+// One HTTP/1.1 request of a BoundedHttpServer; its connection closes after the answer.
+class HttpServerRequest {
 public:
-    LanRequest(Clock& clock, QTcpSocket* socket, QByteArray method, QByteArray target,
-               QList<QPair<QByteArray, QByteArray>> headers);
+    HttpServerRequest(Clock& clock, QTcpSocket* socket, QByteArray method, QByteArray target,
+                      QList<QPair<QByteArray, QByteArray>> headers);
 
     const QByteArray& method() const { return m_method; }
     // The request target as sent: path and any query.
@@ -40,6 +39,12 @@ public:
     // waits for it to leave (at most 2 s); failures of the connection are ignored.
     QCoro::Task<void> respond(int status, QList<QPair<QByteArray, QByteArray>> headers = {},
                               QByteArray body = {});
+    // Sends the status line and headers of an answer whose body runs until the connection
+    // closes (no content length); false when the head has gone out already or the client has.
+    bool startStream(int status, const QList<QPair<QByteArray, QByteArray>>& headers);
+    // Writes one block of a streamed body (none when empty) and waits at most limitMs on the
+    // clock for everything written to leave; false when the client has gone or the limit passed.
+    QCoro::Task<bool> writeAndFlush(QByteArray block, qint64 limitMs);
     // Closes the connection, waiting at most 2 s for it to go.
     QCoro::Task<void> close();
     // Hands the connection, its head still unread, to a new owner (a WebSocket upgrade): it is
@@ -60,24 +65,23 @@ private:
 // A small HTTP/1.1 server: one request per connection, no compression, no
 // request bodies; plain, or over TLS with a QSslServer, which hands over a
 // connection once its handshake is done. A head that is not one of ours, or
-// longer than 16 KiB, gets 400 and the connection closes. Any neighbour may
-// connect, so what one can hold is
-// bounded: a connection's whole head must arrive within 10 s of its accept
-// (a byte now and then does not keep it open), and beyond 32 open connections,
-// or 4 from one address, a new one is closed as soon as it is accepted.
-class LanCacheServer : public QObject {
+// longer than 16 KiB, gets 400 and the connection closes. Whoever may reach it
+// can connect, so what one can hold is bounded: a connection's whole head must arrive within 10 s
+// of its accept (a byte now and then does not keep it open), and beyond 32 open connections, or 4
+// from one address, a new one is closed as soon as it is accepted.
+class BoundedHttpServer : public QObject {
     Q_OBJECT
 public:
-    using Handler = std::function<void(std::shared_ptr<LanRequest>)>;
+    using Handler = std::function<void(std::shared_ptr<HttpServerRequest>)>;
     static constexpr qint64 kHeadLimitMs = 10'000;
     static constexpr int kMaxConnections = 32;
     static constexpr int kMaxConnectionsPerAddress = 4;
     // How long accepting rests after the system refused one (no descriptors left, say).
     static constexpr qint64 kAcceptRestMs = 1'000;
 
-    LanCacheServer(Clock& clock, Handler handler,
-                   std::unique_ptr<QTcpServer> server = std::make_unique<QTcpServer>());
-    ~LanCacheServer() override;
+    BoundedHttpServer(Clock& clock, Handler handler,
+                      std::unique_ptr<QTcpServer> server = std::make_unique<QTcpServer>());
+    ~BoundedHttpServer() override;
 
     // Listens on address at port, 0 for one the system picks; false when it cannot, with the
     // reason in listenError and listenErrorText.

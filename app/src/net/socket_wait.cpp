@@ -1,4 +1,4 @@
-#include "services/peers/socket_wait.h"
+#include "net/socket_wait.h"
 
 #include <QPointer>
 

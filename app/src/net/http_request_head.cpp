@@ -1,21 +1,21 @@
-#include "services/peers/lan_request_head.h"
+#include "net/http_request_head.h"
 
-namespace varnek::lan_request_head {
+namespace varnek::http_request_head {
 namespace {
 
 constexpr char kHeadEnd[] = "\r\n\r\n";
 
-LanHeadReading refused() {
-    return LanHeadReading{LanHeadReading::Outcome::Refused, 0, {}};
+HttpHeadReading refused() {
+    return HttpHeadReading{HttpHeadReading::Outcome::Refused, 0, {}};
 }
 
 }  // namespace
 
-LanHeadReading read(QByteArrayView received) {
+HttpHeadReading read(QByteArrayView received) {
     const QByteArrayView seen = received.first(std::min(received.size(), kLookaheadBytes));
     const qsizetype end = seen.indexOf(QByteArrayView(kHeadEnd));
     if (end < 0) {
-        return seen.size() > kMaxHeadBytes ? refused() : LanHeadReading{};
+        return seen.size() > kMaxHeadBytes ? refused() : HttpHeadReading{};
     }
     const QList<QByteArray> lines = seen.first(end).toByteArray().split('\n');
     const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
@@ -24,7 +24,7 @@ LanHeadReading read(QByteArrayView received) {
         !requestLine[2].startsWith("HTTP/1.")) {
         return refused();
     }
-    LanRequestHead head{requestLine[0], requestLine[1], {}};
+    HttpRequestHead head{requestLine[0], requestLine[1], {}};
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines[i].trimmed();
         const qsizetype colon = line.indexOf(':');
@@ -33,7 +33,7 @@ LanHeadReading read(QByteArrayView received) {
         }
         head.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
     }
-    return LanHeadReading{LanHeadReading::Outcome::Read, end + 4, std::move(head)};
+    return HttpHeadReading{HttpHeadReading::Outcome::Read, end + 4, std::move(head)};
 }
 
-}  // namespace varnek::lan_request_head
+}  // namespace varnek::http_request_head
