@@ -1,23 +1,24 @@
-// The LAN cache server's request head reader over the first bytes of a connection. What it
-// reads is a request line and headers that write back to the same head; it waits only while
-// the bytes are within the cap, and decides the same however much more has arrived.
+// The small HTTP servers' request head reader (the LAN cache's) over the first bytes of a
+// connection. What it reads is a request line and headers that write back to the same head; it
+// waits only while the bytes are within the cap, and decides the same however much more has
+// arrived.
 
 #include <QByteArray>
 
 #include "fuzz_promise.h"
-#include "services/peers/lan_request_head.h"
+#include "net/http_request_head.h"
 
 namespace {
 
-using varnek::LanHeadReading;
-using varnek::LanRequestHead;
+using varnek::HttpHeadReading;
+using varnek::HttpRequestHead;
 using varnek::fuzz::promise;
 
 bool isTrimmed(const QByteArray& text) {
     return text == text.trimmed();
 }
 
-QByteArray written(const LanRequestHead& head) {
+QByteArray written(const HttpRequestHead& head) {
     QByteArray text = head.method + ' ' + head.target + " HTTP/1.1\r\n";
     for (const auto& [name, value] : head.headers) {
         text += name + ": " + value + "\r\n";
@@ -25,7 +26,7 @@ QByteArray written(const LanRequestHead& head) {
     return text + "\r\n";
 }
 
-void promiseWellFormed(const LanRequestHead& head) {
+void promiseWellFormed(const HttpRequestHead& head) {
     promise(!head.method.isEmpty() && !head.method.contains(' '), "the method is one word");
     promise(!head.target.isEmpty() && !head.target.contains(' '), "the target is one word");
     for (const auto& [name, value] : head.headers) {
@@ -38,21 +39,21 @@ void promiseWellFormed(const LanRequestHead& head) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    namespace lan = varnek::lan_request_head;
+    namespace lan = varnek::http_request_head;
     const QByteArray received(reinterpret_cast<const char*>(data), qsizetype(size));
-    const LanHeadReading reading = lan::read(received);
-    const LanHeadReading withMore = lan::read(received + "\r\n\r\nGET / HTTP/1.1\r\n\r\n");
+    const HttpHeadReading reading = lan::read(received);
+    const HttpHeadReading withMore = lan::read(received + "\r\n\r\nGET / HTTP/1.1\r\n\r\n");
     switch (reading.outcome) {
-        case LanHeadReading::Outcome::NeedMore:
+        case HttpHeadReading::Outcome::NeedMore:
             promise(received.size() <= lan::kMaxHeadBytes, "only a head within the cap is awaited");
-            promise(withMore.outcome != LanHeadReading::Outcome::NeedMore,
+            promise(withMore.outcome != HttpHeadReading::Outcome::NeedMore,
                     "a blank line ends the wait");
             break;
-        case LanHeadReading::Outcome::Refused:
-            promise(withMore.outcome == LanHeadReading::Outcome::Refused,
+        case HttpHeadReading::Outcome::Refused:
+            promise(withMore.outcome == HttpHeadReading::Outcome::Refused,
                     "more bytes never undo a refusal");
             break;
-        case LanHeadReading::Outcome::Read: {
+        case HttpHeadReading::Outcome::Read: {
             promise(reading.length <= lan::kLookaheadBytes &&
                         received.first(reading.length).endsWith("\r\n\r\n"),
                     "a head ends at its blank line within the cap");
@@ -61,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         withMore.head.target == reading.head.target,
                     "the bytes after a head do not change it");
             promiseWellFormed(reading.head);
-            const LanHeadReading reread = lan::read(written(reading.head));
-            promise(reread.outcome == LanHeadReading::Outcome::Read &&
+            const HttpHeadReading reread = lan::read(written(reading.head));
+            promise(reread.outcome == HttpHeadReading::Outcome::Read &&
                         reread.head.method == reading.head.method &&
                         reread.head.target == reading.head.target &&
                         reread.head.headers == reading.head.headers,
