@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QString>
 
@@ -42,11 +41,6 @@ bool processGone(pid_t pid) {
 
 class ProcessTransportTest : public testing::RuntimeFixture {
 protected:
-    ProcessTransportTest() : m_path(qgetenv("PATH")) {
-        qputenv("PATH", QCoreApplication::applicationDirPath().toLocal8Bit() + ':' + m_path);
-    }
-    ~ProcessTransportTest() override { qputenv("PATH", m_path); }
-
     // Installs the sample in that mode, with the user's consent, and switches it on.
     void runSample(const char* id, const char* mode) {
         writePlugin(QString::fromLatin1(id), processManifest(id, mode));
@@ -55,7 +49,7 @@ protected:
         enable(QString::fromLatin1(id));
     }
 
-    QByteArray m_path;
+    testing::SampleProgramOnPath m_onPath;
 };
 
 TEST_F(ProcessTransportTest, ThePrintedLinesAndTheAnswersToTicksReachTheSnapshot) {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
@@ -27,8 +28,8 @@ namespace {
 
 const QByteArray kTickLine = QByteArrayLiteral("{\"type\":\"tick\"}\n");
 
-qsizetype lineEnd(const QByteArray& buffer) {
-    for (qsizetype i = 0; i < buffer.size(); ++i) {
+qsizetype lineEnd(const QByteArray& buffer, qsizetype from) {
+    for (qsizetype i = from; i < buffer.size(); ++i) {
         if (buffer[i] == '\n' || buffer[i] == '\r') {
             return i;
         }
@@ -163,12 +164,6 @@ void PluginProcessSource::readOutput() {
     if (m_stopping) {
         return;
     }
-    if (m_process->bytesAvailable() > kMaxUnreadBytes) {
-        m_stopping = true;
-        killGroup();
-        m_handlers.stopped(QStringLiteral("插件输出过多，已停止"));
-        return;
-    }
     m_output += m_process->readAllStandardOutput();
     takeLines(m_output, m_skippingOutput, false);
 }
@@ -177,31 +172,28 @@ void PluginProcessSource::readErrors() {
     if (m_stopping) {
         return;
     }
-    m_process->setReadChannel(QProcess::StandardError);
-    if (m_process->bytesAvailable() > kMaxUnreadBytes) {
-        m_process->readAllStandardError();  // warnings are not worth stopping the plugin for
-    } else {
-        m_errors += m_process->readAllStandardError();
-    }
-    m_process->setReadChannel(QProcess::StandardOutput);
+    m_errors += m_process->readAllStandardError();
     takeLines(m_errors, m_skippingErrors, true);
 }
 
 void PluginProcessSource::takeLines(QByteArray& buffer, bool& skipping, bool errors) {
+    // Lines are cut off the front once, at the end: a chunk of many short lines stays linear.
+    qsizetype start = 0;
+    const auto dropTaken = qScopeGuard([&] { buffer.remove(0, start); });
     while (!m_stopping) {
-        const qsizetype end = lineEnd(buffer);
+        const qsizetype end = lineEnd(buffer, start);
         if (end < 0) {
-            if (buffer.size() > kMaxLineBytes) {
+            if (buffer.size() - start > kMaxLineBytes) {
                 if (!skipping && !errors) {
                     m_handlers.failure(QStringLiteral("子进程输出行超过 1 MB 上限"));
                 }
                 skipping = true;
-                buffer.clear();
+                start = buffer.size();
             }
             return;
         }
-        const QByteArray line = buffer.left(end);
-        buffer.remove(0, end + 1);
+        const QByteArray line = buffer.sliced(start, end - start);
+        start = end + 1;
         if (std::exchange(skipping, false)) {
             continue;  // the tail of a line that was too long
         }

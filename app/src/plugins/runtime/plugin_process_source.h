@@ -19,7 +19,6 @@ class PluginProcessSource : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 kMaxLineBytes = 1024 * 1024;
-    static constexpr qint64 kMaxUnreadBytes = 8 * 1024 * 1024;
     static constexpr qint64 kMaxQueuedTickBytes = 64 * 1024;
 
     struct Handlers {
@@ -40,6 +39,8 @@ public:
     QCoro::Task<void> start(QString program, QStringList arguments, QString folder);
     // Writes one tick line, unless earlier ticks are still unread past 64 KiB.
     void tick();
+    // Tick bytes the program has not taken yet, beyond what the pipe holds.
+    qint64 queuedTickBytes() const { return m_process->bytesToWrite(); }
     // Kills the whole process group and waits, on the loop, until the program is reaped.
     QCoro::Task<void> stop();
     // Kills the whole process group now; the loop reaps the program later. Nothing more is
