@@ -2,6 +2,7 @@
 // (its own, or those of the file its second argument names) and answers each tick from its
 // standard input with a patch. "serve" makes it the server of the HTTP and WebSocket samples;
 // the other switches make it misbehave the ways a downloaded program can.
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -57,8 +58,14 @@ int main(int argc, char** argv) {
             say(R"({"type": "patch", "metrics": [{"id": "m1", "value": 1}]})");
         }
     } else if (mode == "flood-errors") {
+        // A pipe of 1 MiB: the reader gets as much at each turn as it is given.
+        fcntl(STDERR_FILENO, F_SETPIPE_SZ, 1024 * 1024);
+        std::string warnings;
+        while (warnings.size() < 64 * 1024) {
+            warnings += "a warning nobody asked for\n";
+        }
         for (;;) {
-            std::fputs("a warning nobody asked for\n", stderr);
+            std::fwrite(warnings.data(), 1, warnings.size(), stderr);
         }
     } else if (mode == "long-line") {
         say(std::string(2 * 1024 * 1024, 'x'));
