@@ -134,7 +134,8 @@ TEST_F(ProcessTransportTest, AMisbehavingProgramCostsOnlyItsOwnPlugin) {
         // A warning waits behind one batch of the plugin's reports at most.
         EXPECT_LE(heartbeat.mostReportsInOneTurn(), PluginDeliveryQueue::kEntriesPerTurn + 2);
         std::cout << c.mode << ": the 16 ms heartbeat was at most " << heartbeat.latestBeatMs()
-                  << " ms late\n";
+                  << " ms late; the UI thread worked at most "
+                  << heartbeat.mostWorkBetweenBeatsMs() << " ms between two beats\n";
     }
 
     for (const auto& c : cases) {

@@ -5,7 +5,11 @@
 namespace varnek {
 
 PluginDeliveryQueue::PluginDeliveryQueue(std::function<void(const Entry&)> take)
-    : m_take(std::move(take)) {}
+    : m_take(std::move(take)) {
+    m_turn.setSingleShot(true);
+    m_turn.setInterval(0);
+    connect(&m_turn, &QTimer::timeout, this, &PluginDeliveryQueue::handOver);
+}
 
 bool PluginDeliveryQueue::push(Entry entry) {
     if (m_waitingText + entry.text.size() > kMaxWaitingText) {
@@ -13,8 +17,8 @@ bool PluginDeliveryQueue::push(Entry entry) {
     }
     m_waitingText += entry.text.size();
     m_entries.push_back(std::move(entry));
-    if (!std::exchange(m_turnAsked, true)) {
-        QMetaObject::invokeMethod(this, &PluginDeliveryQueue::handOver, Qt::QueuedConnection);
+    if (!m_turn.isActive()) {
+        m_turn.start();
     }
     return true;
 }
@@ -25,7 +29,6 @@ void PluginDeliveryQueue::clear() {
 }
 
 void PluginDeliveryQueue::handOver() {
-    m_turnAsked = false;
     const AliveGuard alive(this);
     qint64 text = 0;
     for (int taken = 0; taken < kEntriesPerTurn && text < kTextPerTurn && !m_entries.empty();
@@ -39,8 +42,8 @@ void PluginDeliveryQueue::handOver() {
             return;  // the taker ended its plugin
         }
     }
-    if (!m_entries.empty() && !std::exchange(m_turnAsked, true)) {
-        QMetaObject::invokeMethod(this, &PluginDeliveryQueue::handOver, Qt::QueuedConnection);
+    if (!m_entries.empty() && !m_turn.isActive()) {
+        m_turn.start();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <deque>
@@ -42,7 +43,8 @@ private:
     std::function<void(const Entry&)> m_take;
     std::deque<Entry> m_entries;
     qint64 m_waitingText = 0;
-    bool m_turnAsked = false;
+    // A zero timer, not a posted call: the loop's other timers keep their turns meanwhile.
+    QTimer m_turn;
 };
 
 }  // namespace varnek

@@ -41,6 +41,9 @@ qsizetype lineEnd(const QByteArray& buffer, qsizetype from) {
 
 PluginProcessSource::PluginProcessSource(Handlers handlers)
     : m_handlers(std::move(handlers)), m_process(new QProcess(this)) {
+    m_turn.setSingleShot(true);
+    m_turn.setInterval(0);
+    connect(&m_turn, &QTimer::timeout, this, &PluginProcessSource::takeTurn);
     connect(m_process, &QProcess::readyReadStandardOutput, this, &PluginProcessSource::readOutput);
     connect(m_process, &QProcess::readyReadStandardError, this, &PluginProcessSource::readErrors);
     connect(m_process, &QProcess::finished, this,
@@ -50,15 +53,16 @@ PluginProcessSource::PluginProcessSource(Handlers handlers)
                     return;
                 }
                 readOutput();
+                readErrors();
                 m_output.append('\n');  // a last line without its line break
-                takeLines(m_output, m_skippingOutput, false);
                 if (status == QProcess::CrashExit) {
-                    m_handlers.stopped(QStringLiteral("子进程异常结束：信号 ") +
-                                       QString::number(exitCode));
+                    m_end = QStringLiteral("子进程异常结束：信号 ") + QString::number(exitCode);
                 } else if (exitCode != 0) {
-                    m_handlers.stopped(QStringLiteral("子进程退出，退出码 ") +
-                                       QString::number(exitCode));
+                    m_end = QStringLiteral("子进程退出，退出码 ") + QString::number(exitCode);
+                } else {
+                    m_end = QString();
                 }
+                askForTurn();
             });
 }
 
@@ -165,7 +169,7 @@ void PluginProcessSource::readOutput() {
         return;
     }
     m_output += m_process->readAllStandardOutput();
-    takeLines(m_output, m_skippingOutput, false);
+    afterRead();
 }
 
 void PluginProcessSource::readErrors() {
@@ -173,14 +177,52 @@ void PluginProcessSource::readErrors() {
         return;
     }
     m_errors += m_process->readAllStandardError();
-    takeLines(m_errors, m_skippingErrors, true);
+    afterRead();
 }
 
-void PluginProcessSource::takeLines(QByteArray& buffer, bool& skipping, bool errors) {
+void PluginProcessSource::afterRead() {
+    if (m_output.size() + m_errors.size() <= kMaxUnreadBytes) {
+        askForTurn();
+        return;
+    }
+    m_stopping = true;
+    killGroup();
+    m_output.clear();
+    m_errors.clear();
+    m_handlers.stopped(QStringLiteral("插件输出过多，已停止"));
+}
+
+void PluginProcessSource::askForTurn() {
+    if (!m_turn.isActive()) {
+        m_turn.start();
+    }
+}
+
+void PluginProcessSource::takeTurn() {
+    int budget = kLinesPerTurn;
+    const bool outputLeft = takeLines(m_output, m_skippingOutput, false, budget);
+    const bool errorsLeft = takeLines(m_errors, m_skippingErrors, true, budget);
+    if (m_stopping) {
+        return;
+    }
+    if (outputLeft || errorsLeft) {
+        askForTurn();
+    } else if (m_end) {
+        const QString end = *std::exchange(m_end, QString());
+        if (!end.isEmpty()) {
+            m_handlers.stopped(end);
+        }
+    }
+}
+
+bool PluginProcessSource::takeLines(QByteArray& buffer, bool& skipping, bool errors, int& budget) {
     // Lines are cut off the front once, at the end: a chunk of many short lines stays linear.
     qsizetype start = 0;
     const auto dropTaken = qScopeGuard([&] { buffer.remove(0, start); });
     while (!m_stopping) {
+        if (budget == 0) {
+            return lineEnd(buffer, start) >= 0;
+        }
         const qsizetype end = lineEnd(buffer, start);
         if (end < 0) {
             if (buffer.size() - start > kMaxLineBytes) {
@@ -190,10 +232,11 @@ void PluginProcessSource::takeLines(QByteArray& buffer, bool& skipping, bool err
                 skipping = true;
                 start = buffer.size();
             }
-            return;
+            return false;
         }
         const QByteArray line = buffer.sliced(start, end - start);
         start = end + 1;
+        --budget;
         if (std::exchange(skipping, false)) {
             continue;  // the tail of a line that was too long
         }
@@ -220,6 +263,7 @@ void PluginProcessSource::takeLines(QByteArray& buffer, bool& skipping, bool err
             m_handlers.line(text);
         }
     }
+    return false;
 }
 
 }  // namespace varnek
