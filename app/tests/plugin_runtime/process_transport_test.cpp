@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <csignal>
 #include <fstream>
+#include <iostream>
 
+#include "plugin_runtime/loop_heartbeat.h"
 #include "plugin_runtime/runtime_fixture.h"
+#include "plugins/runtime/plugin_process_source.h"
 #include "support/eventually.h"
 #include "support/qt_printers.h"
 #include "support/task_wait.h"
@@ -40,13 +45,23 @@ bool processGone(pid_t pid) {
     return state == "Z";
 }
 
+// Processes whose working folder lies in the folder: a plugin's program and whatever it started.
+QList<pid_t> processesIn(const QString& folder) {
+    QList<pid_t> found;
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const pid_t pid = entry.toInt(&isPid);
+        const QString cwd = QFileInfo(QStringLiteral("/proc/%1/cwd").arg(entry)).symLinkTarget();
+        if (isPid && !processGone(pid) && cwd.startsWith(real + u'/')) {
+            found.append(pid);
+        }
+    }
+    return found;
+}
+
 class ProcessTransportTest : public testing::RuntimeFixture {
 protected:
-    ProcessTransportTest() : m_path(qgetenv("PATH")) {
-        qputenv("PATH", QCoreApplication::applicationDirPath().toLocal8Bit() + ':' + m_path);
-    }
-    ~ProcessTransportTest() override { qputenv("PATH", m_path); }
-
     // Installs the sample in that mode, with the user's consent, and switches it on.
     void runSample(const char* id, const char* mode) {
         writePlugin(QString::fromLatin1(id), processManifest(id, mode));
@@ -55,7 +70,7 @@ protected:
         enable(QString::fromLatin1(id));
     }
 
-    QByteArray m_path;
+    testing::SampleProgramOnPath m_onPath;
 };
 
 TEST_F(ProcessTransportTest, ThePrintedLinesAndTheAnswersToTicksReachTheSnapshot) {
@@ -102,10 +117,13 @@ TEST_F(ProcessTransportTest, AMisbehavingProgramCostsOnlyItsOwnPlugin) {
         {"long-line", QStringLiteral("子进程输出行超过 1 MB 上限")},
         {"bad-utf8", QStringLiteral("子进程输出不是有效的 UTF-8")},
         {"flood", QStringLiteral("插件输出过多，已停止")},
+        // Warnings are no deliveries, but what waits unread is bounded all the same.
+        {"flood-errors", QStringLiteral("插件输出过多，已停止")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         const QString id = QStringLiteral("sample-") + QString::fromLatin1(c.mode);
+        const testing::LoopHeartbeat heartbeat(runtime());
         runSample(id.toLatin1().constData(), c.mode);
         ASSERT_TRUE(eventually([&] { return state(id).errorCount > 0; }));
         EXPECT_EQ(state(id).lastError, c.error);
@@ -113,7 +131,19 @@ TEST_F(ProcessTransportTest, AMisbehavingProgramCostsOnlyItsOwnPlugin) {
         settle(runtime().refresh(QStringLiteral("steady")));
         EXPECT_EQ(state(QStringLiteral("steady")).fetchCount, fetched + 1);
         EXPECT_EQ(state(QStringLiteral("steady")).health, PluginHealth::ok);
+        // A warning waits behind one batch of the plugin's reports at most.
+        EXPECT_LE(heartbeat.mostReportsInOneTurn(), PluginDeliveryQueue::kEntriesPerTurn + 2);
+        std::cout << c.mode << ": the 16 ms heartbeat was at most " << heartbeat.latestBeatMs()
+                  << " ms late; the UI thread worked at most "
+                  << heartbeat.mostWorkBetweenBeatsMs() << " ms between two beats\n";
     }
+
+    for (const auto& c : cases) {
+        settle(
+            runtime().setEnabled(QStringLiteral("sample-") + QString::fromLatin1(c.mode), false));
+    }
+    EXPECT_TRUE(eventually([&] { return processesIn(root()).isEmpty(); }))
+        << processesIn(root()).size() << " programs left running";
 }
 
 TEST_F(ProcessTransportTest, StoppingThePluginLeavesNoChildOrGrandchild) {
@@ -127,6 +157,26 @@ TEST_F(ProcessTransportTest, StoppingThePluginLeavesNoChildOrGrandchild) {
 
     settle(runtime().setEnabled(QStringLiteral("family"), false));
     EXPECT_TRUE(eventually([&] { return processGone(grandchild); }));
+}
+
+TEST_F(ProcessTransportTest, TicksAProgramDoesNotReadWaitNoFurtherThan64KiB) {
+    PluginProcessSource program({.line = [](const QString&) {},
+                                 .warning = [](const QString&) {},
+                                 .failure = [](const QString&) {},
+                                 .stopped = [](const QString&) {}});
+    settle(program.start(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/varnek_plugin_sample"),
+        {QStringLiteral("ignore-input")}, m_dir.path()));
+    // Far more than the pipe and the limit hold together, the loop writing in between.
+    for (int round = 0; round < 20; ++round) {
+        for (int tick = 0; tick < 1000; ++tick) {
+            program.tick();
+        }
+        QCoreApplication::processEvents();
+        ASSERT_LE(program.queuedTickBytes(), PluginProcessSource::kMaxQueuedTickBytes + 64);
+    }
+    EXPECT_GT(program.queuedTickBytes(), 0) << "the program took every tick after all";
+    settle(program.stop());
 }
 
 TEST_F(ProcessTransportTest, ANewCommandNeedsConsentAgainAndPathsStayInTheFolder) {

@@ -1,5 +1,6 @@
 #include "plugin_runtime/runtime_fixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +8,14 @@
 #include "support/task_wait.h"
 
 namespace varnek::testing {
+
+SampleProgramOnPath::SampleProgramOnPath() : m_path(qgetenv("PATH")) {
+    qputenv("PATH", QCoreApplication::applicationDirPath().toLocal8Bit() + ':' + m_path);
+}
+
+SampleProgramOnPath::~SampleProgramOnPath() {
+    qputenv("PATH", m_path);
+}
 
 RuntimeFixture::RuntimeFixture() {
     makeRuntime();

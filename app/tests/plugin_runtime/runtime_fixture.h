@@ -13,6 +13,17 @@
 
 namespace varnek::testing {
 
+// Puts the test programs' folder, where the sample plugin program lies, first in PATH, as a
+// bare command name is looked up there; the old PATH comes back at the end of the scope.
+class SampleProgramOnPath {
+public:
+    SampleProgramOnPath();
+    ~SampleProgramOnPath();
+
+private:
+    QByteArray m_path;
+};
+
 // A plugin runtime over a temporary root, on a virtual clock, that records its events.
 class RuntimeFixture : public ::testing::Test {
 protected:

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "plugin_runtime/loop_heartbeat.h"
 #include "plugin_runtime/runtime_fixture.h"
 #include "support/eventually.h"
 #include "support/qt_printers.h"
@@ -148,10 +149,12 @@ TEST_F(WebSocketTransportTest, StopsAFloodAndRefusesAnOversizedMessage) {
         eventually([&] { return lastError() == QStringLiteral("WebSocket 报文超过上限"); }));
 
     // More than 200 deliveries a second for five seconds, all within one virtual instant.
+    const testing::LoopHeartbeat heartbeat(runtime());
     for (int message = 0; message <= PluginFloodGuard::kMaxPerWindow; ++message) {
         server.channels()[0]->sendTextMessage(R"({"type": "patch", "events": [{"id": "f"}]})");
     }
     EXPECT_TRUE(eventually([&] { return lastError() == QStringLiteral("插件输出过多，已停止"); }));
+    EXPECT_LE(heartbeat.mostReportsInOneTurn(), PluginDeliveryQueue::kEntriesPerTurn + 2);
     m_clock.advance(10'000);
     EXPECT_EQ(server.accepted(), 1) << "a flooding plugin is not reconnected";
 }

@@ -1,6 +1,8 @@
 // The sample plugin program of the plugin runtime's tests: prints plugin messages line by line
-// and answers each tick from its standard input with a patch. Its first argument makes it
-// misbehave the ways a downloaded program can.
+// (its own, or those of the file its second argument names) and answers each tick from its
+// standard input with a patch. "serve" makes it the server of the HTTP and WebSocket samples;
+// the other switches make it misbehave the ways a downloaded program can.
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -9,6 +11,8 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+
+#include "sample_server.h"
 
 namespace {
 
@@ -37,6 +41,9 @@ int main(int argc, char** argv) {
     // A test that dies before it stops this program must not leave it behind.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     const std::string mode = argc > 1 ? argv[1] : "print";
+    if (mode == "serve") {
+        return serveSample(argc, argv);
+    }
 
     if (mode == "grandchild") {
         const pid_t grandchild = fork();
@@ -49,6 +56,16 @@ int main(int argc, char** argv) {
     } else if (mode == "flood") {
         for (;;) {
             say(R"({"type": "patch", "metrics": [{"id": "m1", "value": 1}]})");
+        }
+    } else if (mode == "flood-errors") {
+        // A pipe of 1 MiB: the reader gets as much at each turn as it is given.
+        fcntl(STDERR_FILENO, F_SETPIPE_SZ, 1024 * 1024);
+        std::string warnings;
+        while (warnings.size() < 64 * 1024) {
+            warnings += "a warning nobody asked for\n";
+        }
+        for (;;) {
+            std::fwrite(warnings.data(), 1, warnings.size(), stderr);
         }
     } else if (mode == "long-line") {
         say(std::string(2 * 1024 * 1024, 'x'));
@@ -63,7 +80,14 @@ int main(int argc, char** argv) {
         std::raise(SIGTERM);
     }
 
-    say(kSnapshot);
+    if (argc > 2) {
+        std::ifstream messages(argv[2]);
+        for (std::string line; std::getline(messages, line);) {
+            say(line);
+        }
+    } else {
+        say(kSnapshot);
+    }
     say("# a comment line");
     say("");
     std::fputs("a warning on standard error\n", stderr);

@@ -393,13 +393,16 @@ QCoro::Task<void> LocalPluginRuntime::stopAllWorkers() {
     }
 }
 
-void LocalPluginRuntime::setState(const QString& id, const PluginState::Changes& changes) {
+void LocalPluginRuntime::setState(const QString& id, const PluginState::Changes& changes,
+                                  StoreWrite write) {
     const PluginState changed = stateOf(id).copyWith(changes);
     InsertionOrderedMap<PluginState> states = m_states;
     states.insert(id, changed);
     m_states = std::move(states);
     m_store.states.insert(id, changed);
-    startStoreWrite();
+    if (write == StoreWrite::start) {
+        startStoreWrite();
+    }
 }
 
 void LocalPluginRuntime::pruneStates() {
@@ -474,7 +477,7 @@ void LocalPluginRuntime::onWorkerLog(const QString& pluginId, const PluginLogDat
     if (logs.size() > kMaxLogLines) {
         logs.remove(0, logs.size() - kMaxLogLines);
     }
-    setState(pluginId, {.logs = std::move(logs)});
+    setState(pluginId, {.logs = std::move(logs)}, StoreWrite::skip);
 }
 
 void LocalPluginRuntime::rebuildSnapshot() {

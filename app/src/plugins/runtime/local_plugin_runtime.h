@@ -89,7 +89,10 @@ private:
     QCoro::Task<void> startWorkerRecorded(InstalledPlugin plugin);
     QCoro::Task<void> stopWorker(QString id);
     QCoro::Task<void> stopAllWorkers();
-    void setState(const QString& id, const PluginState::Changes& changes);
+    // Log lines are not kept in the store file, so a change of them alone does not rewrite it.
+    enum class StoreWrite { start, skip };
+    void setState(const QString& id, const PluginState::Changes& changes,
+                  StoreWrite write = StoreWrite::start);
     void pruneStates();
     QCoro::Task<void> writeStore();
     void startStoreWrite();

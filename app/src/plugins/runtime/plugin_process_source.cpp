@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
@@ -27,8 +28,8 @@ namespace {
 
 const QByteArray kTickLine = QByteArrayLiteral("{\"type\":\"tick\"}\n");
 
-qsizetype lineEnd(const QByteArray& buffer) {
-    for (qsizetype i = 0; i < buffer.size(); ++i) {
+qsizetype lineEnd(const QByteArray& buffer, qsizetype from) {
+    for (qsizetype i = from; i < buffer.size(); ++i) {
         if (buffer[i] == '\n' || buffer[i] == '\r') {
             return i;
         }
@@ -40,6 +41,9 @@ qsizetype lineEnd(const QByteArray& buffer) {
 
 PluginProcessSource::PluginProcessSource(Handlers handlers)
     : m_handlers(std::move(handlers)), m_process(new QProcess(this)) {
+    m_turn.setSingleShot(true);
+    m_turn.setInterval(0);
+    connect(&m_turn, &QTimer::timeout, this, &PluginProcessSource::takeTurn);
     connect(m_process, &QProcess::readyReadStandardOutput, this, &PluginProcessSource::readOutput);
     connect(m_process, &QProcess::readyReadStandardError, this, &PluginProcessSource::readErrors);
     connect(m_process, &QProcess::finished, this,
@@ -49,15 +53,16 @@ PluginProcessSource::PluginProcessSource(Handlers handlers)
                     return;
                 }
                 readOutput();
+                readErrors();
                 m_output.append('\n');  // a last line without its line break
-                takeLines(m_output, m_skippingOutput, false);
                 if (status == QProcess::CrashExit) {
-                    m_handlers.stopped(QStringLiteral("子进程异常结束：信号 ") +
-                                       QString::number(exitCode));
+                    m_end = QStringLiteral("子进程异常结束：信号 ") + QString::number(exitCode);
                 } else if (exitCode != 0) {
-                    m_handlers.stopped(QStringLiteral("子进程退出，退出码 ") +
-                                       QString::number(exitCode));
+                    m_end = QStringLiteral("子进程退出，退出码 ") + QString::number(exitCode);
+                } else {
+                    m_end = QString();
                 }
+                askForTurn();
             });
 }
 
@@ -163,45 +168,75 @@ void PluginProcessSource::readOutput() {
     if (m_stopping) {
         return;
     }
-    if (m_process->bytesAvailable() > kMaxUnreadBytes) {
-        m_stopping = true;
-        killGroup();
-        m_handlers.stopped(QStringLiteral("插件输出过多，已停止"));
-        return;
-    }
     m_output += m_process->readAllStandardOutput();
-    takeLines(m_output, m_skippingOutput, false);
+    afterRead();
 }
 
 void PluginProcessSource::readErrors() {
     if (m_stopping) {
         return;
     }
-    m_process->setReadChannel(QProcess::StandardError);
-    if (m_process->bytesAvailable() > kMaxUnreadBytes) {
-        m_process->readAllStandardError();  // warnings are not worth stopping the plugin for
-    } else {
-        m_errors += m_process->readAllStandardError();
-    }
-    m_process->setReadChannel(QProcess::StandardOutput);
-    takeLines(m_errors, m_skippingErrors, true);
+    m_errors += m_process->readAllStandardError();
+    afterRead();
 }
 
-void PluginProcessSource::takeLines(QByteArray& buffer, bool& skipping, bool errors) {
+void PluginProcessSource::afterRead() {
+    if (m_output.size() + m_errors.size() <= kMaxUnreadBytes) {
+        askForTurn();
+        return;
+    }
+    m_stopping = true;
+    killGroup();
+    m_output.clear();
+    m_errors.clear();
+    m_handlers.stopped(QStringLiteral("插件输出过多，已停止"));
+}
+
+void PluginProcessSource::askForTurn() {
+    if (!m_turn.isActive()) {
+        m_turn.start();
+    }
+}
+
+void PluginProcessSource::takeTurn() {
+    int budget = kLinesPerTurn;
+    const bool outputLeft = takeLines(m_output, m_skippingOutput, false, budget);
+    const bool errorsLeft = takeLines(m_errors, m_skippingErrors, true, budget);
+    if (m_stopping) {
+        return;
+    }
+    if (outputLeft || errorsLeft) {
+        askForTurn();
+    } else if (m_end) {
+        const QString end = *std::exchange(m_end, QString());
+        if (!end.isEmpty()) {
+            m_handlers.stopped(end);
+        }
+    }
+}
+
+bool PluginProcessSource::takeLines(QByteArray& buffer, bool& skipping, bool errors, int& budget) {
+    // Lines are cut off the front once, at the end: a chunk of many short lines stays linear.
+    qsizetype start = 0;
+    const auto dropTaken = qScopeGuard([&] { buffer.remove(0, start); });
     while (!m_stopping) {
-        const qsizetype end = lineEnd(buffer);
+        if (budget == 0) {
+            return lineEnd(buffer, start) >= 0;
+        }
+        const qsizetype end = lineEnd(buffer, start);
         if (end < 0) {
-            if (buffer.size() > kMaxLineBytes) {
+            if (buffer.size() - start > kMaxLineBytes) {
                 if (!skipping && !errors) {
                     m_handlers.failure(QStringLiteral("子进程输出行超过 1 MB 上限"));
                 }
                 skipping = true;
-                buffer.clear();
+                start = buffer.size();
             }
-            return;
+            return false;
         }
-        const QByteArray line = buffer.left(end);
-        buffer.remove(0, end + 1);
+        const QByteArray line = buffer.sliced(start, end - start);
+        start = end + 1;
+        --budget;
         if (std::exchange(skipping, false)) {
             continue;  // the tail of a line that was too long
         }
@@ -228,6 +263,7 @@ void PluginProcessSource::takeLines(QByteArray& buffer, bool& skipping, bool err
             m_handlers.line(text);
         }
     }
+    return false;
 }
 
 }  // namespace varnek

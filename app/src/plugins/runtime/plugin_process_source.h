@@ -5,8 +5,10 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -21,6 +23,9 @@ public:
     static constexpr qint64 kMaxLineBytes = 1024 * 1024;
     static constexpr qint64 kMaxUnreadBytes = 8 * 1024 * 1024;
     static constexpr qint64 kMaxQueuedTickBytes = 64 * 1024;
+    // Lines cut per turn of the UI loop: output is kept as it came until then, so a program
+    // that talks fast costs the loop a few lines at a time and its memory a bounded buffer.
+    static constexpr int kLinesPerTurn = 32;
 
     struct Handlers {
         std::function<void(const QString& line)> line;     // a non-blank line of output
@@ -40,6 +45,8 @@ public:
     QCoro::Task<void> start(QString program, QStringList arguments, QString folder);
     // Writes one tick line, unless earlier ticks are still unread past 64 KiB.
     void tick();
+    // Tick bytes the program has not taken yet, beyond what the pipe holds.
+    qint64 queuedTickBytes() const { return m_process->bytesToWrite(); }
     // Kills the whole process group and waits, on the loop, until the program is reaped.
     QCoro::Task<void> stop();
     // Kills the whole process group now; the loop reaps the program later. Nothing more is
@@ -49,9 +56,15 @@ public:
 private:
     void readOutput();
     void readErrors();
+    // Stops a program whose unread output passed the limit; else asks for a turn.
+    void afterRead();
+    void askForTurn();
+    // Hands on the lines of one turn, and the program's end once all its lines are handed on.
+    void takeTurn();
     void killGroup();
-    // Splits complete lines off the buffer; a line over the limit is dropped whole.
-    void takeLines(QByteArray& buffer, bool& skipping, bool errors);
+    // Splits complete lines off the buffer, budget lines at most; a line over the limit is
+    // dropped whole. True when the budget ran out first.
+    bool takeLines(QByteArray& buffer, bool& skipping, bool errors, int& budget);
 
     Handlers m_handlers;
     QProcess* m_process;  // a child; deleted once reaped
@@ -61,6 +74,10 @@ private:
     QByteArray m_errors;
     bool m_skippingOutput = false;
     bool m_skippingErrors = false;
+    // A zero timer, not a posted call: the loop's other timers keep their turns meanwhile.
+    QTimer m_turn;
+    // Why the program ended, reported after its last line; empty for a clean exit.
+    std::optional<QString> m_end;
 };
 
 }  // namespace varnek

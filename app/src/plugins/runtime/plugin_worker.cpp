@@ -23,7 +23,8 @@ PluginWorker::PluginWorker(InstalledPlugin plugin, PluginWorkerReports& reports,
       m_id(m_plugin.manifest.id),
       m_reports(reports),
       m_clock(clock),
-      m_tls(std::move(tls)) {}
+      m_tls(std::move(tls)),
+      m_queue([this](const PluginDeliveryQueue::Entry& entry) { takeQueued(entry); }) {}
 
 PluginWorker::~PluginWorker() {
     if (m_http) {
@@ -131,21 +132,17 @@ QCoro::Task<void> PluginWorker::startProcess() {
     for (const QString& argument : transport.args) {
         arguments.append(expand(argument));
     }
-    const auto reportError = [this](const QString& text) {
-        if (!m_disposed) {
-            m_reports.onWorkerError(m_id, text);
-        }
+    const auto queueError = [this](const QString& text) {
+        queue({PluginDeliveryQueue::Entry::Kind::error, text});
     };
     m_process = std::make_unique<PluginProcessSource>(PluginProcessSource::Handlers{
         .line = [this](const QString& line) { takeProcessLine(line); },
         .warning =
             [this](const QString& line) {
-                if (!m_disposed) {
-                    m_reports.onWorkerLog(m_id, {PluginLogLevel::warning, line});
-                }
+                queue({PluginDeliveryQueue::Entry::Kind::warning, line});
             },
-        .failure = reportError,
-        .stopped = reportError,
+        .failure = queueError,
+        .stopped = queueError,
     });
     co_await m_process->start(program, arguments, m_plugin.directory);
 }
@@ -163,18 +160,23 @@ void PluginWorker::connectWebSocket() {
         m_reports.onWorkerError(m_id, QStringLiteral("WebSocket 主机不在白名单内"));
         return;
     }
-    const auto reportError = [this](const QString& text) {
-        if (!m_disposed) {
-            m_reports.onWorkerError(m_id, text);
-        }
-    };
     m_webSocket = std::make_unique<PluginWebSocketSource>(
         url, m_tls, m_clock,
         PluginWebSocketSource::Handlers{
             // Open before the first message: the plugin is live once its channel is.
-            .opening = [this] { m_reports.onMessages(m_id, {}, 0); },
+            .opening =
+                [this] {
+                    if (m_queue.isEmpty()) {
+                        m_reports.onMessages(m_id, {}, 0);
+                    } else {
+                        queue({PluginDeliveryQueue::Entry::Kind::payload});  // after the old news
+                    }
+                },
             .message = [this](const QString& text) { takeWebSocketMessage(text); },
-            .failure = reportError,
+            .failure =
+                [this](const QString& text) {
+                    queue({PluginDeliveryQueue::Entry::Kind::error, text});
+                },
         });
     m_webSocket->connectNow();
 }
@@ -184,31 +186,59 @@ void PluginWorker::takeWebSocketMessage(const QString& text) {
         return;
     }
     if (text.size() > kMaxPluginPayloadBytes) {
-        m_reports.onWorkerError(m_id, QStringLiteral("WebSocket 报文超过上限"));
+        queue({PluginDeliveryQueue::Entry::Kind::error, QStringLiteral("WebSocket 报文超过上限")});
         return;
     }
-    consume(text, text.size());
+    queue({PluginDeliveryQueue::Entry::Kind::payload, text, text.size()});
 }
 
 void PluginWorker::takeProcessLine(const QString& line) {
     if (m_disposed || floods()) {
         return;
     }
-    consume(line, line.size());
+    queue({PluginDeliveryQueue::Entry::Kind::payload, line, line.size()});
+}
+
+void PluginWorker::queue(PluginDeliveryQueue::Entry entry) {
+    if (!m_disposed && !m_queue.push(std::move(entry))) {
+        stopStream(QStringLiteral("插件输出过多，已停止"));
+    }
 }
 
 bool PluginWorker::floods() {
     if (!m_floodGuard.floods(m_clock.monotonicMs())) {
         return false;
     }
+    stopStream(QStringLiteral("插件输出过多，已停止"));
+    return true;
+}
+
+void PluginWorker::stopStream(const QString& error) {
     if (m_process) {
         m_process->kill();
     }
     if (m_webSocket) {
         m_webSocket->close();
     }
-    m_reports.onWorkerError(m_id, QStringLiteral("插件输出过多，已停止"));
-    return true;
+    m_queue.clear();
+    m_reports.onWorkerError(m_id, error);
+}
+
+void PluginWorker::takeQueued(const PluginDeliveryQueue::Entry& entry) {
+    if (m_disposed) {
+        return;
+    }
+    switch (entry.kind) {
+        case PluginDeliveryQueue::Entry::Kind::payload:
+            consume(entry.text, entry.size);
+            break;
+        case PluginDeliveryQueue::Entry::Kind::warning:
+            m_reports.onWorkerLog(m_id, {PluginLogLevel::warning, entry.text});
+            break;
+        case PluginDeliveryQueue::Entry::Kind::error:
+            m_reports.onWorkerError(m_id, entry.text);
+            break;
+    }
 }
 
 void PluginWorker::consume(const QString& text, qint64 size) {

@@ -9,6 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "plugins/runtime/plugin_delivery_queue.h"
 #include "plugins/runtime/plugin_flood_guard.h"
 #include "plugins/runtime/plugin_item_lists.h"
 #include "plugins/runtime/plugin_payload.h"
@@ -69,10 +70,15 @@ private:
     QCoro::Task<void> startProcess();
     void connectWebSocket();
     void takeWebSocketMessage(const QString& text);
-    // Counts a streamed delivery; a flood stops the plugin's stream and is its error.
-    bool floods();
     // A line of the program's output; a flood stops the program.
     void takeProcessLine(const QString& line);
+    // Queues what a stream reported; a plugin that outruns the queue is stopped.
+    void queue(PluginDeliveryQueue::Entry entry);
+    // Counts a streamed delivery; a flood stops the plugin's stream and is its error.
+    bool floods();
+    // Ends the plugin's stream for good, what waits dropped, and reports why.
+    void stopStream(const QString& error);
+    void takeQueued(const PluginDeliveryQueue::Entry& entry);
     // Parses a payload and hands it on; a payload of problems only is the plugin's error.
     void consume(const QString& text, qint64 size);
     QString expand(const QString& text) const;
@@ -87,6 +93,7 @@ private:
     std::unique_ptr<PluginProcessSource> m_process;
     std::unique_ptr<PluginWebSocketSource> m_webSocket;
     PluginFloodGuard m_floodGuard;
+    PluginDeliveryQueue m_queue;
     PluginItemLists m_items;
     bool m_disposed = false;
     // Polls overlap; one that completes after a later one was applied is stale.

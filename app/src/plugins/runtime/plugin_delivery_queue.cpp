@@ -1,0 +1,50 @@
+#include "plugins/runtime/plugin_delivery_queue.h"
+
+#include "async/alive_guard.h"
+
+namespace varnek {
+
+PluginDeliveryQueue::PluginDeliveryQueue(std::function<void(const Entry&)> take)
+    : m_take(std::move(take)) {
+    m_turn.setSingleShot(true);
+    m_turn.setInterval(0);
+    connect(&m_turn, &QTimer::timeout, this, &PluginDeliveryQueue::handOver);
+}
+
+bool PluginDeliveryQueue::push(Entry entry) {
+    if (m_waitingText + entry.text.size() > kMaxWaitingText) {
+        return false;
+    }
+    m_waitingText += entry.text.size();
+    m_entries.push_back(std::move(entry));
+    if (!m_turn.isActive()) {
+        m_turn.start();
+    }
+    return true;
+}
+
+void PluginDeliveryQueue::clear() {
+    m_entries.clear();
+    m_waitingText = 0;
+}
+
+void PluginDeliveryQueue::handOver() {
+    const AliveGuard alive(this);
+    qint64 text = 0;
+    for (int taken = 0; taken < kEntriesPerTurn && text < kTextPerTurn && !m_entries.empty();
+         ++taken) {
+        const Entry entry = std::move(m_entries.front());
+        m_entries.pop_front();
+        m_waitingText -= entry.text.size();
+        text += entry.text.size();
+        m_take(entry);
+        if (!alive) {
+            return;  // the taker ended its plugin
+        }
+    }
+    if (!m_entries.empty() && !m_turn.isActive()) {
+        m_turn.start();
+    }
+}
+
+}  // namespace varnek
