@@ -1,0 +1,16 @@
+#include "ui/plugins/plugin_text.h"
+
+#include <QLabel>
+
+#include "ui/settings/controls/settings_text.h"
+
+namespace varnek {
+
+QLabel* plainText(const QString& text, int pixelSize, const QColor& color, QWidget* parent,
+                  QFont::Weight weight) {
+    QLabel* label = settingsText(text, pixelSize, color, parent, weight);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+}  // namespace varnek
