@@ -53,7 +53,8 @@ protected:
 
     // The page over the scope, after its runtime started.
     void open(std::function<void()> onSaveAndClose = {}) {
-        page = std::make_unique<PluginPage>(m_scope, [this] { ++backs; }, std::move(onSaveAndClose));
+        page = std::make_unique<PluginPage>(
+            m_scope, [this] { ++backs; }, std::move(onSaveAndClose));
         ASSERT_TRUE(eventually([this] { return runtime().started(); }));
         // The catalogue shows the plugins at the first event: switching on, or a scan.
         settle(runtime().reload());
