@@ -98,7 +98,7 @@ TEST(PluginConfigFormDisabled, EveryControlIsOff) {
             EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
         }
     }
-    EXPECT_EQ(form.findChild<QPushButton*>(u"saveConfig"_s)->text(), u"Save & restart"_s);
+    EXPECT_EQ(form.findChild<QPushButton*>(u"saveConfig"_s)->text(), u"Save && restart"_s);
 }
 
 SourcedItem<PluginMetricData> metric(const QString& plugin, QList<double> history) {

@@ -79,8 +79,11 @@ void PluginConfigForm::build(TextLanguage language) {
     }
     auto* saveRow = new QHBoxLayout;
     saveRow->addStretch(1);
+    // "&" would mark a shortcut letter in a button's text.
     QPushButton* save = makeWizardButton(
-        WizardButtonKind::outlined, plugin_page_texts::kConfigSave.in(language).toString(), this);
+        WizardButtonKind::outlined,
+        plugin_page_texts::kConfigSave.in(language).toString().replace(u'&', QStringLiteral("&&")),
+        this);
     save->setObjectName(QStringLiteral("saveConfig"));
     save->setEnabled(m_enabled);
     // The map itself goes: from here on it is the runtime's.

@@ -49,6 +49,12 @@ QLabel* elidedLine(const QString& text, int pixelSize, const QColor& color, int 
     return label;
 }
 
+// The flow places cards by their size hints: a card's height is that of its wrapped texts.
+QWidget* settled(QWidget* card) {
+    card->setFixedHeight(card->heightForWidth(card->width()));
+    return card;
+}
+
 }  // namespace
 
 PluginDataPreview::PluginDataPreview(const PluginSnapshot& snapshot, TextLanguage language,
@@ -58,10 +64,10 @@ PluginDataPreview::PluginDataPreview(const PluginSnapshot& snapshot, TextLanguag
     auto* flow = new FlowLayout(kGap, kGap, this);
     flow->setContentsMargins(0, 0, 0, 0);
     for (const SourcedItem<PluginMetricData>& metric : snapshot.metrics) {
-        flow->addWidget(metricCard(metric));
+        flow->addWidget(settled(metricCard(metric)));
     }
     for (const SourcedItem<PluginCardData>& card : snapshot.cards) {
-        flow->addWidget(infoCard(card, language));
+        flow->addWidget(settled(infoCard(card, language)));
     }
 }
 
