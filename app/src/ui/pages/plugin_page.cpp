@@ -39,13 +39,6 @@ namespace {
 
 namespace texts = plugin_page_texts;
 
-QFrame* pageDivider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    return line;
-}
-
 QString errorText(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
@@ -99,7 +92,7 @@ PluginPage::PluginPage(ProviderScope& scope, std::function<void()> onBack,
     m_statusLine = plainText({}, 12, colors.onSurface, content);
     m_statusLine->setObjectName(QStringLiteral("status"));
     column->addWidget(m_statusLine);
-    column->addWidget(pageDivider(content));
+    column->addWidget(pluginDivider(content));
 
     m_progress = new ProgressRing(scope.read(clockProvider).get(), 32, 3.0, content);
     m_progress->setObjectName(QStringLiteral("busy"));
@@ -126,7 +119,7 @@ PluginPage::PluginPage(ProviderScope& scope, std::function<void()> onBack,
     m_data->setObjectName(QStringLiteral("pluginData"));
     auto* dataColumn = new QVBoxLayout(m_data);
     dataColumn->setContentsMargins(0, 0, 0, 0);
-    dataColumn->addWidget(pageDivider(m_data));
+    dataColumn->addWidget(pluginDivider(m_data));
     dataColumn->addWidget(
         plainText(text(texts::kDataTitle), 14, colors.onSurface, m_data, QFont::DemiBold));
     column->addWidget(m_data);
@@ -212,7 +205,7 @@ void PluginPage::addSaveBar(QVBoxLayout* page, std::function<void()> onSaveAndCl
     bar->setObjectName(QStringLiteral("saveBar"));
     auto* barColumn = new QVBoxLayout(bar);
     barColumn->setContentsMargins(16, 0, 16, 12);
-    barColumn->addWidget(pageDivider(bar));
+    barColumn->addWidget(pluginDivider(bar));
     // "&" would mark a shortcut letter in a button's text.
     QPushButton* save =
         makeWizardButton(WizardButtonKind::filled,

@@ -3,6 +3,7 @@
 #include <QFont>
 
 class QColor;
+class QFrame;
 class QLabel;
 class QString;
 class QWidget;
@@ -13,5 +14,8 @@ namespace varnek {
 // what they show is written by a plugin, which may not bring markup or links.
 QLabel* plainText(const QString& text, int pixelSize, const QColor& color, QWidget* parent,
                   QFont::Weight weight = QFont::Normal);
+
+// A thin horizontal rule between the parts of the plugin views.
+QFrame* pluginDivider(QWidget* parent);
 
 }  // namespace varnek

@@ -63,13 +63,6 @@ QString levelName(PluginLogLevel level) {
     return QStringLiteral("info");
 }
 
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    return line;
-}
-
 QPushButton* actionButton(const QString& name, const QString& text, const QString& icon,
                           const QColor& ink, QWidget* parent) {
     QPushButton* button = makeWizardButton(WizardButtonKind::text, text, parent);
@@ -190,7 +183,7 @@ void PluginTile::buildBody(const InstalledPlugin& plugin) {
     permissions->setObjectName(QStringLiteral("permissions"));
     column->addWidget(permissions);
     if (!manifest.settings.isEmpty()) {
-        column->addWidget(divider(m_body));
+        column->addWidget(pluginDivider(m_body));
         m_form = new PluginConfigForm(plugin, m_actions.onSaveConfig, true, m_language, m_body);
         column->addWidget(m_form);
     }
@@ -240,7 +233,7 @@ void PluginTile::showState(const InstalledPlugin& plugin, const PluginState& sta
     auto* column = new QVBoxLayout(m_logs);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    column->addWidget(divider(m_logs));
+    column->addWidget(pluginDivider(m_logs));
     column->addWidget(plainText(texts::kLogsTitle.in(m_language).toString(), 12, colors.onSurface,
                                 m_logs, QFont::DemiBold));
     for (const QString& line : plugin_tile::shownLogLines(state.logs)) {
