@@ -134,9 +134,16 @@ PluginPage::PluginPage(ProviderScope& scope, std::function<void()> onBack,
     m_scope.listen(pluginSnapshotProvider, this, [this](const auto&) { showSnapshot(); });
     showCatalog();
     showSnapshot();
-    // After the first frame: the page shows at once, whatever the start costs.
+    // After the first frame: the page shows at once, whatever the start costs. Neither the page
+    // nor the scope's runtime may be there by then.
     QMetaObject::invokeMethod(
-        this, [this] { startRuntime(); }, Qt::QueuedConnection);
+        &m_runtime,
+        [page = QPointer<PluginPage>(this)] {
+            if (page) {
+                page->startRuntime();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 PluginPage::~PluginPage() = default;

@@ -28,7 +28,7 @@ namespace {
 
 namespace texts = plugin_page_texts;
 
-constexpr int kIconSize = 24;
+constexpr int kHealthIconSize = 24;
 constexpr QRgb kStartingColor = 0xFFFF9800;
 constexpr QRgb kOkColor = 0xFF4CAF50;
 constexpr QRgb kIdleColor = 0xFF607D8B;
@@ -128,7 +128,7 @@ PluginTile::PluginTile(const InstalledPlugin& plugin, const PluginState& state,
     header->setSpacing(12);
     m_icon = new QLabel(this);
     m_icon->setObjectName(QStringLiteral("health"));
-    m_icon->setFixedSize(kIconSize, kIconSize);
+    m_icon->setFixedSize(kHealthIconSize, kHealthIconSize);
     header->addWidget(m_icon, 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -163,7 +163,7 @@ void PluginTile::buildBody(const InstalledPlugin& plugin) {
     m_body = new QWidget(this);
     m_body->setObjectName(QStringLiteral("details"));
     auto* column = new QVBoxLayout(m_body);
-    column->setContentsMargins(kIconSize + 12, 0, 0, 0);
+    column->setContentsMargins(kHealthIconSize + 12, 0, 0, 0);
     column->setSpacing(6);
     if (!manifest.description.isEmpty()) {
         QLabel* description = plainText(manifest.description, 12, colors.onSurface, m_body);
@@ -216,8 +216,8 @@ void PluginTile::buildBody(const InstalledPlugin& plugin) {
 void PluginTile::showState(const InstalledPlugin& plugin, const PluginState& state) {
     const ColorScheme& colors = viewTheme(*this)->colors;
     m_icon->setPixmap(
-        material_icons::icon(u"extension", kIconSize, healthColor(state.health, colors))
-            .pixmap(kIconSize, kIconSize));
+        material_icons::icon(u"extension", kHealthIconSize, healthColor(state.health, colors))
+            .pixmap(kHealthIconSize, kHealthIconSize));
     m_icon->setToolTip(QString());
     m_subtitle->setText(plugin_tile::subtitleOf(plugin, state));
     m_switch->setChecked(state.enabled);
