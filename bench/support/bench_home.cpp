@@ -9,7 +9,7 @@
 #include "platform/audio/sound_output.h"
 #include "services/sound/audio_service.h"
 #include "state/audio_service_provider.h"
-#include "state/plugin_runtime_provider.h"
+#include "state/plugin_providers.h"
 #include "state/sources/cloud_providers.h"
 #include "support/fakes/no_dmdata.h"
 #include "support/samples/test_sounds.h"

@@ -14,6 +14,7 @@
 #include "map/kit/widget/map_widget.h"
 #include "map/map_view.h"
 #include "map_scenario.h"
+#include "plugin_scenario.h"
 #include "reactive/provider_scope.h"
 #include "snapshot_clock.h"
 #include "state/clock_provider.h"
@@ -206,6 +207,10 @@ int run(const Options& options) {
             std::shared_ptr<Clock>(std::shared_ptr<Clock>{}, &clock));
     });
     scenario.publish(*scope);
+    std::optional<ScenarioPlugins> plugins;
+    if (!scenario.plugins.empty()) {
+        plugins.emplace(scenario.plugins, *scope, clock);
+    }
 
     MapView view(*scope);
     view.resize(options.size);
@@ -216,6 +221,9 @@ int run(const Options& options) {
     if (!waitFor([&view] { return view.isSettled(); }, kSettleTimeoutMs)) {
         std::fprintf(stderr, "the map's layers did not get ready in %d s\n",
                      kSettleTimeoutMs / 1000);
+        return 1;
+    }
+    if (plugins && !plugins->run(kSettleTimeoutMs)) {
         return 1;
     }
     if (scenario.camera) {

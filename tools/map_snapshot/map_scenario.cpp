@@ -267,6 +267,9 @@ MapScenario MapScenario::read(const QString& path) {
         }
         scenario.instantMs = *instantMs;
         scenario.events = eventsFrom(json, "events");
+        if (const auto plugins = json.find("plugins"); plugins != json.end()) {
+            scenario.plugins = *plugins;
+        }
         scenario.activeEews = eventsFrom(json, "activeEews");
         if (const auto seeded = json.find("seededStations"); seeded != json.end()) {
             scenario.stations = seededStationsFrom(*seeded);

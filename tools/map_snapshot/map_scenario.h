@@ -7,14 +7,16 @@
 #include "models/tsunami_alert.h"
 #include "models/viewport.h"
 #include "services/hypo/hypo_estimate.h"
-#include "services/products/cenc/cenc_service.h"
 #include "services/hypo/hypo_trigger.h"
+#include "services/products/cenc/cenc_service.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+
+#include <nlohmann/json.hpp>
 
 namespace varnek {
 
@@ -41,6 +43,7 @@ class ProviderScope;
 //                                              the live tsunami bulletins
 //   official bulletins: see ScenarioBulletins
 //   "cenc": {"event": {...}, "report": {...}}  the latest CENC report, as the feed writes it
+//   "plugins": [{"manifest", "data"}...]       folder plugins run by the real runtime
 struct MapScenario {
     std::optional<Viewport> camera;
     Settings settings;
@@ -53,6 +56,7 @@ struct MapScenario {
     QList<TsunamiAlert> tsunami;
     ScenarioBulletins bulletins;
     std::optional<CencProduct> cenc;
+    nlohmann::json plugins = nlohmann::json::array();
 
     // Throws std::runtime_error naming the file and what is wrong.
     static MapScenario read(const QString& path);

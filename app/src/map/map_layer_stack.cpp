@@ -8,6 +8,7 @@
 #include "map/layers/hypo_layers.h"
 #include "map/layers/intensity/admin_intensity_layers.h"
 #include "map/layers/intensity/cenc_latest_layers.h"
+#include "map/layers/plugins/plugin_overlay_layer.h"
 #include "map/layers/quake_layers.h"
 #include "map/layers/shake_detection_layers.h"
 #include "map/layers/stations/station_label_layers.h"
@@ -36,6 +37,8 @@ std::vector<std::unique_ptr<MapLayerView>> makeMapLayerViews(const MapLayerConte
     views.push_back(std::make_unique<QuakeLayers>(context));
     views.push_back(std::make_unique<ShakeDetectionLayers>(context));
     views.push_back(std::make_unique<StationLabelLayers>(context));
+    // Last: the plugins draw over everything of ours.
+    views.push_back(std::make_unique<PluginOverlayLayer>(context));
     return views;
 }
 

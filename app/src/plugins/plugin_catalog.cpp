@@ -26,7 +26,4 @@ qsizetype PluginCatalog::errorCount() const {
                          });
 }
 
-const Provider<PluginCatalogNotifier> pluginCatalogProvider{
-    [](ProviderScope&) { return std::make_unique<PluginCatalogNotifier>(); }};
-
 }  // namespace varnek

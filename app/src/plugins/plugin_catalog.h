@@ -7,7 +7,6 @@
 #include "io/insertion_ordered_map.h"
 #include "plugins/state/installed_plugin.h"
 #include "plugins/state/plugin_state.h"
-#include "reactive/provider_scope.h"
 
 namespace varnek {
 
@@ -24,13 +23,5 @@ struct PluginCatalog {
     // The states in the map, installed or not, that are switched on and in error.
     qsizetype errorCount() const;
 };
-
-// The plugin runtime's current catalogue; replaced whole on every change.
-class PluginCatalogNotifier : public Notifier<PluginCatalog> {
-public:
-    PluginCatalogNotifier() : Notifier(std::make_shared<const PluginCatalog>()) {}
-};
-
-extern const Provider<PluginCatalogNotifier> pluginCatalogProvider;
 
 }  // namespace varnek

@@ -10,7 +10,6 @@
 #include "plugins/protocol/plugin_offer_data.h"
 #include "plugins/protocol/plugin_overlay_data.h"
 #include "plugins/protocol/plugin_station_data.h"
-#include "reactive/provider_scope.h"
 
 namespace varnek {
 
@@ -22,6 +21,8 @@ struct SourcedItem {
     Item item{};
     QString id{};        // the item's id as the worker stores it
     bool alert = false;  // events and stations: the plugin may raise alerts; else false
+
+    bool operator==(const SourcedItem&) const = default;
 };
 
 // What the enabled plugins publish at one moment. Only the runtime builds one; readers keep
@@ -40,14 +41,8 @@ struct PluginSnapshot {
         return events.size() + stations.size() + overlays.size() + cards.size() + metrics.size() +
                tiles.size() + actions.size() + notifications.size();
     }
-};
 
-// The plugin runtime's current snapshot; replaced whole on every change.
-class PluginSnapshotNotifier : public Notifier<PluginSnapshot> {
-public:
-    PluginSnapshotNotifier() : Notifier(std::make_shared<const PluginSnapshot>()) {}
+    bool operator==(const PluginSnapshot&) const = default;
 };
-
-extern const Provider<PluginSnapshotNotifier> pluginSnapshotProvider;
 
 }  // namespace varnek

@@ -20,7 +20,7 @@
 #include "session/alert_sounds.h"
 #include "session/failure_notice.h"
 #include "session/quake_feeds.h"
-#include "state/plugin_runtime_provider.h"
+#include "state/plugin_providers.h"
 #include "state/settings_provider.h"
 #include "state/sources/cloud_providers.h"
 #include "state/training_provider.h"

@@ -11,7 +11,7 @@
 #include "session/home_screen_state.h"
 #include "session/quake_feeds.h"
 #include "session/station_merge.h"
-#include "state/plugin_runtime_provider.h"
+#include "state/plugin_providers.h"
 #include "state/settings_provider.h"
 #include "state/sources/bulletin_providers.h"
 #include "state/sources/dmdata_controller.h"

@@ -1,7 +1,6 @@
 // The source-status rows of the home screen's controller: what every source looks like now,
 // reported to the shared row store, which keeps an hour of per-minute counts for each row.
 #include "l10n/app_locale.h"
-#include "plugins/plugin_catalog.h"
 #include "services/aggregation/aggregation_service.h"
 #include "services/hypo/hypo_service.h"
 #include "services/local_station/local_station_server.h"
@@ -12,6 +11,7 @@
 #include "session/quake_feeds.h"
 #include "session/source_status_rows.h"
 #include "session/station_merge.h"
+#include "state/plugin_providers.h"
 #include "state/settings_provider.h"
 #include "state/source_status_provider.h"
 #include "state/sources/cloud_providers.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "map/geodata_providers.h"
-#include "plugins/plugin_snapshot.h"
 #include "reactive/provider_scope.h"
 #include "services/aggregation/aggregation_service.h"
 #include "services/dmdata/dmdata_feed.h"
@@ -12,6 +11,7 @@
 #include "session/bulletin_polls.h"
 #include "session/home_plugin_rows.h"
 #include "session/session_context.h"
+#include "state/plugin_providers.h"
 #include "state/settings_provider.h"
 #include "state/sources/bulletin_providers.h"
 #include "state/sources/cloud_providers.h"

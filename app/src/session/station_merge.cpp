@@ -4,13 +4,13 @@
 #include <QSet>
 
 #include "clock/clock.h"
-#include "plugins/plugin_snapshot.h"
 #include "reactive/provider_scope.h"
 #include "services/hypo/hypo_service.h"
 #include "services/local_station/local_station_server.h"
 #include "services/stations/station_feed.h"
 #include "session/home_plugin_rows.h"
 #include "session/session_context.h"
+#include "state/plugin_providers.h"
 #include "state/sources/cloud_providers.h"
 #include "state/sources/earthquake_provider.h"
 #include "state/sources/hypo_provider.h"

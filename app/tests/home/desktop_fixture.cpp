@@ -9,7 +9,7 @@
 #include "services/sound/audio_service.h"
 #include "session/home_screen_state.h"
 #include "state/audio_service_provider.h"
-#include "state/plugin_runtime_provider.h"
+#include "state/plugin_providers.h"
 #include "state/sources/cloud_providers.h"
 #include "state/sources/earthquake_provider.h"
 #include "state/view_providers.h"

@@ -6,7 +6,7 @@
 #include "services/desktop/window_service.h"
 #include "session/home_screen_state.h"
 #include "state/audio_service_provider.h"
-#include "state/plugin_runtime_provider.h"
+#include "state/plugin_providers.h"
 #include "state/sources/cloud_providers.h"
 #include "state/sources/earthquake_provider.h"
 #include "state/training_provider.h"

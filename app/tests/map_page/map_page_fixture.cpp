@@ -8,7 +8,7 @@
 #include "map/layers/cities/city_catalog_provider.h"
 #include "models/station.h"
 #include "session/home_screen_state.h"
-#include "state/plugin_runtime_provider.h"
+#include "state/plugin_providers.h"
 #include "state/settings_provider.h"
 #include "state/sources/cloud_providers.h"
 #include "state/sources/earthquake_provider.h"

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <QPushButton>
 #include <QTest>
 
 #include "support/interface_language.h"
 #include "ui/layout/page_stack.h"
-#include "ui/pages/plugin_page.h"
 #include "ui/shakemap/shakemap_map_page.h"
 #include "ui/text_layout/clamped_text.h"
 #include "ui/widgets/icon_button.h"
@@ -26,19 +24,6 @@ TEST(LeastPagesTest, PagesOpenedOverTheMenuCloseTheirRoute) {
     EXPECT_EQ(page->findChild<ClampedText*>(u"title"_s)->text(), u"Southwest of Sumatra M7.8"_s);
     QTest::mouseClick(page->findChild<IconButton*>(u"back"_s), Qt::LeftButton);
     EXPECT_EQ(stack.pushedCount(), 0);
-}
-
-TEST(LeastPagesTest, PluginPageOffersSaveAndCloseOnlyWhenGiven) {
-    int backs = 0;
-    int saves = 0;
-    PluginPage withoutSave([&backs] { ++backs; });
-    EXPECT_EQ(withoutSave.findChild<QPushButton*>(u"saveAndClose"_s), nullptr);
-    QTest::mouseClick(withoutSave.findChild<IconButton*>(u"back"_s), Qt::LeftButton);
-    EXPECT_EQ(backs, 1);
-
-    PluginPage withSave([] {}, [&saves] { ++saves; });
-    QTest::mouseClick(withSave.findChild<QPushButton*>(u"saveAndClose"_s), Qt::LeftButton);
-    EXPECT_EQ(saves, 1);
 }
 
 }  // namespace

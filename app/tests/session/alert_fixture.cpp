@@ -13,7 +13,7 @@
 #include "services/tts/tts_service.h"
 #include "services/unavailable/unavailable_dmdata_gateway.h"
 #include "state/audio_service_provider.h"
-#include "state/plugin_runtime_provider.h"
+#include "state/plugin_providers.h"
 #include "state/settings_provider.h"
 #include "state/sources/cloud_providers.h"
 #include "state/sources/dmdata_controller.h"

@@ -23,7 +23,7 @@
 #include "session/home_screen_state.h"
 #include "state/audio_service_provider.h"
 #include "state/notification_feed_provider.h"
-#include "state/plugin_runtime_provider.h"
+#include "state/plugin_providers.h"
 #include "state/settings_provider.h"
 #include "state/sources/bulletin_providers.h"
 #include "state/sources/cloud_providers.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "alert_fixture.h"
-#include "plugins/plugin_snapshot.h"
 #include "session/home_screen_state.h"
+#include "state/plugin_providers.h"
 #include "state/sources/earthquake_provider.h"
 
 namespace varnek {

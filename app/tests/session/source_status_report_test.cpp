@@ -2,7 +2,7 @@
 
 #include "alert_fixture.h"
 #include "l10n/app_locale.h"
-#include "plugins/plugin_catalog.h"
+#include "state/plugin_providers.h"
 #include "state/source_status_provider.h"
 #include "state/sources/dmdata_controller.h"
 

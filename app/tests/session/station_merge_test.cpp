@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "alert_fixture.h"
-#include "plugins/plugin_snapshot.h"
 #include "services/stations/station_feed.h"
 #include "session/home_screen_state.h"
+#include "state/plugin_providers.h"
 #include "state/sources/earthquake_provider.h"
 
 namespace varnek {

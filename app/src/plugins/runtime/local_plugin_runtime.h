@@ -46,30 +46,30 @@ public:
     bool cloudEnabled() const override { return m_cloudEnabled; }
 
     QString root() const { return m_root(); }
-    bool started() const { return m_started; }
-    const QList<InstalledPlugin>& plugins() const { return m_plugins; }
-    const InsertionOrderedMap<PluginState>& states() const { return m_states; }
+    bool started() const override { return m_started; }
+    const QList<InstalledPlugin>& plugins() const override { return m_plugins; }
+    const InsertionOrderedMap<PluginState>& states() const override { return m_states; }
     const PluginSnapshot& snapshot() const { return *m_snapshot; }
-    std::shared_ptr<const PluginSnapshot> sharedSnapshot() const { return m_snapshot; }
+    std::shared_ptr<const PluginSnapshot> sharedSnapshot() const override { return m_snapshot; }
     PluginState stateOf(const QString& id) const;
 
     // Scans the root; emits nothing.
-    QCoro::Task<void> discover();
+    QCoro::Task<void> discover() override;
     // Installs a package file and switches it on; fails with the package's errors.
-    QCoro::Task<InstalledPlugin> installPackage(QString packageFile);
-    QCoro::Task<void> uninstall(QString id);
-    QCoro::Task<QString> exportPackage(QString id);
-    QCoro::Task<void> reload();
-    QCoro::Task<void> refresh(QString id);
-    QCoro::Task<void> setEnabled(QString id, bool enabled);
-    QCoro::Task<void> setConfig(QString id, nlohmann::ordered_json values);
+    QCoro::Task<InstalledPlugin> installPackage(QString packageFile) override;
+    QCoro::Task<void> uninstall(QString id) override;
+    QCoro::Task<QString> exportPackage(QString id) override;
+    QCoro::Task<void> reload() override;
+    QCoro::Task<void> refresh(QString id) override;
+    QCoro::Task<void> setEnabled(QString id, bool enabled) override;
+    QCoro::Task<void> setConfig(QString id, nlohmann::ordered_json values) override;
 
     // Consent: whether the plugin asks for something only the user may grant (a program, alerts)
     // that the user has not granted to exactly this manifest.
-    bool needsConsent(const QString& id) const;
+    bool needsConsent(const QString& id) const override;
     // The user agreed on the plugin page: kept, and the plugin restarted when it is on (a start
     // that fails becomes the plugin's error).
-    QCoro::Task<void> grantConsent(QString id);
+    QCoro::Task<void> grantConsent(QString id) override;
 
     // Stops every worker; nothing is announced afterwards.
     QCoro::Task<void> dispose();

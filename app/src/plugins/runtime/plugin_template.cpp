@@ -48,14 +48,18 @@ QString valueOf(const QString& name, const nlohmann::ordered_json& config, const
     return {};
 }
 
+const QRegularExpression& placeholderPattern() {
+    static const QRegularExpression kPlaceholder(QStringLiteral(R"(\$\{([^}]+)\})"));
+    return kPlaceholder;
+}
+
 }  // namespace
 
 QString expandTemplate(const QString& text, const nlohmann::ordered_json& config,
                        const QString& pluginDir, qint64 nowMs) {
-    static const QRegularExpression kPlaceholder(QStringLiteral(R"(\$\{([^}]+)\})"));
     QString expanded;
     qsizetype copied = 0;
-    QRegularExpressionMatchIterator matches = kPlaceholder.globalMatch(text);
+    QRegularExpressionMatchIterator matches = placeholderPattern().globalMatch(text);
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
         expanded += QStringView(text).mid(copied, match.capturedStart() - copied);
@@ -64,6 +68,26 @@ QString expandTemplate(const QString& text, const nlohmann::ordered_json& config
     }
     expanded += QStringView(text).mid(copied);
     return expanded;
+}
+
+QStringList environmentNames(const PluginTransport& transport) {
+    static const QString kEnv = QStringLiteral("env.");
+    QStringList texts{transport.url.value_or(QString())};
+    texts.append(transport.headers.values());
+    texts.append(transport.body.value_or(QString()));
+    texts.append(transport.command.value_or(QString()));
+    texts.append(transport.args);
+    QStringList names;
+    for (const QString& text : texts) {
+        QRegularExpressionMatchIterator matches = placeholderPattern().globalMatch(text);
+        while (matches.hasNext()) {
+            const QString name = matches.next().captured(1).trimmed();
+            if (name.startsWith(kEnv) && !names.contains(name.mid(kEnv.size()))) {
+                names.append(name.mid(kEnv.size()));
+            }
+        }
+    }
+    return names;
 }
 
 }  // namespace varnek::plugin_template

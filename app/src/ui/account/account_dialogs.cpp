@@ -15,27 +15,15 @@
 #include <memory>
 #include <utility>
 
-#include "async/deferred.h"
 #include "ui/account/account_security_texts.h"
 #include "ui/account/cloud_center_texts.h"
 #include "ui/language/view_language.h"
+#include "ui/widgets/dialog_result.h"
 
 namespace varnek::account_dialogs {
 namespace {
 
 namespace texts = cloud_center_texts;
-
-// Opens the dialog and waits for its result code; a dialog destroyed with its owner answers
-// QDialog::Rejected.
-QCoro::Task<int> dialogResult(QDialog* dialog) {
-    const auto answered = Deferred<int>::create();
-    QObject::connect(dialog, &QDialog::finished, dialog,
-                     [answered](int result) { answered->resolve(result); });
-    QObject::connect(dialog, &QObject::destroyed,
-                     [answered] { answered->resolve(QDialog::Rejected); });
-    dialog->open();
-    co_return co_await answered->wait();
-}
 
 // Leaves only through its buttons: Esc and the window's close button do nothing.
 class ButtonsOnlyDialog : public QDialog {

@@ -472,14 +472,15 @@ void MenuPage::pushDrill() {
 
 void MenuPage::pushPlugins() {
     const QPointer<PageStack> stack(PageStack::of(this));
-    push(QStringLiteral("plugins"), std::nullopt, [stack] {
+    ProviderScope& scope = m_scope;
+    push(QStringLiteral("plugins"), std::nullopt, [stack, &scope] {
         auto close = [stack] {
             if (stack) {
                 stack->pop();
             }
         };
-        return std::make_unique<PushedPage>(std::nullopt, std::make_unique<PluginPage>(close),
-                                            close);
+        return std::make_unique<PushedPage>(std::nullopt,
+                                            std::make_unique<PluginPage>(scope, close), close);
     });
 }
 

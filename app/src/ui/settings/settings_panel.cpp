@@ -417,6 +417,7 @@ QWidget* SettingsPanel::subPage(Page page) {
     switch (page) {
         case Page::plugins:
             return new PluginPage(
+                m_scope,
                 [this] {
                     m_showPlugins = false;
                     rebuild();

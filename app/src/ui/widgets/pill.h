@@ -25,6 +25,7 @@ public:
          PillTint tint = kPillSolidBorder);
 
     const QString& text() const { return m_text; }
+    void setText(const QString& text);
     const QColor& color() const { return m_color; }
 
     QSize sizeHint() const override;

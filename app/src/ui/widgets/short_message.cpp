@@ -12,13 +12,12 @@ namespace varnek {
 
 namespace {
 
-constexpr qint64 kShownMs = 4'000;
 constexpr int kMargin = 16;
 
 // Keeps itself at the bottom centre of its window and goes when its time is up.
 class ShortMessage final : public QLabel {
 public:
-    ShortMessage(QWidget& window, const QString& text)
+    ShortMessage(QWidget& window, const QString& text, qint64 shownMs)
         : QLabel(text, &window), m_timer(Clock::system().createTimer()) {
         setObjectName(QStringLiteral("shortMessage"));
         setWordWrap(true);
@@ -30,7 +29,7 @@ public:
         window.installEventFilter(this);
         m_timer->setSingleShot(true);
         connect(m_timer.get(), &ClockTimer::timeout, this, &QObject::deleteLater);
-        m_timer->start(kShownMs);
+        m_timer->start(shownMs);
         place();
         show();
         raise();
@@ -58,14 +57,14 @@ private:
 
 }  // namespace
 
-void showShortMessage(QWidget& context, const QString& text) {
+void showShortMessage(QWidget& context, const QString& text, qint64 shownMs) {
     QWidget& window = *context.window();
     for (QObject* child : window.children()) {
         if (child->objectName() == QLatin1String("shortMessage")) {
             child->deleteLater();
         }
     }
-    new ShortMessage(window, text);
+    new ShortMessage(window, text, shownMs);
 }
 
 }  // namespace varnek

@@ -131,6 +131,52 @@ QCoro::Task<void> RecordingPluginRuntime::setCloudEnabled(bool enabled) {
     }
 }
 
+QCoro::Task<void> RecordingPluginRuntime::discover() {
+    m_log->append(QStringLiteral("plugins.discover"));
+    co_return;
+}
+
+QCoro::Task<InstalledPlugin> RecordingPluginRuntime::installPackage(QString packageFile) {
+    m_log->append(QStringLiteral("plugins.installPackage ") + packageFile);
+    co_return InstalledPlugin{};
+}
+
+QCoro::Task<void> RecordingPluginRuntime::uninstall(QString id) {
+    m_log->append(QStringLiteral("plugins.uninstall ") + id);
+    co_return;
+}
+
+QCoro::Task<QString> RecordingPluginRuntime::exportPackage(QString id) {
+    m_log->append(QStringLiteral("plugins.exportPackage ") + id);
+    co_return QString();
+}
+
+QCoro::Task<void> RecordingPluginRuntime::reload() {
+    m_log->append(QStringLiteral("plugins.reload"));
+    co_return;
+}
+
+QCoro::Task<void> RecordingPluginRuntime::refresh(QString id) {
+    m_log->append(QStringLiteral("plugins.refresh ") + id);
+    co_return;
+}
+
+QCoro::Task<void> RecordingPluginRuntime::setEnabled(QString id, bool enabled) {
+    m_log->append(QStringLiteral("plugins.setEnabled ") + id + u' ' + flag(enabled));
+    co_return;
+}
+
+QCoro::Task<void> RecordingPluginRuntime::setConfig(QString id, nlohmann::ordered_json values) {
+    m_log->append(QStringLiteral("plugins.setConfig ") + id + u' ' +
+                  QString::fromStdString(values.dump()));
+    co_return;
+}
+
+QCoro::Task<void> RecordingPluginRuntime::grantConsent(QString id) {
+    m_log->append(QStringLiteral("plugins.grantConsent ") + id);
+    co_return;
+}
+
 RecordingDmdataGateway::RecordingDmdataGateway(CallLog log, StatusCallback onStatus, Clock* clock,
                                                qint64 initializeMs)
     : m_log(std::move(log)),

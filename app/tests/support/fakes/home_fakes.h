@@ -153,6 +153,21 @@ public:
     QCoro::Task<void> start() override;
     QCoro::Task<void> setCloudEnabled(bool enabled) override;
     bool cloudEnabled() const override { return m_cloudEnabled; }
+    bool started() const override { return false; }
+    const QList<InstalledPlugin>& plugins() const override { return m_plugins; }
+    const InsertionOrderedMap<PluginState>& states() const override { return m_states; }
+    std::shared_ptr<const PluginSnapshot> sharedSnapshot() const override { return m_snapshot; }
+    // The operations of the plugin page only record their call ("plugins.refresh id").
+    QCoro::Task<void> discover() override;
+    QCoro::Task<InstalledPlugin> installPackage(QString packageFile) override;
+    QCoro::Task<void> uninstall(QString id) override;
+    QCoro::Task<QString> exportPackage(QString id) override;
+    QCoro::Task<void> reload() override;
+    QCoro::Task<void> refresh(QString id) override;
+    QCoro::Task<void> setEnabled(QString id, bool enabled) override;
+    QCoro::Task<void> setConfig(QString id, nlohmann::ordered_json values) override;
+    bool needsConsent(const QString& /*id*/) const override { return false; }
+    QCoro::Task<void> grantConsent(QString id) override;
 
     // When set, start() fails with it.
     std::optional<QString> startFailure;
@@ -160,6 +175,9 @@ public:
 private:
     CallLog m_log;
     bool m_cloudEnabled = true;
+    QList<InstalledPlugin> m_plugins;
+    InsertionOrderedMap<PluginState> m_states;
+    std::shared_ptr<const PluginSnapshot> m_snapshot = std::make_shared<const PluginSnapshot>();
 };
 
 // The DMDATA client end: records initialisation and every configuration ("dmdata.configure
