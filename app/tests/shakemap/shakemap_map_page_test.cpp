@@ -24,6 +24,7 @@
 #include "ui/detail/round_button.h"
 #include "ui/detail/status_banner.h"
 #include "ui/settings/controls/switch_row.h"
+#include "ui/shakemap/shakemap_details_sheet.h"
 #include "ui/shakemap/shakemap_info_card.h"
 #include "ui/shakemap/shakemap_layer_sheet.h"
 #include "ui/shakemap/shakemap_legend.h"
@@ -378,6 +379,31 @@ TEST_F(ShakemapMapPageTest, AStationReadThatGivesNothingLeavesTheListAsItWas) {
     EXPECT_TRUE(page->state().stations.isEmpty());
     EXPECT_FALSE(page->state().loadFailed);
     EXPECT_TRUE(banner().isEmpty()) << "a secondary read fails silently";
+}
+
+TEST_F(ShakemapMapPageTest, DetailsOpenedBeforeTheMmiGridFillInWhenItArrives) {
+    script->standingDetail = detailWithShakemap();
+    script->standingRaster = true;
+    ShakemapPager pager;
+    pager.population = {0, 0, 100, 200};
+    script->standingPager = pager;
+    open();
+    settle();
+    ASSERT_EQ(script->grids.size(), 1) << "the first metric's grid is still on its way";
+    click(page->findChild<RoundButton*>(u"details"_s));
+    auto* sheet = page->findChild<ShakemapDetailsSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(sheet->areaTable());
+    EXPECT_EQ(sheet->rows().size(), 2) << "the PAGER classes show at once";
+    ASSERT_GE(script->grids.size(), 2);
+    for (const auto& read : script->grids) {
+        EXPECT_EQ(read.args.metric, ShakemapMetric::mmi);
+        EXPECT_EQ(read.args.res, ShakemapRes::medium);
+    }
+    script->grids.back().reply->resolve(grid(ShakemapMetric::mmi));
+    settle();
+    EXPECT_TRUE(sheet->areaTable());
+    EXPECT_TRUE(page->state().mmiGrid) << "the page keeps the grid for the next opening";
 }
 
 TEST(ShakemapMapLayers, ValueTexts) {

@@ -19,23 +19,23 @@
 namespace varnek {
 namespace {
 
-constexpr int kSpinnerSize = 16;
-const QString kSeparator = QStringLiteral(" · ");
+constexpr int kInfoCardSpinnerPx = 16;
+const QString kInfoLineSeparator = QStringLiteral(" · ");
 
 }  // namespace
 
 QString ShakemapInfoCard::detailsLine(const SmStr& texts, const ShakemapEvent& event,
                                       const ShakemapProduct* product) {
     QString line = event.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) +
-                   kSeparator + texts.depthLabel(event.depth);
+                   kInfoLineSeparator + texts.depthLabel(event.depth);
     if (product == nullptr) {
         return line;
     }
     if (const std::optional<QString> version = product->version()) {
-        line += kSeparator + texts.tVersion() + u' ' + *version;
+        line += kInfoLineSeparator + texts.tVersion() + u' ' + *version;
     }
     if (product->prop(QStringLiteral("map-status"))) {
-        line += kSeparator + texts.mapStatus(product->mapStatus());
+        line += kInfoLineSeparator + texts.mapStatus(product->mapStatus());
     }
     return line;
 }
@@ -79,7 +79,7 @@ ShakemapInfoCard::ShakemapInfoCard(const ShakemapEvent& event, const QString& pl
             this));
     }
     if (busy) {
-        auto* spinner = new ProgressRing(clock, kSpinnerSize, 2, this);
+        auto* spinner = new ProgressRing(clock, kInfoCardSpinnerPx, 2, this);
         spinner->setObjectName(QStringLiteral("busy"));
         row->addWidget(spinner);
     }

@@ -22,25 +22,25 @@
 namespace varnek {
 namespace {
 
-const QColor kDarkInk(0x1B, 0x1B, 0x1B);
-constexpr int kCellGap = 1;
-constexpr double kCellRadius = 5;
-constexpr int kScaleFontPx = 11;  // 10.5 px
-constexpr int kPlasmaStops = 9;
-constexpr std::array<double, 4> kTickValues{0.1, 1, 10, 100};
+const QColor kMmiCellDarkInk(0x1B, 0x1B, 0x1B);
+constexpr int kMmiCellGap = 1;
+constexpr double kMmiCellRadius = 5;
+constexpr int kLegendScaleFontPx = 11;  // 10.5 px
+constexpr int kLegendPlasmaStops = 9;
+constexpr std::array<double, 4> kLegendTickValues{0.1, 1, 10, 100};
 
-QFont scaleFont(QFont::Weight weight) {
+QFont legendScaleFont(QFont::Weight weight) {
     QFont font = withAppFont(QFont());
-    font.setPixelSize(kScaleFontPx);
+    font.setPixelSize(kLegendScaleFontPx);
     font.setWeight(weight);
     return font;
 }
 
-QColor classInk(int mmiClass) {
-    return mmiClass >= 9 ? QColor(Qt::white) : kDarkInk;
+QColor mmiCellInk(int mmiClass) {
+    return mmiClass >= 9 ? QColor(Qt::white) : kMmiCellDarkInk;
 }
 
-QString tickText(double value) {
+QString legendTickText(double value) {
     return value < 1 ? QString::number(value) : QString::number(value, 'f', 0);
 }
 
@@ -91,15 +91,15 @@ void ShakemapMmiScale::paintEvent(QPaintEvent*) {
     const double cell = width() / 10.0;
     for (int c = 1; c <= 10; ++c) {
         const bool chosen = m_class == c;
-        const QRectF box((c - 1) * cell + kCellGap, 0.5, cell - 2 * kCellGap, height() - 1.0);
+        const QRectF box((c - 1) * cell + kMmiCellGap, 0.5, cell - 2 * kMmiCellGap, height() - 1.0);
         painter.setOpacity(cellOpacity(c));
         painter.setBrush(shakemap_palette::mmiFill(c));
         painter.setPen(chosen ? QPen(colors.onSurface, 2.0)
                               : QPen(withOpacity(colors.outline, 0.6), 0.8));
-        painter.drawRoundedRect(chosen ? box.adjusted(1, 1, -1, -1) : box, kCellRadius,
-                                kCellRadius);
-        painter.setFont(scaleFont(chosen ? QFont::Black : QFont::DemiBold));
-        painter.setPen(classInk(c));
+        painter.drawRoundedRect(chosen ? box.adjusted(1, 1, -1, -1) : box, kMmiCellRadius,
+                                kMmiCellRadius);
+        painter.setFont(legendScaleFont(chosen ? QFont::Black : QFont::DemiBold));
+        painter.setPen(mmiCellInk(c));
         painter.drawText(box, Qt::AlignCenter, shakemap::mmiRoman(c).toString());
     }
 }
@@ -119,20 +119,20 @@ void ShakemapLogScale::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QLinearGradient gradient(0, 0, width(), 0);
-    for (int i = 0; i < kPlasmaStops; ++i) {
-        const double t = double(i) / (kPlasmaStops - 1);
+    for (int i = 0; i < kLegendPlasmaStops; ++i) {
+        const double t = double(i) / (kLegendPlasmaStops - 1);
         gradient.setColorAt(t, QColor::fromRgb(shakemap_palette::plasmaRgb(t)));
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(gradient);
     painter.drawRoundedRect(QRectF(0, 0, width(), kBarHeight), kBarHeight / 2.0, kBarHeight / 2.0);
-    painter.setFont(scaleFont(QFont::Normal));
+    painter.setFont(legendScaleFont(QFont::Normal));
     painter.setPen(colors.onSurfaceVariant);
     const double top = kBarHeight + 4;
-    for (const double value : kTickValues) {
+    for (const double value : kLegendTickValues) {
         const QRectF box(shakemap_legend::tickLeft(m_metric, value, width()), top, kTickBox,
                          kTickRowHeight);
-        painter.drawText(box, Qt::AlignCenter, tickText(value));
+        painter.drawText(box, Qt::AlignCenter, legendTickText(value));
     }
     painter.drawText(QRectF(0, top, width(), kTickRowHeight), Qt::AlignRight | Qt::AlignVCenter,
                      shakemap_legend::unit(m_metric));

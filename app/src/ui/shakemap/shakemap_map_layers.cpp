@@ -27,34 +27,34 @@ QString shakemap_map_page::fmt(double value) {
 namespace shakemap_map_layers {
 namespace {
 
-const QColor kNoMmiGrey(0xB0, 0xB0, 0xB0);
-const QColor kOtherContourColour(0x3A, 0x3A, 0x3A);
-constexpr double kRuptureFillOpacity = 0.18;
-constexpr double kRuptureBorderWidth = 2.4;
-constexpr double kHaloOpacity = 0.7;
-constexpr double kLabelRadius = 8.0;
-constexpr int kLabelFontPx = 11;  // 10.5 px, rounded as every label of the program
-constexpr double kFlaggedOpacity = 0.45;
-constexpr double kReportOpacity = 0.85;
+const QColor kStationNoMmiGrey(0xB0, 0xB0, 0xB0);
+const QColor kLogContourColour(0x3A, 0x3A, 0x3A);
+constexpr double kRuptureFill = 0.18;
+constexpr double kRuptureBorderPx = 2.4;
+constexpr double kContourHaloOpacity = 0.7;
+constexpr double kContourLabelRadius = 8.0;
+constexpr int kContourLabelFontPx = 11;  // 10.5 px, rounded as every label of the program
+constexpr double kFlaggedStationOpacity = 0.45;
+constexpr double kFeltReportOpacity = 0.85;
 
-bool isWhole(double value) {
+bool isWholeContour(double value) {
     return std::isfinite(value) && std::abs(value - std::round(value)) < 1e-6;
 }
 
-QColor halved(const QColor& colour) {
+QColor halvedColour(const QColor& colour) {
     return QColor(colour.red() / 2, colour.green() / 2, colour.blue() / 2);
 }
 
-double mmiOrZero(const ShakemapStation& station) {
+double stationMmiOrZero(const ShakemapStation& station) {
     return station.mmi.value_or(0.0);
 }
 
-void paintContourLabel(QPainter& painter, const QRectF& box, const QString& text,
-                       const QColor& border) {
+void paintShakemapContourLabel(QPainter& painter, const QRectF& box, const QString& text,
+                               const QColor& border) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QFont font = withAppFont(painter.font());
-    font.setPixelSize(kLabelFontPx);
+    font.setPixelSize(kContourLabelFontPx);
     font.setBold(true);
     painter.setFont(font);
     const QFontMetricsF metrics(font);
@@ -62,14 +62,14 @@ void paintContourLabel(QPainter& painter, const QRectF& box, const QString& text
     const QRectF pill(box.center().x() - width / 2, box.top() + 1, width, box.height() - 2);
     painter.setPen(QPen(border, 1.0));
     painter.setBrush(withOpacity(Qt::white, 0.9));
-    painter.drawRoundedRect(pill, kLabelRadius, kLabelRadius);
+    painter.drawRoundedRect(pill, kContourLabelRadius, kContourLabelRadius);
     painter.setPen(withOpacity(Qt::black, 0.85));
     painter.drawText(pill, Qt::AlignCenter, text);
     painter.restore();
 }
 
 // The glyph's picture at device resolution, drawn once per colour, shape, size and scale.
-const QImage& glyphImage(const QColor& fill, bool triangle, double sizePx, double scale) {
+const QImage& stationGlyphImage(const QColor& fill, bool triangle, double sizePx, double scale) {
     static QHash<QString, QImage> cache;
     const QString key =
         QStringLiteral("%1/%2/%3/%4").arg(fill.rgba()).arg(triangle).arg(sizePx).arg(scale);
@@ -101,7 +101,7 @@ const QImage& glyphImage(const QColor& fill, bool triangle, double sizePx, doubl
     return *cache.insert(key, std::move(image));
 }
 
-std::shared_ptr<MapLayer> ruptureLayer(const ShakemapMapState& state) {
+std::shared_ptr<MapLayer> shakemapRuptureLayer(const ShakemapMapState& state) {
     if (!state.layers.rupture || !state.rupture.hasPolygons()) {
         return nullptr;
     }
@@ -109,15 +109,15 @@ std::shared_ptr<MapLayer> ruptureLayer(const ShakemapMapState& state) {
     for (const QList<LatLng>& ring : state.rupture.polygons) {
         MapPolygon polygon;
         polygon.points = ring;
-        polygon.color = withOpacity(kRuptureColour, kRuptureFillOpacity);
+        polygon.color = withOpacity(kRuptureColour, kRuptureFill);
         polygon.borderColor = kRuptureColour;
-        polygon.borderStrokeWidth = kRuptureBorderWidth;
+        polygon.borderStrokeWidth = kRuptureBorderPx;
         polygons.append(std::move(polygon));
     }
     return std::make_shared<PolygonLayer>(std::move(polygons));
 }
 
-void addContours(MapLayerList& layers, const ShakemapMapState& state) {
+void addShakemapContours(MapLayerList& layers, const ShakemapMapState& state) {
     if (!state.layers.shakingField || !state.layers.contours || state.contours.isEmpty()) {
         return;
     }
@@ -129,7 +129,7 @@ void addContours(MapLayerList& layers, const ShakemapMapState& state) {
         for (const QList<LatLng>& points : contour.lines) {
             MapPolyline halo;
             halo.points = points;
-            halo.color = withOpacity(Qt::white, kHaloOpacity);
+            halo.color = withOpacity(Qt::white, kContourHaloOpacity);
             halo.strokeWidth = look.width + kHaloExtraWidth;
             halos.append(halo);
             MapPolyline line;
@@ -143,7 +143,7 @@ void addContours(MapLayerList& layers, const ShakemapMapState& state) {
                 *look.labelAt,
                 kContourLabelBox,
                 [text = *look.label, colour = look.colour](QPainter& painter, const QRectF& box) {
-                    paintContourLabel(painter, box, text, colour);
+                    paintShakemapContourLabel(painter, box, text, colour);
                 },
                 {},
                 *look.label,
@@ -161,11 +161,11 @@ void addContours(MapLayerList& layers, const ShakemapMapState& state) {
 
 ContourLook contourLook(ShakemapMetric metric, const ShakemapContour& contour) {
     const double v = contour.value;
-    const bool whole = isWhole(v);
+    const bool whole = isWholeContour(v);
     const bool mmi = metric == ShakemapMetric::mmi;
     ContourLook look;
     look.colour =
-        mmi ? halved(shakemap_palette::mmiFill(shakemap::mmiClass(v))) : kOtherContourColour;
+        mmi ? halvedColour(shakemap_palette::mmiFill(shakemap::mmiClass(v))) : kLogContourColour;
     look.width = whole ? kWholeContourWidth : kHalfContourWidth;
     if (mmi && !whole) {
         return look;
@@ -188,17 +188,17 @@ ContourLook contourLook(ShakemapMetric metric, const ShakemapContour& contour) {
 StationLook stationLook(const ShakemapStation& station) {
     const bool seismic = station.kind == ShakemapStationKind::seismic;
     StationLook look;
-    look.fill =
-        station.mmi ? shakemap_palette::mmiFill(shakemap::mmiClass(*station.mmi)) : kNoMmiGrey;
+    look.fill = station.mmi ? shakemap_palette::mmiFill(shakemap::mmiClass(*station.mmi))
+                            : kStationNoMmiGrey;
     look.triangle = seismic;
-    look.opacity = station.flagged ? kFlaggedOpacity : seismic ? 1.0 : kReportOpacity;
+    look.opacity = station.flagged ? kFlaggedStationOpacity : seismic ? 1.0 : kFeltReportOpacity;
     look.sizePx = seismic ? kSeismicGlyphPx : kReportGlyphPx;
     return look;
 }
 
 void paintStationGlyph(QPainter& painter, const QRectF& box, const StationLook& look) {
     const double scale = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
-    const QImage& image = glyphImage(look.fill, look.triangle, look.sizePx, scale);
+    const QImage& image = stationGlyphImage(look.fill, look.triangle, look.sizePx, scale);
     const QRectF target(box.center().x() - look.sizePx / 2, box.center().y() - look.sizePx / 2,
                         look.sizePx, look.sizePx);
     painter.save();
@@ -222,7 +222,7 @@ QList<ShakemapStation> visibleStations(const ShakemapMapState& state) {
     if (reports.size() > kMaxFeltReports) {
         std::stable_sort(reports.begin(), reports.end(),
                          [](const ShakemapStation& a, const ShakemapStation& b) {
-                             return mmiOrZero(a) > mmiOrZero(b);
+                             return stationMmiOrZero(a) > stationMmiOrZero(b);
                          });
         reports.resize(kMaxFeltReports);
     }
@@ -234,7 +234,7 @@ QList<ShakemapStation> visibleStations(const ShakemapMapState& state) {
                          if (aSeismic != bSeismic) {
                              return bSeismic;
                          }
-                         return mmiOrZero(a) < mmiOrZero(b);
+                         return stationMmiOrZero(a) < stationMmiOrZero(b);
                      });
     return shown;
 }
@@ -242,10 +242,10 @@ QList<ShakemapStation> visibleStations(const ShakemapMapState& state) {
 MapLayerList build(const ShakemapMapState& state, const MapTexts& texts,
                    const std::function<void(const ShakemapStation&)>& onStation) {
     MapLayerList layers;
-    if (auto rupture = ruptureLayer(state)) {
+    if (auto rupture = shakemapRuptureLayer(state)) {
         layers.append(std::move(rupture));
     }
-    addContours(layers, state);
+    addShakemapContours(layers, state);
     QList<MapMarker> markers;
     for (const ShakemapStation& station : visibleStations(state)) {
         const StationLook look = stationLook(station);

@@ -17,10 +17,12 @@
 #include "state/clock_provider.h"
 #include "texts/sm_str.h"
 #include "theme/app_theme.h"
+#include "ui/detail/choice_chip.h"
 #include "ui/detail/modal_sheet.h"
 #include "ui/detail/round_button.h"
 #include "ui/detail/status_banner.h"
 #include "ui/layout/page_stack.h"
+#include "ui/shakemap/shakemap_details_sheet.h"
 #include "ui/shakemap/shakemap_info_card.h"
 #include "ui/shakemap/shakemap_layer_sheet.h"
 #include "ui/shakemap/shakemap_legend.h"
@@ -33,27 +35,27 @@
 namespace varnek {
 namespace {
 
-constexpr int kOverlaySide = 12;
-constexpr int kOverlayBottom = 16;
-constexpr int kHeaderGap = 8;
-constexpr int kButtonsRight = 14;
-constexpr int kButtonsBottom = 190;
-constexpr int kButtonGap = 10;
-const QString kAttribution = QStringLiteral("USGS ShakeMap");
+constexpr int kPageCardSide = 12;
+constexpr int kPageCardBottom = 16;
+constexpr int kPageCardGap = 8;
+constexpr int kRoundButtonsRight = 14;
+constexpr int kRoundButtonsBottom = 190;
+constexpr int kRoundButtonsGap = 10;
+const QString kShakemapAttribution = QStringLiteral("USGS ShakeMap");
 
-int heightAt(const QWidget& widget, int width) {
+int overlayHeightAt(const QWidget& widget, int width) {
     return widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
 }
 
 // The update time of the detail's ShakeMap product; none for a missing detail or product.
-std::optional<qint64> productVersion(const std::optional<ShakemapDetail>& detail) {
+std::optional<qint64> shakemapVersionOf(const std::optional<ShakemapDetail>& detail) {
     if (!detail || !detail->shakemap) {
         return std::nullopt;
     }
     return detail->shakemap->updateTime.toMSecsSinceEpoch();
 }
 
-void replaceWidget(QWidget*& slot, QWidget* next) {
+void replaceOverlay(QWidget*& slot, QWidget* next) {
     if (slot != nullptr) {
         // Deleted later: the old widget may be the one whose click led here.
         slot->hide();
@@ -91,18 +93,21 @@ ShakemapMapPage::ShakemapMapPage(ProviderScope& scope, ShakemapEvent event, QStr
 
     m_metricBar = new ShakemapMetricBar(m_state.metric, this);
     connect(m_metricBar, &ShakemapMetricBar::chosen, this, &ShakemapMapPage::loadMetric);
+    m_detailsButton = new RoundButton(QStringLiteral("analytics"), texts.dDetails(), this);
+    m_detailsButton->setObjectName(QStringLiteral("details"));
+    connect(m_detailsButton, &QAbstractButton::clicked, this, &ShakemapMapPage::openDetails);
     m_layersButton = new RoundButton(QStringLiteral("layers"), texts.dLayers(), this);
     m_layersButton->setObjectName(QStringLiteral("layers"));
     connect(m_layersButton, &QAbstractButton::clicked, this, &ShakemapMapPage::openLayers);
     m_fitButton = new RoundButton(QStringLiteral("center_focus_strong"), texts.dFit(), this);
     m_fitButton->setObjectName(QStringLiteral("fit"));
     connect(m_fitButton, &QAbstractButton::clicked, this, &ShakemapMapPage::fit);
-    m_attribution = new IconButton(QStringLiteral("info_outline"), kAttribution, this);
+    m_attribution = new IconButton(QStringLiteral("info_outline"), kShakemapAttribution, this);
     m_attribution->setObjectName(QStringLiteral("attribution"));
     connect(m_attribution, &QAbstractButton::clicked, this, [this] {
         auto* menu = new QMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->addAction(QStringLiteral("© ") + kAttribution)->setEnabled(false);
+        menu->addAction(QStringLiteral("© ") + kShakemapAttribution)->setEnabled(false);
         menu->popup(m_attribution->mapToGlobal(QPoint(0, 0)) -
                     QPoint(0, menu->sizeHint().height()));
     });
@@ -141,7 +146,7 @@ QCoro::Task<void> ShakemapMapPage::loadDetail(bool force) {
     if (!ticket.current()) {
         co_return;
     }
-    if (productVersion(m_state.detail) != productVersion(reply)) {
+    if (shakemapVersionOf(m_state.detail) != shakemapVersionOf(reply)) {
         // Another product version: nothing read for the old one may paint or stay.
         m_metricRequests.voidAll();
         m_state.resetProductData();
@@ -329,6 +334,22 @@ void ShakemapMapPage::changeLayers(const std::function<void(ShakemapMapState&)>&
     }
 }
 
+void ShakemapMapPage::openDetails() {
+    startUnawaited(QStringLiteral("shakemap details grid"), ensureMmiGrid());
+    ShakemapDetailsInputs inputs{
+        .event = m_state.event(),
+        .product = m_state.product() ? std::optional(*m_state.product()) : std::nullopt,
+        .info = m_state.info,
+        .pager = m_state.pager,
+        .mmiGrid = [this] { return m_state.mmiGrid; },
+        .loadMmiGrid = [this] { return ensureMmiGrid(); },
+    };
+    ModalSheet::open(
+        new ShakemapDetailsSheet(std::move(inputs), m_clock), *this,
+        SheetHeight::draggable(ShakemapDetailsSheet::kInitialShare, ShakemapDetailsSheet::kMinShare,
+                               ShakemapDetailsSheet::kMaxShare));
+}
+
 void ShakemapMapPage::showStation(const ShakemapStation& station) {
     ModalSheet::open(new ShakemapStationPopup(station), *this, SheetHeight::content());
 }
@@ -375,14 +396,14 @@ void ShakemapMapPage::showOverlays() {
             stack->pop();
         }
     });
-    replaceWidget(m_infoCard, card);
+    replaceOverlay(m_infoCard, card);
 
     const bool hasShakemap = m_state.hasShakemap();
     m_metricBar->setVisible(hasShakemap);
     for (const ShakemapMetric metric : enumValues<ShakemapMetric>()) {
         m_metricBar->chip(metric)->setSelected(metric == m_state.metric);
     }
-    for (RoundButton* button : {m_layersButton, m_fitButton}) {
+    for (RoundButton* button : {m_detailsButton, m_layersButton, m_fitButton}) {
         button->setVisible(hasShakemap);
     }
 
@@ -405,7 +426,7 @@ void ShakemapMapPage::showOverlays() {
     } else if (hasShakemap && m_state.pack() != nullptr) {
         bottom = new ShakemapLegend(m_state.metric, m_state.peak(), this);
     }
-    replaceWidget(m_bottom, bottom);
+    replaceOverlay(m_bottom, bottom);
     layOut();
     m_infoCard->show();
     if (m_bottom != nullptr) {
@@ -415,31 +436,31 @@ void ShakemapMapPage::showOverlays() {
 
 void ShakemapMapPage::layOut() {
     m_map->setGeometry(rect());
-    const int width = qMax(0, this->width() - 2 * kOverlaySide);
-    int top = kOverlaySide;
+    const int width = qMax(0, this->width() - 2 * kPageCardSide);
+    int top = kPageCardSide;
     if (m_infoCard != nullptr) {
-        const int height = heightAt(*m_infoCard, width);
-        m_infoCard->setGeometry(kOverlaySide, top, width, height);
+        const int height = overlayHeightAt(*m_infoCard, width);
+        m_infoCard->setGeometry(kPageCardSide, top, width, height);
         m_infoCard->raise();
-        top += height + kHeaderGap;
+        top += height + kPageCardGap;
     }
-    m_metricBar->setGeometry(kOverlaySide, top, width, ShakemapMetricBar::kHeight);
+    m_metricBar->setGeometry(kPageCardSide, top, width, ShakemapMetricBar::kHeight);
     m_metricBar->raise();
-    int bottomEdge = height() - kOverlayBottom;
+    int bottomEdge = height() - kPageCardBottom;
     if (m_bottom != nullptr) {
-        const int height = heightAt(*m_bottom, width);
-        m_bottom->setGeometry(kOverlaySide, bottomEdge - height, width, height);
+        const int height = overlayHeightAt(*m_bottom, width);
+        m_bottom->setGeometry(kPageCardSide, bottomEdge - height, width, height);
         m_bottom->raise();
-        bottomEdge -= height + kHeaderGap;
+        bottomEdge -= height + kPageCardGap;
     }
-    m_attribution->move(kOverlaySide, bottomEdge - IconButton::kSize);
+    m_attribution->move(kPageCardSide, bottomEdge - IconButton::kSize);
     m_attribution->raise();
-    const int x = this->width() - kButtonsRight - RoundButton::kSize;
-    int y = height() - kButtonsBottom - RoundButton::kSize;
-    for (RoundButton* button : {m_fitButton, m_layersButton}) {
+    const int x = this->width() - kRoundButtonsRight - RoundButton::kSize;
+    int y = height() - kRoundButtonsBottom - RoundButton::kSize;
+    for (RoundButton* button : {m_fitButton, m_layersButton, m_detailsButton}) {
         button->move(x, y);
         button->raise();
-        y -= RoundButton::kSize + kButtonGap;
+        y -= RoundButton::kSize + kRoundButtonsGap;
     }
 }
 

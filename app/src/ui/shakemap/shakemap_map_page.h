@@ -65,6 +65,7 @@ public:
     // Fits the camera to the grid, else to the product's bounds, else centres the epicentre.
     void fit();
     void openLayers();
+    void openDetails();
     void showStation(const ShakemapStation& station);
     // The open layer sheet, or null.
     ShakemapLayerSheet* layerSheet() const;
@@ -112,6 +113,7 @@ private:
     QWidget* m_infoCard = nullptr;
     ShakemapMetricBar* m_metricBar = nullptr;
     QWidget* m_bottom = nullptr;  // the legend or the banner
+    RoundButton* m_detailsButton = nullptr;
     RoundButton* m_layersButton = nullptr;
     RoundButton* m_fitButton = nullptr;
     IconButton* m_attribution = nullptr;

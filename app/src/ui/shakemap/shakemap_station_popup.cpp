@@ -21,9 +21,9 @@ namespace varnek {
 namespace {
 
 // The station's MMI class on its colour.
-class MmiBadge : public QWidget {
+class StationMmiBadge : public QWidget {
 public:
-    MmiBadge(int mmiClass, QWidget* parent) : QWidget(parent), m_class(mmiClass) {
+    StationMmiBadge(int mmiClass, QWidget* parent) : QWidget(parent), m_class(mmiClass) {
         setObjectName(QStringLiteral("mmiBadge"));
         setFixedSize(44, 38);
     }
@@ -60,7 +60,7 @@ ShakemapStationPopup::ShakemapStationPopup(const ShakemapStation& station, QWidg
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
     if (station.mmi) {
-        header->addWidget(new MmiBadge(shakemap::mmiClass(*station.mmi), this));
+        header->addWidget(new StationMmiBadge(shakemap::mmiClass(*station.mmi), this));
     }
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
