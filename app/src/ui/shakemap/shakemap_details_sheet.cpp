@@ -70,8 +70,13 @@ protected:
         font.setPixelSize(11);
         font.setWeight(QFont::DemiBold);
         painter.setFont(font);
-        painter.setPen(colors.onSurface);
-        painter.drawText(rect().adjusted(6, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, m_label);
+        // Over a light fill (the weak classes) the label is dark, over the track the theme's.
+        const QRect label = rect().adjusted(6, 0, -4, 0);
+        const bool onFill =
+            width() * m_fraction >= label.left() + QFontMetrics(font).horizontalAdvance(m_label);
+        painter.setPen(onFill && m_colour.lightnessF() > 0.6f ? QColor(0x1B, 0x1B, 0x1B)
+                                                              : colors.onSurface);
+        painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, m_label);
     }
 
 private:

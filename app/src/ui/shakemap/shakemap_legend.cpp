@@ -149,13 +149,14 @@ ShakemapLegend::ShakemapLegend(ShakemapMetric metric, std::optional<double> peak
     auto* name = new ClampedText(texts.metricName(metric), TextRole::titleSmall,
                                  ClampedText::Ink::normal, 1, this);
     name->setBold(true);
-    head->addWidget(name, 1);
+    head->addWidget(name);
+    head->addStretch(1);
     if (peak) {
         m_peakText = shakemap_legend::peakText(texts, metric, *peak);
         auto* peakLine =
             new ClampedText(m_peakText, TextRole::labelSmall, ClampedText::Ink::muted, 1, this);
         peakLine->setObjectName(QStringLiteral("peak"));
-        head->addWidget(peakLine, 0, Qt::AlignRight);
+        head->addWidget(peakLine);
     }
     column->addLayout(head);
     if (metric == ShakemapMetric::mmi) {
