@@ -23,6 +23,7 @@
 #include "ui/detail/choice_chip.h"
 #include "ui/detail/round_button.h"
 #include "ui/detail/status_banner.h"
+#include "ui/layout/page_stack.h"
 #include "ui/settings/controls/switch_row.h"
 #include "ui/shakemap/shakemap_details_sheet.h"
 #include "ui/shakemap/shakemap_info_card.h"
@@ -33,6 +34,7 @@
 #include "ui/shakemap/shakemap_metric_bar.h"
 #include "ui/shakemap/shakemap_station_popup.h"
 #include "ui/text_layout/clamped_text.h"
+#include "ui/widgets/icon_button.h"
 
 using namespace Qt::StringLiterals;
 
@@ -404,6 +406,24 @@ TEST_F(ShakemapMapPageTest, DetailsOpenedBeforeTheMmiGridFillInWhenItArrives) {
     settle();
     EXPECT_TRUE(sheet->areaTable());
     EXPECT_TRUE(page->state().mmiGrid) << "the page keeps the grid for the next opening";
+}
+
+TEST_F(ShakemapMapPageTest, BackClosesThePageAndLaterRepliesTouchNothing) {
+    auto made = std::make_unique<ShakemapMapPage>(scope, nevada(), QString(), [s = script] {
+        return std::make_unique<testing::ScriptedShakemapService>(s);
+    });
+    ShakemapMapPage* opened = made.get();
+    PageStack stack(std::make_unique<QWidget>());
+    stack.push(std::move(made));
+    stack.resize(720, 900);
+    stack.show();
+    settle();
+    EXPECT_EQ(opened->findChild<ClampedText*>(u"place"_s)->text(), u"Unknown location"_s);
+    click(opened->findChild<ShakemapInfoCard*>()->findChild<IconButton*>(u"back"_s));
+    EXPECT_EQ(stack.pushedCount(), 0);
+    EXPECT_TRUE(script->disposed) << "the page's feed goes with it";
+    script->details[0].reply->resolve(detailWithShakemap());
+    settle();
 }
 
 TEST(ShakemapMapLayers, ValueTexts) {

@@ -22,6 +22,7 @@
 #include "ui/detail/detail_text.h"
 #include "ui/detail/thin_progress_bar.h"
 #include "ui/shakemap/shakemap_alert_chip.h"
+#include "ui/shakemap/shakemap_class_badge.h"
 #include "ui/shakemap/shakemap_legend.h"
 #include "ui/shakemap/shakemap_map_layers.h"
 #include "ui/widgets/flow_layout.h"
@@ -83,33 +84,6 @@ private:
     double m_fraction;
     QColor m_colour;
     QString m_label;
-};
-
-// An MMI class's numeral on its colour.
-class DetailsClassBadge : public QWidget {
-public:
-    DetailsClassBadge(int mmiClass, QWidget* parent) : QWidget(parent), m_class(mmiClass) {
-        setFixedSize(kDetailsBadgeWidth, kDetailsBarHeight + 4);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(m_class <= 2 ? QPen(viewTheme(*this)->colors.outline, 0.8)
-                                    : QPen(Qt::NoPen));
-        painter.setBrush(shakemap_palette::mmiFill(m_class));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-        QFont font = withAppFont(QFont());
-        font.setPixelSize(13);
-        font.setWeight(QFont::Black);
-        painter.setFont(font);
-        painter.setPen(m_class >= 9 ? QColor(Qt::white) : QColor(0x1B, 0x1B, 0x1B));
-        painter.drawText(rect(), Qt::AlignCenter, shakemap::mmiRoman(m_class).toString());
-    }
-
-private:
-    int m_class;
 };
 
 QLabel* detailsSectionTitle(const QString& text, QWidget* parent) {
@@ -292,7 +266,10 @@ void ShakemapDetailsSheet::addStatistics(QVBoxLayout& column, const SmStr& texts
     int line = 1;
     for (const int c : classes) {
         Row row{c, {}, {}, {}, {}};
-        table->addWidget(new DetailsClassBadge(c, m_content), line, 0);
+        table->addWidget(
+            new ShakemapClassBadge(
+                c, {QSize(kDetailsBadgeWidth, kDetailsBarHeight + 4), 6, 13, true}, m_content),
+            line, 0);
         QLabel* feel = detailsMuted(texts.mmiFeel(c), m_content);
         feel->setFixedWidth(kDetailsFeelColumn);
         table->addWidget(feel, line, 1);

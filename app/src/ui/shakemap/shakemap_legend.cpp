@@ -15,6 +15,7 @@
 #include "theme/app_font.h"
 #include "theme/app_theme.h"
 #include "ui/detail/raised_card.h"
+#include "ui/shakemap/shakemap_class_badge.h"
 #include "ui/shakemap/shakemap_map_layers.h"
 #include "ui/text_layout/clamped_text.h"
 #include "ui/widgets/view_theme.h"
@@ -22,7 +23,6 @@
 namespace varnek {
 namespace {
 
-const QColor kMmiCellDarkInk(0x1B, 0x1B, 0x1B);
 constexpr int kMmiCellGap = 1;
 constexpr double kMmiCellRadius = 5;
 constexpr int kLegendScaleFontPx = 11;  // 10.5 px
@@ -34,10 +34,6 @@ QFont legendScaleFont(QFont::Weight weight) {
     font.setPixelSize(kLegendScaleFontPx);
     font.setWeight(weight);
     return font;
-}
-
-QColor mmiCellInk(int mmiClass) {
-    return mmiClass >= 9 ? QColor(Qt::white) : kMmiCellDarkInk;
 }
 
 QString legendTickText(double value) {
@@ -99,7 +95,7 @@ void ShakemapMmiScale::paintEvent(QPaintEvent*) {
         painter.drawRoundedRect(chosen ? box.adjusted(1, 1, -1, -1) : box, kMmiCellRadius,
                                 kMmiCellRadius);
         painter.setFont(legendScaleFont(chosen ? QFont::Black : QFont::DemiBold));
-        painter.setPen(mmiCellInk(c));
+        painter.setPen(shakemapClassInk(c));
         painter.drawText(box, Qt::AlignCenter, shakemap::mmiRoman(c).toString());
     }
 }

@@ -14,40 +14,11 @@
 #include "theme/app_font.h"
 #include "theme/app_theme.h"
 #include "ui/detail/detail_text.h"
+#include "ui/shakemap/shakemap_class_badge.h"
 #include "ui/shakemap/shakemap_map_layers.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {
-namespace {
-
-// The station's MMI class on its colour.
-class StationMmiBadge : public QWidget {
-public:
-    StationMmiBadge(int mmiClass, QWidget* parent) : QWidget(parent), m_class(mmiClass) {
-        setObjectName(QStringLiteral("mmiBadge"));
-        setFixedSize(44, 38);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(shakemap_palette::mmiFill(m_class));
-        painter.drawRoundedRect(QRectF(rect()), 10, 10);
-        QFont font = withAppFont(QFont());
-        font.setPixelSize(18);
-        font.setWeight(QFont::Black);
-        painter.setFont(font);
-        painter.setPen(m_class >= 9 ? QColor(Qt::white) : QColor(0x1B, 0x1B, 0x1B));
-        painter.drawText(rect(), Qt::AlignCenter, shakemap::mmiRoman(m_class).toString());
-    }
-
-private:
-    int m_class;
-};
-
-}  // namespace
 
 ShakemapStationPopup::ShakemapStationPopup(const ShakemapStation& station, QWidget* parent)
     : QWidget(parent) {
@@ -60,7 +31,8 @@ ShakemapStationPopup::ShakemapStationPopup(const ShakemapStation& station, QWidg
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
     if (station.mmi) {
-        header->addWidget(new StationMmiBadge(shakemap::mmiClass(*station.mmi), this));
+        header->addWidget(new ShakemapClassBadge(shakemap::mmiClass(*station.mmi),
+                                                 {QSize(44, 38), 10, 18, false}, this));
     }
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
