@@ -76,10 +76,8 @@ protected:
 
     ~ShakemapPageTest() override {
         stack.reset();
-        // Searches left waiting end, so that nothing waits past the test.
-        for (const ShakemapScript::Search& search : script->searches) {
-            search.reply->resolve(std::nullopt);
-        }
+        // Reads left waiting end, so that nothing waits past the test.
+        script->releaseAll();
         EXPECT_TRUE(testing::runUntilIdle());
     }
 
@@ -352,7 +350,8 @@ TEST_F(ShakemapPageTest, TappingAnEventOpensItsMapPageInsideTheGate) {
     auto* mapPage = stack->findChild<ShakemapMapPage*>();
     ASSERT_NE(mapPage, nullptr);
     EXPECT_EQ(mapPage->shakemapEvent().id, u"ev1"_s);
-    EXPECT_EQ(mapPage->findChild<ClampedText*>(u"title"_s)->text(), u"Place of ev1 M6.1"_s);
+    EXPECT_EQ(mapPage->findChild<ClampedText*>(u"place"_s)->text(), u"Place of ev1"_s);
+    EXPECT_EQ(script->servicesMade, 2) << "the map page reads through a service of its own";
     EXPECT_NE(stack->findChild<QWidget*>(u"gate:shakeMap"_s), nullptr);
 }
 

@@ -19,6 +19,7 @@
 #include "ui/shakemap/shakemap_alert_dot.h"
 #include "ui/shakemap/shakemap_event_list.h"
 #include "ui/shakemap/shakemap_event_tile.h"
+#include "ui/shakemap/shakemap_map_page.h"
 #include "ui/shakemap/shakemap_page.h"
 
 using namespace Qt::StringLiterals;
@@ -83,6 +84,52 @@ TEST(ShakemapStandinPage, TheAlertsPresetSendsItsQueryAndListsTheUsgsEvents) {
     ASSERT_NE(nevada, nullptr);
     EXPECT_EQ(nevada->badge().text, u"IV"_s);
     EXPECT_TRUE(nevada->notes().isEmpty());
+}
+
+// The map page of the Nevada event, opened from the list over the real feed client: its MMI
+// raster and contours from the grid scope, its 339 stations and ten-entry history from the
+// secondary scope, built by tools/standin/scenarios/shakemap_events.js from the USGS files.
+TEST(ShakemapStandinPage, TheNevadaEventOpensWithItsRasterContoursAndStations) {
+    testing::InterfaceLanguage en(u"en"_s);
+    testing::StandinServer standin;
+    testing::StandinFeedSession session(standin, Clock::system());
+    ProviderScope scope;
+    scope.read(cloudProvider).setState(CloudState{CloudPolicy{}, true, true, false});
+    auto made = std::make_unique<ShakemapPage>(scope, [&session] {
+        return makeFeedShakemapService(session.catalogFeed(), Clock::system());
+    });
+    ShakemapPage* page = made.get();
+    PageStack stack(std::make_unique<QWidget>());
+    stack.push(std::move(made));
+    stack.resize(720, 2400);
+    stack.show();
+    ASSERT_TRUE(testing::eventually([&] { return !page->isLoading(); }, kStandinSearchMs))
+        << standin.log().toStdString();
+    ShakemapEventTile* nevada = tileTitled(*page->findChild<ShakemapEventList*>(),
+                                           u"21 km S of Topaz Ranch Estates, Nevada"_s);
+    ASSERT_NE(nevada, nullptr);
+    QTest::mouseClick(nevada, Qt::LeftButton, {}, nevada->rect().center());
+    auto* map = stack.findChild<ShakemapMapPage*>();
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(testing::eventually(
+        [&] {
+            const ShakemapMapState& state = map->state();
+            return state.pack() != nullptr && !state.contours.isEmpty() &&
+                   !state.stations.isEmpty() && !state.info.versions.isEmpty();
+        },
+        kStandinSearchMs))
+        << standin.log().toStdString();
+    const ShakemapMapState& state = map->state();
+    EXPECT_EQ(state.pack()->grid.nx, 139);
+    EXPECT_FALSE(state.pack()->raster.png.isEmpty());
+    EXPECT_EQ(state.stations.size(), 339);
+    EXPECT_EQ(std::count_if(state.stations.begin(), state.stations.end(),
+                            [](const ShakemapStation& s) { return !s.mmi; }),
+              10);
+    EXPECT_EQ(state.info.versions.size(), 10);
+    EXPECT_FALSE(state.rupture.hasPolygons());
+    EXPECT_FALSE(state.pager);
+    EXPECT_FALSE(state.gridFailed);
 }
 
 }  // namespace

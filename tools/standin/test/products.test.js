@@ -101,7 +101,9 @@ test('the committed products are valid', () => {
   const scopes = fs.readdirSync(committed).filter((name) => name.endsWith('.json'));
   // The typhoon products are built from the best tracks (scenarios/build_typhoons.js).
   const typhoons = scopes.filter((name) => name.startsWith('typhoon.'));
-  assert.deepEqual(scopes.filter((name) => !typhoons.includes(name)).sort(), ['bulletins.jma.json', 'cenc.catalog.cn.json',
+  // The ShakeMap event's products are built from its files (scenarios/shakemap_events.js).
+  const shakemapEvents = scopes.filter((name) => /^shake\.(detail|grid|secondary)\./.test(name));
+  assert.deepEqual(scopes.filter((name) => !typhoons.includes(name) && !shakemapEvents.includes(name)).sort(), ['bulletins.jma.json', 'cenc.catalog.cn.json',
     'cenc.catalog.world.json', 'cenc.latest.json', 'cenc.report.1001.json', 'moment.catalog.200.json',
     'moment.image.7001.json', 'shake.search.json', 'shindo.search.json', 'tsunami.jma.json', 'tsunami.nmefc.json', 'tsunami.noaa.json',
     'waveform.knet.3820320.json', 'waveform.knet.3820420.json', 'waveform.knet.3850620.json', 'weather.zj-cloud.1.json']);

@@ -14,6 +14,7 @@
 #include "map/kit/widget/map_controller.h"
 #include "map/kit/widget/map_widget.h"
 #include "map/layers/basemap/upstream_basemap.h"
+#include "map/layers/epicentre_icon.h"
 #include "map/layers/intensity/cenc_intensity_markers.h"
 #include "map/layers/intensity/cenc_report_contours.h"
 #include "state/clock_provider.h"
@@ -25,6 +26,7 @@
 #include "ui/detail/detail_text.h"
 #include "ui/detail/modal_sheet.h"
 #include "ui/detail/round_button.h"
+#include "ui/detail/status_banner.h"
 #include "ui/language/view_language.h"
 #include "ui/layout/page_stack.h"
 #include "ui/widgets/view_theme.h"
@@ -188,7 +190,7 @@ void CencIntensityMapPage::showLayers() {
     QList<MapMarker> markers{
         MapMarker{.point = {m_event.latitude, m_event.longitude},
                   .size = {kEpicenterMarkerSize, kEpicenterMarkerSize},
-                  .paint = paintEpicenter,
+                  .paint = paintEpicentreIcon,
                   .label = cenc_texts::kEpicenterKey.in(viewLanguage(*this)).toString()}};
     markers += cencIntensityMarkers(viewLanguage(*this), m_report ? &*m_report : nullptr);
     m_scene->setLayers(MapSlot::CencMarkers, {std::make_shared<MarkerLayer>(markers)});
@@ -210,16 +212,16 @@ void CencIntensityMapPage::showOverlays() {
     delete m_bottom;
     m_bottom = nullptr;
     if (m_failed) {
-        auto* banner =
-            new Banner(colors.errorContainer, colors.onErrorContainer, QStringLiteral("cloud_off"),
-                       cenc_texts::kMapFailure.in(language).toString(),
-                       cenc_texts::kRetry.in(language).toString(), this);
-        connect(banner, &Banner::acted, this, [this] { startLoad(true); });
+        auto* banner = new StatusBanner(colors.errorContainer, colors.onErrorContainer,
+                                        QStringLiteral("cloud_off"),
+                                        cenc_texts::kMapFailure.in(language).toString(),
+                                        cenc_texts::kRetry.in(language).toString(), this);
+        connect(banner, &StatusBanner::acted, this, [this] { startLoad(true); });
         m_bottom = banner;
     } else if (m_report && m_report->isEmpty()) {
-        m_bottom =
-            new Banner(colors.surfaceContainerHigh, colors.onSurfaceVariant, QStringLiteral("info"),
-                       cenc_texts::kMapEmpty.in(language).toString(), std::nullopt, this);
+        m_bottom = new StatusBanner(
+            colors.surfaceContainerHigh, colors.onSurfaceVariant, QStringLiteral("info"),
+            cenc_texts::kMapEmpty.in(language).toString(), std::nullopt, this);
     } else if (m_report && !m_report->polygons.isEmpty()) {
         m_bottom = new Legend(*m_report, this);
     }

@@ -4,17 +4,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "config/asset_paths.h"
 #include "hazard/cenc_palette.h"
 #include "theme/app_font.h"
 #include "theme/app_theme.h"
-#include "theme/material_icons.h"
 #include "ui/cenc/cenc_texts.h"
 #include "ui/detail/detail_text.h"
+#include "ui/detail/raised_card.h"
 #include "ui/language/view_language.h"
 #include "ui/text_layout/clamped_text.h"
 #include "ui/widgets/glyph_view.h"
@@ -30,17 +28,6 @@ namespace {
 constexpr double kMaxDegreeChipRadius = 20;
 constexpr int kInfoCardSpinner = 14;
 constexpr int kDegreeKeySize = 20;
-
-void paintRaisedCard(QWidget& card, const QColor& color, double radius) {
-    QPainter painter(&card);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // A soft shadow under the raised card.
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 60));
-    painter.drawRoundedRect(QRectF(card.rect()).adjusted(1, 2, -1, 0), radius, radius);
-    painter.setBrush(color);
-    painter.drawRoundedRect(QRectF(card.rect()).adjusted(0, 0, 0, -2), radius, radius);
-}
 
 QFont overlayFont(double pixelSize, QFont::Weight weight = QFont::Bold) {
     QFont font = withAppFont(QFont());
@@ -231,51 +218,6 @@ Legend::Legend(const CencIntensityReport& report, QWidget* parent) : QWidget(par
 
 void Legend::paintEvent(QPaintEvent*) {
     paintRaisedCard(*this, withOpacity(viewTheme(*this)->colors.surfaceContainerLow, 0.94), 14);
-}
-
-Banner::Banner(QColor background, QColor ink, const QString& icon, const QString& message,
-               const std::optional<QString>& action, QWidget* parent)
-    : QWidget(parent), m_background(std::move(background)) {
-    setObjectName(QStringLiteral("banner"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 10, 8, 12);
-    row->setSpacing(10);
-    row->addWidget(new GlyphView(icon, ink, 18, this), 0, Qt::AlignTop);
-    QLabel* text = detailText(message, ink, 12, this, false, true);
-    text->setObjectName(QStringLiteral("message"));
-    row->addWidget(text, 1);
-    if (action) {
-        auto* button = new QPushButton(*action, this);
-        button->setObjectName(QStringLiteral("action"));
-        button->setFlat(true);
-        button->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-weight:bold;border:none;"
-                                             "padding:4px 10px;}")
-                                  .arg(ink.name()));
-        connect(button, &QPushButton::clicked, this, &Banner::acted);
-        row->addWidget(button);
-    }
-}
-
-void Banner::paintEvent(QPaintEvent*) {
-    paintRaisedCard(*this, m_background, 14);
-}
-
-void paintEpicenter(QPainter& painter, const QRectF& box) {
-    static const QImage icon(asset_paths::assetPath(QStringLiteral("img/Source-Copy.png")));
-    if (!icon.isNull()) {
-        painter.save();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(box, icon);
-        painter.restore();
-        return;
-    }
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(Qt::black, 0.8));
-    painter.drawEllipse(box);
-    material_icons::paint(painter, box, u"warning", 18, Qt::white);
-    painter.restore();
 }
 
 }  // namespace varnek::cenc_map_overlays

@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <optional>
 
 #include "products/cenc_event.h"
 #include "products/cenc_intensity_report.h"
@@ -60,27 +59,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
-
-// A rounded card with an icon, a message and an optional text button ("action").
-class Banner : public QWidget {
-    Q_OBJECT
-public:
-    Banner(QColor background, QColor ink, const QString& icon, const QString& message,
-           const std::optional<QString>& action, QWidget* parent = nullptr);
-
-Q_SIGNALS:
-    void acted();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QColor m_background;
-};
-
-// The epicentre marker's picture: the shipped image, or a dark disc with an alert icon when
-// the image cannot be read.
-void paintEpicenter(QPainter& painter, const QRectF& box);
 
 }  // namespace cenc_map_overlays
 }  // namespace varnek

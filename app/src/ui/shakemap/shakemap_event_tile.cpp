@@ -10,6 +10,7 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "ui/shakemap/shakemap_alert_dot.h"
+#include "ui/shakemap/shakemap_class_badge.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {
@@ -23,7 +24,6 @@ constexpr qreal kShakemapTileRadius = 12;
 constexpr int kEventChevronSize = 20;
 constexpr int kTileLineGap = 2;
 // Classes up to VIII have light fills; IX and X are dark reds.
-constexpr int kLastDarkInkClass = 8;
 constexpr int kLastOutlinedClass = 2;
 
 QString tileDetails(const ShakemapEvent& event, const SmStr& texts) {
@@ -51,9 +51,9 @@ ShakemapBadgeLook shakemapBadgeLook(const ShakemapEvent& event, const ColorSchem
         return {QStringLiteral("—"), colors.surfaceContainerHighest, colors.onSurfaceVariant,
                 std::nullopt};
     }
-    ShakemapBadgeLook look{
-        shakemap::mmiRoman(*mmiClass).toString(), shakemap_palette::mmiFill(*mmiClass),
-        *mmiClass <= kLastDarkInkClass ? QColor(0x1B1B1B) : QColor(Qt::white), std::nullopt};
+    ShakemapBadgeLook look{shakemap::mmiRoman(*mmiClass).toString(),
+                           shakemap_palette::mmiFill(*mmiClass), shakemapClassInk(*mmiClass),
+                           std::nullopt};
     if (*mmiClass <= kLastOutlinedClass) {
         look.outline = colors.outline;
     }

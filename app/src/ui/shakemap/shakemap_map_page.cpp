@@ -1,18 +1,472 @@
 #include "ui/shakemap/shakemap_map_page.h"
 
+#include <QMarginsF>
+#include <QMenu>
+#include <QResizeEvent>
+
+#include <exception>
 #include <utility>
 
-#include "texts/formatting.h"
+#include "async/unawaited_task.h"
+#include "map/kit/layers/image_overlay.h"
+#include "map/kit/render/map_scene.h"
+#include "map/kit/widget/map_controller.h"
+#include "map/kit/widget/map_widget.h"
+#include "map/layers/basemap/upstream_basemap.h"
+#include "services/products/shakemap/shakemap_service.h"
+#include "state/clock_provider.h"
 #include "texts/sm_str.h"
+#include "theme/app_theme.h"
+#include "ui/detail/choice_chip.h"
+#include "ui/detail/modal_sheet.h"
+#include "ui/detail/round_button.h"
+#include "ui/detail/status_banner.h"
+#include "ui/layout/page_stack.h"
+#include "ui/shakemap/shakemap_details_sheet.h"
+#include "ui/shakemap/shakemap_info_card.h"
+#include "ui/shakemap/shakemap_layer_sheet.h"
+#include "ui/shakemap/shakemap_legend.h"
+#include "ui/shakemap/shakemap_map_layers.h"
+#include "ui/shakemap/shakemap_metric_bar.h"
+#include "ui/shakemap/shakemap_station_popup.h"
+#include "ui/widgets/icon_button.h"
+#include "ui/widgets/view_theme.h"
 
 namespace varnek {
+namespace {
 
-ShakemapMapPage::ShakemapMapPage(ShakemapEvent event, const QString& place, QWidget* parent)
-    : PendingPage({}, parent), m_event(std::move(event)) {
+constexpr int kPageCardSide = 12;
+constexpr int kPageCardBottom = 16;
+constexpr int kPageCardGap = 8;
+constexpr int kRoundButtonsRight = 14;
+constexpr int kRoundButtonsBottom = 190;
+constexpr int kRoundButtonsGap = 10;
+const QString kShakemapAttribution = QStringLiteral("USGS ShakeMap");
+
+int overlayHeightAt(const QWidget& widget, int width) {
+    return widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
+}
+
+// The update time of the detail's ShakeMap product; none for a missing detail or product.
+std::optional<qint64> shakemapVersionOf(const std::optional<ShakemapDetail>& detail) {
+    if (!detail || !detail->shakemap) {
+        return std::nullopt;
+    }
+    return detail->shakemap->updateTime.toMSecsSinceEpoch();
+}
+
+void replaceOverlay(QWidget*& slot, QWidget* next) {
+    if (slot != nullptr) {
+        // Deleted later: the old widget may be the one whose click led here.
+        slot->hide();
+        slot->deleteLater();
+    }
+    slot = next;
+}
+
+}  // namespace
+
+const QMarginsF ShakemapMapPage::kFitPadding(24, 170, 24, 200);
+
+ShakemapMapPage::ShakemapMapPage(ProviderScope& scope, ShakemapEvent event, QString place,
+                                 ShakemapServiceFactory makeService, QWidget* parent)
+    : QWidget(parent),
+      m_scope(scope),
+      m_clock(scope.read(clockProvider).get()),
+      m_place(std::move(place)),
+      m_makeService(std::move(makeService)),
+      m_scene(std::make_unique<MapScene>()),
+      m_controller(std::make_unique<MapController>(
+          MapCamera({event.latitude, event.longitude}, kStartZoom, {}), kMinZoom, kMaxZoom)) {
     setObjectName(QStringLiteral("shakemapMapPage"));
+    m_state.opened = std::move(event);
     const SmStr texts = SmStr::of(parent != nullptr ? parent : this);
-    setTitle((place.isEmpty() ? texts.unknownPlace() : place) + QStringLiteral(" M") +
-             formatting::fixedDecimals(m_event.magnitude, 1));
+    m_scene->setBackground(QColor(0xE0, 0xE0, 0xE0));
+    MapWidgetOptions options;
+    options.gestures.doubleTapZoom = true;
+    m_map = new MapWidget(*m_scene, *m_controller, m_clock, options, this);
+    m_map->setObjectName(QStringLiteral("map"));
+    m_basemap = std::make_unique<UpstreamBasemap>(scope, *m_scene, *m_controller, *m_map, kMaxZoom,
+                                                  kMinZoom);
+    m_raster = new ImageOverlay(*m_scene, MapSlot::DetailRaster, this);
+    connect(m_map, &MapWidget::ready, this, &ShakemapMapPage::onMapReady);
+
+    m_metricBar = new ShakemapMetricBar(m_state.metric, this);
+    connect(m_metricBar, &ShakemapMetricBar::chosen, this, &ShakemapMapPage::loadMetric);
+    m_detailsButton = new RoundButton(QStringLiteral("analytics"), texts.dDetails(), this);
+    m_detailsButton->setObjectName(QStringLiteral("details"));
+    connect(m_detailsButton, &QAbstractButton::clicked, this, &ShakemapMapPage::openDetails);
+    m_layersButton = new RoundButton(QStringLiteral("layers"), texts.dLayers(), this);
+    m_layersButton->setObjectName(QStringLiteral("layers"));
+    connect(m_layersButton, &QAbstractButton::clicked, this, &ShakemapMapPage::openLayers);
+    m_fitButton = new RoundButton(QStringLiteral("center_focus_strong"), texts.dFit(), this);
+    m_fitButton->setObjectName(QStringLiteral("fit"));
+    connect(m_fitButton, &QAbstractButton::clicked, this, &ShakemapMapPage::fit);
+    m_attribution = new IconButton(QStringLiteral("info_outline"), kShakemapAttribution, this);
+    m_attribution->setObjectName(QStringLiteral("attribution"));
+    connect(m_attribution, &QAbstractButton::clicked, this, [this] {
+        auto* menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addAction(QStringLiteral("© ") + kShakemapAttribution)->setEnabled(false);
+        menu->popup(m_attribution->mapToGlobal(QPoint(0, 0)) -
+                    QPoint(0, menu->sizeHint().height()));
+    });
+    rebuild();
+    startDetail(false);
+}
+
+ShakemapMapPage::~ShakemapMapPage() {
+    if (m_service) {
+        m_service->dispose();
+    }
+    // The basemap, the raster and the map widget use the scene and the controller: they go
+    // first.
+    m_basemap.reset();
+    delete m_raster;
+    delete m_map;
+}
+
+ShakemapService& ShakemapMapPage::service() {
+    if (!m_service) {
+        m_service = makeShakemapService(m_makeService, m_scope, m_clock);
+    }
+    return *m_service;
+}
+
+void ShakemapMapPage::startDetail(bool force) {
+    startUnawaited(QStringLiteral("shakemap detail"), loadDetail(force));
+}
+
+QCoro::Task<void> ShakemapMapPage::loadDetail(bool force) {
+    const RequestTicket ticket = m_detailRequests.start();
+    m_state.loading = true;
+    m_state.loadFailed = false;
+    rebuild();
+    std::optional<ShakemapDetail> reply = co_await service().fetchDetail(m_state.opened.id, force);
+    if (!ticket.current()) {
+        co_return;
+    }
+    if (shakemapVersionOf(m_state.detail) != shakemapVersionOf(reply)) {
+        // Another product version: nothing read for the old one may paint or stay.
+        m_metricRequests.voidAll();
+        m_state.resetProductData();
+    }
+    m_state.loadFailed = !reply;
+    m_state.detail = std::move(reply);
+    m_state.loading = false;
+    rebuild();
+    if (const ShakemapProduct* product = m_state.product()) {
+        loadMetric(m_state.metric);
+        loadSecondary(*product, m_state.detail->pager, ticket);
+    }
+}
+
+void ShakemapMapPage::loadMetric(ShakemapMetric metric) {
+    startUnawaited(QStringLiteral("shakemap metric"), showMetric(metric));
+}
+
+QCoro::Task<std::optional<ShakemapGridPack>> ShakemapMapPage::readPack(ShakemapProduct product,
+                                                                       ShakemapMetric metric,
+                                                                       ShakemapRes res) {
+    std::optional<ShakemapGrid> grid = co_await service().fetchGrid(product, metric, res);
+    if (!grid) {
+        co_return std::nullopt;
+    }
+    // A raster that cannot be drawn is a grid that cannot be shown: the page offers Retry
+    // instead of waiting for ever.
+    std::optional<ShakemapRaster> raster;
+    try {
+        raster = co_await service().renderRaster(*grid);
+    } catch (const std::exception&) {
+        raster.reset();
+    }
+    if (!raster || raster->png.isEmpty()) {
+        co_return std::nullopt;
+    }
+    co_return ShakemapGridPack{std::move(*grid), std::move(*raster)};
+}
+
+QCoro::Task<void> ShakemapMapPage::showMetric(ShakemapMetric metric) {
+    const ShakemapProduct* held = m_state.product();
+    if (held == nullptr) {
+        co_return;
+    }
+    const ShakemapProduct product = *held;
+    const RequestTicket ticket = m_metricRequests.start();
+    const QString key = ShakemapMapState::packKey(metric, m_state.highResolution);
+    m_state.metric = metric;
+    m_state.gridFailed = false;
+    m_state.gridLoading = !m_state.packs.contains(key);
+    rebuild();
+    const ShakemapRes res = m_state.highResolution ? ShakemapRes::high : ShakemapRes::medium;
+    QCoro::Task<QList<ShakemapContour>> contours = service().fetchContours(product, metric, res);
+    if (!m_state.packs.contains(key)) {
+        std::optional<ShakemapGridPack> pack = co_await readPack(product, metric, res);
+        if (!ticket.current()) {
+            co_return;
+        }
+        if (!pack) {
+            m_state.gridLoading = false;
+            m_state.gridFailed = true;
+            rebuild();
+            co_return;
+        }
+        if (metric == ShakemapMetric::mmi) {
+            m_state.mmiGrid = pack->grid;
+        }
+        m_state.packs.insert(key, std::move(*pack));
+    }
+    QList<ShakemapContour> lines = co_await std::move(contours);
+    if (!ticket.current()) {
+        co_return;
+    }
+    m_state.contours = std::move(lines);
+    m_state.gridLoading = false;
+    rebuild();
+    if (!m_state.fitted) {
+        fit();
+    }
+}
+
+void ShakemapMapPage::loadSecondary(const ShakemapProduct& product,
+                                    const std::optional<ShakemapProduct>& pager,
+                                    RequestTicket ticket) {
+    // Four reads of one shared resource, each applied as soon as it comes.
+    const auto apply = [this, ticket](QString what, auto read, auto store) {
+        startUnawaited(std::move(what),
+                       [](ShakemapMapPage* page, RequestTicket current, auto pending,
+                          auto keep) -> QCoro::Task<void> {
+                           auto value = co_await std::move(pending);
+                           if (current.current()) {
+                               keep(page->m_state, std::move(value));
+                               page->rebuild();
+                           }
+                       }(this, ticket, std::move(read), std::move(store)));
+    };
+    ShakemapService& reads = service();
+    apply(QStringLiteral("shakemap rupture"), reads.fetchRupture(product),
+          [](ShakemapMapState& s, ShakemapRupture value) { s.rupture = std::move(value); });
+    apply(QStringLiteral("shakemap info"), reads.fetchInfo(product),
+          [](ShakemapMapState& s, ShakemapInfo value) { s.info = std::move(value); });
+    apply(QStringLiteral("shakemap pager"), reads.fetchPager(pager),
+          [](ShakemapMapState& s, std::optional<ShakemapPager> value) {
+              s.pager = std::move(value);
+          });
+    apply(QStringLiteral("shakemap stations"), reads.fetchStations(product),
+          [](ShakemapMapState& s, std::optional<QList<ShakemapStation>> value) {
+              // A failed read keeps the stations shown.
+              if (value) {
+                  s.stations = std::move(*value);
+              }
+          });
+}
+
+QCoro::Task<std::optional<ShakemapGrid>> ShakemapMapPage::ensureMmiGrid() {
+    if (m_state.mmiGrid) {
+        co_return m_state.mmiGrid;
+    }
+    const ShakemapProduct* held = m_state.product();
+    if (held == nullptr) {
+        co_return std::nullopt;
+    }
+    const QPointer<ShakemapMapPage> self(this);
+    std::optional<ShakemapGrid> grid =
+        co_await service().fetchGrid(*held, ShakemapMetric::mmi, ShakemapRes::medium);
+    if (self) {
+        m_state.mmiGrid = grid;
+        rebuild();
+    }
+    co_return grid;
+}
+
+void ShakemapMapPage::fit() {
+    if (!m_state.mapReady) {
+        return;
+    }
+    LatLngBounds box;
+    if (const ShakemapGridPack* pack = m_state.pack()) {
+        box = {pack->grid.south, pack->grid.west, pack->grid.north, pack->grid.east};
+    } else if (const ShakemapProduct* product = m_state.product(); product && product->bounds()) {
+        const ShakemapBounds bounds = *product->bounds();
+        box = {bounds.south, bounds.west, bounds.north, bounds.east};
+    } else {
+        const ShakemapEvent& event = m_state.event();
+        m_controller->move({event.latitude, event.longitude}, kStartZoom);
+        return;
+    }
+    m_state.fitted = true;
+    m_controller->fitBounds(box, MapFitOptions{kFitPadding, 0.0, kFitMaxZoom, false});
+}
+
+void ShakemapMapPage::onMapReady() {
+    m_state.mapReady = true;
+    if (m_state.pack() != nullptr && !m_state.fitted) {
+        fit();
+    }
+}
+
+void ShakemapMapPage::openLayers() {
+    auto* sheet = new ShakemapLayerSheet(m_state);
+    m_layerSheet = sheet;
+    connect(sheet, &ShakemapLayerSheet::changed, this,
+            [this](const ShakemapLayerSwitches& layers, bool highResolution) {
+                const bool resolutionChanged = highResolution != m_state.highResolution;
+                changeLayers([&](ShakemapMapState& s) {
+                    s.layers = layers;
+                    s.highResolution = highResolution;
+                });
+                if (resolutionChanged) {
+                    loadMetric(m_state.metric);
+                }
+            });
+    ModalSheet::open(sheet, *this, SheetHeight::content());
+}
+
+ShakemapLayerSheet* ShakemapMapPage::layerSheet() const {
+    return m_layerSheet;
+}
+
+void ShakemapMapPage::changeLayers(const std::function<void(ShakemapMapState&)>& change) {
+    change(m_state);
+    rebuild();
+    if (m_layerSheet) {
+        m_layerSheet->setValues(m_state);
+    }
+}
+
+void ShakemapMapPage::openDetails() {
+    startUnawaited(QStringLiteral("shakemap details grid"), ensureMmiGrid());
+    ShakemapDetailsInputs inputs{
+        .event = m_state.event(),
+        .product = m_state.product() ? std::optional(*m_state.product()) : std::nullopt,
+        .info = m_state.info,
+        .pager = m_state.pager,
+        .mmiGrid = [this] { return m_state.mmiGrid; },
+        .loadMmiGrid = [this] { return ensureMmiGrid(); },
+    };
+    ModalSheet::open(
+        new ShakemapDetailsSheet(std::move(inputs), m_clock), *this,
+        SheetHeight::draggable(ShakemapDetailsSheet::kInitialShare, ShakemapDetailsSheet::kMinShare,
+                               ShakemapDetailsSheet::kMaxShare));
+}
+
+void ShakemapMapPage::showStation(const ShakemapStation& station) {
+    ModalSheet::open(new ShakemapStationPopup(station), *this, SheetHeight::content());
+}
+
+void ShakemapMapPage::rebuild() {
+    const SmStr texts = SmStr::of(this);
+    m_scene->setLayers(MapSlot::DetailProduct,
+                       shakemap_map_layers::build(
+                           m_state, {texts.dEpicenter()},
+                           [this](const ShakemapStation& station) { showStation(station); }));
+    showRaster();
+    showOverlays();
+}
+
+void ShakemapMapPage::showRaster() {
+    const ShakemapGridPack* pack = m_state.layers.shakingField ? m_state.pack() : nullptr;
+    if (pack == nullptr) {
+        if (!m_rasterKey.isEmpty()) {
+            m_raster->clear();
+            m_rasterKey.clear();
+        }
+        return;
+    }
+    // A pack key names a raster within one product version.
+    const QString key = ShakemapMapState::packKey(m_state.metric, m_state.highResolution) + u'@' +
+                        QString::number(m_state.product()->updateTime.toMSecsSinceEpoch());
+    if (key == m_rasterKey) {
+        return;
+    }
+    m_rasterKey = key;
+    const ShakemapGrid& grid = pack->grid;
+    m_raster->show(
+        {EncodedOverlayImage{pack->raster.png, {grid.south, grid.west, grid.north, grid.east}}},
+        1.0);
+}
+
+void ShakemapMapPage::showOverlays() {
+    const SmStr texts = SmStr::of(this);
+    const ColorScheme& colors = viewTheme(*this)->colors;
+    auto* card = new ShakemapInfoCard(m_state.event(), m_place, m_state.product(), m_state.busy(),
+                                      m_clock, this);
+    connect(card, &ShakemapInfoCard::backRequested, this, [this] {
+        if (PageStack* stack = PageStack::of(this)) {
+            stack->pop();
+        }
+    });
+    replaceOverlay(m_infoCard, card);
+
+    const bool hasShakemap = m_state.hasShakemap();
+    m_metricBar->setVisible(hasShakemap);
+    for (const ShakemapMetric metric : enumValues<ShakemapMetric>()) {
+        m_metricBar->chip(metric)->setSelected(metric == m_state.metric);
+    }
+    for (RoundButton* button : {m_detailsButton, m_layersButton, m_fitButton}) {
+        button->setVisible(hasShakemap);
+    }
+
+    QWidget* bottom = nullptr;
+    if (m_state.loadFailed) {
+        auto* banner = new StatusBanner(colors.errorContainer, colors.onErrorContainer,
+                                        QStringLiteral("cloud_off"), texts.loadFailedDesc(),
+                                        texts.retry(), this);
+        connect(banner, &StatusBanner::acted, this, [this] { startDetail(true); });
+        bottom = banner;
+    } else if (!m_state.loading && m_state.detail && !hasShakemap) {
+        bottom = new StatusBanner(colors.surfaceContainerHigh, colors.onSurfaceVariant,
+                                  QStringLiteral("info"), texts.dNoShakemap(), std::nullopt, this);
+    } else if (m_state.gridFailed) {
+        auto* banner =
+            new StatusBanner(colors.errorContainer, colors.onErrorContainer,
+                             QStringLiteral("grid_off"), texts.dGridFailed(), texts.retry(), this);
+        connect(banner, &StatusBanner::acted, this, [this] { loadMetric(m_state.metric); });
+        bottom = banner;
+    } else if (hasShakemap && m_state.pack() != nullptr) {
+        bottom = new ShakemapLegend(m_state.metric, m_state.peak(), this);
+    }
+    replaceOverlay(m_bottom, bottom);
+    layOut();
+    m_infoCard->show();
+    if (m_bottom != nullptr) {
+        m_bottom->show();
+    }
+}
+
+void ShakemapMapPage::layOut() {
+    m_map->setGeometry(rect());
+    const int width = qMax(0, this->width() - 2 * kPageCardSide);
+    int top = kPageCardSide;
+    if (m_infoCard != nullptr) {
+        const int height = overlayHeightAt(*m_infoCard, width);
+        m_infoCard->setGeometry(kPageCardSide, top, width, height);
+        m_infoCard->raise();
+        top += height + kPageCardGap;
+    }
+    m_metricBar->setGeometry(kPageCardSide, top, width, ShakemapMetricBar::kHeight);
+    m_metricBar->raise();
+    int bottomEdge = height() - kPageCardBottom;
+    if (m_bottom != nullptr) {
+        const int height = overlayHeightAt(*m_bottom, width);
+        m_bottom->setGeometry(kPageCardSide, bottomEdge - height, width, height);
+        m_bottom->raise();
+        bottomEdge -= height + kPageCardGap;
+    }
+    m_attribution->move(kPageCardSide, bottomEdge - IconButton::kSize);
+    m_attribution->raise();
+    const int x = this->width() - kRoundButtonsRight - RoundButton::kSize;
+    int y = height() - kRoundButtonsBottom - RoundButton::kSize;
+    for (RoundButton* button : {m_fitButton, m_layersButton, m_detailsButton}) {
+        button->move(x, y);
+        button->raise();
+        y -= RoundButton::kSize + kRoundButtonsGap;
+    }
+}
+
+void ShakemapMapPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layOut();
 }
 
 }  // namespace varnek

@@ -11,7 +11,6 @@
 #include "clock/clock.h"
 #include "geo_names/epicenter_regions.h"
 #include "map/geodata_providers.h"
-#include "services/account/cloud_account.h"
 #include "services/products/shakemap/shakemap_service.h"
 #include "state/clock_provider.h"
 #include "state/sources/cloud_providers.h"
@@ -25,6 +24,7 @@
 #include "ui/shakemap/shakemap_filter_sheet.h"
 #include "ui/shakemap/shakemap_map_page.h"
 #include "ui/shakemap/shakemap_message.h"
+#include "ui/shakemap/shakemap_service_factory.h"
 #include "ui/text_layout/clamped_text.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/progress_ring.h"
@@ -62,10 +62,6 @@ QString shakemapPresetLabel(const SmStr& texts, ShakemapPreset preset) {
             break;
     }
     return texts.pAlerts();
-}
-
-std::unique_ptr<ShakemapService> accountShakemapService(ProviderScope& scope, Clock& clock) {
-    return makeFeedShakemapService(scope.read(cloudAccountProvider).catalogFeed(), clock);
 }
 
 }  // namespace
@@ -193,7 +189,7 @@ QWidget* ShakemapPage::presetBand(const SmStr& texts) {
 
 ShakemapService& ShakemapPage::service() {
     if (!m_service) {
-        m_service = m_makeService ? m_makeService() : accountShakemapService(m_scope, m_clock);
+        m_service = makeShakemapService(m_makeService, m_scope, m_clock);
     }
     return *m_service;
 }
@@ -259,7 +255,9 @@ void ShakemapPage::applyFilters(const ShakemapQuery& query) {
 void ShakemapPage::open(const ShakemapEvent& event) {
     const QString place = event.placeName(m_scope.read(epicenterRegionsProvider).get());
     pushGatedPage(*this, m_scope, QStringLiteral("shakeMap"), QStringLiteral("usgsShakeMap"),
-                  [event, place] { return std::make_unique<ShakemapMapPage>(event, place); });
+                  [&scope = m_scope, event, place, makeService = m_makeService] {
+                      return std::make_unique<ShakemapMapPage>(scope, event, place, makeService);
+                  });
 }
 
 QString ShakemapPage::summaryText() const {

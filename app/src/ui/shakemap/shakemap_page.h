@@ -12,6 +12,7 @@
 #include "products/shakemap.h"
 #include "services/products/shakemap/shakemap_query.h"
 #include "ui/detail/request_counter.h"
+#include "ui/shakemap/shakemap_service_factory.h"
 
 class QStackedWidget;
 
@@ -26,9 +27,6 @@ class ProviderScope;
 class ShakemapEventList;
 class ShakemapService;
 struct SmStr;
-
-// Makes the page's own ShakeMap service; called once, on the first search.
-using ShakemapServiceFactory = std::function<std::unique_ptr<ShakemapService>()>;
 
 // The USGS ShakeMap events of a time-range preset or of the user's filters, newest or largest
 // first, each opening its event map page. The list always answers the latest search: a reply

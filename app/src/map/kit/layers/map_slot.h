@@ -25,6 +25,8 @@ enum class MapSlot {
     StationLabels,
     LocalMarker,
     PluginOverlay,
+    // A detail page's picture of its product, under its drawing.
+    DetailRaster,
     // A detail page's own drawing of its product.
     DetailProduct,
 };
