@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 #include "clock/clock.h"
@@ -41,10 +42,12 @@ double percentile(std::vector<double> values, double share) {
 }
 
 // Every cycle of a quake's sequence under 50 stations, timed one by one as the UI loop would
-// wait for it: the longest, the median and the 99th percentile, and the solves per cycle.
+// wait for it: the longest, the median and the 99th percentile, and the solves per cycle. The
+// processor time of the cycles too, which a busy machine stretches far less than the wall time.
 void BM_QuakeCycles(benchmark::State& state) {
     const std::vector<hypo_replay::StationFrame> frames = scenario(50, true).frames();
     std::vector<double> cycleMs;
+    std::vector<double> cycleCpuMs;
     int solves = 0;
     int maxSolves = 0;
     for (auto _ : state) {
@@ -58,7 +61,9 @@ void BM_QuakeCycles(benchmark::State& state) {
             clock.setWallMs(frame.wallMs);
             const int readsBefore = stopwatchReads;
             const qint64 startUs = Clock::system().monotonicUs();
+            const std::clock_t startCpu = std::clock();
             service.ingest(frame.stations);
+            cycleCpuMs.push_back(double(std::clock() - startCpu) * 1000.0 / CLOCKS_PER_SEC);
             cycleMs.push_back(double(Clock::system().monotonicUs() - startUs) / 1000.0);
             // Two reads per solve: before and after the estimator.
             const int cycleSolves = (stopwatchReads - readsBefore) / 2;
@@ -70,6 +75,8 @@ void BM_QuakeCycles(benchmark::State& state) {
     state.counters["longest_ms"] = *std::ranges::max_element(cycleMs);
     state.counters["p50_ms"] = percentile(cycleMs, 0.5);
     state.counters["p99_ms"] = percentile(cycleMs, 0.99);
+    state.counters["longest_cpu_ms"] = *std::ranges::max_element(cycleCpuMs);
+    state.counters["p99_cpu_ms"] = percentile(cycleCpuMs, 0.99);
     state.counters["solves_per_cycle"] = double(solves) / double(cycleMs.size());
     state.counters["max_solves_per_cycle"] = maxSolves;
 }

@@ -120,19 +120,49 @@ double JmaTravelTable::cell(bool sWave, std::size_t depthIndex, std::size_t dist
 }
 
 std::optional<double> JmaTravelTable::time(bool sWave, double depthKm, double distanceKm) const {
-    if (!std::isfinite(depthKm) || !std::isfinite(distanceKm) || depthKm < 0 || distanceKm < 0 ||
-        depthKm > maxDepthKm() || distanceKm > maxDistKm()) {
+    const std::optional<DepthRows> rows = depthRows(depthKm);
+    const std::optional<Axis::Bracket> columns = columnsAround(distanceKm);
+    if (!rows || !columns) {
+        return std::nullopt;
+    }
+    return interpolate(sWave ? m_sTimes : m_pTimes, *rows, *columns);
+}
+
+std::optional<JmaTravelTable::DepthRows> JmaTravelTable::depthRows(double depthKm) const {
+    if (!std::isfinite(depthKm) || depthKm < 0 || depthKm > maxDepthKm()) {
         return std::nullopt;
     }
     const Axis::Bracket d = m_depths.around(depthKm);
-    const Axis::Bracket x = m_distances.around(distanceKm);
-    const std::size_t columns = m_distances.values.size();
-    const double* times = (sWave ? m_sTimes : m_pTimes).data();
-    const double* shallow = times + d.lower * columns;
-    const double* deep = times + d.upper * columns;
-    const double a0 = shallow[x.lower] + (shallow[x.upper] - shallow[x.lower]) * x.fraction;
-    const double a1 = deep[x.lower] + (deep[x.upper] - deep[x.lower]) * x.fraction;
-    return a0 + (a1 - a0) * d.fraction;
+    return DepthRows{d.lower, d.upper, d.fraction};
+}
+
+std::optional<WaveSeconds> JmaTravelTable::seconds(const DepthRows& rows, double distanceKm) const {
+    const std::optional<Axis::Bracket> columns = columnsAround(distanceKm);
+    if (!columns) {
+        return std::nullopt;
+    }
+    return WaveSeconds{interpolate(m_pTimes, rows, *columns),
+                       interpolate(m_sTimes, rows, *columns)};
+}
+
+std::optional<JmaTravelTable::Axis::Bracket> JmaTravelTable::columnsAround(
+    double distanceKm) const {
+    if (!std::isfinite(distanceKm) || distanceKm < 0 || distanceKm > maxDistKm()) {
+        return std::nullopt;
+    }
+    return m_distances.around(distanceKm);
+}
+
+double JmaTravelTable::interpolate(const std::vector<double>& times, const DepthRows& rows,
+                                   const Axis::Bracket& columns) const {
+    const std::size_t width = m_distances.values.size();
+    const double* shallow = times.data() + rows.shallow * width;
+    const double* deep = times.data() + rows.deep * width;
+    const double a0 = shallow[columns.lower] +
+                      (shallow[columns.upper] - shallow[columns.lower]) * columns.fraction;
+    const double a1 =
+        deep[columns.lower] + (deep[columns.upper] - deep[columns.lower]) * columns.fraction;
+    return a0 + (a1 - a0) * rows.fraction;
 }
 
 std::optional<double> JmaTravelTable::radiusKm(bool sWave, double depthKm,

@@ -9,6 +9,12 @@
 
 namespace varnek {
 
+// Seconds of the P and the S wave to one place.
+struct WaveSeconds {
+    double p = 0.0;
+    double s = 0.0;
+};
+
 // The JMA2001 travel-time grid held by the app: P and S seconds by focal depth
 // (rows) and epicentral distance (columns), both strictly ascending.
 class JmaTravelTable {
@@ -21,6 +27,19 @@ public:
     // Bilinear seconds; nothing outside the grid (negative, non-finite, deeper
     // than the last depth or farther than the last distance).
     std::optional<double> time(bool sWave, double depthKm, double distanceKm) const;
+
+    // Where a focal depth lies between the depth rows: found once, it serves every distance
+    // asked at that depth.
+    struct DepthRows {
+        std::size_t shallow = 0;
+        std::size_t deep = 0;
+        double fraction = 0.0;
+    };
+    // Nothing for a depth outside the grid (negative, non-finite or deeper than the last row).
+    std::optional<DepthRows> depthRows(double depthKm) const;
+    // Both waves at a distance from a depth placed by depthRows: the seconds time() gives,
+    // with the distance placed once for the two. Nothing outside the grid's distances.
+    std::optional<WaveSeconds> seconds(const DepthRows& rows, double distanceKm) const;
 
     // Distance in km the front has reached after t seconds; 0 before the origin,
     // nothing once the front has left the grid.
@@ -71,6 +90,11 @@ private:
 
     JmaTravelTable() = default;
     double cell(bool sWave, std::size_t depthIndex, std::size_t distanceIndex) const;
+    // The distance's place in the columns; nothing outside the grid's distances.
+    std::optional<Axis::Bracket> columnsAround(double distanceKm) const;
+    // Bilinear seconds of one wave's grid at a placed depth and distance.
+    double interpolate(const std::vector<double>& times, const DepthRows& rows,
+                       const Axis::Bracket& columns) const;
 
     Axis m_depths;
     Axis m_distances;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -30,10 +29,6 @@ Bracket clampedBracket(const std::vector<double>& axis, double x) {
     const auto k =
         static_cast<std::size_t>(std::lower_bound(axis.begin(), axis.end(), x) - axis.begin());
     return {k - 1, k, (x - axis[k - 1]) / (axis[k] - axis[k - 1])};
-}
-
-bool usable(double seconds) {
-    return std::isfinite(seconds) && seconds >= 0;
 }
 
 }  // namespace
@@ -101,30 +96,19 @@ TravelTimeFunction TravelTableSnapshot::travelTimeFor(double epicenterLat,
                                                       double epicenterLon) const {
     // A pointer only: the function stays small enough to live without the heap.
     const TravelTableSnapshot* self = this;
-    if (isJapanRegion(epicenterLat, epicenterLon)) {
-        return [self](double depth, double distance, bool sWave) {
-            return self->jmaTravelTime(depth, distance, sWave);
-        };
-    }
-    return [self](double depth, double distance, bool sWave) {
+    const auto global = [self](double depth, double distance, bool sWave) {
         return self->globalTravelTime(depth, distance, sWave);
     };
-}
-
-double TravelTableSnapshot::jmaTravelTime(double depthKm, double distanceKm, bool sWave) const {
-    if (m_jma != nullptr) {
-        const std::optional<double> t = m_jma->time(sWave, depthKm, distanceKm);
-        if (t && usable(*t)) {
-            return *t;
-        }
+    if (isJapanRegion(epicenterLat, epicenterLon)) {
+        return {m_jma, global};
     }
-    return globalTravelTime(depthKm, distanceKm, sWave);
+    return global;
 }
 
 double TravelTableSnapshot::globalTravelTime(double depthKm, double distanceKm, bool sWave) const {
     if (m_global != nullptr) {
         const double t = m_global->time(sWave, depthKm, distanceKm);
-        if (usable(t)) {
+        if (isTravelTime(t)) {
             return t;
         }
     }

@@ -26,7 +26,6 @@ public:
 
     // The function for an epicentre; it uses the snapshot and is valid while that lives.
     TravelTimeFunction travelTimeFor(double epicenterLat, double epicenterLon) const;
-    double jmaTravelTime(double depthKm, double distanceKm, bool sWave) const;
     double globalTravelTime(double depthKm, double distanceKm, bool sWave) const;
 
     ~TravelTableSnapshot();

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "native/native_core.h"
-#include "seismology/jma_travel_table.h"
 
 namespace varnek::travel_time {
 
@@ -38,6 +37,43 @@ constexpr LayerSpeeds kP{6.7, 8.1, 5.8};
 constexpr LayerSpeeds kS{3.9, 4.5, 3.4};
 
 }  // namespace
+
+bool isTravelTime(double seconds) {
+    return std::isfinite(seconds) && seconds >= 0;
+}
+
+TravelTimeFunction::TravelTimeFunction(std::shared_ptr<const JmaTravelTable> table,
+                                       Seconds beyondTable)
+    : m_table(std::move(table)), m_seconds(std::move(beyondTable)) {}
+
+double TravelTimeFunction::operator()(double depthKm, double distanceKm, bool sWave) const {
+    if (m_table != nullptr) {
+        const std::optional<double> t = m_table->time(sWave, depthKm, distanceKm);
+        if (t && isTravelTime(*t)) {
+            return *t;
+        }
+    }
+    return m_seconds(depthKm, distanceKm, sWave);
+}
+
+TravelTimeFunction::AtDepth::AtDepth(const TravelTimeFunction& function, double depthKm)
+    : m_function(function),
+      m_depthKm(depthKm),
+      m_rows(function.m_table != nullptr ? function.m_table->depthRows(depthKm) : std::nullopt) {}
+
+WaveSeconds TravelTimeFunction::AtDepth::operator()(double distanceKm) const {
+    std::optional<WaveSeconds> table;
+    if (m_rows) {
+        table = m_function.m_table->seconds(*m_rows, distanceKm);
+    }
+    const double p = table && isTravelTime(table->p)
+                         ? table->p
+                         : m_function.m_seconds(m_depthKm, distanceKm, false);
+    const double s = table && isTravelTime(table->s)
+                         ? table->s
+                         : m_function.m_seconds(m_depthKm, distanceKm, true);
+    return {p, s};
+}
 
 bool loadJma2001TravelTable(const QString& text) {
     std::optional<JmaTravelTable> table = JmaTravelTable::parse(text);
@@ -77,20 +113,19 @@ bool isJapanRegion(double lat, double lon) {
 }
 
 TravelTimeFunction travelTimeFor(double epicenterLat, double epicenterLon) {
-    if (isJapanRegion(epicenterLat, epicenterLon)) {
-        return [](double depth, double distance, bool sWave) {
-            return jmaTravelTime(depth, distance, sWave);
-        };
-    }
-    return [](double depth, double distance, bool sWave) {
+    const auto global = [](double depth, double distance, bool sWave) {
         return globalTravelTime(depth, distance, sWave);
     };
+    if (isJapanRegion(epicenterLat, epicenterLon)) {
+        return {keptTable(), global};
+    }
+    return global;
 }
 
 double jmaTravelTime(double depthKm, double distanceKm, bool sWave) {
     if (const auto& table = keptTable()) {
         const std::optional<double> t = table->time(sWave, depthKm, distanceKm);
-        if (t && std::isfinite(*t) && *t >= 0) {
+        if (t && isTravelTime(*t)) {
             return *t;
         }
     }
@@ -100,7 +135,7 @@ double jmaTravelTime(double depthKm, double distanceKm, bool sWave) {
 double globalTravelTime(double depthKm, double distanceKm, bool sWave) {
     if (NativeCore* core = NativeCore::instance(); core != nullptr && core->tableLoaded()) {
         const double t = core->travelTime(depthKm, distanceKm, sWave);
-        if (std::isfinite(t) && t >= 0) {
+        if (isTravelTime(t)) {
             return t;
         }
     }

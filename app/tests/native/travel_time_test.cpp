@@ -177,6 +177,42 @@ TEST(TravelTime, ChoosesTheTableInsideJapanAndTheCoreOutside) {
     EXPECT_NEAR(travelTimeFor(0, 100)(11, 52, false), 9.1739, 1e-9);
 }
 
+TEST(TravelTime, AtDepthAnswersAsEachSingleCallTableOrNot) {
+    const testing::BareTravelState bare;
+    ASSERT_TRUE(loadJma2001TravelTable(readAsset("data/tjma2001.txt")));
+    int askedBeyond = 0;
+    // A table with a function for what it leaves, the table alone, and a plain function.
+    const TravelTimeFunction functions[] = {
+        {jma2001Table(),
+         [&askedBeyond](double depth, double distance, bool sWave) {
+             ++askedBeyond;
+             return twoLayerTravelTime(depth, distance, sWave);
+         }},
+        travelTimeFor(35.7, 139.7),
+        [](double depth, double distance, bool sWave) {
+            return depth + distance + (sWave ? 0.5 : 0.0);
+        },
+    };
+    const double nan = std::nan("");
+    for (const TravelTimeFunction& travel : functions) {
+        for (const double depth : {0.0, 11.0, 37.3, 700.0, 701.0, -1.0, nan}) {
+            const TravelTimeFunction::AtDepth atDepth = travel.atDepth(depth);
+            for (const double distance : {0.0, 0.4, 52.0, 111.7, 2000.0, 3000.0, -5.0, nan}) {
+                SCOPED_TRACE(::testing::Message() << depth << " km deep, " << distance << " km");
+                const WaveSeconds both = atDepth(distance);
+                const double p = travel(depth, distance, false);
+                const double s = travel(depth, distance, true);
+                // Exactly, not-a-number included: solves must not depend on the way asked.
+                EXPECT_TRUE(both.p == p || (std::isnan(both.p) && std::isnan(p))) << both.p;
+                EXPECT_TRUE(both.s == s || (std::isnan(both.s) && std::isnan(s))) << both.s;
+            }
+        }
+    }
+    // Off the grid (deeper than 700 km, beyond 2000 km, negative or not a number) the function
+    // answers, once per wave and per way of asking.
+    EXPECT_EQ(askedBeyond, 2 * 2 * (7 * 8 - 4 * 5));
+}
+
 TEST(TravelTime, AppAndNativeTablesAgree) {
     ASSERT_TRUE(loadJma2001TravelTable(readAsset("data/tjma2001.txt")));
     ASSERT_TRUE(NativeCore::tryInit());

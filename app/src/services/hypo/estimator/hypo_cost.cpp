@@ -131,10 +131,10 @@ double HypoEstimator::eval(const PickSet& picks, const QuietSet& quiet, double n
     const int n = picks.count;
     ensure(n);
     const travel_time::TravelTimeFunction travel = m_travelTimes(lat, lon);
+    const travel_time::TravelTimeFunction::AtDepth arrivals = travel.atDepth(depthKm);
     for (int j = 0; j < n; ++j) {
         const double distance = flat_earth::distanceKm(lat, lon, picks.lat[j], picks.lon[j]);
-        const double tP = travel(depthKm, distance, false);
-        const double tS = travel(depthKm, distance, true);
+        const auto [tP, tS] = arrivals(distance);
         const double s = picks.sigma[j];
         m_distance[j] = distance;
         m_tP[j] = tP;
@@ -221,7 +221,7 @@ double HypoEstimator::eval(const PickSet& picks, const QuietSet& quiet, double n
         cost += kAmplitudeCostWeight * amplitudeMisfit(picks, nowRel, depthKm);
     }
     if (useQuiet && quiet.count > 0 && std::isfinite(m_magnitude)) {
-        m_quietPenalty = quietPenalty(quiet, travel, nowRel, lat, lon, depthKm);
+        m_quietPenalty = quietPenalty(quiet, arrivals, nowRel, lat, lon, depthKm);
         cost += m_quietPenalty;
     }
     return cost;
@@ -303,8 +303,8 @@ double HypoEstimator::amplitudeMisfit(const PickSet& picks, double nowRel, doubl
 }
 
 double HypoEstimator::quietPenalty(const QuietSet& quiet,
-                                   const travel_time::TravelTimeFunction& travel, double nowRel,
-                                   double lat, double lon, double depthKm) const {
+                                   const travel_time::TravelTimeFunction::AtDepth& arrivals,
+                                   double nowRel, double lat, double lon, double depthKm) const {
     double penalty = 0.0;
     const double sinceOrigin = nowRel - m_originTime;
     const AmplitudeModel::AtMagnitude model(m_magnitude);
@@ -321,8 +321,7 @@ double HypoEstimator::quietPenalty(const QuietSet& quiet,
         }
         // A strong excess is noticed at the P arrival, a marginal one at the S arrival.
         const double share = std::clamp((0.6 - excess) / 1.8, 0.0, 1.0);
-        const double tP = travel(depthKm, distance, false);
-        const double tS = travel(depthKm, distance, true);
+        const auto [tP, tS] = arrivals(distance);
         const double noticed = tP + (tS - tP) * share;
         penalty += 4.0 * quiet.weight[k] * hypo_model::logistic(excess / 0.6) *
                    hypo_model::logistic((sinceOrigin - noticed - 2.5) / 1.5);

@@ -70,8 +70,9 @@ private:
     // when no pick can give one).
     double amplitudeMisfit(const PickSet& picks, double nowRel, double depthKm);
     // What the silence of the quiet stations says against the last evaluation's fit, 0..60.
-    double quietPenalty(const QuietSet& quiet, const travel_time::TravelTimeFunction& travel,
-                        double nowRel, double lat, double lon, double depthKm) const;
+    double quietPenalty(const QuietSet& quiet,
+                        const travel_time::TravelTimeFunction::AtDepth& arrivals, double nowRel,
+                        double lat, double lon, double depthKm) const;
     // Pattern search from a start point with a first step; the budget counts probes.
     Candidate refine(const PickSet& picks, const QuietSet& quiet, int probeBudget, double nowRel,
                      double lat, double lon, double depthKm, double firstStepKm,

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "services/hypo/estimator/estimator_parts.h"
 
@@ -44,6 +45,24 @@ HypoEstimator::Candidate HypoEstimator::refine(const PickSet& picks, const Quiet
                                                double lon, double depthKm, double firstStepKm,
                                                bool lockDepth) {
     double cost = eval(picks, quiet, nowRel, lat, lon, depthKm);
+    // Every point this search has costed. A probe that lands exactly on one of them (the way
+    // back after a move, mostly) is not evaluated again: its cost is what it was, and it still
+    // counts against the evaluation limit, so the search takes the same path either way.
+    std::vector<Candidate> costed;
+    costed.reserve(static_cast<std::size_t>(std::max(probeBudget, 0)) + kProbes.size() + 1);
+    costed.push_back({lat, lon, depthKm, cost});
+    const auto costAt = [&](double atLat, double atLon, double atDepthKm) {
+        const auto known = std::find_if(costed.rbegin(), costed.rend(), [&](const Candidate& c) {
+            return c.lat == atLat && c.lon == atLon && c.depthKm == atDepthKm;
+        });
+        if (known != costed.rend()) {
+            ++m_evalCount;
+            return known->cost;
+        }
+        const double atCost = eval(picks, quiet, nowRel, atLat, atLon, atDepthKm);
+        costed.push_back({atLat, atLon, atDepthKm, atCost});
+        return atCost;
+    };
     double step = firstStepKm;
     double depthStep = std::max(step / 2.0, 6.0);
     int probes = 0;
@@ -60,7 +79,7 @@ HypoEstimator::Candidate HypoEstimator::refine(const PickSet& picks, const Quiet
             const double probeLon = lon + probe.eastSteps * dLon;
             const double probeDepth =
                 std::clamp(depthKm + probe.depthSteps * depthStep, kMinDepthKm, kMaxDepthKm);
-            const double probeCost = eval(picks, quiet, nowRel, probeLat, probeLon, probeDepth);
+            const double probeCost = costAt(probeLat, probeLon, probeDepth);
             ++probes;
             if (probeCost < passBest - kMinGain) {
                 passBest = probeCost;
