@@ -1,0 +1,45 @@
+#include "ui/jma_shindo/jma_shindo_tone_chip.h"
+
+#include <QPainter>
+
+#include "products/jma/jma_shindo_codes.h"
+#include "theme/app_font.h"
+#include "theme/jma_palette.h"
+
+namespace varnek {
+
+namespace {
+
+constexpr int kFontPixels = 12;
+constexpr double kRadius = 8;
+
+}  // namespace
+
+JmaShindoToneChip::JmaShindoToneChip(QStringView code, QWidget* parent) : QLabel(parent) {
+    setText(lookUpJmaTable(kJmaShindoCharLabels, code).value_or(code).toString());
+    setAlignment(Qt::AlignCenter);
+    setContentsMargins(8, 3, 8, 3);
+    QFont chipFont = withAppFont(QFont());
+    chipFont.setPixelSize(kFontPixels);
+    chipFont.setWeight(QFont::ExtraBold);
+    setFont(chipFont);
+    if (const JmaColorTone* tone = jmaShindoTone(code)) {
+        m_fill = tone->fill;
+        QPalette ink = palette();
+        ink.setColor(QPalette::WindowText, tone->ink);
+        setPalette(ink);
+    }
+}
+
+void JmaShindoToneChip::paintEvent(QPaintEvent* event) {
+    if (m_fill.isValid()) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_fill);
+        painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+    }
+    QLabel::paintEvent(event);
+}
+
+}  // namespace varnek
