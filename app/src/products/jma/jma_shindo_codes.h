@@ -20,6 +20,11 @@ struct JmaColorTone;
 inline constexpr std::array<QStringView, 11> kJmaShindoCodes{u"1", u"2", u"3", u"4", u"5", u"A",
                                                              u"B", u"6", u"C", u"D", u"7"};
 
+// The intensity classes a search and its counts offer, weakest first. The old scale's undivided
+// "5" and "6" are not offered: the database counts them under 5弱 and 6弱.
+inline constexpr std::array<QStringView, 9> kJmaShindoCountCodes{u"1", u"2", u"3", u"4", u"A",
+                                                                 u"B", u"C", u"D", u"7"};
+
 // Database code and its display label: the divided classes read "5弱" and so on, the others as
 // they are written.
 inline constexpr std::array<std::pair<QStringView, QStringView>, 11> kJmaShindoCharLabels{{

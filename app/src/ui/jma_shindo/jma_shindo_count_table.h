@@ -4,8 +4,7 @@
 #include <QScrollArea>
 #include <QStringView>
 
-#include <array>
-
+#include "products/jma/jma_shindo_codes.h"
 #include "products/jma/jma_shindo_master.h"
 
 class QLabel;
@@ -13,11 +12,6 @@ class QLabel;
 namespace varnek {
 
 struct JsStr;
-
-// The intensity classes the counts table and the filter sheet offer, weakest first. The old
-// scale's undivided "5" and "6" have no column: the database counts them under 5弱 and 6弱.
-inline constexpr std::array<QStringView, 9> kJmaShindoCountCodes{u"1", u"2", u"3", u"4", u"A",
-                                                                 u"B", u"C", u"D", u"7"};
 
 // Counts of earthquakes by period and intensity class, in the database's row order, scrolling
 // sideways. The database's grand total row stands out; empty cells recede.
