@@ -19,10 +19,7 @@ JmaShindoToneChip::JmaShindoToneChip(QStringView code, QWidget* parent) : QLabel
     setText(lookUpJmaTable(kJmaShindoCharLabels, code).value_or(code).toString());
     setAlignment(Qt::AlignCenter);
     setContentsMargins(8, 3, 8, 3);
-    QFont chipFont = withAppFont(QFont());
-    chipFont.setPixelSize(kFontPixels);
-    chipFont.setWeight(QFont::ExtraBold);
-    setFont(chipFont);
+    setFont(appFont(kFontPixels, QFont::ExtraBold));
     if (const JmaColorTone* tone = jmaShindoTone(code)) {
         m_fill = tone->fill;
         QPalette ink = palette();
