@@ -16,6 +16,9 @@ class ChoiceChip;
 class ChipStrip : public QScrollArea {
     Q_OBJECT
 public:
+    // The thin scroll bar under the chips: a strip is at least a chip and this high.
+    static constexpr int kScrollBarHeight = 6;
+
     struct Chip {
         QString label;
         QString name;  // object name of the chip

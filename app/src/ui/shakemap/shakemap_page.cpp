@@ -145,7 +145,7 @@ QWidget* ShakemapPage::presetBand(const SmStr& texts) {
         chips.append({shakemapPresetLabel(texts, preset),
                       QStringLiteral("preset:") + QString::fromUtf16(kPresetNames[int(preset)])});
     }
-    m_presets = new ChipStrip(chips, ChoiceChip::kHeight + 4, this);
+    m_presets = new ChipStrip(chips, ChoiceChip::kHeight + ChipStrip::kScrollBarHeight + 4, this);
     m_presets->setObjectName(QStringLiteral("presets"));
     connect(m_presets, &ChipStrip::picked, this,
             [this](int index) { applyPreset(kShakemapPresets[index]); });
