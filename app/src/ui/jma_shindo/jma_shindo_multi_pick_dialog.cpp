@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -17,6 +19,67 @@
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {
+
+namespace {
+
+// The code under its label, when the two differ.
+constexpr int kSubtitleRole = Qt::UserRole;
+constexpr int kPickRowHeight = 32;
+constexpr int kPickRowWithCodeHeight = 46;
+constexpr int kPickBoxSize = 20;
+
+// A compact check-box row: the box, the label and, when it differs, the code in small muted type.
+class PickRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {option.rect.width(), index.data(kSubtitleRole).toString().isEmpty()
+                                         ? kPickRowHeight
+                                         : kPickRowWithCodeHeight};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const auto theme = viewTheme(*option.widget);
+        const ColorScheme& colors = theme->colors;
+        painter->save();
+        if (option.state & QStyle::State_MouseOver) {
+            painter->fillRect(option.rect, colors.surfaceContainerHighest);
+        }
+        const bool ticked = index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
+        const QRectF box(option.rect.left() + 8,
+                         option.rect.top() + (option.rect.height() - kPickBoxSize) / 2.0,
+                         kPickBoxSize, kPickBoxSize);
+        material_icons::paint(*painter, box, ticked ? u"check_box" : u"check_box_outline_blank",
+                              kPickBoxSize, ticked ? colors.primary : colors.onSurfaceVariant);
+        const QRect text = option.rect.adjusted(kPickBoxSize + 18, 4, -8, -4);
+        const QString code = index.data(kSubtitleRole).toString();
+        const QFont titleFont = theme->text[TextRole::bodyMedium].font;
+        const QFont codeFont = theme->text[TextRole::bodySmall].font;
+        painter->setFont(titleFont);
+        painter->setPen(colors.onSurface);
+        const QString label = index.data(Qt::DisplayRole).toString();
+        if (code.isEmpty()) {
+            painter->drawText(
+                text, Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(titleFont).elidedText(label, Qt::ElideRight, text.width()));
+        } else {
+            const QRect top(text.left(), text.top(), text.width(), text.height() / 2);
+            const QRect bottom(text.left(), top.bottom(), text.width(),
+                               text.height() - top.height());
+            painter->drawText(
+                top, Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(titleFont).elidedText(label, Qt::ElideRight, text.width()));
+            painter->setFont(codeFont);
+            painter->setPen(colors.onSurfaceVariant);
+            painter->drawText(bottom, Qt::AlignLeft | Qt::AlignVCenter, code);
+        }
+        painter->restore();
+    }
+};
+
+}  // namespace
 
 // The listed matches of the search over the whole item list, with the ordered selection.
 class JmaShindoPickModel : public QAbstractListModel {
@@ -60,12 +123,12 @@ public:
         const JmaShindoPickItem& item = listed(index.row());
         switch (role) {
             case Qt::DisplayRole:
-                return item.first == item.second ? item.second
-                                                 : item.second + QLatin1Char('\n') + item.first;
-            case Qt::CheckStateRole:
-                return m_selected.contains(item.first) ? Qt::Checked : Qt::Unchecked;
             case Qt::AccessibleTextRole:
                 return item.second;
+            case kSubtitleRole:
+                return item.first == item.second ? QString() : item.first;
+            case Qt::CheckStateRole:
+                return m_selected.contains(item.first) ? Qt::Checked : Qt::Unchecked;
             default:
                 return {};
         }
@@ -120,6 +183,9 @@ JmaShindoMultiPickDialog::JmaShindoMultiPickDialog(const QString& title,
     m_list = new QListView(box);
     m_list->setObjectName(QStringLiteral("items"));
     m_list->setUniformItemSizes(false);
+    m_list->setMouseTracking(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setItemDelegate(new PickRowDelegate(m_list));
     m_list->setModel(m_model);
     boxColumn->addWidget(m_list, 1);
     column->addWidget(box);
