@@ -65,7 +65,7 @@ enum class JmaShindoBody { starting, failed, blank, result };
 constexpr qint64 kProvisionalLagSeconds = 48 * 3600;
 constexpr int kPresetStripHeight = 44;
 constexpr int kModeRingSize = 16;
-constexpr int kStartRingSize = 36;
+constexpr int kShindoStartRingSize = 36;
 constexpr double kSummaryPixels = 11.5;
 
 QString jmaShindoPresetLabel(const JsStr& texts, JmaShindoPreset preset) {
@@ -135,7 +135,8 @@ JmaShindoPage::JmaShindoPage(ProviderScope& scope, JmaShindoFeedFactory makeFeed
     auto* starting = new QWidget(this);
     starting->setObjectName(QStringLiteral("starting"));
     auto* centre = new QVBoxLayout(starting);
-    centre->addWidget(new ProgressRing(m_clock, kStartRingSize, 3, starting), 0, Qt::AlignCenter);
+    centre->addWidget(new ProgressRing(m_clock, kShindoStartRingSize, 3, starting), 0,
+                      Qt::AlignCenter);
     m_body->addWidget(starting);
     auto* failed = new CentredMessage(QStringLiteral("cloud_off"), texts.loadFailed(),
                                       texts.loadFailedDesc(), texts.retry(), this);

@@ -10,8 +10,8 @@ namespace varnek {
 
 namespace {
 
-constexpr int kFontPixels = 12;
-constexpr double kRadius = 8;
+constexpr int kToneChipPixels = 12;
+constexpr double kToneChipRadius = 8;
 
 }  // namespace
 
@@ -19,7 +19,7 @@ JmaShindoToneChip::JmaShindoToneChip(QStringView code, QWidget* parent) : QLabel
     setText(lookUpJmaTable(kJmaShindoCharLabels, code).value_or(code).toString());
     setAlignment(Qt::AlignCenter);
     setContentsMargins(8, 3, 8, 3);
-    setFont(appFont(kFontPixels, QFont::ExtraBold));
+    setFont(appFont(kToneChipPixels, QFont::ExtraBold));
     if (const JmaColorTone* tone = jmaShindoTone(code)) {
         m_fill = tone->fill;
         QPalette ink = palette();
@@ -34,7 +34,7 @@ void JmaShindoToneChip::paintEvent(QPaintEvent* event) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_fill);
-        painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+        painter.drawRoundedRect(QRectF(rect()), kToneChipRadius, kToneChipRadius);
     }
     QLabel::paintEvent(event);
 }
