@@ -1,6 +1,6 @@
 // The JMA intensity database's station work: the automatic level and the stations to draw for
 // an event of 2,000 stations (1,800 drawn), and one keystroke in the station picker over the
-// 4,372 stations of JMA's station list (the whole list is searched, at most 300 rows listed).
+// 4,372 stations of JMA's station list (at most 300 rows listed).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -59,7 +59,10 @@ void BM_StationPickerKeystroke(benchmark::State& state) {
         items.append({QString::number(1'000'000 + i * 7), QStringLiteral("観測点%1町").arg(i)});
     }
     JmaShindoMultiPickDialog dialog(QStringLiteral("Station"), items, {});
-    const QString texts[] = {QStringLiteral("町"), QStringLiteral("観測点1"), QStringLiteral("10")};
+    // Texts that match one station or none scan the whole list; the first 300 matches of a
+    // common text end the search early.
+    const QString texts[] = {QStringLiteral("観測点4371町"), QStringLiteral("札幌"),
+                             QStringLiteral("町")};
     int next = 0;
     for (auto _ : state) {
         dialog.searchField()->setText(texts[next++ % 3]);
