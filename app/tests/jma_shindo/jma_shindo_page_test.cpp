@@ -24,7 +24,6 @@
 #include "ui/detail/lazy_tile_list.h"
 #include "ui/detail/modal_sheet.h"
 #include "ui/detail/segmented_control.h"
-#include "ui/detail/window_toast.h"
 #include "ui/jma_shindo/jma_shindo_count_table.h"
 #include "ui/jma_shindo/jma_shindo_event_tile.h"
 #include "ui/jma_shindo/jma_shindo_filter_sheet.h"
@@ -290,7 +289,7 @@ TEST_F(JmaShindoPageTest, FiltersWithoutTheMasterSayWhyAndLoadItAfresh) {
     EXPECT_EQ(page->findChild<IconButton*>(u"filter"_s)->icon(), u"filter_alt_off");
 
     click(page->findChild<IconButton*>(u"filter"_s));
-    auto* toast = stack->window()->findChild<WindowToast*>();
+    auto* toast = stack->window()->findChild<QLabel*>(u"shortMessage"_s);
     ASSERT_NE(toast, nullptr);
     EXPECT_EQ(toast->text(), u"Filter lists failed to load; presets and date search still work.");
     ASSERT_EQ(asked(u"shindo.master.refresh"_s), 1);

@@ -27,7 +27,6 @@
 #include "ui/detail/lazy_tile_list.h"
 #include "ui/detail/modal_sheet.h"
 #include "ui/detail/segmented_control.h"
-#include "ui/detail/window_toast.h"
 #include "ui/jma_shindo/jma_shindo_count_table.h"
 #include "ui/jma_shindo/jma_shindo_event_tile.h"
 #include "ui/jma_shindo/jma_shindo_filter_sheet.h"
@@ -36,6 +35,7 @@
 #include "ui/text_layout/clamped_text.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/progress_ring.h"
+#include "ui/widgets/short_message.h"
 #include "ui/widgets/view_theme.h"
 
 Q_LOGGING_CATEGORY(lcJmaShindoPage, "varnek.ui.jma_shindo")
@@ -279,7 +279,7 @@ void JmaShindoPage::switchMode(bool counts) {
 
 void JmaShindoPage::openFilters() {
     if (!m_master) {
-        WindowToast::show(JsStr::of(this).masterFailed(), *this);
+        showShortMessage(*this, JsStr::of(this).masterFailed());
         startUnawaited(QStringLiteral("jma shindo master again"), reloadMaster());
         return;
     }
