@@ -16,6 +16,13 @@ QFont withAppFont(QFont font) {
     return font;
 }
 
+QFont appFont(int pixelSize, QFont::Weight weight) {
+    QFont font = withAppFont(QFont());
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
 TextStyle withAppFont(TextStyle style) {
     style.font = withAppFont(std::move(style.font));
     return style;

@@ -13,6 +13,8 @@ QStringList appFontFamilies();
 
 // The font with the application's family and fallback list.
 QFont withAppFont(QFont font);
+// The application's font at a pixel size and weight.
+QFont appFont(int pixelSize, QFont::Weight weight);
 TextStyle withAppFont(TextStyle style);
 
 // Every style of the set with the application's family and fallback list.

@@ -4,6 +4,8 @@
 #include <QDate>
 #include <QTime>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "clock/clock.h"
@@ -25,7 +27,8 @@ using testing::waitUntilReady;
 constexpr int kShindoStandinMs = 15'000;
 
 // The real feed client keys the search by the digest of its input; the stand-in refuses a key
-// that does not match the input text it received.
+// that does not match the input text it received. A station code with JSON's own characters
+// reaches it as typed.
 TEST(JmaShindoStandin, SearchIsAcceptedByTheDigestOfItsInput) {
     testing::LocalTimeZone tokyo("Asia/Tokyo");
     testing::StandinServer standin;
@@ -33,18 +36,24 @@ TEST(JmaShindoStandin, SearchIsAcceptedByTheDigestOfItsInput) {
     JmaShindoService database(session.catalogFeed());
 
     const JmaShindoQuery query =
-        jmaShindoPresetQuery(JmaShindoPreset::week, QDateTime(QDate(2024, 1, 3), QTime(8, 0)));
+        jmaShindoPresetQuery(JmaShindoPreset::week, QDateTime(QDate(2024, 1, 3), QTime(8, 0)))
+            .copyWith({.stations = QStringList{QStringLiteral("39\"]x")}});
     auto search = database.search(query, false);
     ASSERT_TRUE(waitUntilReady(search, kShindoStandinMs));
     const std::optional<JmaShindoSearchResult> result = resultOf(search);
     ASSERT_TRUE(result);
-    ASSERT_EQ(result->events.size(), 1);
-    EXPECT_EQ(result->events.front().name, QStringLiteral("石川県能登地方"));
-    EXPECT_EQ(result->summary, QStringList{QStringLiteral("1 件")});
+    // Any search is answered with every listed event, Noto's 震度７ among them.
+    ASSERT_EQ(result->events.size(), 437);
+    EXPECT_TRUE(
+        std::any_of(result->events.begin(), result->events.end(), [](const JmaShindoEvent& event) {
+            return event.name == QStringLiteral("石川県能登地方") &&
+                   event.maxChar == QStringLiteral("7");
+        }));
+    EXPECT_EQ(result->summary, QStringList{QStringLiteral("437 件")});
 
     const std::string input =
         R"({"from":"2023-12-28T00:00","to":"2024-01-03T23:59","magnitude":[0.0,9.9],)"
-        R"("depth":[0,999],"epicenters":[],"prefectures":[],"cities":[],"stations":[],)"
+        R"("depth":[0,999],"epicenters":[],"prefectures":[],"cities":[],"stations":["39\"]x"],)"
         R"("polygon":[],"sort":"newest","comp":"auto","obsInt":"1","maxInt":"1"})";
     const QByteArray digest =
         QCryptographicHash::hash(QByteArray::fromStdString(input), QCryptographicHash::Sha256)

@@ -23,9 +23,10 @@ public:
 
     QCoro::AsyncGenerator<CatalogUpdate> updates() override { co_return; }
     QCoro::AsyncGenerator<FeedResource> resources(QString scope) override;
-    QCoro::AsyncGenerator<FeedResource> resourcesWithInput(QString, nlohmann::ordered_json,
+    // An input-keyed product answers every input, as the stand-in serves it.
+    QCoro::AsyncGenerator<FeedResource> resourcesWithInput(QString scope, nlohmann::ordered_json,
                                                            bool) override {
-        co_return;
+        return resources(std::move(scope));
     }
     QCoro::AsyncGenerator<QByteArray> liveMedia() override { co_return; }
     void dispose() override {}

@@ -1,12 +1,16 @@
 // The tsunami page with a JMA major tsunami warning whose forecast areas carry grades,
 // and the observation report of the same event with 13 tide stations, which inherits
-// the warning's coastal grades.
+// the warning's coastal grades; and the warning's table alone in its compact and full forms
+// (tsunami_table), whose times and heights line up digit under digit.
 
+#include <QHBoxLayout>
 #include <QSize>
 
 #include "gallery_registry.h"
+#include "hazard/tsunami_table_builder.h"
 #include "models/tsunami_alert.h"
 #include "ui/tsunami/tsunami_panel.h"
+#include "ui/tsunami/tsunami_table_view.h"
 
 namespace varnek::gallery {
 namespace {
@@ -144,6 +148,28 @@ const GalleryRegistration kRegistration{
     QStringLiteral("tsunami_panel"), QSize(420, 1600), [](const GalleryContext&) {
         return std::make_unique<TsunamiPanel>(QList<TsunamiAlert>{majorWarning(), observation()});
     }};
+
+// The widths of the tsunami card's table and of the detail sheet's.
+constexpr int kCompactTableWidth = 340;
+constexpr int kFullTableWidth = 480;
+
+// The compact table beside the full one.
+std::unique_ptr<QWidget> bothTableForms() {
+    auto box = std::make_unique<QWidget>();
+    auto* row = new QHBoxLayout(box.get());
+    const TsunamiTable table = tsunami_table_builder::buildTsunamiTable(majorWarning());
+    auto* compact = new TsunamiTableView(table, true, box.get());
+    compact->setFixedWidth(kCompactTableWidth);
+    row->addWidget(compact, 0, Qt::AlignTop);
+    auto* full = new TsunamiTableView(table, false, box.get());
+    full->setFixedWidth(kFullTableWidth);
+    row->addWidget(full, 0, Qt::AlignTop);
+    return box;
+}
+
+const GalleryRegistration kTableRegistration{
+    QStringLiteral("tsunami_table"), QSize(0, 0),
+    [](const GalleryContext&) { return bothTableForms(); }};
 
 }  // namespace
 }  // namespace varnek::gallery

@@ -103,9 +103,12 @@ test('the committed products are valid', () => {
   const typhoons = scopes.filter((name) => name.startsWith('typhoon.'));
   // The ShakeMap event's products are built from its files (scenarios/shakemap_events.js).
   const shakemapEvents = scopes.filter((name) => /^shake\.(detail|grid|secondary)\./.test(name));
-  assert.deepEqual(scopes.filter((name) => !typhoons.includes(name) && !shakemapEvents.includes(name)).sort(), ['bulletins.jma.json', 'cenc.catalog.cn.json',
+  // The intensity database's events are built from JMA's files (scenarios/jma_shindo_database.js).
+  const shindoEvents = scopes.filter((name) => name.startsWith('shindo.event.'));
+  const built = [...typhoons, ...shakemapEvents, ...shindoEvents];
+  assert.deepEqual(scopes.filter((name) => !built.includes(name)).sort(), ['bulletins.jma.json', 'cenc.catalog.cn.json',
     'cenc.catalog.world.json', 'cenc.latest.json', 'cenc.report.1001.json', 'moment.catalog.200.json',
-    'moment.image.7001.json', 'shake.search.json', 'shindo.search.json', 'tsunami.jma.json', 'tsunami.nmefc.json', 'tsunami.noaa.json',
+    'moment.image.7001.json', 'shake.search.json', 'shindo.count.json', 'shindo.master.json', 'shindo.search.json', 'tsunami.jma.json', 'tsunami.nmefc.json', 'tsunami.noaa.json',
     'waveform.knet.3820320.json', 'waveform.knet.3820420.json', 'waveform.knet.3850620.json', 'weather.zj-cloud.1.json']);
   for (const name of scopes) check(name, JSON.parse(fs.readFileSync(path.join(committed, name), 'utf8')));
   const listed = typhoons.filter((name) => /^typhoon\.(active|year\.\d{4})\.json$/.test(name))

@@ -8,13 +8,6 @@
 namespace varnek {
 namespace {
 
-constexpr std::array<std::pair<QStringView, QStringView>, 4> kDividedClassTexts{{
-    {u"A", u"5弱"},
-    {u"B", u"5強"},
-    {u"C", u"6弱"},
-    {u"D", u"6強"},
-}};
-
 // Database code and the palette class it is drawn with.
 constexpr std::array<std::pair<QStringView, QStringView>, 11> kToneCodes{{
     {u"1", u"1"},
@@ -41,24 +34,15 @@ std::optional<qsizetype> jmaShindoRank(QStringView code) {
 }
 
 QString jmaShindoCodeText(QStringView code) {
-    for (const auto& [divided, text] : kDividedClassTexts) {
-        if (divided == code) {
-            return text.toString();
-        }
-    }
-    return code.toString();
+    return lookUpJmaTable(kJmaShindoCharLabels, code).value_or(code).toString();
 }
 
 const JmaColorTone* jmaShindoTone(std::optional<QStringView> code) {
     if (!code) {
         return nullptr;
     }
-    for (const auto& [shindoCode, toneCode] : kToneCodes) {
-        if (shindoCode == *code) {
-            return jma_palette::kJmaToneByCode.find(toneCode);
-        }
-    }
-    return nullptr;
+    const std::optional<QStringView> toneCode = lookUpJmaTable(kToneCodes, *code);
+    return toneCode ? jma_palette::kJmaToneByCode.find(*toneCode) : nullptr;
 }
 
 bool jmaShindoIsOldScale(QStringView code) {

@@ -19,21 +19,6 @@ constexpr qsizetype kPrefCodeLength = 2;
 constexpr qsizetype kMinStationCodeLength = 4;
 constexpr QStringView kNotInstrumentalMark = u"KOBE";
 
-constexpr std::array<std::pair<QStringView, QStringView>, 47> kPrefectureNames{{
-    {u"10", u"北海道"}, {u"20", u"青森県"},   {u"21", u"岩手県"}, {u"22", u"宮城県"},
-    {u"23", u"秋田県"}, {u"24", u"山形県"},   {u"25", u"福島県"}, {u"30", u"茨城県"},
-    {u"31", u"栃木県"}, {u"32", u"群馬県"},   {u"33", u"埼玉県"}, {u"34", u"千葉県"},
-    {u"35", u"東京都"}, {u"36", u"神奈川県"}, {u"37", u"新潟県"}, {u"38", u"富山県"},
-    {u"39", u"石川県"}, {u"40", u"福井県"},   {u"41", u"山梨県"}, {u"42", u"長野県"},
-    {u"43", u"岐阜県"}, {u"44", u"静岡県"},   {u"45", u"愛知県"}, {u"46", u"三重県"},
-    {u"50", u"滋賀県"}, {u"51", u"京都府"},   {u"52", u"大阪府"}, {u"53", u"兵庫県"},
-    {u"54", u"奈良県"}, {u"55", u"和歌山県"}, {u"56", u"鳥取県"}, {u"57", u"島根県"},
-    {u"58", u"岡山県"}, {u"59", u"広島県"},   {u"60", u"徳島県"}, {u"61", u"香川県"},
-    {u"62", u"愛媛県"}, {u"63", u"高知県"},   {u"70", u"山口県"}, {u"71", u"福岡県"},
-    {u"72", u"佐賀県"}, {u"73", u"長崎県"},   {u"74", u"熊本県"}, {u"75", u"大分県"},
-    {u"76", u"宮崎県"}, {u"77", u"鹿児島県"}, {u"80", u"沖縄県"},
-}};
-
 // A code outside the database's list is weaker than every listed one.
 qsizetype strength(const QString& code) {
     return jmaShindoRank(code).value_or(-1);
@@ -53,12 +38,7 @@ double maxOrNan(double a, double b) {
 }  // namespace
 
 QString JmaShindoPrefGroup::prefName() const {
-    for (const auto& [code, name] : kPrefectureNames) {
-        if (code == prefCode) {
-            return name.toString();
-        }
-    }
-    return prefCode;
+    return lookUpJmaTable(kJmaPrefNames, prefCode).value_or(prefCode).toString();
 }
 
 std::optional<JmaShindoEvent> JmaShindoDetail::main() const {

@@ -20,10 +20,10 @@
 #include "ui/account/cloud_center_page.h"
 #include "ui/drills/training_panel.h"
 #include "ui/gate/cloud_feature_gate.h"
+#include "ui/jma_shindo/jma_shindo_page.h"
 #include "ui/language/view_language.h"
 #include "ui/layout/page_stack.h"
 #include "ui/legal/terms_document_dialog.h"
-#include "ui/pages/jma_shindo_page.h"
 #include "ui/pages/plugin_page.h"
 #include "ui/pages/pushed_page.h"
 #include "ui/shakemap/shakemap_page.h"
@@ -445,7 +445,7 @@ void MenuPage::pushShakemap() {
 
 void MenuPage::pushJmaShindo() {
     push(QStringLiteral("jmaIntensity"), QStringLiteral("jmaShindo"),
-         [] { return std::make_unique<JmaShindoPage>(); });
+         [&scope = m_scope] { return std::make_unique<JmaShindoPage>(scope); });
 }
 
 void MenuPage::pushDrill() {

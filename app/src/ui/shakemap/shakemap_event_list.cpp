@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "theme/app_theme.h"
+#include "ui/detail/lazy_rows.h"
 #include "ui/shakemap/shakemap_event_tile.h"
 #include "ui/widgets/view_theme.h"
 
@@ -14,8 +15,6 @@ namespace {
 
 constexpr int kEventListPadding = 12;
 constexpr int kRowPitch = ShakemapEventTile::kHeight + ShakemapEventList::kSpacing;
-// Tiles are kept this many rows beyond either edge of the view, so a small scroll builds none.
-constexpr int kSpareRows = 3;
 
 }  // namespace
 
@@ -74,35 +73,27 @@ void ShakemapEventList::resizeEvent(QResizeEvent* event) {
 
 void ShakemapEventList::placeTiles() {
     const int rows = int(m_events.size());
-    const int top = verticalScrollBar()->value() - kEventListPadding;
-    const int first = std::max(0, top / kRowPitch - kSpareRows);
-    const int last = std::min(rows - 1, (top + viewport()->height()) / kRowPitch + kSpareRows);
-    for (auto it = m_tiles.begin(); it != m_tiles.end();) {
-        if (it->first < first || it->first > last) {
-            delete it->second;
-            it = m_tiles.erase(it);
-        } else {
-            ++it;
-        }
-    }
     const int width = std::max(1, viewport()->width() - 2 * kEventListPadding);
     const bool truncated = m_truncated->isVisibleTo(m_content);
     const int noteHeight = truncated ? m_truncated->heightForWidth(width) + kSpacing : 0;
     m_content->setMinimumHeight(2 * kEventListPadding + rows * kRowPitch + noteHeight);
     const SmStr texts = SmStr::of(this);
-    for (int row = first; row <= last; ++row) {
-        auto& tile = m_tiles[row];
-        if (tile == nullptr) {
+    lazy_rows::keepTiles(
+        m_tiles,
+        lazy_rows::rowsNear(verticalScrollBar()->value() - kEventListPadding, viewport()->height(),
+                            kRowPitch, rows),
+        [&](int row) {
             const ShakemapEvent& event = m_events.at(row);
-            tile = new ShakemapEventTile(event, m_placeOf ? m_placeOf(event) : event.place, texts,
-                                         m_content);
+            auto* tile = new ShakemapEventTile(event, m_placeOf ? m_placeOf(event) : event.place,
+                                               texts, m_content);
             connect(tile, &ShakemapEventTile::clicked, this,
                     [this, row] { Q_EMIT opened(m_events.at(row)); });
-            tile->show();
-        }
-        tile->setGeometry(kEventListPadding, kEventListPadding + row * kRowPitch, width,
-                          ShakemapEventTile::kHeight);
-    }
+            return tile;
+        },
+        [&](int row, ShakemapEventTile* tile) {
+            tile->setGeometry(kEventListPadding, kEventListPadding + row * kRowPitch, width,
+                              ShakemapEventTile::kHeight);
+        });
     if (truncated) {
         m_truncated->setGeometry(kEventListPadding, kEventListPadding + rows * kRowPitch, width,
                                  noteHeight - kSpacing);

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLoggingCategory>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimeZone>
 #include <QVBoxLayout>
@@ -16,9 +15,10 @@
 #include "state/sources/cloud_providers.h"
 #include "texts/formatting.h"
 #include "texts/sm_str.h"
+#include "ui/detail/chip_strip.h"
 #include "ui/detail/choice_chip.h"
+#include "ui/detail/detail_top_bar.h"
 #include "ui/detail/modal_sheet.h"
-#include "ui/layout/page_stack.h"
 #include "ui/pages/gated_page.h"
 #include "ui/shakemap/shakemap_event_list.h"
 #include "ui/shakemap/shakemap_filter_sheet.h"
@@ -129,62 +129,27 @@ ShakemapPage::~ShakemapPage() {
 }
 
 QWidget* ShakemapPage::titleArea(const SmStr& texts) {
-    auto* area = new QWidget(this);
-    auto* row = new QHBoxLayout(area);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* back = new IconButton(QStringLiteral("arrow_back"), texts.back(), area);
-    back->setObjectName(QStringLiteral("back"));
-    connect(back, &IconButton::clicked, this, [this] {
-        if (PageStack* stack = PageStack::of(this)) {
-            stack->pop();
-        }
-    });
-    row->addWidget(back);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(0);
-    auto* title =
-        new ClampedText(texts.menu(), TextRole::titleLarge, ClampedText::Ink::normal, 1, area);
-    title->setObjectName(QStringLiteral("title"));
-    title->setBold(true);
-    titles->addWidget(title);
-    titles->addWidget(
-        new ClampedText(texts.subtitle(), TextRole::bodySmall, ClampedText::Ink::muted, 1, area));
-    row->addLayout(titles, 1);
-    auto* filter = new IconButton(QStringLiteral("tune"), texts.filter(), area);
-    filter->setObjectName(QStringLiteral("filter"));
-    connect(filter, &IconButton::clicked, this, &ShakemapPage::openFilters);
-    row->addWidget(filter);
-    m_refresh = new IconButton(QStringLiteral("refresh"), texts.refresh(), area);
-    m_refresh->setObjectName(QStringLiteral("refresh"));
+    auto* bar = new DetailTopBar(texts.menu(), texts.back(), this);
+    bar->subtitle()->setText(texts.subtitle());
+    connect(bar->addAction(QStringLiteral("tune"), texts.filter(), QStringLiteral("filter")),
+            &IconButton::clicked, this, &ShakemapPage::openFilters);
+    m_refresh =
+        bar->addAction(QStringLiteral("refresh"), texts.refresh(), QStringLiteral("refresh"));
     connect(m_refresh, &IconButton::clicked, this, [this] { startRun(true); });
-    row->addWidget(m_refresh);
-    return area;
+    return bar;
 }
 
 QWidget* ShakemapPage::presetBand(const SmStr& texts) {
-    auto* band = new QScrollArea(this);
-    band->setObjectName(QStringLiteral("presets"));
-    band->setFrameShape(QFrame::NoFrame);
-    band->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    band->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    band->setWidgetResizable(true);
-    band->viewport()->setAutoFillBackground(false);
-    auto* chips = new QWidget;
-    auto* row = new QHBoxLayout(chips);
-    row->setContentsMargins(8, 0, 8, 0);
-    row->setSpacing(8);
+    QList<ChipStrip::Chip> chips;
     for (const ShakemapPreset preset : kShakemapPresets) {
-        auto* chip = new ChoiceChip(shakemapPresetLabel(texts, preset), chips);
-        chip->setObjectName(QStringLiteral("preset:") +
-                            QString::fromUtf16(kPresetNames[int(preset)]));
-        connect(chip, &ChoiceChip::clicked, this, [this, preset] { applyPreset(preset); });
-        row->addWidget(chip);
-        m_presetChips.append(chip);
+        chips.append({shakemapPresetLabel(texts, preset),
+                      QStringLiteral("preset:") + QString::fromUtf16(kPresetNames[int(preset)])});
     }
-    row->addStretch(1);
-    band->setWidget(chips);
-    band->setFixedHeight(ChoiceChip::kHeight + 4);
-    return band;
+    m_presets = new ChipStrip(chips, ChoiceChip::kHeight + ChipStrip::kScrollBarHeight + 4, this);
+    m_presets->setObjectName(QStringLiteral("presets"));
+    connect(m_presets, &ChipStrip::picked, this,
+            [this](int index) { applyPreset(kShakemapPresets[index]); });
+    return m_presets;
 }
 
 ShakemapService& ShakemapPage::service() {
@@ -275,9 +240,7 @@ QString ShakemapPage::summaryText() const {
 }
 
 void ShakemapPage::rebuild() {
-    for (int i = 0; i < m_presetChips.size(); ++i) {
-        m_presetChips[i]->setSelected(m_preset == kShakemapPresets[i]);
-    }
+    m_presets->setSelected(m_preset ? std::optional<int>(int(*m_preset)) : std::nullopt);
     m_refresh->setEnabled(!m_loading);
     m_summary->setText(summaryText());
     m_summaryRing->setVisible(m_loading);

@@ -18,7 +18,7 @@ class QStackedWidget;
 
 namespace varnek {
 
-class ChoiceChip;
+class ChipStrip;
 class Clock;
 class ClampedText;
 class IconButton;
@@ -71,7 +71,7 @@ private:
     RequestCounter m_requests{this};
 
     IconButton* m_refresh = nullptr;
-    QList<ChoiceChip*> m_presetChips;
+    ChipStrip* m_presets = nullptr;
     ClampedText* m_summary = nullptr;
     ProgressRing* m_summaryRing = nullptr;
     QStackedWidget* m_body = nullptr;

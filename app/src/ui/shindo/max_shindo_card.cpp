@@ -35,27 +35,20 @@ constexpr double kBarRadius = 6;
 constexpr double kSignDrop = 6;
 constexpr double kSignGap = 1;
 
-QFont cardFont(int pixelSize, QFont::Weight weight) {
-    QFont font = withAppFont(QFont());
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
 QFont titleFont() {
-    return cardFont(12, QFont::Bold);
+    return appFont(12, QFont::Bold);
 }
 QFont digitFont() {
-    return cardFont(46, QFont::Bold);
+    return appFont(46, QFont::Bold);
 }
 QFont signFont() {
-    return cardFont(22, QFont::Bold);
+    return appFont(22, QFont::Bold);
 }
 QFont labelFont() {
-    return cardFont(10, QFont::Normal);
+    return appFont(10, QFont::Normal);
 }
 QFont barFont() {
-    return withTabularFigures(cardFont(12, QFont::Bold));
+    return withTabularFigures(appFont(12, QFont::Bold));
 }
 
 double barHeight() {

@@ -54,24 +54,17 @@ constexpr int kCloseInset = 2;
 constexpr int kLabelPixelSize = 11;
 constexpr int kSmallestLabelPixelSize = 8;
 
-QFont legendFont(int pixelSize, QFont::Weight weight) {
-    QFont font = withAppFont(QFont());
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
 QFont titleFont() {
-    return legendFont(12, QFont::Bold);
+    return appFont(12, QFont::Bold);
 }
 QFont subtitleFont() {
-    return legendFont(10, QFont::Normal);
+    return appFont(10, QFont::Normal);
 }
 QFont labelFont(int pixelSize) {
-    return legendFont(pixelSize, QFont::DemiBold);
+    return appFont(pixelSize, QFont::DemiBold);
 }
 QFont noteFont() {
-    return legendFont(10, QFont::Normal);
+    return appFont(10, QFont::Normal);
 }
 
 constexpr double kInnerWidth = ShindoLegend::kWidth - 2 * kPadding;

@@ -10,6 +10,7 @@
 
 #include "hazard/tsunami_palette.h"
 #include "theme/app_font.h"
+#include "theme/tabular_figures.h"
 
 namespace varnek {
 
@@ -229,7 +230,7 @@ private:
             return;
         }
         const QFont smallFont = tableFont(m_metrics.daySize, 500);
-        const QFont timeFont = tableFont(m_metrics.timeSize, 900);
+        const QFont timeFont = withTabularFigures(tableFont(m_metrics.timeSize, 900));
         QStringList small;
         for (const QString& part : {m_row.day, m_row.period}) {
             if (!part.isEmpty()) {
@@ -291,8 +292,8 @@ private:
 
     void paintHeight(QPainter& painter, const QRectF& cell) const {
         const QString height = heightText();
-        const QFont heightFont =
-            tableFont(height.size() <= 5 ? m_metrics.heightSize : m_metrics.longHeightSize, 900);
+        const QFont heightFont = withTabularFigures(
+            tableFont(height.size() <= 5 ? m_metrics.heightSize : m_metrics.longHeightSize, 900));
         const QFont unitFont = tableFont(m_metrics.unitSize, 700);
         const double heightWidth = textWidth(heightFont, height);
         const double unitWidth = m_row.unit.isEmpty() ? 0 : 1 + textWidth(unitFont, m_row.unit);
