@@ -1,0 +1,49 @@
+#include "ui/typhoon/typhoon_weather_layers.h"
+
+#include "map/kit/layers/image_overlay.h"
+#include "map/kit/render/map_log.h"
+#include "map/layers/basemap/upstream_weather_tiles.h"
+#include "map/tiles/tile_response_rules.h"
+
+namespace varnek {
+
+TyphoonWeatherLayers::TyphoonWeatherLayers(std::function<TileClient&()> tileClient, MapScene& scene,
+                                           MapController& controller, QObject* parent)
+    : QObject(parent),
+      m_tileClient(std::move(tileClient)),
+      m_scene(scene),
+      m_controller(controller),
+      m_images(std::make_unique<ImageOverlay>(scene, MapSlot::WeatherImages)) {}
+
+TyphoonWeatherLayers::~TyphoonWeatherLayers() = default;
+
+void TyphoonWeatherLayers::apply(const typhoon_weather_overlay::OverlayDrawing& drawing) {
+    if (!drawing.tiles.isEmpty() && !m_tiles) {
+        m_tiles = std::make_unique<UpstreamWeatherTiles>(m_tileClient(), m_scene, m_controller);
+    }
+    if (m_tiles) {
+        m_tiles->setFrames(drawing.tiles);
+    }
+    if (!drawing.images) {
+        m_imageKey.clear();
+        m_images->clear();
+        return;
+    }
+    if (drawing.imageKey == m_imageKey) {
+        m_images->setOpacity(drawing.opacity);
+        return;
+    }
+    m_imageKey = drawing.imageKey;
+    QList<EncodedOverlayImage> images;
+    for (const EncodedOverlayImage& image : *drawing.images) {
+        if (image.bytes.size() > tile_response_rules::kMaxTileBytes) {
+            qCWarning(lcMap).noquote() << "Weather picture of" << image.bytes.size()
+                                       << "bytes left out: above the tile size cap";
+            continue;
+        }
+        images.append(image);
+    }
+    m_images->show(std::move(images), drawing.opacity);
+}
+
+}  // namespace varnek
