@@ -65,7 +65,8 @@ struct TileStandinIdentity {
 // the street, satellite, nowcast and radar services do is answered with a
 // generated 256 x 256 tile: #2B3A4A with a 1 px #6C7A89 edge and its z/x/y; a
 // street tile also shows the line of true latitude 39.9 N at the place the
-// GCJ-02 offset moves it to, as the real street service draws it.
+// GCJ-02 offset moves it to, as the real street service draws it. A weather
+// frame whose path names its time shows that time's cloud or rain instead.
 class TileStandin : public QTcpServer {
     Q_OBJECT
 public:
