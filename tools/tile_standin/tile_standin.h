@@ -82,6 +82,9 @@ public:
     // The answer for every request, and for one target (path and query) only.
     void setAnswer(TileAnswer answer) { m_answer = std::move(answer); }
     void setAnswerFor(const QByteArray& target, TileAnswer answer);
+    // The answer for every target that starts with prefix, such as all tiles of one frame;
+    // an answer for the whole target comes first.
+    void setAnswerForPrefix(const QByteArray& prefix, TileAnswer answer);
 
     // Answers the held requests.
     void release();
@@ -119,6 +122,7 @@ private:
     quint16 m_port = 0;
     TileAnswer m_answer;
     std::map<QByteArray, TileAnswer> m_answersByTarget;
+    std::vector<std::pair<QByteArray, TileAnswer>> m_answersByPrefix;
     std::map<QSslSocket*, QByteArray> m_buffers;
     std::vector<ReceivedRequest> m_requests;
     std::vector<Held> m_held;
