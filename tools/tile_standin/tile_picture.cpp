@@ -84,8 +84,9 @@ double cloudAt(double lon, double lat, double minutes) {
     constexpr double tau = 2 * std::numbers::pi;
     const double drift = 0.05 * minutes;
     return 0.5 +
-           0.3 * std::sin(tau * (lon - drift) / 23) * std::sin(tau * (lat - 0.4 * drift) / 17) +
-           0.2 * std::sin(tau * (lon + lat - 1.4 * drift) / 41);
+           0.25 * std::sin(tau * (lon - drift) / 24) * std::sin(tau * (lat - 0.4 * drift) / 17) +
+           0.15 * std::sin(tau * (lon + lat - 1.4 * drift) / 40) +
+           0.15 * std::sin(tau * (lon - 2 * drift) / 72) * std::cos(tau * lat / 30);
 }
 
 QRgb cloudPixel(WeatherLook look, double value) {

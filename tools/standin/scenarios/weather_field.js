@@ -6,12 +6,14 @@ const TAU = 2 * Math.PI;
 const CLOUD_EDGE = 0.55;
 const RAIN_EDGE = 0.62;
 
-// 0..1 at a place and a time (minutes since the epoch).
+// 0..1 at a place and a time (minutes since the epoch). Every wave's length in longitude
+// divides 360 degrees, so the field runs on across the antimeridian.
 function cloudAt(lon, lat, minutes) {
   const drift = 0.05 * minutes;
   return 0.5 +
-    0.3 * Math.sin((TAU * (lon - drift)) / 23) * Math.sin((TAU * (lat - 0.4 * drift)) / 17) +
-    0.2 * Math.sin((TAU * (lon + lat - 1.4 * drift)) / 41);
+    0.25 * Math.sin((TAU * (lon - drift)) / 24) * Math.sin((TAU * (lat - 0.4 * drift)) / 17) +
+    0.15 * Math.sin((TAU * (lon + lat - 1.4 * drift)) / 40) +
+    0.15 * Math.sin((TAU * (lon - 2 * drift)) / 72) * Math.cos((TAU * lat) / 30);
 }
 
 // [r, g, b, a] of the cloud seen from above: white, clear sky transparent.
