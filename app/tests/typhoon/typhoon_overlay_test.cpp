@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "map/kit/layers/image_overlay_layer.h"
 #include "map/kit/render/map_scene.h"
 #include "map/layers/basemap/upstream_weather_tiles.h"
 #include "map/tiles/tile_client.h"
@@ -19,6 +20,7 @@
 #include "support/fakes/fake_cloud_account.h"
 #include "support/interface_language.h"
 #include "support/local_time_zone.h"
+#include "support/log_capture.h"
 #include "support/scope_clock.h"
 #include "support/virtual_clock.h"
 #include "ui/detail/round_button.h"
@@ -328,6 +330,25 @@ TEST_F(TyphoonOverlayTest, OneImageFrameHasNoPlaybackAndIsDrawnOverItsOrderedBox
     ASSERT_TRUE(testing::eventually([&] { return !page->weatherLayers().images().isDecoding(); }));
     const MapLayerList& drawn = page->mapScene().layers(MapSlot::WeatherImages);
     ASSERT_EQ(drawn.size(), 1);
+}
+
+TEST_F(TyphoonOverlayTest, APictureThatDoesNotDecodeCostsItsFrameOnlyAndLogsOneLine) {
+    json broken = imageFrame(clock.nowMs());
+    broken["frames"][0]["images"][0]["bytes"] =
+        QByteArray("<html>busy</html>").toBase64().toStdString();
+    scripts[u"weather.zj-cloud.1"_s] = {FakeCatalogFeed::resource(broken)};
+    testing::LogCapture log;
+    sheet().onSatSource(WxSatSource::zjCloud);
+    sheet().onKind(WxKind::satellite);
+    ASSERT_TRUE(testing::eventually(
+        [&] { return settled() && !page->mapScene().layers(MapSlot::WeatherImages).isEmpty(); }));
+    const auto* drawn = dynamic_cast<const ImageOverlayLayer*>(
+        page->mapScene().layers(MapSlot::WeatherImages).first().get());
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_TRUE(drawn->images().isEmpty());
+    EXPECT_EQ(log.warnings().filter(u"does not decode"_s).size(), 1);
+    EXPECT_EQ(panel().form(), TyphoonPlaybackPanel::Form::frames);
+    EXPECT_FALSE(state().overlayFailed);
 }
 
 TEST_F(TyphoonOverlayTest, AProductChangeKeepsItsFramesDrawnASourceChangeHidesThemLateRepliesDrop) {
