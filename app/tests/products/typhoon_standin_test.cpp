@@ -82,7 +82,8 @@ TEST(TyphoonStandin, ActiveTracksWithTheirRadiiAndCloudImage) {
     for (qsizetype i = 0; i < radar->frames.size(); ++i) {
         const WxFrame& frame = radar->frames[i];
         ASSERT_TRUE(frame.tileSource);
-        EXPECT_TRUE(tile_sources::weatherTile(hosts, *frame.tileSource)) << frame.tileSource->toStdString();
+        EXPECT_TRUE(tile_sources::weatherTile(hosts, *frame.tileSource))
+            << frame.tileSource->toStdString();
         EXPECT_TRUE(frame.tileSource->contains(QString::number(frame.time.toSecsSinceEpoch())));
         if (i > 0) {
             EXPECT_EQ(radar->frames[i - 1].time.secsTo(frame.time), 600);
