@@ -328,7 +328,7 @@ TEST_F(TyphoonOverlayTest, OneImageFrameHasNoPlaybackAndIsDrawnOverItsOrderedBox
     panel().findChild<IconButton*>(u"typhoonPlay"_s)->click();
     EXPECT_FALSE(state().playing);
     ASSERT_TRUE(testing::eventually([&] { return !page->weatherLayers().images().isDecoding(); }));
-    const MapLayerList& drawn = page->mapScene().layers(MapSlot::WeatherImages);
+    const MapLayerList& drawn = page->mapScene().layers(MapSlot::WeatherTiles);
     ASSERT_EQ(drawn.size(), 1);
 }
 
@@ -341,9 +341,9 @@ TEST_F(TyphoonOverlayTest, APictureThatDoesNotDecodeCostsItsFrameOnlyAndLogsOneL
     sheet().onSatSource(WxSatSource::zjCloud);
     sheet().onKind(WxKind::satellite);
     ASSERT_TRUE(testing::eventually(
-        [&] { return settled() && !page->mapScene().layers(MapSlot::WeatherImages).isEmpty(); }));
+        [&] { return settled() && !page->mapScene().layers(MapSlot::WeatherTiles).isEmpty(); }));
     const auto* drawn = dynamic_cast<const ImageOverlayLayer*>(
-        page->mapScene().layers(MapSlot::WeatherImages).first().get());
+        page->mapScene().layers(MapSlot::WeatherTiles).first().get());
     ASSERT_NE(drawn, nullptr);
     EXPECT_TRUE(drawn->images().isEmpty());
     EXPECT_EQ(log.warnings().filter(u"does not decode"_s).size(), 1);

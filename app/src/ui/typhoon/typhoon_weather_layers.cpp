@@ -13,20 +13,25 @@ TyphoonWeatherLayers::TyphoonWeatherLayers(std::function<TileClient&()> tileClie
       m_tileClient(std::move(tileClient)),
       m_scene(scene),
       m_controller(controller),
-      m_images(std::make_unique<ImageOverlay>(scene, MapSlot::WeatherImages)) {}
+      m_images(std::make_unique<ImageOverlay>(scene, MapSlot::WeatherTiles)) {}
 
 TyphoonWeatherLayers::~TyphoonWeatherLayers() = default;
 
 void TyphoonWeatherLayers::apply(const typhoon_weather_overlay::OverlayDrawing& drawing) {
-    if (!drawing.tiles.isEmpty() && !m_tiles) {
-        m_tiles = std::make_unique<UpstreamWeatherTiles>(m_tileClient(), m_scene, m_controller);
-    }
-    if (m_tiles) {
-        m_tiles->setFrames(drawing.tiles);
-    }
-    if (!drawing.images) {
+    // Tiles and pictures share the weather slot: a shown frame is one or the other, and each
+    // side empties the slot only when it had something in it.
+    if (!drawing.images && !m_imageKey.isEmpty()) {
         m_imageKey.clear();
         m_images->clear();
+    }
+    if (!drawing.tiles.isEmpty() || m_tilesShown) {
+        if (!m_tiles) {
+            m_tiles = std::make_unique<UpstreamWeatherTiles>(m_tileClient(), m_scene, m_controller);
+        }
+        m_tiles->setFrames(drawing.tiles);
+        m_tilesShown = !drawing.tiles.isEmpty();
+    }
+    if (!drawing.images) {
         return;
     }
     if (drawing.imageKey == m_imageKey) {

@@ -39,6 +39,7 @@ private:
     std::unique_ptr<UpstreamWeatherTiles> m_tiles;
     std::unique_ptr<ImageOverlay> m_images;
     QString m_imageKey;
+    bool m_tilesShown = false;
 };
 
 }  // namespace varnek

@@ -6,8 +6,6 @@ namespace varnek {
 enum class MapSlot {
     StreetBasemap,
     WeatherTiles,
-    // Georeferenced weather pictures, where a source sends pictures instead of tiles.
-    WeatherImages,
     StaticBase,
     AdminIntensity,
     CencContours,
