@@ -3,14 +3,21 @@
 // the page's own layer builder over a basemap of generated street-like tiles in the page's tile
 // layer (fetching and warping them is app_tiles' and app_street_tiles' work). The figures to
 // hold: p95 frame ≤ 8 ms in a steady pan, no frame of the scripted pan and zoom over 16 ms, and
-// a point step (every layer built again and a frame drawn) ≤ 16 ms. Run pinned, e.g.
+// a point step (every layer built again and a frame drawn) ≤ 16 ms; while weather tile frames
+// play from the in-process tile stand-in through the real tile client, p95 step (the overlay
+// built for the next frame and a frame drawn) ≤ 8 ms over 48 steps; and 18 picture frames shown
+// one after another keep the UI loop from stalling over 16 ms. Run pinned, e.g.
 // taskset -c 2 build/bench/bin/bench_app_typhoon_map.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -18,14 +25,23 @@
 #include <memory>
 #include <vector>
 
+#include "clock/clock.h"
+#include "map/kit/layers/image_overlay.h"
 #include "map/kit/projection/map_camera.h"
 #include "map/kit/render/map_renderer.h"
 #include "map/kit/render/map_scene.h"
 #include "map/kit/tiles/tile_image.h"
 #include "map/kit/tiles/tile_layer.h"
 #include "map/kit/widget/map_controller.h"
+#include "map/layers/basemap/upstream_weather_tiles.h"
+#include "map/tiles/tile_client.h"
+#include "net/network_http_client.h"
+#include "services/cloud/cloud_policy.h"
+#include "tile_standin.h"
 #include "ui/typhoon/typhoon_map_layers.h"
 #include "ui/typhoon/typhoon_view_state.h"
+#include "ui/typhoon/typhoon_weather_layers.h"
+#include "ui/typhoon/typhoon_weather_overlay.h"
 
 namespace {
 
@@ -268,5 +284,154 @@ void BM_TyphoonPointStep(benchmark::State& state) {
     report(state, stepMs);
 }
 BENCHMARK(BM_TyphoonPointStep)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+constexpr int kRadarFrames = 24;
+constexpr qint64 kFrameStepS = 600;
+
+// Rain radar frames ten minutes apart, named as the radar source names them.
+std::optional<QList<WxFrame>> radarFrames() {
+    QList<WxFrame> frames;
+    const qint64 first = 1'719'792'000;
+    for (int i = 0; i < kRadarFrames; ++i) {
+        const qint64 at = first + i * kFrameStepS;
+        frames.append(
+            {.images = std::nullopt,
+             .time = QDateTime::fromSecsSinceEpoch(at, QTimeZone::utc()),
+             .tileSource =
+                 QStringLiteral("wx-rainviewer-%1-%2").arg(at).arg(at, 12, 16, QLatin1Char('0')),
+             .zoom = 7});
+    }
+    return frames;
+}
+
+// The page's overlay over the track map, fed by the tile stand-in through a real tile client.
+struct PlayingOverlay {
+    PlayingOverlay()
+        : identity(tile_standin::TileStandinIdentity::throwaway()),
+          tiles(identity),
+          client(std::make_unique<TileClient>(
+              Clock::system(), std::make_unique<NetworkHttpClient>(trust()),
+              TileHosts{.jma = tiles.authority(), .radar = tiles.authority()}, cache.path())),
+          layers([this]() -> TileClient& { return *client; }, map.scene, map.controller) {
+        map.view.overlayKind = WxKind::radar;
+        map.view.radarSource = WxRadarSource::rainViewer;
+        map.view.framesSource = QStringLiteral("weather-rainviewer");
+        map.view.frames = radarFrames();
+    }
+    QSslConfiguration trust() const {
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setCaCertificates({identity.certificate});
+        return configuration;
+    }
+    void show(int index) {
+        map.view.frameIndex = index;
+        layers.apply(typhoon_weather_overlay::overlayLayers(map.view, CloudPolicy{}));
+    }
+    // The tiles of a frame asked for and drawn, as a step of playback gives them time to be.
+    void settle(int index) {
+        const QString id = *(*map.view.frames)[index].tileSource;
+        TileLayer* layer = layers.tiles() ? layers.tiles()->layerOf(id) : nullptr;
+        while (layer != nullptr && !layer->isSettled()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        }
+    }
+
+    TyphoonMap map;
+    QTemporaryDir cache;
+    tile_standin::TileStandinIdentity identity;
+    tile_standin::TileStandin tiles;
+    std::unique_ptr<TileClient> client;
+    TyphoonWeatherLayers layers;
+};
+
+// Playback of 24 radar frames: each step builds the overlay of the next frame (the one after it
+// starting to load unseen) and draws a frame; between steps the next frame's tiles come in, as
+// the 700 ms of a step allow.
+void BM_TyphoonPlayingTileOverlay(benchmark::State& state) {
+    application();
+    PlayingOverlay overlay;
+    overlay.map.warm(kStart);
+    MapRenderer renderer(overlay.map.scene);
+    QImage target = frameTarget();
+    overlay.show(0);
+    overlay.settle(0);
+    overlay.settle(1);
+    timedFrame(renderer, target, kStart, true);
+    std::vector<double> stepMs;
+    int shown = 0;
+    for (auto _ : state) {
+        shown = (shown + 1) % kRadarFrames;
+        const auto start = std::chrono::steady_clock::now();
+        overlay.show(shown);
+        timedFrame(renderer, target, kStart, true);
+        stepMs.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+        overlay.settle((shown + 1) % kRadarFrames);
+    }
+    report(state, stepMs);
+    state.counters["tile_requests"] = double(overlay.tiles.requests().size());
+}
+BENCHMARK(BM_TyphoonPlayingTileOverlay)->Iterations(48)->Unit(benchmark::kMillisecond);
+
+// A 960 × 720 cloud picture of one frame, PNG, as an image source sends it.
+QByteArray cloudPicture(int frame) {
+    QImage image(960, 720, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const double value =
+                0.5 + 0.3 * std::sin((x + 6 * frame) / 61.0) * std::sin((y - 2 * frame) / 43.0) +
+                0.2 * std::sin((x + y + 9 * frame) / 97.0);
+            line[x] = qRgba(255, 255, 255, std::clamp(int((value - 0.55) * 560), 0, 255));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// 18 picture frames shown one after another, each decoded before the next is asked for: the
+// longest time the UI loop went without turning.
+void BM_TyphoonImageFramesUiLoop(benchmark::State& state) {
+    application();
+    TyphoonMap map;
+    TyphoonWeatherLayers layers([]() -> TileClient& { std::abort(); }, map.scene, map.controller);
+    QList<WxFrame> frames;
+    for (int i = 0; i < 18; ++i) {
+        frames.append({.images = QList{WxImage{cloudPicture(i), 0.0, 100.0, 45.0, 160.0}},
+                       .time = QDateTime::fromSecsSinceEpoch(1'719'792'000 + i * kFrameStepS,
+                                                             QTimeZone::utc())});
+    }
+    map.view.overlayKind = WxKind::satellite;
+    map.view.satSource = WxSatSource::zjCloud;
+    map.view.framesSource = QStringLiteral("weather-zj-cloud");
+    map.view.frames = frames;
+    double worstStall = 0.0;
+    for (auto _ : state) {
+        QElapsedTimer sinceTurn;
+        QTimer turns;
+        turns.setInterval(0);
+        QObject::connect(&turns, &QTimer::timeout, [&] {
+            worstStall = std::max(worstStall, double(sinceTurn.nsecsElapsed()) / 1e6);
+            sinceTurn.restart();
+        });
+        turns.start();
+        sinceTurn.start();
+        for (int i = 0; i < 18; ++i) {
+            map.view.frameIndex = i;
+            layers.apply(typhoon_weather_overlay::overlayLayers(map.view, CloudPolicy{}));
+            while (layers.images().isDecoding()) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            }
+        }
+        worstStall = std::max(worstStall, double(sinceTurn.nsecsElapsed()) / 1e6);
+    }
+    state.counters["max_ui_stall_ms"] = worstStall;
+    state.counters["picture_kib"] = double(frames.front().images->front().bytes.size()) / 1024;
+}
+BENCHMARK(BM_TyphoonImageFramesUiLoop)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "tile_picture.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QImage>
 #include <QPainter>
 #include <QPolygonF>
 #include <QRegularExpression>
+#include <QTimeZone>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -68,6 +71,111 @@ void drawShiftedLatitudeLine(QPainter& painter, const TileAddress& address) {
     painter.drawPolyline(line);
 }
 
+QByteArray encoded(const QImage& image, bool jpeg) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, jpeg ? "JPEG" : "PNG");
+    return bytes;
+}
+
+// The same field as tools/standin/scenarios/weather_field.js, written out again: 0..1.
+double cloudAt(double lon, double lat, double minutes) {
+    constexpr double tau = 2 * std::numbers::pi;
+    const double drift = 0.05 * minutes;
+    return 0.5 +
+           0.25 * std::sin(tau * (lon - drift) / 24) * std::sin(tau * (lat - 0.4 * drift) / 17) +
+           0.15 * std::sin(tau * (lon + lat - 1.4 * drift) / 40) +
+           0.15 * std::sin(tau * (lon - 2 * drift) / 72) * std::cos(tau * lat / 30);
+}
+
+QRgb cloudPixel(WeatherLook look, double value) {
+    constexpr double kCloudEdge = 0.55;
+    const double cloud = std::clamp((value - kCloudEdge) / (1 - kCloudEdge), 0.0, 1.0);
+    const int grey = int(std::lround(24 + cloud * 231));
+    switch (look) {
+        case WeatherLook::enhanced:
+            // Cold tops stand out in colour, as the enhanced product paints them.
+            return cloud > 0.7 ? qRgb(255, int(std::lround(255 * (1 - cloud))), 64)
+                               : qRgb(grey, grey, grey);
+        case WeatherLook::waterVapor:
+            return qRgb(grey / 2, grey * 3 / 4, grey);
+        case WeatherLook::visible:
+            return qRgb(std::min(255, grey + 20), std::min(255, grey + 20),
+                        std::min(255, grey + 20));
+        default:
+            return qRgb(grey, grey, grey);
+    }
+}
+
+QRgb rainPixel(double value) {
+    if (value < 0.62) {
+        return qRgba(0, 0, 0, 0);
+    }
+    if (value < 0.72) {
+        return qRgba(76, 175, 80, 200);
+    }
+    if (value < 0.82) {
+        return qRgba(255, 235, 59, 210);
+    }
+    return qRgba(244, 67, 54, 220);
+}
+
+QImage weatherTile(const TileAddress& address) {
+    QImage image(kTileSize, kTileSize, QImage::Format_ARGB32);
+    const double world = kTileSize * std::ldexp(1.0, address.z);
+    for (int py = 0; py < kTileSize; ++py) {
+        const double mercatorY = (address.y * kTileSize + py + 0.5) / world;
+        const double lat =
+            std::atan(std::sinh(std::numbers::pi * (1 - 2 * mercatorY))) * 180.0 / std::numbers::pi;
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(py));
+        for (int px = 0; px < kTileSize; ++px) {
+            const double lon = (address.x * kTileSize + px + 0.5) / world * 360.0 - 180.0;
+            const double value = cloudAt(lon, lat, double(address.frameMinutes));
+            line[px] = address.look == WeatherLook::rain ? rainPixel(value)
+                                                         : cloudPixel(address.look, value);
+        }
+    }
+    return image;
+}
+
+WeatherLook bandLook(const QString& band) {
+    if (band == QStringLiteral("B13/TBB")) {
+        return WeatherLook::infrared;
+    }
+    if (band == QStringLiteral("SND/ETC")) {
+        return WeatherLook::enhanced;
+    }
+    if (band == QStringLiteral("B08/TBB")) {
+        return WeatherLook::waterVapor;
+    }
+    return WeatherLook::visible;
+}
+
+qint64 stampMinutes(const QString& stamp) {
+    QDateTime time = QDateTime::fromString(stamp, QStringLiteral("yyyyMMddHHmmss"));
+    time.setTimeZone(QTimeZone::utc());
+    return time.toSecsSinceEpoch() / 60;
+}
+
+// The look and time of a weather frame's path; the look stays none for any other path.
+void readFrame(const QString& path, TileAddress& address) {
+    static const QRegularExpression satellite(
+        QStringLiteral("/satimg/([0-9]{14})/fd/[0-9]{14}/(B13/TBB|SND/ETC|B08/TBB|B03/ALBD)/"));
+    static const QRegularExpression nowcast(QStringLiteral("/nowc/([0-9]{14})/"));
+    static const QRegularExpression radar(QStringLiteral("/v2/radar/([a-f0-9]{12,24})/256/"));
+    if (const QRegularExpressionMatch sat = satellite.match(path); sat.hasMatch()) {
+        address.look = bandLook(sat.captured(2));
+        address.frameMinutes = stampMinutes(sat.captured(1));
+    } else if (const QRegularExpressionMatch now = nowcast.match(path); now.hasMatch()) {
+        address.look = WeatherLook::rain;
+        address.frameMinutes = stampMinutes(now.captured(1));
+    } else if (const QRegularExpressionMatch rain = radar.match(path); rain.hasMatch()) {
+        address.look = WeatherLook::rain;
+        address.frameMinutes = rain.captured(1).toLongLong(nullptr, 16) / 60;
+    }
+}
+
 }  // namespace
 
 std::optional<TileAddress> addressOf(const QByteArray& target) {
@@ -87,13 +195,14 @@ std::optional<TileAddress> addressOf(const QByteArray& target) {
     static const QRegularExpression weather(
         QStringLiteral("/([0-9]{1,2})/([0-9]{1,9})/([0-9]{1,9})(\\.png|\\.jpg|/2/1_1\\.png)$"));
     if (const QRegularExpressionMatch match = weather.match(path); match.hasMatch()) {
-        const TileAddress address{.street = false,
-                                  .jpeg = match.captured(4) == QStringLiteral(".jpg"),
-                                  .z = match.captured(1).toInt(),
-                                  .x = match.captured(2).toInt(),
-                                  .y = match.captured(3).toInt()};
+        TileAddress address{.street = false,
+                            .jpeg = match.captured(4) == QStringLiteral(".jpg"),
+                            .z = match.captured(1).toInt(),
+                            .x = match.captured(2).toInt(),
+                            .y = match.captured(3).toInt()};
         const qint64 columns = qint64(1) << std::min(address.z, 30);
         if (address.z <= 30 && address.x < columns && address.y < columns) {
+            readFrame(path, address);
             return address;
         }
     }
@@ -101,6 +210,9 @@ std::optional<TileAddress> addressOf(const QByteArray& target) {
 }
 
 QByteArray renderTile(const TileAddress& address) {
+    if (address.look != WeatherLook::none) {
+        return encoded(weatherTile(address), address.jpeg);
+    }
     QImage image(kTileSize, kTileSize, QImage::Format_RGB32);
     image.fill(QColor(0x2B, 0x3A, 0x4A));
     {
@@ -113,11 +225,7 @@ QByteArray renderTile(const TileAddress& address) {
             drawShiftedLatitudeLine(painter, address);
         }
     }
-    QByteArray encoded;
-    QBuffer buffer(&encoded);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, address.jpeg ? "JPEG" : "PNG");
-    return encoded;
+    return encoded(image, address.jpeg);
 }
 
 }  // namespace varnek::tile_standin

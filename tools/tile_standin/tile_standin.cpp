@@ -94,6 +94,10 @@ void TileStandin::setAnswerFor(const QByteArray& target, TileAnswer answer) {
     m_answersByTarget.insert_or_assign(target, std::move(answer));
 }
 
+void TileStandin::setAnswerForPrefix(const QByteArray& prefix, TileAnswer answer) {
+    m_answersByPrefix.emplace_back(prefix, std::move(answer));
+}
+
 std::optional<QByteArray> TileStandin::tileFor(const QByteArray& target) {
     static QHash<QByteArray, QByteArray> rendered;
     const std::optional<TileAddress> address = addressOf(target);
@@ -137,8 +141,15 @@ bool TileStandin::restart() {
 }
 
 const TileAnswer& TileStandin::answerFor(const QByteArray& target) const {
-    const auto found = m_answersByTarget.find(target);
-    return found == m_answersByTarget.end() ? m_answer : found->second;
+    if (const auto found = m_answersByTarget.find(target); found != m_answersByTarget.end()) {
+        return found->second;
+    }
+    for (const auto& [prefix, answer] : m_answersByPrefix) {
+        if (target.startsWith(prefix)) {
+            return answer;
+        }
+    }
+    return m_answer;
 }
 
 void TileStandin::incomingConnection(qintptr descriptor) {

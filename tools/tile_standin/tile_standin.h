@@ -65,7 +65,8 @@ struct TileStandinIdentity {
 // the street, satellite, nowcast and radar services do is answered with a
 // generated 256 x 256 tile: #2B3A4A with a 1 px #6C7A89 edge and its z/x/y; a
 // street tile also shows the line of true latitude 39.9 N at the place the
-// GCJ-02 offset moves it to, as the real street service draws it.
+// GCJ-02 offset moves it to, as the real street service draws it. A weather
+// frame whose path names its time shows that time's cloud or rain instead.
 class TileStandin : public QTcpServer {
     Q_OBJECT
 public:
@@ -81,6 +82,9 @@ public:
     // The answer for every request, and for one target (path and query) only.
     void setAnswer(TileAnswer answer) { m_answer = std::move(answer); }
     void setAnswerFor(const QByteArray& target, TileAnswer answer);
+    // The answer for every target that starts with prefix, such as all tiles of one frame;
+    // an answer for the whole target comes first.
+    void setAnswerForPrefix(const QByteArray& prefix, TileAnswer answer);
 
     // Answers the held requests.
     void release();
@@ -118,6 +122,7 @@ private:
     quint16 m_port = 0;
     TileAnswer m_answer;
     std::map<QByteArray, TileAnswer> m_answersByTarget;
+    std::vector<std::pair<QByteArray, TileAnswer>> m_answersByPrefix;
     std::map<QSslSocket*, QByteArray> m_buffers;
     std::vector<ReceivedRequest> m_requests;
     std::vector<Held> m_held;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "clock/clock.h"
+#include "map/tiles/tile_sources.h"
 #include "services/feed/catalog_feed.h"
 #include "services/products/typhoon/typhoon_service.h"
 #include "services/products/weather/weather_overlay_service.h"
@@ -33,6 +34,8 @@ TEST(TyphoonStandin, ActiveTracksWithTheirRadiiAndCloudImage) {
     auto refreshed = typhoons.fetchActive(true);
     auto track = typhoons.fetchTyphoon(QStringLiteral("2025EP"), false);
     auto cloud = weather.zjCloud(false);
+    auto rain = weather.rainViewer(false);
+    ASSERT_TRUE(waitUntilReady(rain, kTyphoonStandinMs));
     ASSERT_TRUE(
         waitUntilReady(active, kTyphoonStandinMs) && waitUntilReady(refreshed, kTyphoonStandinMs) &&
         waitUntilReady(track, kTyphoonStandinMs) && waitUntilReady(cloud, kTyphoonStandinMs));
@@ -64,9 +67,28 @@ TEST(TyphoonStandin, ActiveTracksWithTheirRadiiAndCloudImage) {
     ASSERT_EQ(frames->frames.size(), 1);
     ASSERT_TRUE(frames->frames.front().images);
     const WxImage& image = frames->frames.front().images->front();
-    EXPECT_EQ(QImage::fromData(image.bytes).size(), QSize(4, 4)) << "the decoded picture reads";
+    EXPECT_EQ(QImage::fromData(image.bytes).size(), QSize(480, 360)) << "the decoded picture reads";
+    const qint64 ageMs =
+        QDateTime::currentMSecsSinceEpoch() - frames->frames.front().time.toMSecsSinceEpoch();
+    EXPECT_TRUE(ageMs > 0 && ageMs <= 2 * 3'600'000) << "served an hour or two old: " << ageMs;
     EXPECT_EQ(image.east, 160.0);
     EXPECT_EQ(frames->attribution, QStringLiteral("浙江省水利厅"));
+
+    // Tile frames ten minutes apart, named by their times in the radar source's pattern.
+    const std::optional<WxFrames> radar = resultOf(rain);
+    ASSERT_TRUE(radar);
+    ASSERT_EQ(radar->frames.size(), 24);
+    const TileHosts hosts{.radar = QStringLiteral("radar.example")};
+    for (qsizetype i = 0; i < radar->frames.size(); ++i) {
+        const WxFrame& frame = radar->frames[i];
+        ASSERT_TRUE(frame.tileSource);
+        EXPECT_TRUE(tile_sources::weatherTile(hosts, *frame.tileSource))
+            << frame.tileSource->toStdString();
+        EXPECT_TRUE(frame.tileSource->contains(QString::number(frame.time.toSecsSinceEpoch())));
+        if (i > 0) {
+            EXPECT_EQ(radar->frames[i - 1].time.secsTo(frame.time), 600);
+        }
+    }
 }
 
 }  // namespace

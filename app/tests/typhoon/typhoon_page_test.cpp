@@ -9,6 +9,7 @@
 #include "hazard/typhoon_style.h"
 #include "map/kit/widget/map_controller.h"
 #include "map/kit/widget/map_widget.h"
+#include "scripted_typhoon_feeds.h"
 #include "state/sources/cloud_providers.h"
 #include "support/eventually.h"
 #include "support/fakes/fake_cloud_account.h"
@@ -78,20 +79,6 @@ FeedResource list(std::initializer_list<json> briefs) {
 
 class TyphoonPageTest : public ::testing::Test {
 protected:
-    TyphoonPageTest() {
-        testing::useClock(scope, clock);
-        scope.overrideWith(cloudAccountProvider, [this](ProviderScope&) {
-            auto made = std::make_unique<testing::FakeAccount>();
-            made->feedClock = &clock;
-            made->scriptFeed = [this](FakeCatalogFeed& feed) {
-                feeds.append(&feed);
-                for (auto script = scripts.cbegin(); script != scripts.cend(); ++script) {
-                    feed.script(script.key(), script.value());
-                }
-            };
-            return made;
-        });
-    }
     ~TyphoonPageTest() override { page.reset(); }
 
     testing::FakeAccount& account() {
@@ -112,13 +99,7 @@ protected:
         }
         return *page;
     }
-    QStringList scopesAsked() const {
-        QStringList asked;
-        for (const FakeCatalogFeed* feed : feeds) {
-            asked += feed->scopes();
-        }
-        return asked;
-    }
+    QStringList scopesAsked() const { return fed.scopesAsked(); }
     QList<ChoiceChip*> chips() const { return page->findChildren<ChoiceChip*>(); }
     QStringList banners() const {
         QStringList texts;
@@ -135,8 +116,8 @@ protected:
     testing::InterfaceLanguage english{u"en"_s};
     testing::VirtualClock clock;
     ProviderScope scope;
-    QHash<QString, std::vector<FakeCatalogFeed::Step>> scripts;
-    QList<FakeCatalogFeed*> feeds;
+    testing::ScriptedTyphoonFeeds fed{scope, clock};
+    QHash<QString, std::vector<FakeCatalogFeed::Step>>& scripts = fed.scripts;
     std::unique_ptr<TyphoonPage> page;
     const TyStr en{u"en"_s};
     const int thisYear = QDateTime::fromMSecsSinceEpoch(clock.nowMs()).date().year();

@@ -13,6 +13,11 @@
 //                                              relativeTimes each object's "at" in "data" is
 //                                              ms after the serving moment (the whole second
 //                                              the stream was asked for in)
+// A one-resource product may add "offsetTimes": {"alignMs": n}: then every whole-number "at"
+// in its data is ms after the serving moment rounded down to a multiple of alignMs (negative
+// for the past), and in the object holding it "{at:stamp}" (yyyyMMddHHmmss, UTC), "{at:unix}"
+// (seconds) and "{at:hex}" (seconds, 12 hexadecimal digits) in texts name that time, as tile
+// frame ids carry it.
 // "<scope>.refresh" without a file of its own is served as "<scope>".
 const fs = require('node:fs');
 const path = require('node:path');
@@ -49,6 +54,12 @@ function check(scope, product) {
   if (product.relativeTimes !== undefined && (product.relativeTimes !== true || !('resources' in product))) {
     fail(scope, '"relativeTimes" must be true, on timed resources');
   }
+  if (product.offsetTimes !== undefined) {
+    const align = product.offsetTimes?.alignMs;
+    if (!('data' in product) || !Number.isInteger(align) || align < 1) {
+      fail(scope, '"offsetTimes" needs a positive whole "alignMs", on a one-resource product');
+    }
+  }
   return product;
 }
 
@@ -74,6 +85,30 @@ function retimed(data, servedAt) {
   return { ...data, at: servedAt + data.at };
 }
 
+function timeNames(ms) {
+  const seconds = Math.floor(ms / 1000);
+  return {
+    stamp: new Date(ms).toISOString().replace(/[-:T]/g, '').slice(0, 14),
+    unix: String(seconds),
+    hex: seconds.toString(16).padStart(12, '0'),
+  };
+}
+
+// The data with every whole-number "at" moved from an offset to a time after base, and the
+// time's names filled into the texts beside it.
+function offsetTimes(data, base) {
+  if (Array.isArray(data)) return data.map((item) => offsetTimes(item, base));
+  if (!data || typeof data !== 'object') return data;
+  const moved = Object.fromEntries(Object.entries(data).map(([key, value]) => [key, offsetTimes(value, base)]));
+  if (!Number.isInteger(data.at)) return moved;
+  moved.at = base + data.at;
+  const names = timeNames(moved.at);
+  for (const [key, value] of Object.entries(moved)) {
+    if (typeof value === 'string') moved[key] = value.replace(/\{at:(stamp|unix|hex)\}/g, (_, name) => names[name]);
+  }
+  return moved;
+}
+
 // The stream plan of a product, in the form of a script's connection plan; now is the serving
 // moment in ms since the epoch.
 function planOf(product, now) {
@@ -81,7 +116,8 @@ function planOf(product, now) {
   if (product.disabled) {
     steps = [{ at: 0, type: 'disabled' }, { at: 0, type: 'end' }];
   } else if ('data' in product) {
-    steps = [resourceStep(product)];
+    const align = product.offsetTimes?.alignMs;
+    steps = [resourceStep(align ? { ...product, data: offsetTimes(product.data, Math.floor(now / align) * align) } : product)];
   } else {
     const servedAt = Math.floor(now / 1000) * 1000;
     const resources = product.relativeTimes

@@ -96,20 +96,47 @@ test('relative times put each frame\'s "at" after the whole second the stream wa
   assert.equal(refused.status, 400);
 });
 
+test('offset times name tile frames by the aligned serving moment', async () => {
+  const alignMs = 600_000;
+  await client.call('POST', '/_standin/products', {
+    body: { 'weather.rainviewer.2': { offsetTimes: { alignMs }, data: { frames: [
+      { at: -alignMs, tileSource: 'wx-rainviewer-{at:unix}-{at:hex}', zoom: 7 },
+      { at: 0, tileSource: 'wx-nowcast-{at:stamp}', images: [{ bytes: '', south: 1 }] },
+    ], attribution: 'x' } } },
+  });
+  const before = Math.floor(Date.now() / alignMs) * alignMs;
+  const feed = await client.openStream({ scope: 'weather.rainviewer.2' });
+  await feed.until((f) => f.records().length === 1);
+  const after = Math.floor(Date.now() / alignMs) * alignMs;
+  const [older, latest] = resourceData(feed).frames;
+  assert.ok(latest.at % alignMs === 0 && latest.at >= before && latest.at <= after);
+  assert.equal(latest.at - older.at, alignMs);
+  const seconds = older.at / 1000;
+  assert.equal(older.tileSource, `wx-rainviewer-${seconds}-${seconds.toString(16).padStart(12, '0')}`);
+  assert.equal(latest.tileSource, `wx-nowcast-${new Date(latest.at).toISOString().replace(/[-:T]/g, '').slice(0, 14)}`);
+  assert.deepEqual(latest.images, [{ bytes: '', south: 1 }]);
+  feed.close();
+  const refused = await client.call('POST', '/_standin/products', { body: { 'x.y': { resources: [], offsetTimes: { alignMs: 1 } } } });
+  assert.equal(refused.status, 400);
+});
+
 test('the committed products are valid', () => {
   const committed = path.join(__dirname, '..', 'products');
   const scopes = fs.readdirSync(committed).filter((name) => name.endsWith('.json'));
-  // The typhoon products are built from the best tracks (scenarios/build_typhoons.js).
+  // The typhoon products are built from the best tracks (scenarios/build_typhoons.js), the
+  // weather products by scenarios/build_weather.js.
   const typhoons = scopes.filter((name) => name.startsWith('typhoon.'));
   // The ShakeMap event's products are built from its files (scenarios/shakemap_events.js).
   const shakemapEvents = scopes.filter((name) => /^shake\.(detail|grid|secondary)\./.test(name));
   // The intensity database's events are built from JMA's files (scenarios/jma_shindo_database.js).
   const shindoEvents = scopes.filter((name) => name.startsWith('shindo.event.'));
-  const built = [...typhoons, ...shakemapEvents, ...shindoEvents];
+  const weather = Object.keys(require('../scenarios/build_weather').products()).map((scope) => `${scope}.json`);
+  assert.deepEqual(scopes.filter((name) => name.startsWith('weather.')).sort(), weather.sort());
+  const built = [...typhoons, ...shakemapEvents, ...shindoEvents, ...weather];
   assert.deepEqual(scopes.filter((name) => !built.includes(name)).sort(), ['bulletins.jma.json', 'cenc.catalog.cn.json',
     'cenc.catalog.world.json', 'cenc.latest.json', 'cenc.report.1001.json', 'moment.catalog.200.json',
     'moment.image.7001.json', 'shake.search.json', 'shindo.count.json', 'shindo.master.json', 'shindo.search.json', 'tsunami.jma.json', 'tsunami.nmefc.json', 'tsunami.noaa.json',
-    'waveform.knet.3820320.json', 'waveform.knet.3820420.json', 'waveform.knet.3850620.json', 'weather.zj-cloud.1.json']);
+    'waveform.knet.3820320.json', 'waveform.knet.3820420.json', 'waveform.knet.3850620.json']);
   for (const name of scopes) check(name, JSON.parse(fs.readFileSync(path.join(committed, name), 'utf8')));
   const listed = typhoons.filter((name) => /^typhoon\.(active|year\.\d{4})\.json$/.test(name))
     .flatMap((name) => JSON.parse(fs.readFileSync(path.join(committed, name), 'utf8')).data);

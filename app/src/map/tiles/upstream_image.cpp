@@ -1,5 +1,6 @@
 #include "map/tiles/upstream_image.h"
 
+#include "map/kit/render/map_log.h"
 #include "map/tiles/upstream_tile_decode.h"
 
 namespace varnek {
@@ -18,12 +19,14 @@ QCoro::Task<std::optional<QImage>> decodeThrough(QPointer<TileClient> client, QS
 }  // namespace
 
 UpstreamImage::UpstreamImage(TileClient& client, std::shared_ptr<StreetTileRenderer> renderer,
-                             QString sourceId, TileCoordinates tile)
+                             QString sourceId, TileCoordinates tile,
+                             std::shared_ptr<std::atomic_bool> failureNoted)
     : m_clientIdentity(&client),
       m_client(&client),
       m_renderer(std::move(renderer)),
       m_sourceId(std::move(sourceId)),
-      m_tile(tile) {}
+      m_tile(tile),
+      m_failureNoted(std::move(failureNoted)) {}
 
 bool UpstreamImage::sameImage(const TileImage& other) const {
     const auto* upstream = dynamic_cast<const UpstreamImage*>(&other);
@@ -41,6 +44,7 @@ QCoro::Task<TileImageLoad> UpstreamImage::load() const {
     const std::shared_ptr<StreetTileRenderer> renderer = m_renderer;
     const QString sourceId = m_sourceId;
     const TileCoordinates tile = m_tile;
+    const std::shared_ptr<std::atomic_bool> failureNoted = m_failureNoted;
     auto decoder = [client, sourceId](TileCoordinates at) {
         return decodeThrough(client, sourceId, at);
     };
@@ -57,6 +61,10 @@ QCoro::Task<TileImageLoad> UpstreamImage::load() const {
     if (street) {
         co_return TileImageLoad{.error = QString::fromLatin1(kStreetUnavailable)};
     }
+    if (failureNoted && !failureNoted->exchange(true)) {
+        qCWarning(lcMap).noquote() << "Weather frame" << sourceId
+                                   << "has tiles that did not load; it is drawn without them";
+    }
     co_return TileImageLoad{.image = tile_image::transparentPlaceholder()};
 }
 
@@ -65,7 +73,7 @@ UpstreamTileProvider::UpstreamTileProvider(TileClient& client, QString sourceId,
     : m_client(client), m_sourceId(std::move(sourceId)), m_renderer(std::move(renderer)) {}
 
 std::shared_ptr<const TileImage> UpstreamTileProvider::imageFor(TileCoordinates tile) const {
-    return std::make_shared<UpstreamImage>(m_client, m_renderer, m_sourceId, tile);
+    return std::make_shared<UpstreamImage>(m_client, m_renderer, m_sourceId, tile, m_failureNoted);
 }
 
 std::shared_ptr<StreetTileRenderer> UpstreamTileProvider::sharedStreetRenderer() {

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 #include "map/kit/tiles/tile_image.h"
@@ -18,8 +19,11 @@ class UpstreamImage final : public TileImage {
 public:
     static constexpr auto kStreetUnavailable = "Street tile unavailable";
 
+    // failureNoted, shared by the images of one source, tells whether a weather tile of it
+    // failed already: the first failure is logged, the others are not.
     UpstreamImage(TileClient& client, std::shared_ptr<StreetTileRenderer> renderer,
-                  QString sourceId, TileCoordinates tile);
+                  QString sourceId, TileCoordinates tile,
+                  std::shared_ptr<std::atomic_bool> failureNoted = {});
 
     bool sameImage(const TileImage& other) const override;
     size_t hash() const override;
@@ -36,6 +40,7 @@ private:
     std::shared_ptr<StreetTileRenderer> m_renderer;
     QString m_sourceId;
     TileCoordinates m_tile;
+    std::shared_ptr<std::atomic_bool> m_failureNoted;
 };
 
 // Hands a tile layer the upstream image of each of its tiles.
@@ -53,6 +58,7 @@ private:
     TileClient& m_client;
     QString m_sourceId;
     std::shared_ptr<StreetTileRenderer> m_renderer;
+    std::shared_ptr<std::atomic_bool> m_failureNoted = std::make_shared<std::atomic_bool>(false);
 };
 
 }  // namespace varnek

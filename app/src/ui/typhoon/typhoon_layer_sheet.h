@@ -71,6 +71,7 @@ public:
                       QWidget* parent = nullptr);
 
     const TyphoonLayerValues& values() const { return m_values; }
+    const TyphoonLayerCallbacks& callbacks() const { return m_callbacks; }
     // Shows new values. Only the opacity changed: the slider is moved where it is, so a drag
     // goes on; else the column is built again.
     void setValues(TyphoonLayerValues values);

@@ -12,12 +12,15 @@
 #include <algorithm>
 
 #include "async/unawaited_task.h"
+#include "clock/clock.h"
 #include "hazard/typhoon_style.h"
 #include "map/kit/render/map_scene.h"
 #include "map/kit/widget/map_controller.h"
 #include "map/kit/widget/map_widget.h"
 #include "map/layers/basemap/upstream_basemap.h"
+#include "map/tiles/tile_client_provider.h"
 #include "services/products/typhoon/typhoon_service.h"
+#include "services/products/weather/weather_overlay_service.h"
 #include "state/clock_provider.h"
 #include "state/sources/cloud_providers.h"
 #include "ui/detail/modal_sheet.h"
@@ -29,8 +32,10 @@
 #include "ui/typhoon/typhoon_history_sheet.h"
 #include "ui/typhoon/typhoon_layer_sheet.h"
 #include "ui/typhoon/typhoon_map_layers.h"
+#include "ui/typhoon/typhoon_playback_panel.h"
 #include "ui/typhoon/typhoon_point_panel.h"
 #include "ui/typhoon/typhoon_top_bar.h"
+#include "ui/typhoon/typhoon_weather_layers.h"
 #include "ui/widgets/icon_button.h"
 
 namespace varnek {
@@ -40,6 +45,7 @@ const QMarginsF kFitPadding(36, 120, 36, 280);
 const QString kTrackAttribution = QStringLiteral("浙江省水利厅 台风网");
 constexpr int kButtonGap = 8;
 constexpr int kTopBarRightGap = 64;
+constexpr int kPanelGap = 8;
 
 int heightAt(const QWidget& widget, int width) {
     return widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
@@ -61,6 +67,25 @@ TyphoonLayerValues layerValues(const TyphoonViewState& state) {
                               .showPoints = state.showPoints,
                               .showLandfalls = state.showLandfalls,
                               .hiddenAgencies = state.hiddenAgencies};
+}
+
+// The frame call of the overlay chosen.
+QCoro::Task<std::optional<WxFrames>> overlayFrames(WeatherOverlayService& frames,
+                                                   const TyphoonViewState& state, bool force) {
+    if (state.overlayKind == WxKind::satellite) {
+        return state.satSource == WxSatSource::himawari
+                   ? frames.himawari(state.himawariProduct, force)
+                   : frames.zjCloud(force);
+    }
+    switch (state.radarSource) {
+        case WxRadarSource::jmaNowcast:
+            return frames.jmaNowcast(force);
+        case WxRadarSource::rainViewer:
+            return frames.rainViewer(force);
+        case WxRadarSource::zjComposite:
+            break;
+    }
+    return frames.zjRadar(force);
 }
 
 }  // namespace
@@ -88,6 +113,9 @@ TyphoonPage::TyphoonPage(ProviderScope& scope, QWidget* parent)
     m_map = new MapWidget(*m_scene, *m_controller, m_clock, options, m_body);
     m_basemap = std::make_unique<UpstreamBasemap>(scope, *m_scene, *m_controller, *m_map, kMaxZoom,
                                                   kMinZoom);
+    m_weatherLayers = std::make_unique<TyphoonWeatherLayers>(
+        [&scope]() -> TileClient& { return scope.read(tileClientProvider); }, *m_scene,
+        *m_controller);
     connect(m_map, &MapWidget::ready, this, &TyphoonPage::onMapReady);
     connect(m_map, &MapWidget::tapped, this,
             [this](QPointF, const LatLng& position) { onMapTap(position); });
@@ -115,17 +143,29 @@ TyphoonPage::TyphoonPage(ProviderScope& scope, QWidget* parent)
     connect(m_pointPanel, &TyphoonPointPanel::retryTapped, this, &TyphoonPage::retry);
     connect(m_pointPanel, &TyphoonPointPanel::stepTapped, this, &TyphoonPage::step);
 
+    m_playbackPanel = new TyphoonPlaybackPanel(m_clock, m_body);
+    m_playbackPanel->setObjectName(QStringLiteral("typhoonPlayback"));
+    connect(m_playbackPanel, &TyphoonPlaybackPanel::playTapped, this, &TyphoonPage::togglePlay);
+    connect(m_playbackPanel, &TyphoonPlaybackPanel::frameChosen, this, &TyphoonPage::chooseFrame);
+    connect(m_playbackPanel, &TyphoonPlaybackPanel::retryTapped, this,
+            [this] { loadOverlay(true); });
+
     m_progress = new ThinProgressBar(m_clock, m_body);
 
     m_body->installEventFilter(this);
     m_topBar->installEventFilter(this);
     m_pointPanel->installEventFilter(this);
+    m_playbackPanel->installEventFilter(this);
     scope.listenSelect(cloudProvider, this, tracksAllowed, [this](bool on) { onTracksSource(on); });
+    // A paused feature or source takes the overlay off the map at once; the panel stays.
+    scope.listen(cloudProvider, this, [this](const auto&) { showFrame(); });
     rebuild();
     loadInitial(false);
 }
 
 TyphoonPage::~TyphoonPage() {
+    stopPlay();
+    m_weatherLayers.reset();
     // The map's widgets read the scene and the controller until they go.
     m_basemap.reset();
     delete m_body;
@@ -176,6 +216,14 @@ TyphoonService& TyphoonPage::service() {
             std::make_unique<TyphoonService>(m_scope.read(cloudAccountProvider).catalogFeed());
     }
     return *m_service;
+}
+
+WeatherOverlayService& TyphoonPage::overlayService() {
+    if (!m_overlayService) {
+        m_overlayService = std::make_unique<WeatherOverlayService>(
+            m_scope.read(cloudAccountProvider).catalogFeed());
+    }
+    return *m_overlayService;
 }
 
 void TyphoonPage::loadInitial(bool force) {
@@ -288,6 +336,9 @@ void TyphoonPage::fit() {
 
 void TyphoonPage::refresh() {
     loadInitial(true);
+    if (m_state.overlayKind != WxKind::none) {
+        loadOverlay(true);
+    }
 }
 
 void TyphoonPage::retry() {
@@ -376,7 +427,11 @@ void TyphoonPage::showLandingInfo(const TyphoonLanding& landing) {
 }
 
 QStringList TyphoonPage::attributions() const {
-    return {QStringLiteral("© ") + kTrackAttribution};
+    QStringList sources{QStringLiteral("© ") + kTrackAttribution};
+    if (m_state.overlayKind != WxKind::none && !m_state.attribution.isEmpty()) {
+        sources.append(QStringLiteral("© ") + m_state.attribution);
+    }
+    return sources;
 }
 
 void TyphoonPage::showAttribution() {
@@ -404,7 +459,94 @@ void TyphoonPage::rebuild() {
     m_scene->setLayers(MapSlot::DetailProduct,
                        typhoon_map_layers::build(
                            m_state, name, [this](const TyphoonLanding& l) { showLandingInfo(l); }));
+    showFrame();
     layOut();
+}
+
+void TyphoonPage::showFrame() {
+    const CloudPolicy& policy = m_scope.watch(cloudProvider)->policy;
+    m_weatherLayers->apply(typhoon_weather_overlay::overlayLayers(m_state, policy));
+    const bool overlayOn = m_state.overlayKind != WxKind::none;
+    if (overlayOn) {
+        m_playbackPanel->rebuild(m_state, texts(), m_clock.nowMs());
+    }
+    m_playbackPanel->setVisible(overlayOn);
+}
+
+void TyphoonPage::loadOverlay(bool force) {
+    stopPlay();
+    const std::optional<QString> source = typhoon_weather_overlay::weatherSource(m_state);
+    if (!source) {
+        m_state.frames.reset();
+        m_state.framesSource.reset();
+        m_state.overlayLoading = false;
+        m_state.overlayFailed = false;
+        rebuild();
+        return;
+    }
+    startUnawaited(QStringLiteral("typhoon weather overlay"), fetchOverlay(*source, force));
+}
+
+QCoro::Task<void> TyphoonPage::fetchOverlay(QString source, bool force) {
+    const RequestTicket ticket = m_overlayRequests.start();
+    m_state.overlayLoading = true;
+    m_state.overlayFailed = false;
+    rebuild();
+    std::optional<WxFrames> reply = co_await overlayFrames(overlayService(), m_state, force);
+    if (!ticket.current()) {
+        co_return;
+    }
+    m_state.overlayLoading = false;
+    m_state.overlayFailed = !reply;
+    if (reply) {
+        m_state.frameIndex = reply->frames.size() - 1;
+        m_state.frames = std::move(reply->frames);
+        m_state.framesSource = source;
+        m_state.attribution = reply->attribution;
+    } else {
+        m_state.frames.reset();
+        m_state.framesSource.reset();
+        m_state.attribution.clear();
+        m_state.frameIndex = 0;
+    }
+    rebuild();
+}
+
+void TyphoonPage::togglePlay() {
+    if (m_state.frameCount() < 2) {
+        return;
+    }
+    if (m_playTimer) {
+        stopPlay();
+        showFrame();
+        return;
+    }
+    m_playTimer = m_clock.createTimer();
+    connect(m_playTimer.get(), &ClockTimer::timeout, this, &TyphoonPage::nextFrame);
+    m_playTimer->start(kPlayStepMs);
+    m_state.playing = true;
+    showFrame();
+}
+
+void TyphoonPage::stopPlay() {
+    m_playTimer.reset();
+    m_state.playing = false;
+}
+
+void TyphoonPage::nextFrame() {
+    if (m_state.frameCount() < 2) {
+        stopPlay();
+        showFrame();
+        return;
+    }
+    m_state.frameIndex = (m_state.frameIndex + 1) % m_state.frameCount();
+    showFrame();
+}
+
+void TyphoonPage::chooseFrame(int index) {
+    stopPlay();
+    m_state.frameIndex = index;
+    showFrame();
 }
 
 TyphoonLayerSheet* TyphoonPage::layerSheet() const {
@@ -416,11 +558,17 @@ void TyphoonPage::openLayers() {
     const auto set = [this](auto field) {
         return [this, field](auto value) { changeLayers([&](State& s) { s.*field = value; }); };
     };
+    const auto setAndReload = [this, set](auto field) {
+        return [this, change = set(field)](auto value) {
+            change(value);
+            loadOverlay();
+        };
+    };
     TyphoonLayerCallbacks callbacks{
-        .onKind = set(&State::overlayKind),
-        .onSatSource = set(&State::satSource),
-        .onProduct = set(&State::himawariProduct),
-        .onRadarSource = set(&State::radarSource),
+        .onKind = setAndReload(&State::overlayKind),
+        .onSatSource = setAndReload(&State::satSource),
+        .onProduct = setAndReload(&State::himawariProduct),
+        .onRadarSource = setAndReload(&State::radarSource),
         .onOpacity = set(&State::overlayOpacity),
         .onForecasts = set(&State::showForecasts),
         .onWindRadii = set(&State::showWindRadii),
@@ -483,7 +631,8 @@ void TyphoonPage::changeLayers(const std::function<void(TyphoonViewState&)>& cha
 bool TyphoonPage::eventFilter(QObject* watched, QEvent* event) {
     const bool bodyResized = watched == m_body && event->type() == QEvent::Resize;
     const bool partAsks =
-        (watched == m_topBar || watched == m_pointPanel) && event->type() == QEvent::LayoutRequest;
+        (watched == m_topBar || watched == m_pointPanel || watched == m_playbackPanel) &&
+        event->type() == QEvent::LayoutRequest;
     if (bodyResized || partAsks) {
         layOut();
     }
@@ -509,10 +658,17 @@ void TyphoonPage::layOut() {
     m_topBar->raise();
 
     const int width = std::min(kMaxBottomWidth, std::max(0, body.width() - 2 * kEdge));
+    const int left = (body.width() - width) / 2;
     const int height = heightAt(*m_pointPanel, width);
-    m_pointPanel->setGeometry((body.width() - width) / 2, body.height() - kEdge - height, width,
-                              height);
+    const int pointTop = body.height() - kEdge - height;
+    m_pointPanel->setGeometry(left, pointTop, width, height);
     m_pointPanel->raise();
+    if (!m_playbackPanel->isHidden()) {
+        const int playbackHeight = heightAt(*m_playbackPanel, width);
+        m_playbackPanel->setGeometry(left, pointTop - kPanelGap - playbackHeight, width,
+                                     playbackHeight);
+        m_playbackPanel->raise();
+    }
     m_attributionButton->move(kEdge, body.height() - kEdge - IconButton::kSize);
     m_attributionButton->raise();
 }

@@ -16,6 +16,7 @@
 namespace varnek {
 
 class Clock;
+class ClockTimer;
 class IconButton;
 class MapController;
 class MapScene;
@@ -25,9 +26,12 @@ class RoundButton;
 class ThinProgressBar;
 class TyphoonPointPanel;
 class TyphoonLayerSheet;
+class TyphoonPlaybackPanel;
+class TyphoonWeatherLayers;
 class TyphoonService;
 class TyphoonTopBar;
 class UpstreamBasemap;
+class WeatherOverlayService;
 
 // The track of one typhoon of the north-western Pacific on a map, with its grade, wind radii,
 // the agencies' forecasts from the chosen point and its landfalls. It opens on the first active
@@ -45,6 +49,7 @@ public:
     static constexpr double kOnePointZoom = 5.0;
     static constexpr int kMaxBottomWidth = 620;
     static constexpr int kEdge = 8;
+    static constexpr qint64 kPlayStepMs = 700;
 
     explicit TyphoonPage(ProviderScope& scope, QWidget* parent = nullptr);
     ~TyphoonPage() override;
@@ -57,6 +62,8 @@ public:
     QStringList attributions() const;
     // The open layer sheet, or null.
     TyphoonLayerSheet* layerSheet() const;
+    // What draws the weather overlay on the map.
+    TyphoonWeatherLayers& weatherLayers() const { return *m_weatherLayers; }
 
 protected:
     // The body's parts are placed by hand over the map: again when the body changes size or
@@ -80,11 +87,21 @@ private:
     void showLandingInfo(const TyphoonLanding& landing);
     void showAttribution();
     void openLayers();
+    // Loads the frames of the overlay chosen; the frames held stay until the reply.
+    void loadOverlay(bool force = false);
+    QCoro::Task<void> fetchOverlay(QString source, bool force);
+    // Puts the shown frame on the map and in the playback panel.
+    void showFrame();
+    void togglePlay();
+    void stopPlay();
+    void nextFrame();
+    void chooseFrame(int index);
     void openDetails();
     void openHistory();
     // Applies a change the layer sheet reported, then shows the page and the sheet anew.
     void changeLayers(const std::function<void(TyphoonViewState&)>& change);
     TyphoonService& service();
+    WeatherOverlayService& overlayService();
     void rebuild();
     void layOut();
     TyStr texts() const;
@@ -94,15 +111,20 @@ private:
     TyphoonViewState m_state;
     RequestCounter m_listRequests{this};
     RequestCounter m_trackRequests{this};
+    RequestCounter m_overlayRequests{this};
+    std::unique_ptr<ClockTimer> m_playTimer;
     bool m_mapReady = false;
     bool m_fitPending = false;
 
     std::unique_ptr<TyphoonService> m_service;
+    std::unique_ptr<WeatherOverlayService> m_overlayService;
     std::unique_ptr<MapScene> m_scene;
     std::unique_ptr<MapController> m_controller;
     QWidget* m_body = nullptr;
     MapWidget* m_map = nullptr;
     std::unique_ptr<UpstreamBasemap> m_basemap;
+    std::unique_ptr<TyphoonWeatherLayers> m_weatherLayers;
+    TyphoonPlaybackPanel* m_playbackPanel = nullptr;
     TyphoonTopBar* m_topBar = nullptr;
     TyphoonPointPanel* m_pointPanel = nullptr;
     ThinProgressBar* m_progress = nullptr;

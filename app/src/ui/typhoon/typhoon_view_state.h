@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 
 #include "products/typhoon.h"
@@ -30,6 +31,13 @@ struct TyphoonViewState {
     HimawariProduct himawariProduct = HimawariProduct::infrared;
     WxRadarSource radarSource = WxRadarSource::zjComposite;
     double overlayOpacity = 0.75;
+    std::optional<QList<WxFrame>> frames{};  // oldest first
+    std::optional<QString> framesSource{};   // the policy source id the frames were loaded for
+    QString attribution{};
+    bool overlayLoading = false;
+    bool overlayFailed = false;
+    qsizetype frameIndex = 0;
+    bool playing = false;
 
     bool showForecasts = true;
     bool showWindRadii = true;
@@ -46,6 +54,11 @@ struct TyphoonViewState {
         return &typhoon->points[pointIndex];
     }
     bool isLatestPoint() const { return typhoon && pointIndex == typhoon->points.size() - 1; }
+    qsizetype frameCount() const { return frames ? frames->size() : 0; }
+    // frameIndex within the frames held; 0 when none are.
+    qsizetype shownFrameIndex() const {
+        return frameCount() == 0 ? 0 : std::clamp<qsizetype>(frameIndex, 0, frameCount() - 1);
+    }
 };
 
 }  // namespace varnek

@@ -4,6 +4,7 @@
 #include "async/unawaited_task.h"
 #include "async/worker_pool.h"
 #include "map/kit/layers/image_overlay_layer.h"
+#include "map/kit/render/map_log.h"
 #include "map/kit/render/map_scene.h"
 
 #include <QImage>
@@ -22,6 +23,8 @@ QList<MapOverlayImage> decodeAll(const QList<EncodedOverlayImage>& images) {
     for (const EncodedOverlayImage& image : images) {
         QImage picture = QImage::fromData(image.bytes);
         if (picture.isNull()) {
+            qCWarning(lcMap).noquote()
+                << "Overlay picture of" << image.bytes.size() << "bytes does not decode";
             continue;
         }
         decoded.append(
