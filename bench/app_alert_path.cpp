@@ -414,12 +414,39 @@ struct RunningHome {
     std::unique_ptr<PanelWindow> panel;  // goes before the controller it watches
 };
 
+// How long the calling thread has waited for a core so far, from Linux's scheduler statistics:
+// on a machine that others load, a block less this wait is the part the program itself made
+// (its work and its own waits, for a lock or another thread).
+class RunQueueWait {
+public:
+    RunQueueWait() : m_stats(QStringLiteral("/proc/thread-self/schedstat")) {
+        m_stats.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    // Nanoseconds; 0 where the statistics are not kept.
+    qint64 ns() {
+        if (!m_stats.isOpen() || !m_stats.seek(0)) {
+            return 0;
+        }
+        // "time on a core, time waiting for one, slices", all since the thread started.
+        const QList<QByteArray> fields = m_stats.read(128).split(' ');
+        return fields.size() >= 2 ? fields[1].trimmed().toLongLong() : 0;
+    }
+
+private:
+    QFile m_stats;
+};
+
 // The application with every top-level event it handles timed: an event handled while
 // another is being handled is part of that one's block. While `recording`, each block's
-// milliseconds are kept.
+// milliseconds are kept, whole and less the time the thread waited for a core meanwhile.
 class TimedApplication final : public QApplication {
 public:
     using QApplication::QApplication;
+
+    struct Blocks {
+        std::vector<double> wallMs;
+        std::vector<double> unqueuedMs;
+    };
 
     static TimedApplication& instance() { return *static_cast<TimedApplication*>(qApp); }
 
@@ -430,35 +457,41 @@ public:
             --m_depth;
             return handled;
         }
+        const qint64 queuedNs = m_runQueue.ns();
         const qint64 startUs = Clock::system().monotonicUs();
         ++m_depth;
         const bool handled = QApplication::notify(receiver, event);
         --m_depth;
-        record(startUs);
+        record(startUs, queuedNs);
         return handled;
     }
     // Work the bench runs on the UI thread itself rather than through an event, timed as one.
     template <typename Work>
     void timed(Work&& work) {
+        const qint64 queuedNs = m_runQueue.ns();
         const qint64 startUs = Clock::system().monotonicUs();
         ++m_depth;
         work();
         --m_depth;
         if (m_recording) {
-            record(startUs);
+            record(startUs, queuedNs);
         }
     }
     void setRecording(bool recording) { m_recording = recording; }
-    std::vector<double> takeBlocks() { return std::exchange(m_blocksMs, {}); }
+    Blocks takeBlocks() { return std::exchange(m_blocks, {}); }
 
 private:
-    void record(qint64 startUs) {
-        m_blocksMs.push_back(double(Clock::system().monotonicUs() - startUs) / 1'000.0);
+    void record(qint64 startUs, qint64 queuedNs) {
+        const double wallMs = double(Clock::system().monotonicUs() - startUs) / 1'000.0;
+        const double queuedMs = double(m_runQueue.ns() - queuedNs) / 1'000'000.0;
+        m_blocks.wallMs.push_back(wallMs);
+        m_blocks.unqueuedMs.push_back(std::max(0.0, wallMs - queuedMs));
     }
 
     int m_depth = 0;
     bool m_recording = false;
-    std::vector<double> m_blocksMs;
+    RunQueueWait m_runQueue;  // made on the UI thread with the application
+    Blocks m_blocks;
 };
 
 double percentile(std::vector<double> values, double fraction) {
@@ -624,9 +657,11 @@ void BM_AlertPath(benchmark::State& state) {
             }
         }
         TimedApplication::instance().setRecording(false);
-        const std::vector<double> blocks = TimedApplication::instance().takeBlocks();
-        state.counters["ui_block_p99_ms"] = percentile(blocks, 0.99);
-        state.counters["ui_block_max_ms"] = percentile(blocks, 1.0);
+        const TimedApplication::Blocks blocks = TimedApplication::instance().takeBlocks();
+        state.counters["ui_block_p99_ms"] = percentile(blocks.wallMs, 0.99);
+        state.counters["ui_block_max_ms"] = percentile(blocks.wallMs, 1.0);
+        state.counters["ui_block_unqueued_p99_ms"] = percentile(blocks.unqueuedMs, 0.99);
+        state.counters["ui_block_unqueued_max_ms"] = percentile(blocks.unqueuedMs, 1.0);
         state.counters["p50_ms"] = percentile(warm, 0.50);
         state.counters["p95_ms"] = percentile(warm, 0.95);
         state.counters["p99_ms"] = percentile(warm, 0.99);
