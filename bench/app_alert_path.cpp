@@ -3,14 +3,19 @@
 // decryption and signature check, the aggregation and the home screen's controller, to
 // (a) the sound output's "started" and (b) the end of the early-warning panel's first paint
 // that shows the new report. The frames are sealed beforehand by the stand-in's own sealer.
+// Between two earthquakes a tsunami warning comes in as a DMDATA telegram over the realtime
+// socket of a local DMDATA stand-in, and the tsunami poll sounds its tone: the UI thread's
+// blocks are counted through those as well.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QAudioDevice>
 #include <QEvent>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QMediaDevices>
 #include <QProcess>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -26,14 +31,18 @@
 #include "clock/clock.h"
 #include "crypto/x25519_key_pair.h"
 #include "platform/audio/qt_sound_output.h"
+#include "platform/secrets/memory_secure_store.h"
 #include "services/account/cloud_account.h"
+#include "services/dmdata/dmdata_live_gateway.h"
 #include "services/feed/catalog_encoding.h"
 #include "services/feed/catalog_wire.h"
+#include "state/sources/dmdata_controller.h"
 #include "state/sources/earthquake_provider.h"
 #include "support/bench_home.h"
 #include "support/fakes/fake_cloud_account.h"
 #include "support/fakes/recording_sound_output.h"
 #include "support/feed/fake_catalog_feed.h"
+#include "support/servers/dmdata_standin.h"
 #include "support/virtual_clock.h"
 #include "ui/eew/eew_panel.h"
 
@@ -49,6 +58,13 @@ constexpr qint64 kSessionGapMs = 400'000;
 constexpr int kWarmUp = 20;
 constexpr double kPanelWidth = 360;
 constexpr qint64 kWaitMs = 10'000;
+// The tsunami telegrams of the stand-in's gaps between sessions, in turn: warnings of three
+// earthquakes, each a telegram of several KiB.
+constexpr const char* kTsunamiTelegrams[] = {
+    "32-39_11_02_250206_VTSE41", "32-39_12_02_250206_VTSE41", "32-39_13_02_250206_VTSE41"};
+const QString kDmdataKey = QStringLiteral("bench-key");
+// Long enough for the tsunami poll to come round once after a telegram.
+constexpr qint64 kTsunamiPollWaitMs = 40'000;
 
 QByteArray filled(char byte) {
     return QByteArray(32, byte);
@@ -345,11 +361,20 @@ private:
     std::optional<qint64> m_shownAtUs;
 };
 
-// The home screen's controller with the sealed feed and the early-warning panel; the sound
-// output is the platform's (a sound server must run) or a recording one that starts at once.
+// DMDATA switched on with its tsunami bulletins only: the early warnings stay the sealed feed's.
+void dmdataTsunamiOnly(Settings& settings) {
+    settings.dmdataEnabled = true;
+    settings.dmdataTakeoverEew = false;
+    settings.dmdataTakeoverEarthquake = false;
+    settings.dmdataTakeoverTsunami = true;
+}
+
+// The home screen's controller with the sealed feed, the DMDATA client on the stand-in and the
+// early-warning panel; the sound output is the platform's (a sound server must run) or a
+// recording one that starts at once.
 struct RunningHome {
     RunningHome(bool platformOutput, testing::VirtualClock& virtualClock, CatalogWire& wire,
-                BlockPipe& pipe, const ClientKeys& keys)
+                BlockPipe& pipe, const ClientKeys& keys, testing::DmdataStandin& standin)
         : clock(virtualClock),
           bench(
               clock,
@@ -363,8 +388,25 @@ struct RunningHome {
                   }
                   output = made.get();
                   return made;
-              }),
+              },
+              [&virtualClock, &standin](DmdataGateway::FeedCallback onFeed,
+                                        DmdataGateway::StatusCallback onStatus) {
+                  return std::make_unique<DmdataLiveGateway>(
+                      virtualClock,
+                      DmdataHosts{standin.authBase(), standin.apiBase(), standin.clientTrust()},
+                      DmdataCredentialStore(std::make_shared<MemorySecureStore>(), QString()),
+                      std::move(onFeed), std::move(onStatus));
+              },
+              dmdataTsunamiOnly),
           panel(std::make_unique<PanelWindow>(bench.scope, clock)) {}
+
+    DmdataController& dmdata() { return bench.scope.read(dmdataControllerProvider); }
+    // Binds the stand-in's key; true once the realtime socket is connected.
+    bool connectDmdata() {
+        QCoro::Task<void> bound = dmdata().bindApiKey(kDmdataKey);
+        return QTest::qWaitFor([&bound] { return bound.isReady(); }, int(kWaitMs)) &&
+               QTest::qWaitFor([this] { return dmdata().arbiter().connected; }, int(kWaitMs));
+    }
 
     testing::VirtualClock& clock;
     SoundOutput* output = nullptr;
@@ -372,12 +414,39 @@ struct RunningHome {
     std::unique_ptr<PanelWindow> panel;  // goes before the controller it watches
 };
 
+// How long the calling thread has waited for a core so far, from Linux's scheduler statistics:
+// on a machine that others load, a block less this wait is the part the program itself made
+// (its work and its own waits, for a lock or another thread).
+class RunQueueWait {
+public:
+    RunQueueWait() : m_stats(QStringLiteral("/proc/thread-self/schedstat")) {
+        m_stats.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    // Nanoseconds; 0 where the statistics are not kept.
+    qint64 ns() {
+        if (!m_stats.isOpen() || !m_stats.seek(0)) {
+            return 0;
+        }
+        // "time on a core, time waiting for one, slices", all since the thread started.
+        const QList<QByteArray> fields = m_stats.read(128).split(' ');
+        return fields.size() >= 2 ? fields[1].trimmed().toLongLong() : 0;
+    }
+
+private:
+    QFile m_stats;
+};
+
 // The application with every top-level event it handles timed: an event handled while
 // another is being handled is part of that one's block. While `recording`, each block's
-// milliseconds are kept.
+// milliseconds are kept, whole and less the time the thread waited for a core meanwhile.
 class TimedApplication final : public QApplication {
 public:
     using QApplication::QApplication;
+
+    struct Blocks {
+        std::vector<double> wallMs;
+        std::vector<double> unqueuedMs;
+    };
 
     static TimedApplication& instance() { return *static_cast<TimedApplication*>(qApp); }
 
@@ -388,35 +457,41 @@ public:
             --m_depth;
             return handled;
         }
+        const qint64 queuedNs = m_runQueue.ns();
         const qint64 startUs = Clock::system().monotonicUs();
         ++m_depth;
         const bool handled = QApplication::notify(receiver, event);
         --m_depth;
-        record(startUs);
+        record(startUs, queuedNs);
         return handled;
     }
     // Work the bench runs on the UI thread itself rather than through an event, timed as one.
     template <typename Work>
     void timed(Work&& work) {
+        const qint64 queuedNs = m_runQueue.ns();
         const qint64 startUs = Clock::system().monotonicUs();
         ++m_depth;
         work();
         --m_depth;
         if (m_recording) {
-            record(startUs);
+            record(startUs, queuedNs);
         }
     }
     void setRecording(bool recording) { m_recording = recording; }
-    std::vector<double> takeBlocks() { return std::exchange(m_blocksMs, {}); }
+    Blocks takeBlocks() { return std::exchange(m_blocks, {}); }
 
 private:
-    void record(qint64 startUs) {
-        m_blocksMs.push_back(double(Clock::system().monotonicUs() - startUs) / 1'000.0);
+    void record(qint64 startUs, qint64 queuedNs) {
+        const double wallMs = double(Clock::system().monotonicUs() - startUs) / 1'000.0;
+        const double queuedMs = double(m_runQueue.ns() - queuedNs) / 1'000'000.0;
+        m_blocks.wallMs.push_back(wallMs);
+        m_blocks.unqueuedMs.push_back(std::max(0.0, wallMs - queuedMs));
     }
 
     int m_depth = 0;
     bool m_recording = false;
-    std::vector<double> m_blocksMs;
+    RunQueueWait m_runQueue;  // made on the UI thread with the application
+    Blocks m_blocks;
 };
 
 double percentile(std::vector<double> values, double fraction) {
@@ -464,6 +539,50 @@ Latency deliver(RunningHome& home, BlockPipe& pipe, const PlannedReport& report)
     return latency;
 }
 
+// The tsunami telegrams as the stand-in sends them; none when a sample cannot be read.
+std::optional<std::vector<nlohmann::json>> tsunamiMessages() {
+    std::vector<nlohmann::json> messages;
+    for (const char* name : kTsunamiTelegrams) {
+        QFile file(QStringLiteral(VARNEK_TEST_DATA_ROOT "/support/data/jma_xml/%1.xml")
+                       .arg(QLatin1String(name)));
+        if (!file.open(QIODevice::ReadOnly)) {
+            return std::nullopt;
+        }
+        messages.push_back(testing::DmdataEnvelope::data(QLatin1String(name),
+                                                         QStringLiteral("VTSE41"), file.readAll()));
+    }
+    return messages;
+}
+
+// A gap between two earthquakes: the stand-in's realtime socket hands a tsunami telegram over
+// and the clock runs on until the tsunami poll has sounded the warning it brings. False when
+// the telegram is not read or its tone does not start within kWaitMs.
+bool tsunamiGap(RunningHome& home, testing::DmdataStandin& standin, const nlohmann::json& message) {
+    DmdataController& dmdata = home.dmdata();
+    const auto& gateway = static_cast<const DmdataLiveGateway&>(dmdata.gateway());
+    const qint64 before = dmdata.status().telegramCount;
+    home.output->stop();
+    bool started = false;
+    const QMetaObject::Connection tone = QObject::connect(
+        home.output, &SoundOutput::started, [&started](const QString&) { started = true; });
+    standin.sendToAll(message);
+    const qint64 deadlineUs = Clock::system().monotonicUs() + kWaitMs * 1'000;
+    bool read = false;
+    qint64 runMs = 0;
+    while (!started && Clock::system().monotonicUs() < deadlineUs) {
+        read = read || (dmdata.status().telegramCount > before && gateway.parsesIdle());
+        // Once the telegram is read, the poll's turn comes on the clock; the tone itself is
+        // built on a worker, in real time.
+        if (read && runMs < kTsunamiPollWaitMs) {
+            home.clock.advance(1'000);
+            runMs += 1'000;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    QObject::disconnect(tone);
+    return started;
+}
+
 // state.range(0): 0 the sound output's "started", 1 the panel's paint; state.range(1): 1 the
 // platform's sound output on the running sound server, 0 a recording output that starts at
 // once. One run plays every sealed report: the first is the cold alert of a fresh program,
@@ -485,13 +604,27 @@ void BM_AlertPath(benchmark::State& state) {
         state.SkipWithError("the stand-in's sealer failed");
         return;
     }
+    const std::optional<std::vector<nlohmann::json>> tsunamiTelegrams = tsunamiMessages();
+    if (!tsunamiTelegrams) {
+        state.SkipWithError("the tsunami telegram samples are missing");
+        return;
+    }
+    testing::DmdataStandin standin;
+    standin.addApiKey(kDmdataKey);
+    standin.contracts = {{{"classification", "telegram.earthquake"}, {"isValid", true}}};
     BlockPipe pipe;
     CatalogWire wire(verifyingKey, clock);
     for (auto _ : state) {
-        RunningHome home(platformOutput, clock, wire, pipe, keys);
+        RunningHome home(platformOutput, clock, wire, pipe, keys, standin);
+        if (!home.connectDmdata()) {
+            state.SkipWithError("the DMDATA client never connected to the stand-in");
+            return;
+        }
         std::optional<double> cold;
         std::vector<double> warm;
         int delivered = 0;
+        // Each gap's telegram brings a new warning, and its tone.
+        qsizetype tsunamiTones = 0;
         for (const SealedSession& session : *sessions) {
             home.clock.advance(session.openAt - home.clock.nowMs());
             if (delivered > 0) {
@@ -515,17 +648,27 @@ void BM_AlertPath(benchmark::State& state) {
                 ++delivered;
                 TimedApplication::instance().setRecording(delivered > kWarmUp);
             }
+            if (tsunamiTones < std::ssize(*tsunamiTelegrams)) {
+                if (!tsunamiGap(home, standin, (*tsunamiTelegrams)[tsunamiTones])) {
+                    state.SkipWithError("a tsunami telegram's tone never started");
+                    return;
+                }
+                ++tsunamiTones;
+            }
         }
         TimedApplication::instance().setRecording(false);
-        const std::vector<double> blocks = TimedApplication::instance().takeBlocks();
-        state.counters["ui_block_p99_ms"] = percentile(blocks, 0.99);
-        state.counters["ui_block_max_ms"] = percentile(blocks, 1.0);
+        const TimedApplication::Blocks blocks = TimedApplication::instance().takeBlocks();
+        state.counters["ui_block_p99_ms"] = percentile(blocks.wallMs, 0.99);
+        state.counters["ui_block_max_ms"] = percentile(blocks.wallMs, 1.0);
+        state.counters["ui_block_unqueued_p99_ms"] = percentile(blocks.unqueuedMs, 0.99);
+        state.counters["ui_block_unqueued_max_ms"] = percentile(blocks.unqueuedMs, 1.0);
         state.counters["p50_ms"] = percentile(warm, 0.50);
         state.counters["p95_ms"] = percentile(warm, 0.95);
         state.counters["p99_ms"] = percentile(warm, 0.99);
         state.counters["max_ms"] = percentile(warm, 1.0);
         state.counters["cold_ms"] = *cold;
         state.counters["warm_alerts"] = double(warm.size());
+        state.counters["tsunami_tones"] = double(tsunamiTones);
     }
 }
 BENCHMARK(BM_AlertPath)

@@ -11,6 +11,7 @@
 #include "state/audio_service_provider.h"
 #include "state/plugin_providers.h"
 #include "state/sources/cloud_providers.h"
+#include "state/sources/dmdata_controller.h"
 #include "support/fakes/no_dmdata.h"
 #include "support/samples/test_sounds.h"
 #include "support/scope_clock.h"
@@ -23,7 +24,8 @@ constexpr int kReadyWaitMs = 30'000;
 
 }  // namespace
 
-BenchHome::BenchHome(Clock& clock, AccountFactory account, OutputFactory output)
+BenchHome::BenchHome(Clock& clock, AccountFactory account, OutputFactory output,
+                     DmdataGateway::Factory dmdata, const SetUp& setUp)
     : window(clock, channels) {
     const QDir root(dir.path());
     if (!testing::writeShippedSounds(root.filePath(QStringLiteral("shipped")))) {
@@ -32,7 +34,13 @@ BenchHome::BenchHome(Clock& clock, AccountFactory account, OutputFactory output)
     testing::useClock(scope, clock);
     scope.overrideWith(cloudAccountProvider,
                        [account = std::move(account)](ProviderScope&) { return account(); });
-    testing::useNoDmdata(scope);
+    if (dmdata) {
+        scope.overrideWith(dmdataControllerProvider, [dmdata = std::move(dmdata)](ProviderScope&) {
+            return std::make_unique<DmdataController>(dmdata);
+        });
+    } else {
+        testing::useNoDmdata(scope);
+    }
     scope.overrideWith(pluginRuntimeProvider, [this](ProviderScope&) {
         return std::make_unique<Instance<PluginRuntime>>(
             std::make_shared<testing::RecordingPluginRuntime>(home.log));
@@ -47,6 +55,9 @@ BenchHome::BenchHome(Clock& clock, AccountFactory account, OutputFactory output)
         });
     Settings settings;
     settings.setupDone = true;
+    if (setUp) {
+        setUp(settings);
+    }
     auto saved = SettingsService(dir.path(), store).save(settings);
     if (!QTest::qWaitFor([&saved] { return saved.isReady(); }, kSaveWaitMs)) {
         std::abort();

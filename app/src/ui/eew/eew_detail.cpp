@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "theme/app_theme.h"
+#include "theme/banded_fill.h"
 #include "ui/eew/eew_style.h"
 #include "ui/text_layout/wrapped_text.h"
 #include "ui/widgets/view_theme.h"
@@ -148,12 +149,7 @@ double EewDetailBody::bigBlock(double top, double width, QPainter* painter) cons
 
     if (painter != nullptr) {
         const IntensityLook& look = m_content.intensity;
-        const QRectF box(0, top, width, height);
-        painter->save();
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(look.fill);
-        painter->drawRoundedRect(box, eew_style::kBoxRadius, eew_style::kBoxRadius);
-        painter->restore();
+        fillRoundedBox(*painter, QRectF(0, top, width, height), eew_style::kBoxRadius, look.fill);
         double y = top + (height - leftHeight) / 2;
         if (hasQualifier) {
             y += drawWrapped(painter, m_content.qualifier, qualifierFont, look.ink,
@@ -213,12 +209,7 @@ double EewDetailBody::footer(double top, double width, QPainter* painter) const 
     if (painter != nullptr) {
         QColor fill = theme->colors.surfaceContainerHigh;
         fill.setAlphaF(kFooterOpacity);
-        painter->save();
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(fill);
-        painter->drawRoundedRect(QRectF(0, top, width, height), eew_style::kBoxRadius,
-                                 eew_style::kBoxRadius);
-        painter->restore();
+        fillRoundedBox(*painter, QRectF(0, top, width, height), eew_style::kBoxRadius, fill);
         drawWrapped(painter, m_content.adviceTitle, titleFont, Qt::white,
                     QRectF(kBlockPad, top + kBlockPad, inner, 0));
         drawWrapped(painter, m_content.adviceBody, bodyFont, theme->colors.onSurfaceVariant,
