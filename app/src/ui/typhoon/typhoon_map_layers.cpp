@@ -49,13 +49,7 @@ std::shared_ptr<MapLayer> windAreas(const TyphoonPoint& point) {
     if (areas.isEmpty()) {
         return nullptr;
     }
-    return std::make_shared<PolygonLayer>(std::move(areas), MapLayerCaching::Live);
-}
-
-PolylineLayerOptions liveLines() {
-    PolylineLayerOptions options;
-    options.caching = MapLayerCaching::Live;
-    return options;
+    return std::make_shared<PolygonLayer>(std::move(areas));
 }
 
 void addTrack(MapLayerList& layers, const QList<TyphoonPoint>& points) {
@@ -77,8 +71,8 @@ void addTrack(MapLayerList& layers, const QList<TyphoonPoint>& points) {
         segment.strokeWidth = kSegmentWidth;
         segments.append(std::move(segment));
     }
-    layers.append(std::make_shared<PolylineLayer>(QList{underlay}, liveLines()));
-    layers.append(std::make_shared<PolylineLayer>(std::move(segments), liveLines()));
+    layers.append(std::make_shared<PolylineLayer>(QList{underlay}));
+    layers.append(std::make_shared<PolylineLayer>(std::move(segments)));
 }
 
 }  // namespace
@@ -208,6 +202,9 @@ MapLayerList build(const TyphoonViewState& state, const QString& nameText,
         return {};
     }
     const Typhoon& typhoon = *state.typhoon;
+    // Everything under the markers is drawn into the map's tiles on workers: a pan or a zoom
+    // copies tiles instead of projecting and stroking the whole track on the UI loop each frame,
+    // and after a point step the old tiles stand in until the new ones are made.
     MapLayerList layers;
     if (state.showWindRadii) {
         if (auto areas = windAreas(*current)) {
@@ -218,13 +215,14 @@ MapLayerList build(const TyphoonViewState& state, const QString& nameText,
     const ForecastDrawing forecasts =
         state.showForecasts ? forecastDrawing(*current, state.hiddenAgencies) : ForecastDrawing{};
     if (!forecasts.lines.isEmpty()) {
-        layers.append(std::make_shared<PolylineLayer>(forecasts.lines, liveLines()));
+        layers.append(std::make_shared<PolylineLayer>(forecasts.lines));
     }
     if (state.showPoints) {
-        layers.append(std::make_shared<CircleLayer>(trackDots(typhoon.points)));
+        layers.append(
+            std::make_shared<CircleLayer>(trackDots(typhoon.points), MapLayerCaching::Cached));
     }
     if (!forecasts.dots.isEmpty()) {
-        layers.append(std::make_shared<CircleLayer>(forecasts.dots));
+        layers.append(std::make_shared<CircleLayer>(forecasts.dots, MapLayerCaching::Cached));
     }
     QList<MapMarker> markers;
     if (state.showLandfalls) {
