@@ -183,6 +183,14 @@ void paintFrame(MapRenderer& renderer, QImage& target, const MapCamera& camera, 
     renderer.paint(painter, camera, MapRenderer::Mode::Async, settled);
 }
 
+// Frames, as the tiles made on workers come in, until one shows every tile exact.
+void paintUntilWhole(MapRenderer& renderer, QImage& target, const MapCamera& camera) {
+    while (!isWhole(renderer.lastFrame())) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        paintFrame(renderer, target, camera, true);
+    }
+}
+
 void report(benchmark::State& state, const Timings& timings) {
     state.counters["p50_ms"] = percentile(timings.wallMs, 0.5);
     state.counters["p95_ms"] = percentile(timings.wallMs, 0.95);
@@ -303,16 +311,24 @@ void BM_TyphoonPointStep(benchmark::State& state) {
     MapRenderer renderer(map.scene);
     QImage target = frameTarget();
     paintFrame(renderer, target, kStart, true);
+    paintUntilWhole(renderer, target, kStart);
     Timings steps;
+    int uncovered = 0;
     for (auto _ : state) {
         const Stopwatch watch;
         map.view.pointIndex = map.view.pointIndex > 0 ? map.view.pointIndex - 1 : kTrackPoints - 1;
         map.rebuild();
         paintFrame(renderer, target, kStart, true);
         steps.add(watch);
-        QCoreApplication::processEvents();
+        // The new drawing's tiles are made on workers: until then the old ones stand in, each
+        // at the place of one that is missing.
+        const MapFrameStats& shown = renderer.lastFrame();
+        uncovered += std::max(0, shown.missingTiles - shown.scaledTiles);
+        // A person steps far slower than the workers draw: the map is whole before the next.
+        paintUntilWhole(renderer, target, kStart);
     }
     report(state, steps);
+    state.counters["uncovered_tiles"] = uncovered;
 }
 BENCHMARK(BM_TyphoonPointStep)->Iterations(100)->Unit(benchmark::kMillisecond);
 

@@ -59,17 +59,23 @@ void addTrack(MapLayerList& layers, const QList<TyphoonPoint>& points) {
     MapPolyline underlay;
     underlay.color = withOpacity(Qt::white, 0.85);
     underlay.strokeWidth = kUnderlayWidth;
+    // A segment takes the colour of the point it leads to; segments of one colour in a row are
+    // one line, so a track is stroked as a few lines instead of one per point.
     QList<MapPolyline> segments;
     for (qsizetype i = 0; i < points.size(); ++i) {
         underlay.points.append(points[i].position);
         if (i == 0) {
             continue;
         }
-        MapPolyline segment;
-        segment.points = {points[i - 1].position, points[i].position};
-        segment.color = typhoon_style::typhoonGradeColor(points[i].grade);
-        segment.strokeWidth = kSegmentWidth;
-        segments.append(std::move(segment));
+        const QColor color = typhoon_style::typhoonGradeColor(points[i].grade);
+        if (segments.isEmpty() || segments.back().color != color) {
+            MapPolyline segment;
+            segment.points = {points[i - 1].position};
+            segment.color = color;
+            segment.strokeWidth = kSegmentWidth;
+            segments.append(std::move(segment));
+        }
+        segments.back().points.append(points[i].position);
     }
     layers.append(std::make_shared<PolylineLayer>(QList{underlay}));
     layers.append(std::make_shared<PolylineLayer>(std::move(segments)));
