@@ -391,9 +391,9 @@ struct PlayingOverlay {
     TyphoonWeatherLayers layers;
 };
 
-// Playback of 24 radar frames: each step builds the overlay of the next frame (the one after it
-// starting to load unseen) and draws a frame; between steps the next frame's tiles come in, as
-// the 700 ms of a step allow.
+// Playback of 24 radar frames: each step builds the overlay of the next frame and draws a frame,
+// the frame after it starting to load unseen on the loop's next turn; between steps the next
+// frame's tiles come in, as the 700 ms of a step allow.
 void BM_TyphoonPlayingTileOverlay(benchmark::State& state) {
     application();
     PlayingOverlay overlay;
@@ -405,6 +405,7 @@ void BM_TyphoonPlayingTileOverlay(benchmark::State& state) {
     overlay.settle(1);
     paintFrame(renderer, target, kStart, true);
     Timings steps;
+    Timings turns;
     int shown = 0;
     for (auto _ : state) {
         shown = (shown + 1) % kRadarFrames;
@@ -412,9 +413,15 @@ void BM_TyphoonPlayingTileOverlay(benchmark::State& state) {
         overlay.show(shown);
         paintFrame(renderer, target, kStart, true);
         steps.add(watch);
+        // The loop's next turn, which starts the frame after it loading unseen.
+        const Stopwatch turn;
+        QCoreApplication::processEvents();
+        turns.add(turn);
         overlay.settle((shown + 1) % kRadarFrames);
     }
     report(state, steps);
+    state.counters["turn_p95_ms"] = percentile(turns.wallMs, 0.95);
+    state.counters["turn_cpu_p95_ms"] = percentile(turns.cpuMs, 0.95);
     state.counters["tile_requests"] = double(overlay.tiles.requests().size());
 }
 BENCHMARK(BM_TyphoonPlayingTileOverlay)->Iterations(48)->Unit(benchmark::kMillisecond);
