@@ -208,9 +208,10 @@ MapLayerList build(const TyphoonViewState& state, const QString& nameText,
         return {};
     }
     const Typhoon& typhoon = *state.typhoon;
-    // Everything under the markers is drawn into the map's tiles on workers: a pan or a zoom
-    // copies tiles instead of projecting and stroking the whole track on the UI loop each frame,
-    // and after a point step the old tiles stand in until the new ones are made.
+    // Areas and lines are drawn into the map's tiles on workers: a pan or a zoom copies tiles
+    // instead of projecting and stroking the whole track on the UI loop each frame, and after a
+    // point step the old tiles stand in until the new ones are made. Dots stay live: they are
+    // copies of sprites made for the view's pixel ratio, which a tile's painter does not have.
     MapLayerList layers;
     if (state.showWindRadii) {
         if (auto areas = windAreas(*current)) {
@@ -224,11 +225,10 @@ MapLayerList build(const TyphoonViewState& state, const QString& nameText,
         layers.append(std::make_shared<PolylineLayer>(forecasts.lines));
     }
     if (state.showPoints) {
-        layers.append(
-            std::make_shared<CircleLayer>(trackDots(typhoon.points), MapLayerCaching::Cached));
+        layers.append(std::make_shared<CircleLayer>(trackDots(typhoon.points)));
     }
     if (!forecasts.dots.isEmpty()) {
-        layers.append(std::make_shared<CircleLayer>(forecasts.dots, MapLayerCaching::Cached));
+        layers.append(std::make_shared<CircleLayer>(forecasts.dots));
     }
     QList<MapMarker> markers;
     if (state.showLandfalls) {
