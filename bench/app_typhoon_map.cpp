@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -146,20 +147,56 @@ double percentile(std::vector<double> values, double share) {
     return values[static_cast<size_t>(share * static_cast<double>(values.size() - 1))];
 }
 
-double timedFrame(MapRenderer& renderer, QImage& target, const MapCamera& camera, bool settled) {
-    const auto start = std::chrono::steady_clock::now();
-    {
-        QPainter painter(&target);
-        renderer.paint(painter, camera, MapRenderer::Mode::Async, settled);
-    }
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-void report(benchmark::State& state, const std::vector<double>& frameMs) {
-    state.counters["p50_ms"] = percentile(frameMs, 0.5);
-    state.counters["p95_ms"] = percentile(frameMs, 0.95);
-    state.counters["max_ms"] = *std::max_element(frameMs.begin(), frameMs.end());
+// Wall time and the UI thread's CPU time since it was made: on a loaded machine the wall time
+// counts waiting for a core too, the CPU time only the UI loop's own work.
+class Stopwatch {
+public:
+    double wallMs() const {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_wall)
+            .count();
+    }
+    double cpuMs() const { return threadCpuMs() - m_cpu; }
+
+private:
+    std::chrono::steady_clock::time_point m_wall = std::chrono::steady_clock::now();
+    double m_cpu = threadCpuMs();
+};
+
+struct Timings {
+    std::vector<double> wallMs;
+    std::vector<double> cpuMs;
+
+    void add(const Stopwatch& watch) {
+        wallMs.push_back(watch.wallMs());
+        cpuMs.push_back(watch.cpuMs());
+    }
+};
+
+void paintFrame(MapRenderer& renderer, QImage& target, const MapCamera& camera, bool settled) {
+    QPainter painter(&target);
+    renderer.paint(painter, camera, MapRenderer::Mode::Async, settled);
+}
+
+// Frames, as the tiles made on workers come in, until one shows every tile exact.
+void paintUntilWhole(MapRenderer& renderer, QImage& target, const MapCamera& camera) {
+    while (!isWhole(renderer.lastFrame())) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        paintFrame(renderer, target, camera, true);
+    }
+}
+
+void report(benchmark::State& state, const Timings& timings) {
+    state.counters["p50_ms"] = percentile(timings.wallMs, 0.5);
+    state.counters["p95_ms"] = percentile(timings.wallMs, 0.95);
+    state.counters["max_ms"] = *std::max_element(timings.wallMs.begin(), timings.wallMs.end());
+    state.counters["cpu_p50_ms"] = percentile(timings.cpuMs, 0.5);
+    state.counters["cpu_p95_ms"] = percentile(timings.cpuMs, 0.95);
 }
 
 const MapCamera kStart({25, 140}, 4.6, QSizeF(kViewSize));
@@ -216,16 +253,18 @@ void BM_TyphoonSteadyFrame(benchmark::State& state) {
     map.warm(kStart);
     MapRenderer renderer(map.scene);
     QImage target = frameTarget();
-    timedFrame(renderer, target, kStart, true);
-    std::vector<double> frameMs;
+    paintFrame(renderer, target, kStart, true);
+    Timings frames;
     int frame = 0;
     for (auto _ : state) {
         const QPointF centre = kStart.project(kStart.center()) + QPointF(++frame % 40, 0);
         const MapCamera camera = kStart.withCenterZoom(kStart.unproject(centre), kStart.zoom());
         map.moveTo(camera);
-        frameMs.push_back(timedFrame(renderer, target, camera, true));
+        const Stopwatch watch;
+        paintFrame(renderer, target, camera, true);
+        frames.add(watch);
     }
-    report(state, frameMs);
+    report(state, frames);
 }
 BENCHMARK(BM_TyphoonSteadyFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
 
@@ -233,7 +272,7 @@ BENCHMARK(BM_TyphoonSteadyFrame)->Iterations(300)->Unit(benchmark::kMillisecond)
 // settled frames.
 void BM_TyphoonPanAndZoom(benchmark::State& state) {
     application();
-    std::vector<double> frameMs;
+    Timings frames;
     for (auto _ : state) {
         TyphoonMap map;
         map.warm(kStart);
@@ -242,7 +281,9 @@ void BM_TyphoonPanAndZoom(benchmark::State& state) {
         MapCamera camera = kStart;
         const auto frame = [&](bool settled) {
             map.moveTo(camera);
-            frameMs.push_back(timedFrame(renderer, target, camera, settled));
+            const Stopwatch watch;
+            paintFrame(renderer, target, camera, settled);
+            frames.add(watch);
         };
         for (int i = 0; i < 60; ++i) {
             camera = camera.withCenterZoom(
@@ -258,7 +299,7 @@ void BM_TyphoonPanAndZoom(benchmark::State& state) {
             frame(true);
         }
     }
-    report(state, frameMs);
+    report(state, frames);
 }
 BENCHMARK(BM_TyphoonPanAndZoom)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -269,19 +310,25 @@ void BM_TyphoonPointStep(benchmark::State& state) {
     map.warm(kStart);
     MapRenderer renderer(map.scene);
     QImage target = frameTarget();
-    timedFrame(renderer, target, kStart, true);
-    std::vector<double> stepMs;
+    paintFrame(renderer, target, kStart, true);
+    paintUntilWhole(renderer, target, kStart);
+    Timings steps;
+    int uncovered = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const Stopwatch watch;
         map.view.pointIndex = map.view.pointIndex > 0 ? map.view.pointIndex - 1 : kTrackPoints - 1;
         map.rebuild();
-        timedFrame(renderer, target, kStart, true);
-        stepMs.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-        QCoreApplication::processEvents();
+        paintFrame(renderer, target, kStart, true);
+        steps.add(watch);
+        // The new drawing's tiles are made on workers: until then the old ones stand in, each
+        // at the place of one that is missing.
+        const MapFrameStats& shown = renderer.lastFrame();
+        uncovered += std::max(0, shown.missingTiles - shown.scaledTiles);
+        // A person steps far slower than the workers draw: the map is whole before the next.
+        paintUntilWhole(renderer, target, kStart);
     }
-    report(state, stepMs);
+    report(state, steps);
+    state.counters["uncovered_tiles"] = uncovered;
 }
 BENCHMARK(BM_TyphoonPointStep)->Iterations(100)->Unit(benchmark::kMillisecond);
 
@@ -344,9 +391,9 @@ struct PlayingOverlay {
     TyphoonWeatherLayers layers;
 };
 
-// Playback of 24 radar frames: each step builds the overlay of the next frame (the one after it
-// starting to load unseen) and draws a frame; between steps the next frame's tiles come in, as
-// the 700 ms of a step allow.
+// Playback of 24 radar frames: each step builds the overlay of the next frame and draws a frame,
+// the frame after it starting to load unseen on the loop's next turn; between steps the next
+// frame's tiles come in, as the 700 ms of a step allow.
 void BM_TyphoonPlayingTileOverlay(benchmark::State& state) {
     application();
     PlayingOverlay overlay;
@@ -356,20 +403,25 @@ void BM_TyphoonPlayingTileOverlay(benchmark::State& state) {
     overlay.show(0);
     overlay.settle(0);
     overlay.settle(1);
-    timedFrame(renderer, target, kStart, true);
-    std::vector<double> stepMs;
+    paintFrame(renderer, target, kStart, true);
+    Timings steps;
+    Timings turns;
     int shown = 0;
     for (auto _ : state) {
         shown = (shown + 1) % kRadarFrames;
-        const auto start = std::chrono::steady_clock::now();
+        const Stopwatch watch;
         overlay.show(shown);
-        timedFrame(renderer, target, kStart, true);
-        stepMs.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
+        paintFrame(renderer, target, kStart, true);
+        steps.add(watch);
+        // The loop's next turn, which starts the frame after it loading unseen.
+        const Stopwatch turn;
+        QCoreApplication::processEvents();
+        turns.add(turn);
         overlay.settle((shown + 1) % kRadarFrames);
     }
-    report(state, stepMs);
+    report(state, steps);
+    state.counters["turn_p95_ms"] = percentile(turns.wallMs, 0.95);
+    state.counters["turn_cpu_p95_ms"] = percentile(turns.cpuMs, 0.95);
     state.counters["tile_requests"] = double(overlay.tiles.requests().size());
 }
 BENCHMARK(BM_TyphoonPlayingTileOverlay)->Iterations(48)->Unit(benchmark::kMillisecond);

@@ -1,12 +1,16 @@
 #include "gallery_render.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "gallery_registry.h"
 #include "l10n/app_localizations_delegate.h"
+#include "map/kit/widget/map_widget.h"
 #include "theme/app_theme.h"
 #include "ui/widgets/view_theme.h"
 
@@ -25,6 +29,12 @@ QSize logicalSize(const GalleryView& view, const QWidget& widget) {
         size.setHeight(qMax(1, forWidth > 0 ? forWidth : hint.height()));
     }
     return size;
+}
+
+bool mapsWhole(const QWidget& root) {
+    const QList<MapWidget*> maps = root.findChildren<MapWidget*>();
+    return std::ranges::all_of(
+        maps, [](const MapWidget* map) { return !map->isVisible() || isWhole(map->lastFrame()); });
 }
 
 }  // namespace
@@ -59,9 +69,19 @@ QImage renderView(const GalleryView& view, const QString& languageCode, int scal
 
     QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
-    image.fill(theme.pageBackground);
-    root.render(&image);
-    return image;
+    // A map draws its cached layers from tiles that workers make after the frame asking for
+    // them: the picture is taken again until every map shows all of its tiles.
+    constexpr int kMapTilesCeilingMs = 30'000;
+    QElapsedTimer waited;
+    waited.start();
+    while (true) {
+        image.fill(theme.pageBackground);
+        root.render(&image);
+        if (mapsWhole(root) || waited.elapsed() > kMapTilesCeilingMs) {
+            return image;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
 }
 
 }  // namespace varnek::gallery

@@ -1,5 +1,6 @@
 #include "tile_standin.h"
 
+#include <QCache>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTimer>
@@ -99,19 +100,26 @@ void TileStandin::setAnswerForPrefix(const QByteArray& prefix, TileAnswer answer
 }
 
 std::optional<QByteArray> TileStandin::tileFor(const QByteArray& target) {
-    static QHash<QByteArray, QByteArray> rendered;
+    // Drawing a weather tile takes milliseconds: each picture is drawn once. The key holds all
+    // that the picture is drawn from, the frame's look and time included, so two frames never
+    // share a tile.
+    constexpr qsizetype kRenderedBytes = 64 * 1024 * 1024;
+    static QCache<QByteArray, QByteArray> rendered(kRenderedBytes);
     const std::optional<TileAddress> address = addressOf(target);
     if (!address) {
         return std::nullopt;
     }
     const QByteArray key = QByteArray::number(address->street) + QByteArray::number(address->jpeg) +
                            '/' + QByteArray::number(address->z) + '/' +
-                           QByteArray::number(address->x) + '/' + QByteArray::number(address->y);
-    auto found = rendered.find(key);
-    if (found == rendered.end()) {
-        found = rendered.insert(key, renderTile(*address));
+                           QByteArray::number(address->x) + '/' + QByteArray::number(address->y) +
+                           '/' + QByteArray::number(int(address->look)) + '/' +
+                           QByteArray::number(address->frameMinutes);
+    if (const QByteArray* found = rendered.object(key)) {
+        return *found;
     }
-    return *found;
+    QByteArray tile = renderTile(*address);
+    rendered.insert(key, new QByteArray(tile), tile.size());
+    return tile;
 }
 
 void TileStandin::release() {

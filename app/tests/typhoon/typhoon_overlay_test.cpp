@@ -370,8 +370,9 @@ TEST_F(TyphoonOverlayTest, AProductChangeKeepsItsFramesDrawnASourceChangeHidesTh
                                         FakeCatalogFeed::resource(imageFrame(now))};
     sheet().onKind(WxKind::satellite);
     ASSERT_TRUE(testing::eventually([&] { return settled(); }));
-    const QStringList infraredShown{drawnIds[0], drawnIds[2]};  // the next (wrapped), the latest
-    EXPECT_EQ(tilesDrawn(), infraredShown);
+    // The next (wrapped) frame joins the latest on the loop's turn after the map is drawn.
+    const QStringList infraredShown{drawnIds[0], drawnIds[2]};
+    EXPECT_TRUE(testing::eventuallyEquals([&] { return tilesDrawn(); }, infraredShown));
 
     // Enhanced is asked, then visible: the enhanced reply comes last and is dropped.
     sheet().onProduct(HimawariProduct::enhanced);
@@ -381,7 +382,7 @@ TEST_F(TyphoonOverlayTest, AProductChangeKeepsItsFramesDrawnASourceChangeHidesTh
     clock.advance(100);
     ASSERT_TRUE(testing::eventually([&] { return settled(); }));
     const QStringList visibleShown{drawnIds[3], drawnIds[5]};
-    EXPECT_EQ(tilesDrawn(), visibleShown);
+    EXPECT_TRUE(testing::eventuallyEquals([&] { return tilesDrawn(); }, visibleShown));
     clock.advance(400);
     QCoreApplication::processEvents();
     EXPECT_EQ(tilesDrawn(), visibleShown);
@@ -427,7 +428,7 @@ TEST_F(TyphoonOverlayTest, APausedSourceHidesTheLayersButNotThePanelAndOldFrames
     sheet().onKind(WxKind::radar);
     ASSERT_TRUE(testing::eventually([&] { return settled(); }));
     EXPECT_FALSE(shownTo("typhoonNoteStale"));
-    EXPECT_EQ(tilesDrawn().size(), 2);
+    EXPECT_TRUE(testing::eventuallyEquals([&] { return tilesDrawn().size(); }, 2));
 
     setPolicy({u"typhoonTracks"_s, u"weather-rainviewer"_s});
     EXPECT_TRUE(tilesDrawn().isEmpty());

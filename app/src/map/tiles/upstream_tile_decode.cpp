@@ -12,7 +12,14 @@
 namespace varnek::upstream_tile_decode {
 
 std::optional<QImage> decodeBytes(const QByteArray& bytes) {
-    return bounded_image::decode(bytes, kMaxTileSide);
+    std::optional<QImage> image = bounded_image::decode(bytes, kMaxTileSide);
+    // Drawn scaled and with an opacity on every frame, a tile in any other format takes the
+    // painter's per-pixel conversion path each time: converted once here, on the worker.
+    if (image) {
+        image->convertTo(image->hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                  : QImage::Format_RGB32);
+    }
+    return image;
 }
 
 QCoro::Task<std::optional<QImage>> decode(TileClient& client, QString sourceId,

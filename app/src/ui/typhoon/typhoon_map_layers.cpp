@@ -49,13 +49,7 @@ std::shared_ptr<MapLayer> windAreas(const TyphoonPoint& point) {
     if (areas.isEmpty()) {
         return nullptr;
     }
-    return std::make_shared<PolygonLayer>(std::move(areas), MapLayerCaching::Live);
-}
-
-PolylineLayerOptions liveLines() {
-    PolylineLayerOptions options;
-    options.caching = MapLayerCaching::Live;
-    return options;
+    return std::make_shared<PolygonLayer>(std::move(areas));
 }
 
 void addTrack(MapLayerList& layers, const QList<TyphoonPoint>& points) {
@@ -65,20 +59,26 @@ void addTrack(MapLayerList& layers, const QList<TyphoonPoint>& points) {
     MapPolyline underlay;
     underlay.color = withOpacity(Qt::white, 0.85);
     underlay.strokeWidth = kUnderlayWidth;
+    // A segment takes the colour of the point it leads to; segments of one colour in a row are
+    // one line, so a track is stroked as a few lines instead of one per point.
     QList<MapPolyline> segments;
     for (qsizetype i = 0; i < points.size(); ++i) {
         underlay.points.append(points[i].position);
         if (i == 0) {
             continue;
         }
-        MapPolyline segment;
-        segment.points = {points[i - 1].position, points[i].position};
-        segment.color = typhoon_style::typhoonGradeColor(points[i].grade);
-        segment.strokeWidth = kSegmentWidth;
-        segments.append(std::move(segment));
+        const QColor color = typhoon_style::typhoonGradeColor(points[i].grade);
+        if (segments.isEmpty() || segments.back().color != color) {
+            MapPolyline segment;
+            segment.points = {points[i - 1].position};
+            segment.color = color;
+            segment.strokeWidth = kSegmentWidth;
+            segments.append(std::move(segment));
+        }
+        segments.back().points.append(points[i].position);
     }
-    layers.append(std::make_shared<PolylineLayer>(QList{underlay}, liveLines()));
-    layers.append(std::make_shared<PolylineLayer>(std::move(segments), liveLines()));
+    layers.append(std::make_shared<PolylineLayer>(QList{underlay}));
+    layers.append(std::make_shared<PolylineLayer>(std::move(segments)));
 }
 
 }  // namespace
@@ -208,6 +208,10 @@ MapLayerList build(const TyphoonViewState& state, const QString& nameText,
         return {};
     }
     const Typhoon& typhoon = *state.typhoon;
+    // Areas and lines are drawn into the map's tiles on workers: a pan or a zoom copies tiles
+    // instead of projecting and stroking the whole track on the UI loop each frame, and after a
+    // point step the old tiles stand in until the new ones are made. Dots stay live: they are
+    // copies of sprites made for the view's pixel ratio, which a tile's painter does not have.
     MapLayerList layers;
     if (state.showWindRadii) {
         if (auto areas = windAreas(*current)) {
@@ -218,7 +222,7 @@ MapLayerList build(const TyphoonViewState& state, const QString& nameText,
     const ForecastDrawing forecasts =
         state.showForecasts ? forecastDrawing(*current, state.hiddenAgencies) : ForecastDrawing{};
     if (!forecasts.lines.isEmpty()) {
-        layers.append(std::make_shared<PolylineLayer>(forecasts.lines, liveLines()));
+        layers.append(std::make_shared<PolylineLayer>(forecasts.lines));
     }
     if (state.showPoints) {
         layers.append(std::make_shared<CircleLayer>(trackDots(typhoon.points)));

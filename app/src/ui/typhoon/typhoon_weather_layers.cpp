@@ -1,11 +1,22 @@
 #include "ui/typhoon/typhoon_weather_layers.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <utility>
+
 #include "map/kit/layers/image_overlay.h"
 #include "map/kit/render/map_log.h"
 #include "map/layers/basemap/upstream_weather_tiles.h"
 #include "map/tiles/tile_response_rules.h"
 
 namespace varnek {
+namespace {
+
+// Posted at low priority, it comes after the map's pending repaint.
+const QEvent::Type kUnseenTilesEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+}  // namespace
 
 TyphoonWeatherLayers::TyphoonWeatherLayers(std::function<TileClient&()> tileClient, MapScene& scene,
                                            MapController& controller, QObject* parent)
@@ -28,7 +39,7 @@ void TyphoonWeatherLayers::apply(const typhoon_weather_overlay::OverlayDrawing& 
         if (!m_tiles) {
             m_tiles = std::make_unique<UpstreamWeatherTiles>(m_tileClient(), m_scene, m_controller);
         }
-        m_tiles->setFrames(drawing.tiles);
+        showTiles(drawing.tiles);
         m_tilesShown = !drawing.tiles.isEmpty();
     }
     if (!drawing.images) {
@@ -49,6 +60,32 @@ void TyphoonWeatherLayers::apply(const typhoon_weather_overlay::OverlayDrawing& 
         images.append(image);
     }
     m_images->show(std::move(images), drawing.opacity);
+}
+
+void TyphoonWeatherLayers::showTiles(const QList<WeatherFrameTiles>& frames) {
+    QList<WeatherFrameTiles> seen;
+    for (const WeatherFrameTiles& frame : frames) {
+        if (frame.opacity > 0.0 || m_tiles->layerOf(frame.sourceId) != nullptr) {
+            seen.append(frame);
+        }
+    }
+    m_tiles->setFrames(seen);
+    const bool wasPending = m_laterTiles.has_value();
+    m_laterTiles = seen.size() == frames.size() ? std::nullopt : std::optional(frames);
+    if (m_laterTiles && !wasPending) {
+        QCoreApplication::postEvent(this, new QEvent(kUnseenTilesEvent), Qt::LowEventPriority);
+    }
+}
+
+void TyphoonWeatherLayers::customEvent(QEvent* event) {
+    if (event->type() != kUnseenTilesEvent) {
+        QObject::customEvent(event);
+        return;
+    }
+    if (std::optional<QList<WeatherFrameTiles>> frames =
+            std::exchange(m_laterTiles, std::nullopt)) {
+        m_tiles->setFrames(*frames);
+    }
 }
 
 }  // namespace varnek
