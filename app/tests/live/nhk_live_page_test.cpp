@@ -18,6 +18,7 @@
 #include "support/media_clip.h"
 #include "support/scope_clock.h"
 #include "support/servers/local_http_server.h"
+#include "support/servers/null_sink_server.h"
 #include "support/virtual_clock.h"
 #include "ui/live/nhk_live_layers.h"
 #include "ui/live/nhk_live_page.h"
@@ -81,6 +82,9 @@ private:
 
 class NhkLivePageTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { s_sink = std::make_unique<testing::NullSinkServer>(); }
+    static void TearDownTestSuite() { s_sink.reset(); }
+
     NhkLivePageTest() {
         testing::useClock(scope, clock);
         scope.overrideWith(cloudAccountProvider,
@@ -132,6 +136,8 @@ protected:
     ProviderScope scope;
     QStringList wakeLockCalls;
     std::unique_ptr<NhkLivePage> page;
+    // Where the sound of every page goes.
+    static inline std::unique_ptr<testing::NullSinkServer> s_sink;
 };
 
 TEST_F(NhkLivePageTest, TheFeedPlaysThroughTheRelayAndClosingEndsStreamAndWakeLock) {

@@ -8,6 +8,7 @@
 #include "support/eventually.h"
 #include "support/media_clip.h"
 #include "support/servers/local_http_server.h"
+#include "support/servers/null_sink_server.h"
 
 namespace varnek {
 namespace {
@@ -31,6 +32,9 @@ struct WatchedPlayer {
 
 class MediaPlayerTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { s_sink = std::make_unique<testing::NullSinkServer>(); }
+    static void TearDownTestSuite() { s_sink.reset(); }
+
     MediaPlayerTest() {
         server.setHandler([this](const testing::HttpRequest&) {
             return testing::HttpResponse{.status = 200, .body = served, .headers = {}};
@@ -41,6 +45,8 @@ protected:
 
     testing::LocalHttpServer server;
     QByteArray served = testing::mediaClip();
+    // Where the sound of every player goes.
+    static inline std::unique_ptr<testing::NullSinkServer> s_sink;
 };
 
 TEST_F(MediaPlayerTest, PlaysARealStreamPaintsItsFramesAndReportsItsEnd) {
