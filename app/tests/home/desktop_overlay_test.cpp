@@ -253,6 +253,8 @@ TEST_F(DesktopOverlayTest, MenuEntriesCallBackIntoTheHomeScreen) {
     EXPECT_EQ(home->shownPage(), desktop_pages::kLiveVideo);
     EXPECT_EQ(home->mainArea().current()->objectName(), QStringLiteral("nhkLivePage"));
     home->selectPanel(desktop_pages::kMenu);
+    EXPECT_EQ(home->mainArea().findChild<QWidget*>(QStringLiteral("nhkLivePage")), nullptr)
+        << "the live page stays after it is left";
     press(menu, "back");
     EXPECT_EQ(home->shownPage(), desktop_pages::kMap);
 }

@@ -3,10 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMediaDevices>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -19,63 +16,14 @@
 #include "services/eas/eas_signal.h"
 #include "support/eventually.h"
 #include "support/log_capture.h"
+#include "support/servers/null_sink_server.h"
 
 namespace varnek {
 namespace {
 
-// A PulseAudio server of its own with a null sink, so the real output path
-// runs without speakers and without touching the user's sound server.
-class NullSinkServer {
-public:
-    NullSinkServer() {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-        if (program.isEmpty() || !m_dir.isValid()) {
-            return;
-        }
-        const QString socket = m_dir.filePath(QStringLiteral("native"));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), m_dir.path());
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.path());
-        m_server.setProcessEnvironment(environment);
-        m_server.setStandardOutputFile(m_dir.filePath(QStringLiteral("server.log")));
-        m_server.setStandardErrorFile(m_dir.filePath(QStringLiteral("server.log")),
-                                      QIODevice::Append);
-        m_server.start(
-            program,
-            {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
-             QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disable-shm=yes"),
-             QStringLiteral("--load=module-null-sink sink_name=varnek_null"),
-             QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") +
-                 socket});
-        if (!m_server.waitForStarted(5'000) ||
-            !QTest::qWaitFor([&socket] { return QFile::exists(socket); }, testing::kEventuallyMs)) {
-            return;
-        }
-        // Read by Qt's sound backend when it first connects.
-        qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
-    }
-
-    ~NullSinkServer() {
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            if (!m_server.waitForFinished(5'000)) {
-                m_server.kill();
-                m_server.waitForFinished(5'000);
-            }
-        }
-    }
-
-    QString folder() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_server;
-};
-
 class QtSoundOutputTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_server = new NullSinkServer; }
+    static void SetUpTestSuite() { s_server = new testing::NullSinkServer; }
     static void TearDownTestSuite() {
         delete s_server;
         s_server = nullptr;
@@ -101,10 +49,10 @@ protected:
         return path;
     }
 
-    static NullSinkServer* s_server;
+    static testing::NullSinkServer* s_server;
 };
 
-NullSinkServer* QtSoundOutputTest::s_server = nullptr;
+testing::NullSinkServer* QtSoundOutputTest::s_server = nullptr;
 
 // A signal has come once the spy holds one; the wait for it is a ceiling, not a timing.
 bool soon(QSignalSpy& spy) {

@@ -5,13 +5,14 @@
 #include <QStackedLayout>
 
 #include <limits>
+#include <utility>
 
 #include "state/sources/bulletin_providers.h"
 #include "state/sources/tsunami_alerts_provider.h"
 #include "theme/app_theme.h"
 #include "ui/events/event_panel.h"
 #include "ui/layout/desktop_pages.h"
-#include "ui/pages/nhk_live_page.h"
+#include "ui/live/nhk_live_page.h"
 #include "ui/tsunami/tsunami_panel.h"
 #include "ui/widgets/view_theme.h"
 
@@ -40,6 +41,10 @@ DesktopMainArea::DesktopMainArea(ProviderScope& scope, Pages pages, QWidget* par
 
 void DesktopMainArea::showPage(int page, const QList<EarthquakeEvent>& events) {
     m_stack->setCurrentWidget(pageWidget(page));
+    if (page != desktop_pages::kLiveVideo && m_live != nullptr) {
+        // Left: its stream, relay and wake lock end with it.
+        delete std::exchange(m_live, nullptr);
+    }
     if (page == desktop_pages::kEarthquakes) {
         m_earthquakes->setEvents(events);
     }
@@ -83,7 +88,7 @@ QWidget* DesktopMainArea::pageWidget(int page) {
             return m_tsunamiFrame;
         case desktop_pages::kLiveVideo:
             if (m_live == nullptr) {
-                m_live = add(new NhkLivePage(this));
+                m_live = add(new NhkLivePage(m_scope, makeScreenWakeLock(), this));
             }
             return m_live;
         case desktop_pages::kMenu:

@@ -17,7 +17,9 @@ class ProviderScope;
 class TsunamiPanel;
 
 // The main area of the desktop window: the page of the current index. Each page is made the
-// first time it is shown and then kept, so switching back finds it as it was left.
+// first time it is shown and then kept, so switching back finds it as it was left; only the
+// live video page is made each time it is entered and destroyed when it is left, so that no
+// stream or wake lock outlives it.
 class DesktopMainArea : public QWidget {
     Q_OBJECT
 public:

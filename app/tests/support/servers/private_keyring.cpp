@@ -16,17 +16,9 @@ namespace {
 
 // Throw-away: the keyring only ever holds what one test program writes.
 constexpr char kKeyringPassword[] = "varnek-test-keyring";
-constexpr int kStartLimitMs = 20'000;
 const QString kSecretService = QStringLiteral("org.freedesktop.secrets");
 
 PrivateKeyring* gRunning = nullptr;
-
-[[noreturn]] void fail(const QString& what, QProcess& process) {
-    process.kill();
-    process.waitForFinished(2'000);
-    throw std::runtime_error(
-        (what + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAll())).toStdString());
-}
 
 }  // namespace
 
@@ -52,18 +44,8 @@ PrivateKeyring::PrivateKeyring() {
     QFile::setPermissions(runtime,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    m_bus.setProcessChannelMode(QProcess::MergedChannels);
-    m_bus.start(QStringLiteral("dbus-daemon"),
-                {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                 QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-    if (!m_bus.waitForStarted(kStartLimitMs)) {
-        fail(QStringLiteral("dbus-daemon did not start"), m_bus);
-    }
-    if (!QTest::qWaitFor([this] { return m_bus.canReadLine(); }, kStartLimitMs)) {
-        fail(QStringLiteral("dbus-daemon named no address"), m_bus);
-    }
-    m_busAddress = m_bus.readLine().trimmed();
-    qputenv("DBUS_SESSION_BUS_ADDRESS", m_busAddress);
+    m_bus = std::make_unique<PrivateBus>();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus->address());
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), m_home.path());
@@ -75,8 +57,8 @@ PrivateKeyring::PrivateKeyring() {
     m_keyring.start(QStringLiteral("gnome-keyring-daemon"),
                     {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
                      QStringLiteral("--components=secrets")});
-    if (!m_keyring.waitForStarted(kStartLimitMs)) {
-        fail(QStringLiteral("gnome-keyring-daemon did not start"), m_keyring);
+    if (!m_keyring.waitForStarted(kDaemonStartLimitMs)) {
+        failStarting(QStringLiteral("gnome-keyring-daemon did not start"), m_keyring);
     }
     m_keyring.write(kKeyringPassword);
     m_keyring.closeWriteChannel();
@@ -87,20 +69,15 @@ PrivateKeyring::PrivateKeyring() {
                 ->isServiceRegistered(kSecretService)
                 .value();
         },
-        kStartLimitMs);
+        kDaemonStartLimitMs);
     if (!serving) {
-        fail(QStringLiteral("gnome-keyring-daemon serves no secrets"), m_keyring);
+        failStarting(QStringLiteral("gnome-keyring-daemon serves no secrets"), m_keyring);
     }
 }
 
 void PrivateKeyring::stop() {
-    for (QProcess* process : {&m_keyring, &m_bus}) {
-        process->terminate();
-        if (!process->waitForFinished(5'000)) {
-            process->kill();
-            process->waitForFinished(5'000);
-        }
-    }
+    endProcess(m_keyring);
+    m_bus->stop();
 }
 
 }  // namespace varnek::testing

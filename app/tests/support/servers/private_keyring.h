@@ -4,6 +4,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <memory>
+
+#include "support/servers/private_bus.h"
+
 namespace varnek::testing {
 
 // A D-Bus session of the test program's own with an unlocked GNOME keyring in a temporary
@@ -16,16 +20,15 @@ public:
     // Throws std::runtime_error, with what the daemons printed, when they cannot be started.
     static PrivateKeyring& instance();
 
-    const QByteArray& busAddress() const { return m_busAddress; }
+    const QByteArray& busAddress() const { return m_bus->address(); }
 
 private:
     PrivateKeyring();
     void stop();
 
     QTemporaryDir m_home;
-    QProcess m_bus;
+    std::unique_ptr<PrivateBus> m_bus;
     QProcess m_keyring;
-    QByteArray m_busAddress;
 };
 
 }  // namespace varnek::testing

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVideoSink>
+
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+namespace varnek {
+
+template <typename T>
+class Deferred;
+
+// A player of one stream over Qt Multimedia: sound to the default output, frames to its video
+// sink (a VideoView paints them). It reports whether it plays, whether it waits for data, and
+// why it failed. Failures are reports, never exceptions: a stream may break at any time.
+class MediaPlayer : public QObject {
+    Q_OBJECT
+public:
+    MediaPlayer();
+    ~MediaPlayer() override;
+
+    // Opens url and starts playing it. Completes once the stream's first data is in, or it has
+    // failed, ended or the player has been disposed; open again only after a dispose.
+    QCoro::Task<void> open(QUrl url);
+    void play();
+    void pause();
+    // 0 (silent) to 100 (full); kept across open.
+    void setVolume(int percent);
+    int volume() const { return m_volume; }
+    // Stops the stream and ends every report; an open under way completes. Acts once.
+    void dispose();
+
+    bool playing() const { return m_playing; }
+    bool buffering() const { return m_buffering; }
+    QVideoSink* videoSink() { return &m_sink; }
+
+Q_SIGNALS:
+    void playingChanged(bool playing);
+    void bufferingChanged(bool buffering);
+    // The stream cannot be played (any more). The message is the media framework's, in English;
+    // it may be empty.
+    void failed(const QString& message);
+    // The stream came to its end.
+    void ended();
+
+private:
+    void onStatus(QMediaPlayer::MediaStatus status);
+    void setPlaying(bool playing);
+    void setBuffering(bool buffering);
+    void settleOpening();
+
+    QMediaPlayer m_player;
+    QAudioOutput m_audio;
+    QVideoSink m_sink;
+    std::shared_ptr<Deferred<void>> m_opening;
+    int m_volume = 100;
+    bool m_playing = false;
+    bool m_buffering = true;
+    bool m_disposed = false;
+};
+
+}  // namespace varnek

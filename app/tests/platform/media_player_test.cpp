@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QSignalSpy>
+
+#include "platform/media/media_player.h"
+#include "platform/media/video_view.h"
+#include "support/eventually.h"
+#include "support/media_clip.h"
+#include "support/servers/local_http_server.h"
+#include "support/servers/null_sink_server.h"
+
+namespace varnek {
+namespace {
+
+using testing::eventually;
+
+// A player, its reports as they came, and a view of its frames.
+struct WatchedPlayer {
+    WatchedPlayer() {
+        QObject::connect(&player, &MediaPlayer::failed,
+                         [this](const QString& message) { failures.append(message); });
+        QObject::connect(&player, &MediaPlayer::ended, [this] { ++ends; });
+        view.resize(800, 600);
+    }
+
+    MediaPlayer player;
+    VideoView view{player.videoSink()};
+    QStringList failures;
+    int ends = 0;
+};
+
+class MediaPlayerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_sink = std::make_unique<testing::NullSinkServer>(); }
+    static void TearDownTestSuite() { s_sink.reset(); }
+
+    MediaPlayerTest() {
+        server.setHandler([this](const testing::HttpRequest&) {
+            return testing::HttpResponse{.status = 200, .body = served, .headers = {}};
+        });
+    }
+
+    QUrl clipUrl() const { return server.baseUrl().resolved(QUrl(QStringLiteral("/clip.ts"))); }
+
+    testing::LocalHttpServer server;
+    QByteArray served = testing::mediaClip();
+    // Where the sound of every player goes.
+    static inline std::unique_ptr<testing::NullSinkServer> s_sink;
+};
+
+TEST_F(MediaPlayerTest, PlaysARealStreamPaintsItsFramesAndReportsItsEnd) {
+    ASSERT_FALSE(served.isEmpty());
+    WatchedPlayer watched;
+    EXPECT_TRUE(watched.player.buffering());
+    auto opening = watched.player.open(clipUrl());
+    ASSERT_TRUE(eventually([&] { return opening.isReady(); }));
+    // 800x600 around a 16:9 picture: black bands above and below, the picture between them.
+    // Looked at while frames come: the clip is short.
+    const auto pictureShown = [&] {
+        if (watched.view.frameSize() !=
+            QSize(testing::kMediaClipWidth, testing::kMediaClipHeight)) {
+            return false;
+        }
+        const QImage shown = watched.view.grab().toImage();
+        if (shown.pixelColor(400, 10) != QColor(Qt::black)) {
+            return false;
+        }
+        for (int x = 0; x < 800; x += 8) {
+            if (shown.pixelColor(x, 300) != QColor(Qt::black)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(eventually(pictureShown));
+    ASSERT_TRUE(eventually([&] { return watched.ends == 1; }));
+    EXPECT_FALSE(watched.player.buffering());
+    EXPECT_TRUE(watched.failures.isEmpty());
+}
+
+TEST_F(MediaPlayerTest, PauseAndPlayAreReportedAndTheVolumeStaysInRange) {
+    WatchedPlayer watched;
+    QSignalSpy playing(&watched.player, &MediaPlayer::playingChanged);
+    watched.player.setVolume(140);
+    EXPECT_EQ(watched.player.volume(), 100);
+    watched.player.setVolume(0);
+    auto opening = watched.player.open(clipUrl());
+    ASSERT_TRUE(eventually([&] { return watched.player.playing(); }));
+    watched.player.pause();
+    ASSERT_TRUE(eventually([&] { return !watched.player.playing(); }));
+    EXPECT_EQ(watched.player.volume(), 0);
+    EXPECT_GE(playing.size(), 2);
+}
+
+TEST_F(MediaPlayerTest, AStreamThatCannotBePlayedFailsAndOpeningCompletes) {
+    struct Case {
+        const char* name;
+        QByteArray body;
+        bool unreachable;
+    };
+    const std::vector<Case> cases{
+        {"undecodable bytes", testing::undecodableMedia(64 * 1024), false},
+        {"nothing behind the address", {}, true},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        served = each.body;
+        WatchedPlayer watched;
+        QUrl url = clipUrl();
+        if (each.unreachable) {
+            QTcpServer closed;
+            ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+            url.setPort(closed.serverPort());
+            closed.close();
+        }
+        auto opening = watched.player.open(url);
+        ASSERT_TRUE(eventually([&] { return opening.isReady(); }));
+        ASSERT_TRUE(eventually([&] { return !watched.failures.isEmpty(); }));
+        EXPECT_FALSE(watched.player.buffering());
+        EXPECT_TRUE(watched.view.frameSize().isEmpty());
+    }
+}
+
+TEST_F(MediaPlayerTest, DisposingEndsAnOpeningThatWaitsAndEveryReport) {
+    // A server that never answers: the player waits for data for ever.
+    server.setHandler([](const testing::HttpRequest&) { return std::nullopt; });
+    WatchedPlayer watched;
+    QSignalSpy buffering(&watched.player, &MediaPlayer::bufferingChanged);
+    auto opening = watched.player.open(clipUrl());
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_FALSE(opening.isReady());
+    watched.player.dispose();
+    watched.player.dispose();
+    ASSERT_TRUE(eventually([&] { return opening.isReady(); }));
+    EXPECT_TRUE(watched.failures.isEmpty());
+    EXPECT_EQ(watched.ends, 0);
+    EXPECT_TRUE(buffering.isEmpty());
+}
+
+TEST(VideoViewGeometry, ThePictureFitsCentredWithItsAspectKept) {
+    struct Case {
+        QSize frame;
+        QSize view;
+        QRect picture;
+    };
+    const std::vector<Case> cases{
+        {{640, 360}, {800, 600}, {0, 75, 800, 450}},    // bands above and below
+        {{640, 360}, {1000, 360}, {180, 0, 640, 360}},  // bands left and right
+        {{640, 360}, {320, 180}, {0, 0, 320, 180}},     // the same shape, smaller
+        {{}, {800, 600}, {}},                           // no frame yet
+    };
+    for (const Case& each : cases) {
+        EXPECT_EQ(VideoView::pictureRect(each.frame, each.view), each.picture)
+            << each.frame.width() << "x" << each.frame.height() << " in " << each.view.width()
+            << "x" << each.view.height();
+    }
+}
+
+}  // namespace
+}  // namespace varnek
