@@ -15,11 +15,11 @@
 #include "theme/app_font.h"
 #include "theme/app_theme.h"
 #include "theme/jma_palette.h"
+#include "ui/detail/card_link.h"
 #include "ui/detail/detail_text.h"
 #include "ui/detail/raised_card.h"
 #include "ui/jma_shindo/jma_shindo_map_stations.h"
 #include "ui/text_layout/clamped_text.h"
-#include "ui/widgets/glyph_view.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/pressable.h"
 #include "ui/widgets/progress_ring.h"
@@ -75,19 +75,6 @@ protected:
 
 private:
     QColor m_fill;
-};
-
-// A row pressable as a whole, highlighted under the pointer.
-class LinkRow : public Pressable {
-public:
-    using Pressable::Pressable;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paintInteraction(painter, QRectF(rect()), 6);
-    }
 };
 
 // One code of the legend: its label on the tone's fill, then its count; faded below the level.
@@ -209,20 +196,11 @@ InfoCard::InfoCard(const JmaShindoEvent& main, const JmaShindoDetail* detail, bo
                                     QStringLiteral("subHypocenters")));
     }
     if (detail != nullptr && !detail->stations.isEmpty()) {
-        auto* link = new LinkRow(this);
+        auto* link = new CardLink(QStringLiteral("list"),
+                                  texts.dStationList() + QStringLiteral(" · ") +
+                                      texts.stationCount(detail->stations.size()),
+                                  colors.primary, this);
         link->setObjectName(QStringLiteral("stationListLink"));
-        const QString text = texts.dStationList() + QStringLiteral(" · ") +
-                             texts.stationCount(detail->stations.size());
-        link->setLabel(text);
-        auto* linkRow = new QHBoxLayout(link);
-        linkRow->setContentsMargins(0, 2, 4, 2);
-        linkRow->setSpacing(4);
-        linkRow->addWidget(new GlyphView(QStringLiteral("list"), colors.primary, 13, link));
-        QLabel* linkText = detailText(text, colors.primary, 12, link);
-        QFont semiBold = linkText->font();
-        semiBold.setWeight(QFont::DemiBold);
-        linkText->setFont(semiBold);
-        linkRow->addWidget(linkText);
         connect(link, &QAbstractButton::clicked, this, &InfoCard::stationListRequested);
         column->addWidget(link, 0, Qt::AlignLeft);
     }

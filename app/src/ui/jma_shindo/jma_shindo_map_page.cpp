@@ -19,6 +19,7 @@
 #include "texts/js_str.h"
 #include "theme/app_theme.h"
 #include "ui/detail/modal_sheet.h"
+#include "ui/detail/raised_card.h"
 #include "ui/detail/round_button.h"
 #include "ui/detail/status_banner.h"
 #include "ui/jma_shindo/jma_shindo_map_markers.h"
@@ -45,19 +46,6 @@ std::optional<LatLng> epicenterOf(const JmaShindoEvent& event) {
         return std::nullopt;
     }
     return LatLng{*event.latitude, *event.longitude};
-}
-
-int shindoOverlayHeight(const QWidget& widget, int width) {
-    return widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
-}
-
-// Deleted later: the old widget may be the one whose click led here.
-void replaceShindoOverlay(QWidget*& slot, QWidget* next) {
-    if (slot != nullptr) {
-        slot->hide();
-        slot->deleteLater();
-    }
-    slot = next;
 }
 
 }  // namespace
@@ -223,7 +211,7 @@ void JmaShindoMapPage::showOverlays() {
     });
     connect(card, &jma_shindo_map::InfoCard::stationListRequested, this,
             &JmaShindoMapPage::showStationList);
-    replaceShindoOverlay(m_infoCard, card);
+    replaceOverlay(m_infoCard, card);
 
     QWidget* bottom = nullptr;
     if (m_failed) {
@@ -242,7 +230,7 @@ void JmaShindoMapPage::showOverlays() {
         connect(legend, &jma_shindo_map::Legend::levelChosen, this, &JmaShindoMapPage::setMinLevel);
         bottom = legend;
     }
-    replaceShindoOverlay(m_bottom, bottom);
+    replaceOverlay(m_bottom, bottom);
     layOut();
     m_infoCard->show();
     if (m_bottom != nullptr) {
@@ -255,11 +243,11 @@ void JmaShindoMapPage::layOut() {
     const int width = qMax(0, this->width() - 2 * kShindoOverlaySide);
     if (m_infoCard != nullptr) {
         m_infoCard->setGeometry(kShindoOverlaySide, kShindoOverlaySide, width,
-                                shindoOverlayHeight(*m_infoCard, width));
+                                overlayHeightAt(*m_infoCard, width));
         m_infoCard->raise();
     }
     if (m_bottom != nullptr) {
-        const int height = shindoOverlayHeight(*m_bottom, width);
+        const int height = overlayHeightAt(*m_bottom, width);
         m_bottom->setGeometry(kShindoOverlaySide, this->height() - kShindoOverlayBottom - height,
                               width, height);
         m_bottom->raise();
