@@ -11,13 +11,13 @@
 #include "theme/app_font.h"
 #include "theme/app_theme.h"
 #include "ui/cenc/cenc_texts.h"
+#include "ui/detail/card_link.h"
 #include "ui/detail/detail_text.h"
 #include "ui/detail/raised_card.h"
 #include "ui/language/view_language.h"
 #include "ui/text_layout/clamped_text.h"
 #include "ui/widgets/glyph_view.h"
 #include "ui/widgets/icon_button.h"
-#include "ui/widgets/pressable.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/view_theme.h"
 
@@ -58,19 +58,6 @@ protected:
 
 private:
     int m_degree;
-};
-
-// The conclusion link: a small icon and text, the whole row pressable.
-class ConclusionLink : public Pressable {
-public:
-    using Pressable::Pressable;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paintInteraction(painter, QRectF(rect()), 6);
-    }
 };
 
 }  // namespace
@@ -145,19 +132,10 @@ InfoCard::InfoCard(const CencEvent& event, const CencIntensityReport* report, bo
     facts->setObjectName(QStringLiteral("facts"));
     column->addWidget(facts);
     if (report != nullptr && !report->description.isEmpty()) {
-        auto* link = new ConclusionLink(this);
+        auto* link =
+            new CardLink(QStringLiteral("article"),
+                         cenc_texts::kConclusionLink.in(language).toString(), colors.primary, this);
         link->setObjectName(QStringLiteral("conclusionLink"));
-        const QString text = cenc_texts::kConclusionLink.in(language).toString();
-        link->setLabel(text);
-        auto* linkRow = new QHBoxLayout(link);
-        linkRow->setContentsMargins(0, 2, 0, 2);
-        linkRow->setSpacing(4);
-        linkRow->addWidget(new GlyphView(QStringLiteral("article"), colors.primary, 13, link));
-        QLabel* linkText = detailText(text, colors.primary, 12, link);
-        QFont semiBold = linkText->font();
-        semiBold.setWeight(QFont::DemiBold);
-        linkText->setFont(semiBold);
-        linkRow->addWidget(linkText);
         connect(link, &QAbstractButton::clicked, this, &InfoCard::conclusionRequested);
         column->addWidget(link, 0, Qt::AlignLeft);
     }

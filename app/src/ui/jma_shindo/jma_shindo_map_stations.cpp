@@ -9,13 +9,16 @@ namespace varnek::jma_shindo_map {
 
 namespace {
 
-// Points from a field survey, not instruments: listed and counted, never drawn.
 constexpr QStringView kSurveyMark = u"KOBE";
 constexpr double kFitMarginShare = 0.08;
 constexpr double kMinFitMargin = 0.05;
 constexpr double kMaxFitMargin = 2.0;
 
 }  // namespace
+
+bool isSurveyPoint(const JmaShindoStation& station) {
+    return station.mark == kSurveyMark;
+}
 
 int autoLevel(const JmaShindoDetail& detail) {
     const JmaShindoCharCounts counts = detail.countByChar();
@@ -36,7 +39,7 @@ QList<JmaShindoStation> visibleStations(const JmaShindoDetail& detail, int level
     QList<std::pair<qsizetype, const JmaShindoStation*>> drawn;
     for (const JmaShindoStation& station : detail.stations) {
         const std::optional<qsizetype> rank = jmaShindoRank(station.shindoChar);
-        if (station.mark != kSurveyMark && rank && *rank >= level) {
+        if (!isSurveyPoint(station) && rank && *rank >= level) {
             drawn.append({*rank, &station});
         }
     }

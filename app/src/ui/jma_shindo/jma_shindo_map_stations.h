@@ -15,6 +15,9 @@ inline constexpr qsizetype kMaxDrawnStations = 1800;
 // Above this many drawn stations the legend warns that panning may be slower.
 inline constexpr qsizetype kManyDrawnStations = 1200;
 
+// A point of a field survey, not an instrument: listed and counted, never drawn.
+bool isSurveyPoint(const JmaShindoStation& station);
+
 // The lowest level (an index into kJmaShindoCodes) at which no more than kAutoLevelStations
 // stations, survey points included, are at or above it; 10 (only 7) when every level has more.
 int autoLevel(const JmaShindoDetail& detail);

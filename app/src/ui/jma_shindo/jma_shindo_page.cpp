@@ -307,9 +307,10 @@ QCoro::Task<void> JmaShindoPage::reloadMaster() {
 }
 
 void JmaShindoPage::openEvent(const JmaShindoEvent& event) {
-    const QString place = event.placeName(m_scope.read(epicenterRegionsProvider).get());
     pushGatedPage(*this, m_scope, QStringLiteral("jmaIntensity"), QStringLiteral("jmaShindo"),
-                  [event, place] { return std::make_unique<JmaShindoMapPage>(event, place); });
+                  [&scope = m_scope, makeFeed = m_makeFeed, event] {
+                      return std::make_unique<JmaShindoMapPage>(scope, event, makeFeed);
+                  });
 }
 
 void JmaShindoPage::rebuild() {

@@ -13,6 +13,7 @@
 #include "products/jma/jma_shindo_query.h"
 #include "services/products/jma_shindo/jma_shindo_presets.h"
 #include "ui/detail/request_counter.h"
+#include "ui/jma_shindo/jma_shindo_feed_factory.h"
 
 class QLabel;
 class QStackedWidget;
@@ -31,9 +32,6 @@ class ProviderScope;
 class SegmentedControl;
 struct JmaShindoEvent;
 struct JsStr;
-
-// Makes the feed of the page's own database service; called once, on the first read.
-using JmaShindoFeedFactory = std::function<std::unique_ptr<CatalogFeed>()>;
 
 // The JMA seismic-intensity database since 1919: nine ready-made searches, the answer as a list
 // of earthquakes (each opening its station map) or as counts by intensity class, and refresh.

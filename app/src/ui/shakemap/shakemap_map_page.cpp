@@ -19,6 +19,7 @@
 #include "theme/app_theme.h"
 #include "ui/detail/choice_chip.h"
 #include "ui/detail/modal_sheet.h"
+#include "ui/detail/raised_card.h"
 #include "ui/detail/round_button.h"
 #include "ui/detail/status_banner.h"
 #include "ui/layout/page_stack.h"
@@ -43,25 +44,12 @@ constexpr int kRoundButtonsBottom = 190;
 constexpr int kRoundButtonsGap = 10;
 const QString kShakemapAttribution = QStringLiteral("USGS ShakeMap");
 
-int overlayHeightAt(const QWidget& widget, int width) {
-    return widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
-}
-
 // The update time of the detail's ShakeMap product; none for a missing detail or product.
 std::optional<qint64> shakemapVersionOf(const std::optional<ShakemapDetail>& detail) {
     if (!detail || !detail->shakemap) {
         return std::nullopt;
     }
     return detail->shakemap->updateTime.toMSecsSinceEpoch();
-}
-
-void replaceOverlay(QWidget*& slot, QWidget* next) {
-    if (slot != nullptr) {
-        // Deleted later: the old widget may be the one whose click led here.
-        slot->hide();
-        slot->deleteLater();
-    }
-    slot = next;
 }
 
 }  // namespace
