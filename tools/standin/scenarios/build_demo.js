@@ -145,6 +145,8 @@ function build(argv) {
       ),
       'tsunami.noaa': { steps: [{ at: 0, type: 'resource', data: endedNoaaProduct() }] },
       'bulletins.jma': { steps: [{ at: 0, type: 'resource', data: [] }] },
+      // NHK Live on page 5 plays the test film as live television.
+      'media.nhk': { steps: [{ at: 0, type: 'live' }] },
     },
   };
   return { scenario, waveforms: waveformProducts(input(argv, '--stations', defaultStationsFile, 'station list'), report) };

@@ -12,6 +12,7 @@ const { checkProof } = require('./feed_proof');
 const { feedSession } = require('./feed_challenge');
 const { FEED_MEDIA_TYPE } = require('./findings');
 const { StepPlayer } = require('./stream_steps');
+const { startLiveMedia } = require('./live_media');
 
 const DROP_FLUSH_LIMIT_MS = 1000;
 
@@ -54,6 +55,7 @@ class StreamPlayer {
     this.silentUntil = 0;
     this.stalled = false;
     this.ended = false;
+    this.liveMedia = null;
     const signingKeyFor = (part) => (this.faults.badSignature === part ? state.rogueSigningKey : state.signingKey);
     this.answer = new seal.SealedAnswer({
       signingKey: signingKeyFor('handshake'),
@@ -89,6 +91,17 @@ class StreamPlayer {
     if (step.type === 'cut') return this.cut();
     if (step.type === 'stall') {
       this.silentUntil = this.state.clock.now() + (step.ms ?? 0);
+      return undefined;
+    }
+    if (step.type === 'live') {
+      if (this.liveMedia || this.ended) return undefined;
+      this.liveMedia = startLiveMedia({
+        onBlock: (block) => this.send(block),
+        onEnd: (reason) => {
+          this.log?.(`live media stopped: ${reason}`);
+          this.drop();
+        },
+      });
       return undefined;
     }
     let sent = false;
@@ -159,6 +172,7 @@ class StreamPlayer {
 
   stop() {
     this.ended = true;
+    this.liveMedia?.stop();
     for (const timer of this.timers) clearTimeout(timer);
     this.timers.clear();
   }

@@ -15,14 +15,16 @@
 // Step types: directory {sources}, list {kind "alerts"|"snapshot", source, events,
 // epoch?, relativeTimes?}, status {source, status}, replay (the last list again, also
 // one sent on an earlier connection),
-// resource {data, gzip?, pieceChars?, expiresInMs?}, stations (station_frames.js), disabled, media {packets},
+// resource {data, gzip?, pieceChars?, expiresInMs?}, stations (station_frames.js), disabled,
+// media {packets} (one block of garbage packets), live (the test video as live television, in
+// blocks, until the answer ends; live_media.js),
 // peer {record}, heartbeat, stall {ms}, end, drop (a broken stream), cut (the whole connection
 // broken, every stream on it included, so that the client must connect anew).
 const fs = require('node:fs');
 const { validate } = require('./faults');
 const stationFrames = require('./station_frames');
 
-const STEP_TYPES = new Set(['directory', 'list', 'status', 'replay', 'resource', 'stations', 'disabled', 'media', 'peer', 'heartbeat', 'stall', 'end', 'drop', 'cut']);
+const STEP_TYPES = new Set(['directory', 'list', 'status', 'replay', 'resource', 'stations', 'disabled', 'media', 'live', 'peer', 'heartbeat', 'stall', 'end', 'drop', 'cut']);
 const DEFAULT_SESSION_MS = 300_000;
 const DEFAULT_HEARTBEAT_MS = 10_000;
 const MAX_SESSION_MS = 315_000;

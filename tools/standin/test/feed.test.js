@@ -7,6 +7,7 @@ const crypto = require('node:crypto');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const { spawnSync } = require('node:child_process');
 const zlib = require('node:zlib');
 const base64url = require('../wire/base64url');
 const { startStandin } = require('./support/standin_process');
@@ -35,6 +36,7 @@ const script = {
     },
     'shake.search': { steps: [{ at: 0, type: 'resource', data: [] }, { at: 0, type: 'end' }] },
     'media.nhk': { steps: [{ at: 0, type: 'media', packets: 2 }, { at: 0, type: 'end' }] },
+    'media.live': { steps: [{ at: 0, type: 'live' }] },
     'quiet.scope': { heartbeatMs: 150, sessionMs: 1500, steps: [] },
     'peer.listen': { steps: [{ at: 0, type: 'peer', record: { type: 'peer_ready', peer: 'p1' } }, { at: 0, type: 'end' }] },
   },
@@ -109,6 +111,32 @@ test('resources in pieces, compressed resources, the switched-off scope, media a
   const peer = await client.openStream({ scope: 'peer.listen.p1' });
   await peer.until((f) => f.ended);
   assert.deepEqual(peer.records(), [{ type: 'peer_ready', peer: 'p1' }]);
+});
+
+test('the live scope streams the test video in blocks of whole packets until the client leaves', async () => {
+  const live = await client.openStream({ scope: 'media.live' });
+  const packetsIn = (f) => f.items.reduce((sum, block) => sum + (block.length - 1) / 188, 0);
+  // About two seconds of the film: enough for the tables, a keyframe and sound.
+  await live.until((f) => packetsIn(f) >= 1_200);
+  assert.equal(live.error, null);
+  for (const block of live.items) {
+    const packets = (block.length - 1) / 188;
+    assert.ok(block[0] === 0x54 && Number.isInteger(packets) && packets >= 1 && packets <= 256, `block of ${block.length} bytes`);
+    for (let i = 0; i < packets; i += 1) assert.equal(block[1 + i * 188], 0x47);
+  }
+  const stream = Buffer.concat(live.items.map((block) => block.subarray(1)));
+  const probe = spawnSync('ffprobe', ['-v', 'error', '-show_entries', 'stream=codec_name', '-of', 'csv=p=0', '-'], { input: stream });
+  // ffprobe lists each stream again under its program: the codecs, once each.
+  const codecs = new Set(probe.stdout.toString('utf8').split('\n').filter(Boolean));
+  assert.deepEqual([...codecs].sort(), ['aac', 'h264']);
+
+  live.close();
+  const deadline = Date.now() + 20_000;
+  const closedBy = async () => (await client.call('GET', '/_standin/state')).json.streams.find((s) => s.scope === 'media.live').closedBy;
+  while ((await closedBy()) !== 'client') {
+    assert.ok(Date.now() < deadline, 'the stand-in did not see the client leave within 20 s');
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
 });
 
 test('a stream with nothing to say sends heartbeats until its session ends', async () => {
