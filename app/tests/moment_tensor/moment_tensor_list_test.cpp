@@ -17,6 +17,7 @@
 #include "ui/moment_tensor/moment_tensor_list_body.h"
 #include "ui/moment_tensor/moment_tensor_pages.h"
 #include "ui/moment_tensor/solution_tile.h"
+#include "ui/text_layout/clamped_text.h"
 
 namespace varnek {
 namespace {
@@ -35,7 +36,7 @@ MomentTensorSolution solutionOf(qint64 mtId, std::optional<qint64> fullCount = s
 }
 
 QString subtitleOf(const QWidget& body) {
-    return body.findChild<QLabel*>(QStringLiteral("subtitle"))->text();
+    return body.findChild<ClampedText*>(QStringLiteral("subtitle"))->text();
 }
 
 QList<SolutionTile*> tilesOf(const QWidget& body) {

@@ -1,6 +1,5 @@
 #include "ui/moment_tensor/moment_tensor_list_body.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -10,10 +9,12 @@
 #include "theme/app_theme.h"
 #include "ui/detail/centred_message.h"
 #include "ui/detail/detail_text.h"
+#include "ui/detail/detail_top_bar.h"
 #include "ui/detail/pull_refresh_list.h"
 #include "ui/language/view_language.h"
 #include "ui/moment_tensor/moment_tensor_texts.h"
 #include "ui/moment_tensor/solution_tile.h"
+#include "ui/text_layout/clamped_text.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/view_theme.h"
@@ -60,34 +61,16 @@ MomentTensorListBody::MomentTensorListBody(MomentTensorService& service, Epicent
 
 QWidget* MomentTensorListBody::header() {
     const TextLanguage language = viewLanguage(*this);
-    const ColorScheme& colors = viewTheme(*this)->colors;
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("listHeader"));
-    auto* line = new QHBoxLayout(bar);
-    line->setContentsMargins(m_actions.back ? 4 : 14, 10, 8, 8);
-    line->setSpacing(6);
-    if (m_actions.back) {
-        auto* back = new IconButton(QStringLiteral("arrow_back"),
-                                    moment_tensor_texts::kBack.in(language).toString(), bar);
-        back->setObjectName(QStringLiteral("back"));
-        connect(back, &QAbstractButton::clicked, this, [this] { m_actions.back(); });
-        line->addWidget(back);
-    }
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(1);
-    titles->addWidget(detailText(moment_tensor_texts::kListTitle.in(language).toString(),
-                                 colors.onSurface, 20, bar, true));
-    m_subtitle = detailText(QString(), colors.onSurfaceVariant, 12, bar);
-    m_subtitle->setObjectName(QStringLiteral("subtitle"));
-    titles->addWidget(m_subtitle);
-    line->addLayout(titles, 1);
-    auto* refresh = new IconButton(QStringLiteral("refresh"),
-                                   moment_tensor_texts::kRefresh.in(language).toString(), bar);
-    refresh->setObjectName(QStringLiteral("refresh"));
+    m_header =
+        new DetailTopBar(moment_tensor_texts::kListTitle.in(language).toString(),
+                         moment_tensor_texts::kBack.in(language).toString(), m_actions.back, this);
+    m_header->setContentsMargins(m_actions.back ? 8 : 16, 6, 8, 6);
+    IconButton* refresh = m_header->addAction(QStringLiteral("refresh"),
+                                              moment_tensor_texts::kRefresh.in(language).toString(),
+                                              QStringLiteral("refresh"));
     connect(refresh, &QAbstractButton::clicked, this,
             [this] { startUnawaited(QStringLiteral("moment tensor refresh"), load(true)); });
-    line->addWidget(refresh);
-    return bar;
+    return m_header;
 }
 
 QCoro::Task<void> MomentTensorListBody::load(bool force) {
@@ -116,7 +99,7 @@ void MomentTensorListBody::render() {
     const TextLanguage language = viewLanguage(*this);
     const std::optional<qint64> total =
         m_items.isEmpty() ? std::nullopt : m_items.front().fullCount;
-    m_subtitle->setText(
+    m_header->subtitle()->setText(
         total ? moment_tensor_texts::kSubtitleWithTotal.in(language)
                     .toString()
                     .arg(m_items.size())

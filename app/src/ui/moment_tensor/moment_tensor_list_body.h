@@ -11,12 +11,12 @@
 
 #include "products/moment_tensor_solution.h"
 
-class QLabel;
 class QVBoxLayout;
 
 namespace varnek {
 
 class Clock;
+class DetailTopBar;
 class EpicenterRegions;
 class MomentTensorService;
 class PullRefreshList;
@@ -65,7 +65,7 @@ private:
     std::optional<Shown> m_built;
     Shown m_shown = Shown::spinner;
     QList<MomentTensorSolution> m_builtItems;
-    QLabel* m_subtitle = nullptr;
+    DetailTopBar* m_header = nullptr;
     PullRefreshList* m_list = nullptr;
 };
 
