@@ -10,6 +10,7 @@
 #include "ui/detail/centred_message.h"
 #include "ui/detail/detail_text.h"
 #include "ui/detail/detail_top_bar.h"
+#include "ui/detail/lazy_tile_list.h"
 #include "ui/detail/pull_refresh_list.h"
 #include "ui/language/view_language.h"
 #include "ui/moment_tensor/moment_tensor_texts.h"
@@ -25,7 +26,6 @@ namespace {
 
 constexpr int kListSpinnerTop = 120;
 constexpr int kListFailureTop = 100;
-constexpr int kSolutionTileSpacing = 6;
 
 }  // namespace
 
@@ -41,22 +41,33 @@ MomentTensorListBody::MomentTensorListBody(MomentTensorService& service, Epicent
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(header());
+    // The states and the tiles are two lists, one of them shown, each to be pulled to refresh.
     m_list = new PullRefreshList(clock, this);
+    refreshOnPull(*m_list);
     m_list->setObjectName(QStringLiteral("pullList"));
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(m_list, &PullRefreshList::refreshRequested, this, [this] {
-        startUnawaited(QStringLiteral("moment tensor pull"),
-                       [](MomentTensorListBody* body) -> QCoro::Task<void> {
-                           const AliveGuard alive(body);
-                           co_await body->load(true);
-                           if (alive) {
-                               body->m_list->setRefreshing(false);
-                           }
-                       }(this));
-    });
     column->addWidget(m_list, 1);
+    m_tiles = new LazyTileList(clock, SolutionTile::kHeight, this);
+    refreshOnPull(*m_tiles);
+    m_tiles->setObjectName(QStringLiteral("tiles"));
+    m_tiles->hide();
+    column->addWidget(m_tiles, 1);
     render();
     startUnawaited(QStringLiteral("moment tensor list"), load(false));
+}
+
+void MomentTensorListBody::refreshOnPull(PullRefreshList& list) {
+    connect(&list, &PullRefreshList::refreshRequested, this, [this, &list] {
+        startUnawaited(
+            QStringLiteral("moment tensor pull"),
+            [](MomentTensorListBody* body, PullRefreshList* pulled) -> QCoro::Task<void> {
+                const AliveGuard alive(body);
+                co_await body->load(true);
+                if (alive) {
+                    pulled->setRefreshing(false);
+                }
+            }(this, &list));
+    });
 }
 
 QWidget* MomentTensorListBody::header() {
@@ -120,7 +131,14 @@ void MomentTensorListBody::render() {
     }
     m_built = m_shown;
     m_builtItems = m_items;
-    m_list->setWidget(m_shown == Shown::list ? listOfTiles() : centredState(m_shown));
+    if (m_shown == Shown::list) {
+        showTiles();
+    } else {
+        m_tiles->setContent(nullptr, 0, {});
+        m_list->setWidget(centredState(m_shown));
+    }
+    m_tiles->setVisible(m_shown == Shown::list);
+    m_list->setVisible(m_shown != Shown::list);
 }
 
 QWidget* MomentTensorListBody::centredState(Shown shown) {
@@ -153,28 +171,26 @@ QWidget* MomentTensorListBody::centredState(Shown shown) {
     return state;
 }
 
-QWidget* MomentTensorListBody::listOfTiles() {
-    auto* tiles = new QWidget(m_list);
-    tiles->setObjectName(QStringLiteral("tiles"));
-    auto* column = new QVBoxLayout(tiles);
-    column->setContentsMargins(10, 4, 10, 16);
-    column->setSpacing(kSolutionTileSpacing);
-    for (const MomentTensorSolution& solution : m_items) {
-        auto* tile = new SolutionTile(solution, m_regions, tiles);
-        connect(tile, &QAbstractButton::clicked, this, [this, solution] {
-            if (m_actions.select) {
-                m_actions.select(solution);
-            }
-        });
-        column->addWidget(tile);
-    }
-    QLabel* footer = detailText(moment_tensor_texts::kListFooter.in(viewLanguage(*this)).toString(),
-                                viewTheme(*this)->colors.onSurfaceVariant, 11, tiles, false, true);
+void MomentTensorListBody::showTiles() {
+    QLabel* footer =
+        detailText(moment_tensor_texts::kListFooter.in(viewLanguage(*this)).toString(),
+                   viewTheme(*this)->colors.onSurfaceVariant, 11, nullptr, false, true);
     footer->setObjectName(QStringLiteral("footer"));
     footer->setAlignment(Qt::AlignCenter);
-    column->addWidget(footer);
-    column->addStretch(1);
-    return tiles;
+    const QList<MomentTensorSolution> items = m_items;
+    m_tiles->setContent(
+        nullptr, int(items.size()),
+        [this, items](int row, QWidget* parent) {
+            const MomentTensorSolution& solution = items.at(row);
+            auto* tile = new SolutionTile(solution, m_regions, parent);
+            connect(tile, &QAbstractButton::clicked, this, [this, solution] {
+                if (m_actions.select) {
+                    m_actions.select(solution);
+                }
+            });
+            return tile;
+        },
+        footer);
 }
 
 }  // namespace varnek
