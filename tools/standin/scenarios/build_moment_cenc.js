@@ -1,8 +1,8 @@
 #!/usr/bin/env node
 'use strict';
 // Writes the stand-in's moment-tensor and CENC products (products/moment.*.json and
-// products/cenc.*.json but the latest-report stream cenc.latest.json) from the Global CMT and
-// USGS files (gcmt_products.js and cenc_products.js tell the rules).
+// products/cenc.*.json) from the Global CMT and USGS files (gcmt_products.js and
+// cenc_products.js tell the rules).
 //   node build_moment_cenc.js [--data DIR] [--check]
 //   (default DIR: ../shared/data beside the repository; --check compares the committed
 //   products with a fresh build and fails when they differ)
@@ -13,9 +13,7 @@ const { buildCencProducts } = require('./cenc_products');
 
 const PRODUCTS = path.join(__dirname, '..', 'products');
 const DEFAULT_DATA = path.join(__dirname, '..', '..', '..', '..', 'shared', 'data');
-const KEPT = 'cenc.latest.json';
-
-const isBuilt = (name) => (name.startsWith('moment.') || name.startsWith('cenc.')) && name !== KEPT;
+const isBuilt = (name) => name.startsWith('moment.') || name.startsWith('cenc.');
 
 function build(dataDir) {
   return { ...buildMomentProducts(dataDir), ...buildCencProducts(dataDir) };

@@ -7,7 +7,9 @@
 //   degree d's rings are the closed MMI d − 0.5 contour lines (Nevada 2021: its published
 //   contour file; Kuril Islands 2015: traced on its grid, at the levels the grid crosses),
 //   the stations with their MMI (Nevada: 329 of 339, ten have none; Cayman Islands 2015: 3);
-//   the 2016 Sumatra event has no ShakeMap here and its report is empty.
+//   the 2016 Sumatra event has no ShakeMap here and its report is empty;
+// - "cenc.latest", the latest-report stream: no report yet, then the newest of the four with its
+//   report (Nevada 2021), then the connection drops so that clients show they reconnect.
 // An NDK event's id is its place in the file (1 = oldest), as its moment tensor's mtId.
 // USGS data: U.S. Geological Survey, public domain.
 const fs = require('node:fs');
@@ -171,7 +173,21 @@ function sumatra(dataDir) {
 const inChina = (event) =>
   event.latitude >= CHINA.south && event.latitude <= CHINA.north && event.longitude >= CHINA.west && event.longitude <= CHINA.east;
 
-// {scope: product} of every CENC product but the latest-report stream.
+// When the stream sends its report: soon after the start, so a client sees the empty element first.
+const LATEST_REPORT_AT_MS = 200;
+
+function latestStream(mapped) {
+  const newest = mapped.reduce((a, b) => (b.event.originAt > a.event.originAt ? b : a));
+  return {
+    resources: [
+      { at: 0, data: { event: null } },
+      { at: LATEST_REPORT_AT_MS, data: { event: newest.event, report: newest.report } },
+    ],
+    then: 'drop',
+  };
+}
+
+// {scope: product} of every CENC product.
 function buildCencProducts(dataDir) {
   const mapped = [nevada, kuril, cayman, sumatra].map((read) => read(dataDir));
   const events = [...readCatalogue(dataDir).map(ndkEvent), ...mapped.map((m) => m.event)];
@@ -181,6 +197,7 @@ function buildCencProducts(dataDir) {
     'cenc.catalog.cn': { data: events.filter(inChina) },
   };
   for (const { event, report: shown } of mapped) products[`cenc.report.${event.id}`] = { data: shown };
+  products['cenc.latest'] = latestStream(mapped);
   return products;
 }
 

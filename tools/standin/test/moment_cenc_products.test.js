@@ -93,3 +93,11 @@ test('the reports: degree d rings on MMI d − 0.5, stations with their MMI, Sum
   const sumatra = report(903);
   assert.deepEqual([sumatra.description, sumatra.polygons, sumatra.stations], ['', [], []]);
 });
+
+test('the latest-report stream: nothing yet, then the newest event with its own report, then a drop', () => {
+  const latest = products['cenc.latest'];
+  assert.deepEqual(latest.resources.map((resource) => resource.data.event?.id ?? null), [null, 904]);
+  assert.deepEqual(latest.resources[1].data.report, products['cenc.report.904'].data);
+  assert.deepEqual(latest.resources[1].data.event, products['cenc.catalog.world'].data[0]);
+  assert.equal(latest.then, 'drop');
+});
