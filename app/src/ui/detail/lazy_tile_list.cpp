@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ui/detail/lazy_rows.h"
+#include "ui/widgets/layout_items.h"
 
 namespace varnek {
 
@@ -18,10 +19,6 @@ LazyTileList::LazyTileList(Clock& clock, int tileHeight, QWidget* parent)
 }
 
 namespace {
-
-int heightAt(const QWidget& widget, int width) {
-    return widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
-}
 
 void adopt(QWidget* widget, QWidget& content) {
     if (widget != nullptr) {
@@ -66,7 +63,7 @@ void LazyTileList::placeTiles() {
     const int width = std::max(1, viewport()->width() - 2 * kPadding);
     int headerHeight = 0;
     if (m_header != nullptr) {
-        headerHeight = heightAt(*m_header, width);
+        headerHeight = heightAtWidth(*m_header, width);
         m_header->setGeometry(kPadding, kPadding, width, headerHeight);
         headerHeight += kSpacing;
     }
@@ -74,7 +71,7 @@ void LazyTileList::placeTiles() {
     const int firstTop = kPadding + headerHeight;
     int bottom = firstTop + m_rows * pitch;
     if (m_footer != nullptr) {
-        const int footerHeight = heightAt(*m_footer, width);
+        const int footerHeight = heightAtWidth(*m_footer, width);
         m_footer->setGeometry(kPadding, bottom, width, footerHeight);
         bottom += footerHeight + kSpacing;
     }

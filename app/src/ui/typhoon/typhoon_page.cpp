@@ -36,6 +36,7 @@
 #include "ui/typhoon/typhoon_top_bar.h"
 #include "ui/typhoon/typhoon_weather_layers.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/layout_items.h"
 
 namespace varnek {
 namespace {
@@ -45,10 +46,6 @@ const QString kTrackAttribution = QStringLiteral("浙江省水利厅 台风网")
 constexpr int kButtonGap = 8;
 constexpr int kTopBarRightGap = 64;
 constexpr int kPanelGap = 8;
-
-int heightAt(const QWidget& widget, int width) {
-    return widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
-}
 
 bool tracksAllowed(const CloudState& cloud) {
     return cloud.policy.source(QLatin1String(TyphoonPage::kTracksSource));
@@ -632,17 +629,17 @@ void TyphoonPage::layOut() {
     }
 
     const int barWidth = std::max(0, body.width() - kEdge - kTopBarRightGap);
-    m_topBar->setGeometry(kEdge, kEdge, barWidth, heightAt(*m_topBar, barWidth));
+    m_topBar->setGeometry(kEdge, kEdge, barWidth, heightAtWidth(*m_topBar, barWidth));
     m_topBar->raise();
 
     const int width = std::min(kMaxBottomWidth, std::max(0, body.width() - 2 * kEdge));
     const int left = (body.width() - width) / 2;
-    const int height = heightAt(*m_pointPanel, width);
+    const int height = heightAtWidth(*m_pointPanel, width);
     const int pointTop = body.height() - kEdge - height;
     m_pointPanel->setGeometry(left, pointTop, width, height);
     m_pointPanel->raise();
     if (!m_playbackPanel->isHidden()) {
-        const int playbackHeight = heightAt(*m_playbackPanel, width);
+        const int playbackHeight = heightAtWidth(*m_playbackPanel, width);
         m_playbackPanel->setGeometry(left, pointTop - kPanelGap - playbackHeight, width,
                                      playbackHeight);
         m_playbackPanel->raise();
