@@ -103,25 +103,7 @@ struct CencMap {
 // Steady frames of a slow pan.
 void BM_CencMapSteadyFrame(benchmark::State& state) {
     application("bench_app_cenc_map");
-    CencMap map;
-    map.warm(kStart);
-    MapRenderer renderer(map.scene);
-    QImage target = frameTarget();
-    // The contours' tiles rasterise on workers; the pan starts once they are in.
-    constexpr int kMostWarmFrames = 500;
-    for (int warm = 0; warm < kMostWarmFrames; ++warm) {
-        timedFrame(renderer, target, kStart, true);
-        if (isWhole(renderer.lastFrame())) {
-            break;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    }
-    std::vector<double> frameMs;
-    int frame = 0;
-    for (auto _ : state) {
-        frameMs.push_back(steadyPanFrame(map, renderer, target, kStart, ++frame));
-    }
-    report(state, frameMs);
+    measureSteadyPan<CencMap>(state, kStart);
 }
 BENCHMARK(BM_CencMapSteadyFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
 
@@ -129,15 +111,7 @@ BENCHMARK(BM_CencMapSteadyFrame)->Iterations(300)->Unit(benchmark::kMillisecond)
 // settled frames.
 void BM_CencMapPanAndZoom(benchmark::State& state) {
     application("bench_app_cenc_map");
-    std::vector<double> frameMs;
-    for (auto _ : state) {
-        CencMap map;
-        map.warm(kStart);
-        MapRenderer renderer(map.scene);
-        QImage target = frameTarget();
-        panAndZoom(map, renderer, target, kStart, frameMs);
-    }
-    report(state, frameMs);
+    measurePanAndZoom<CencMap>(state, kStart);
 }
 BENCHMARK(BM_CencMapPanAndZoom)->Iterations(1)->Unit(benchmark::kMillisecond);
 

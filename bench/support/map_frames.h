@@ -11,11 +11,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <concepts>
 #include <memory>
 #include <vector>
 
 #include "map/kit/projection/map_camera.h"
 #include "map/kit/render/map_renderer.h"
+#include "map/kit/render/map_scene.h"
 #include "map/kit/tiles/tile_image.h"
 #include "map/kit/tiles/tile_layer.h"
 
@@ -99,10 +101,16 @@ inline QImage frameTarget() {
 }
 
 // The page's map under test: moveTo(camera) moves its controller and lets the tiles it asks for
-// arrive.
+// arrive; warm(camera) waits until every tile under the camera is in.
 template <typename Map>
 concept MovableMap = requires(Map& map, const MapCamera& camera) {
     map.moveTo(camera);
+};
+
+template <typename Map>
+concept BenchMap = MovableMap<Map> && requires(Map& map, const MapCamera& camera) {
+    map.warm(camera);
+    { map.scene } -> std::convertible_to<MapScene&>;
 };
 
 // A frame of a slow pan from start, frame pixels (modulo 40) east of it.
@@ -138,6 +146,49 @@ void panAndZoom(Map& map, MapRenderer& renderer, QImage& target, const MapCamera
     for (int i = 0; i < 30; ++i) {
         frame(true);
     }
+}
+
+// Frames at camera until the layers rasterised on workers are in, so measuring starts on whole
+// frames.
+inline void settleFrames(MapRenderer& renderer, QImage& target, const MapCamera& camera) {
+    constexpr int kMostWarmFrames = 500;
+    for (int warm = 0; warm < kMostWarmFrames; ++warm) {
+        timedFrame(renderer, target, camera, true);
+        if (isWhole(renderer.lastFrame())) {
+            return;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+}
+
+// Steady frames of a slow pan from start, one per iteration.
+template <BenchMap Map>
+void measureSteadyPan(benchmark::State& state, const MapCamera& start) {
+    Map map;
+    map.warm(start);
+    MapRenderer renderer(map.scene);
+    QImage target = frameTarget();
+    settleFrames(renderer, target, start);
+    std::vector<double> frameMs;
+    int frame = 0;
+    for (auto _ : state) {
+        frameMs.push_back(steadyPanFrame(map, renderer, target, start, ++frame));
+    }
+    report(state, frameMs);
+}
+
+// The scripted pan and zoom from start on a fresh map each iteration.
+template <BenchMap Map>
+void measurePanAndZoom(benchmark::State& state, const MapCamera& start) {
+    std::vector<double> frameMs;
+    for (auto _ : state) {
+        Map map;
+        map.warm(start);
+        MapRenderer renderer(map.scene);
+        QImage target = frameTarget();
+        panAndZoom(map, renderer, target, start, frameMs);
+    }
+    report(state, frameMs);
 }
 
 }  // namespace varnek::bench_map
