@@ -38,6 +38,7 @@
 #include "map/tiles/tile_client.h"
 #include "net/network_http_client.h"
 #include "services/cloud/cloud_policy.h"
+#include "support/map_frames.h"
 #include "tile_standin.h"
 #include "ui/typhoon/typhoon_map_layers.h"
 #include "ui/typhoon/typhoon_view_state.h"
@@ -103,50 +104,6 @@ TyphoonViewState typhoonState() {
     return state;
 }
 
-// A street-like tile drawn from its coordinates: water, a land block and a road grid, so the
-// frames copy varied pixels as they would from the street service.
-class GeneratedTile final : public TileImage {
-public:
-    explicit GeneratedTile(TileCoordinates tile) : m_tile(tile.wrapped()) {}
-
-    bool sameImage(const TileImage& other) const override {
-        const auto* generated = dynamic_cast<const GeneratedTile*>(&other);
-        return generated != nullptr && generated->m_tile == m_tile;
-    }
-    size_t hash() const override { return qHash(m_tile); }
-    QCoro::Task<TileImageLoad> load() const override { co_return TileImageLoad{draw(), {}}; }
-
-private:
-    QImage draw() const {
-        QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
-        image.fill(QColor(0x1B, 0x2A, 0x3A));
-        QPainter painter(&image);
-        const int seed = (m_tile.x * 7 + m_tile.y * 13 + m_tile.z * 31) % 97;
-        painter.fillRect(QRect(seed % 64, seed % 48, 160 + seed % 96, 180 - seed % 64),
-                         QColor(0x2B, 0x3A, 0x4A));
-        painter.setPen(QPen(QColor(0x6C, 0x7A, 0x89), 2));
-        for (int i = seed % 37; i < 256; i += 37) {
-            painter.drawLine(0, i, 256, 255 - i);
-            painter.drawLine(i, 0, i, 256);
-        }
-        return image;
-    }
-
-    TileCoordinates m_tile;
-};
-
-class GeneratedTiles final : public TileProvider {
-public:
-    std::shared_ptr<const TileImage> imageFor(TileCoordinates tile) const override {
-        return std::make_shared<GeneratedTile>(tile);
-    }
-};
-
-double percentile(std::vector<double> values, double share) {
-    std::sort(values.begin(), values.end());
-    return values[static_cast<size_t>(share * static_cast<double>(values.size() - 1))];
-}
-
 double threadCpuMs() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -192,11 +149,11 @@ void paintUntilWhole(MapRenderer& renderer, QImage& target, const MapCamera& cam
 }
 
 void report(benchmark::State& state, const Timings& timings) {
-    state.counters["p50_ms"] = percentile(timings.wallMs, 0.5);
-    state.counters["p95_ms"] = percentile(timings.wallMs, 0.95);
+    state.counters["p50_ms"] = bench_map::percentile(timings.wallMs, 0.5);
+    state.counters["p95_ms"] = bench_map::percentile(timings.wallMs, 0.95);
     state.counters["max_ms"] = *std::max_element(timings.wallMs.begin(), timings.wallMs.end());
-    state.counters["cpu_p50_ms"] = percentile(timings.cpuMs, 0.5);
-    state.counters["cpu_p95_ms"] = percentile(timings.cpuMs, 0.95);
+    state.counters["cpu_p50_ms"] = bench_map::percentile(timings.cpuMs, 0.5);
+    state.counters["cpu_p95_ms"] = bench_map::percentile(timings.cpuMs, 0.95);
 }
 
 const MapCamera kStart({25, 140}, 4.6, QSizeF(kViewSize));
@@ -207,7 +164,7 @@ struct TyphoonMap {
         : view(typhoonState()),
           controller(kStart, 2, 12),
           tiles(scene, controller,
-                TileLayerOptions{.provider = std::make_shared<GeneratedTiles>(),
+                TileLayerOptions{.provider = std::make_shared<bench_map::GeneratedTiles>(),
                                  .minZoom = 2,
                                  .maxZoom = 12,
                                  .minNativeZoom = 2,
@@ -420,8 +377,8 @@ void BM_TyphoonPlayingTileOverlay(benchmark::State& state) {
         overlay.settle((shown + 1) % kRadarFrames);
     }
     report(state, steps);
-    state.counters["turn_p95_ms"] = percentile(turns.wallMs, 0.95);
-    state.counters["turn_cpu_p95_ms"] = percentile(turns.cpuMs, 0.95);
+    state.counters["turn_p95_ms"] = bench_map::percentile(turns.wallMs, 0.95);
+    state.counters["turn_cpu_p95_ms"] = bench_map::percentile(turns.cpuMs, 0.95);
     state.counters["tile_requests"] = double(overlay.tiles.requests().size());
 }
 BENCHMARK(BM_TyphoonPlayingTileOverlay)->Iterations(48)->Unit(benchmark::kMillisecond);

@@ -31,10 +31,13 @@ QSize logicalSize(const GalleryView& view, const QWidget& widget) {
     return size;
 }
 
+// A map rasterises its cached layers only once its zoom has settled, such as after fitting
+// itself to what it shows.
 bool mapsWhole(const QWidget& root) {
     const QList<MapWidget*> maps = root.findChildren<MapWidget*>();
-    return std::ranges::all_of(
-        maps, [](const MapWidget* map) { return !map->isVisible() || isWhole(map->lastFrame()); });
+    return std::ranges::all_of(maps, [](const MapWidget* map) {
+        return !map->isVisible() || (map->isZoomSettled() && isWhole(map->lastFrame()));
+    });
 }
 
 }  // namespace

@@ -120,6 +120,23 @@ TEST(BeachballTest, MarksTheAxesThatPointDownward) {
     EXPECT_TRUE(white(pixelAt(onDark, 0.3, 0.2)));
     const QImage onWhite = drawn(tensorOf(0, 0, -1), 190, true, std::nullopt, QPointF(0.3, 0.2));
     EXPECT_TRUE(dark(pixelAt(onWhite, 0.3, 0.2)));
+    // Each label shows on the quadrant its axis lies in: T in white on a dark ball, P in ink on
+    // a white one.
+    const auto labelInk = [](const QImage& image, QPointF axis, bool inWhite) {
+        const QPointF dot = QPointF(95, 95) + axis * 94;
+        int ink = 0;
+        for (int y = int(dot.y()) - 12; y < int(dot.y()) - 1; ++y) {
+            for (int x = int(dot.x()) + 5; x < int(dot.x()) + 14; ++x) {
+                ink += (inWhite ? white(image.pixelColor(x, y)) : dark(image.pixelColor(x, y))) ? 1
+                                                                                                : 0;
+            }
+        }
+        return ink;
+    };
+    const QImage tOnDark = drawn(tensorOf(0, 0, 1), 190, true, std::nullopt, QPointF(0.3, 0.2));
+    EXPECT_GT(labelInk(tOnDark, QPointF(0.3, 0.2), true), 4);
+    const QImage pOnWhite = drawn(tensorOf(0, 0, -1), 190, true, QPointF(0.3, 0.2), std::nullopt);
+    EXPECT_GT(labelInk(pOnWhite, QPointF(0.3, 0.2), false), 4);
 
     // An upward axis has no point: nothing is drawn for it.
     EXPECT_EQ(drawn(tensorOf(0, 0, 1), 190, true, std::nullopt, std::nullopt),
@@ -131,7 +148,10 @@ TEST(BeachballTest, MarksTheAxesThatPointDownward) {
 // radius 61 has dots of 3.2 and a 1.8 outline.
 TEST(BeachballTest, MarkersAndOutlineGrowPastRadiusSixty) {
     const auto measure = [](int size) {
+        // On a white ball: the T dot is dark; the P label, as in the white quadrants it marks,
+        // is dark.
         const QImage image = drawn(tensorOf(0, 0, -1), size, true, std::nullopt, QPointF(0.3, 0));
+        const QImage withP = drawn(tensorOf(0, 0, -1), size, true, QPointF(0.3, 0), std::nullopt);
         const qreal radius = size / 2.0 - 1.0;
         const QPointF dot = QPointF(size / 2.0, size / 2.0) + QPointF(0.3 * radius, 0);
         struct {
@@ -142,7 +162,7 @@ TEST(BeachballTest, MarkersAndOutlineGrowPastRadiusSixty) {
         result.wideDot = dark(image.pixelColor(int(std::lround(dot.x() - 2.6)), int(dot.y())));
         for (int y = int(dot.y()) - 12; y < int(dot.y()) - 1; ++y) {
             for (int x = int(dot.x()) + 5; x < int(dot.x()) + 14; ++x) {
-                result.labelInk += dark(image.pixelColor(x, y)) ? 1 : 0;
+                result.labelInk += dark(withP.pixelColor(x, y)) ? 1 : 0;
             }
         }
         // Outside the disc only the outer half of the outline's stroke shows.

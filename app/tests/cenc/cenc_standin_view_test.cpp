@@ -43,17 +43,23 @@ TEST_F(CencStandinViews, BothCataloguesAndAReport) {
         return ids;
     };
     ASSERT_TRUE(eventually([&] { return !page.isLoading(); }, kCencStandinViewMs));
-    EXPECT_EQ(ids(), QList<qint64>({1005, 1004, 1001, 1002}));
-    EXPECT_EQ(page.findChildren<CencEventTile*>().size(), 4);
+    // The China scope: the GCMT hypocentres in 15–55°N, 70–140°E, newest first.
+    ASSERT_EQ(ids().size(), 47);
+    EXPECT_EQ(ids().front(), 835);
+    EXPECT_TRUE(ids().contains(728));  // off Yamagata, 2019-06-18
     Q_EMIT page.findChild<SegmentedControl*>()->picked(1);
     ASSERT_TRUE(eventually([&] { return !page.isLoading(); }, kCencStandinViewMs));
-    EXPECT_EQ(ids(), QList<qint64>({1005, 1003, 1004, 1001, 1002}));
+    // Worldwide: all 860 and the four USGS events; Nevada 2021 is the newest.
+    ASSERT_EQ(ids().size(), 864);
+    EXPECT_EQ(ids().front(), 904);
 
-    const CencEvent dingri = page.events().at(3);
-    CencIntensityMapPage map(scope, dingri);
+    CencIntensityMapPage map(scope, page.events().front());
     ASSERT_TRUE(eventually([&] { return !map.isLoading(); }, kCencStandinViewMs));
     ASSERT_TRUE(map.report().has_value());
-    EXPECT_EQ(map.report()->maxDegree(), 9);
+    EXPECT_EQ(map.report()->polygons.size(), 6);
+    EXPECT_EQ(map.report()->stations.size(), 329);
+    // Contours up to MMI 3.5 (degree 4); the strongest station read MMI 4.5.
+    EXPECT_EQ(map.report()->maxDegree(), 5);
     EXPECT_EQ(map.scene().layers(MapSlot::CencContours).size(), 1);
 }
 

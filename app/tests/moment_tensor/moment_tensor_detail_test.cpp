@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QImage>
+#include <QPointer>
+#include <QTest>
 
 #include <nlohmann/json.hpp>
 
@@ -203,6 +205,18 @@ TEST_F(MomentTensorDetailTest, AnImageArrivingAfterTheDialogClosedIsDropped) {
     service.images.front()->resolve(pngBytes());
     runPostedResumes();
     EXPECT_TRUE(detail->findChildren<OfficialImageDialog*>().isEmpty());
+}
+
+TEST_F(MomentTensorDetailTest, APressOutsideTheImageDialogClosesIt) {
+    MomentTensorSolution solution;
+    solution.mtId = 9;
+    const auto detail = detailOf(solution);
+    QPointer<OfficialImageDialog> dialog = pressOfficialImage(*detail);
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(dialog->width() / 2, 4));
+    EXPECT_FALSE(dialog.isNull()) << "a press inside keeps it";
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(-20, dialog->height() + 20));
+    EXPECT_TRUE(eventually([&] { return dialog.isNull(); }));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QScrollBar>
 
 #include <nlohmann/json.hpp>
 
@@ -11,12 +13,14 @@
 #include "support/interface_language.h"
 #include "support/qt_printers.h"
 #include "support/virtual_clock.h"
+#include "ui/detail/lazy_tile_list.h"
 #include "ui/detail/pull_refresh_list.h"
 #include "ui/moment_tensor/mini_chip.h"
 #include "ui/moment_tensor/moment_tensor_detail.h"
 #include "ui/moment_tensor/moment_tensor_list_body.h"
 #include "ui/moment_tensor/moment_tensor_pages.h"
 #include "ui/moment_tensor/solution_tile.h"
+#include "ui/text_layout/clamped_text.h"
 
 namespace varnek {
 namespace {
@@ -35,7 +39,7 @@ MomentTensorSolution solutionOf(qint64 mtId, std::optional<qint64> fullCount = s
 }
 
 QString subtitleOf(const QWidget& body) {
-    return body.findChild<QLabel*>(QStringLiteral("subtitle"))->text();
+    return body.findChild<ClampedText*>(QStringLiteral("subtitle"))->text();
 }
 
 QList<SolutionTile*> tilesOf(const QWidget& body) {
@@ -202,6 +206,34 @@ TEST_F(MomentTensorListTest, TileShowsMagnitudeTimeAndOnlyTheChipsItHas) {
     // Without catalogue and preference only the mechanism chip stands.
     EXPECT_EQ(tiles[1]->findChildren<MiniChip*>().size(), 1);
     EXPECT_EQ(tiles[1]->findChild<MiniChip*>()->text(), QStringLiteral("未知"));
+}
+
+TEST_F(MomentTensorListTest, TilesAreBuiltAsTheyScrollIntoView) {
+    QList<MomentTensorSolution> items;
+    for (int id = 1; id <= 200; ++id) {
+        items.append(solutionOf(id));
+    }
+    const auto body = bodyWith();
+    body->resize(360, 600);
+    body->show();
+    ASSERT_TRUE(eventually([&] { return service.fetches.size() == 1; }));
+    service.fetches[0]->resolve(items);
+    settle();
+    QCoreApplication::processEvents();
+    auto* column = body->findChild<LazyTileList*>();
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->rowCount(), 200);
+    EXPECT_LT(column->builtTiles().size(), 20);
+
+    QScrollBar* scroll = column->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0);
+    scroll->setValue(scroll->maximum());
+    const QList<QWidget*> built = column->builtTiles();
+    EXPECT_LT(built.size(), 20);
+    qobject_cast<SolutionTile*>(built.back())->click();
+    EXPECT_EQ(selected, std::vector<qint64>{200});
+    const QWidget* footer = body->findChild<QLabel*>(QStringLiteral("footer"));
+    EXPECT_GE(footer->y(), built.back()->geometry().bottom());
 }
 
 TEST_F(MomentTensorListTest, OnlyTheBodyWithABackActionHasABackButton) {

@@ -35,14 +35,16 @@ TEST(MomentTensorStandinViews, ListDetailAndOfficialImage) {
     testing::NoRegions noRegions;
     MomentTensorPanel panel({service, noRegions.regions, Clock::system()}, 360);
 
-    const auto tiles = [&panel] { return panel.findChildren<SolutionTile*>(); };
-    ASSERT_TRUE(eventually([&] { return tiles().size() == 3; }, kStandinViewMs));
-    tiles().front()->click();
+    const auto list = [&panel] { return qobject_cast<MomentTensorListBody*>(panel.shownView()); };
+    ASSERT_TRUE(eventually([&] { return list()->items().size() == 200; }, kStandinViewMs));
+    EXPECT_EQ(list()->items().front().fullCount, 860);
+    panel.findChild<SolutionTile*>()->click();
     auto* detail = qobject_cast<MomentTensorDetail*>(panel.shownView());
     ASSERT_NE(detail, nullptr);
-    EXPECT_EQ(detail->solution().mtId, 7001);
+    // The newest solution of the GCMT file: 2019-09-22, Tonga Islands.
+    EXPECT_EQ(detail->solution().eventUnid, QStringLiteral("C201909220732A"));
     EXPECT_EQ(testing::valueIn(*detail, QStringLiteral("plane:Nodal plane NP1")),
-              QStringLiteral("Strike 30° / Dip 40° / Rake 90°"));
+              QStringLiteral("Strike 154° / Dip 34° / Rake 62°"));
 
     detail->findChild<QAbstractButton*>(QStringLiteral("officialImage"))->click();
     auto* dialog = detail->findChild<OfficialImageDialog*>();
@@ -50,7 +52,7 @@ TEST(MomentTensorStandinViews, ListDetailAndOfficialImage) {
     ASSERT_TRUE(eventually([&] { return dialog->state() != OfficialImageDialog::State::loading; },
                            kStandinViewMs));
     EXPECT_EQ(dialog->state(), OfficialImageDialog::State::shown);
-    EXPECT_EQ(dialog->image().size(), QSize(96, 96));
+    EXPECT_EQ(dialog->image().size(), QSize(200, 200));
     dialog->reject();
 }
 

@@ -49,14 +49,23 @@ TEST(CencStandin, CatalogueReportAndTheLatestStreamThroughTheFeedClient) {
 
     auto world = cenc.fetchCatalog(false, true);
     auto china = cenc.fetchCatalog(false, false);
-    auto report = cenc.fetchReport(1001, false);
+    auto report = cenc.fetchReport(904, false);
     ASSERT_TRUE(waitUntilReady(world) && waitUntilReady(china) && waitUntilReady(report));
-    EXPECT_EQ(cencStandinIds(resultOf(world)), QList<qint64>({1005, 1003, 1004, 1001, 1002}));
-    EXPECT_EQ(cencStandinIds(resultOf(china)), QList<qint64>({1005, 1004, 1001, 1002}));
+    // The GCMT hypocentres (ids 1–860) and the four USGS events (901–904), newest first.
+    const QList<qint64> worldIds = cencStandinIds(resultOf(world));
+    ASSERT_EQ(worldIds.size(), 864);
+    EXPECT_EQ(worldIds.first(4), QList<qint64>({904, 860, 859, 858}));
+    EXPECT_EQ(worldIds.last(3), QList<qint64>({903, 902, 901}));
+    // China's box holds none of the USGS events.
+    const QList<qint64> chinaIds = cencStandinIds(resultOf(china));
+    ASSERT_EQ(chinaIds.size(), 47);
+    EXPECT_EQ(chinaIds.first(2), QList<qint64>({835, 814}));
+    // Nevada 2021: MMI contours up to 3.5, the strongest of 329 stations at 4.5.
     const CencIntensityReport map = resultOf(report);
-    EXPECT_EQ(map.eventId, 1001);
-    EXPECT_EQ(map.maxDegree(), 9);
-    EXPECT_EQ(map.stations.size(), 3);
+    EXPECT_EQ(map.eventId, 904);
+    EXPECT_EQ(map.polygons.size(), 6);
+    EXPECT_EQ(map.stations.size(), 329);
+    EXPECT_EQ(map.maxDegree(), 5);
 
     std::vector<CencLatest> received;
     const std::unique_ptr<CencLatestStream> latest = cenc.watchLatest();
@@ -66,7 +75,7 @@ TEST(CencStandin, CatalogueReportAndTheLatestStreamThroughTheFeedClient) {
     ASSERT_TRUE(testing::eventually([&received] { return received.size() == 2; }));
     EXPECT_FALSE(received[0].item);
     ASSERT_TRUE(received[1].item);
-    EXPECT_EQ(received[1].item->event.id, 1001);
+    EXPECT_EQ(received[1].item->event.id, 904);
     EXPECT_EQ(received[1].item->report, map);
 
     // The stand-in drops the connection after its two elements.
@@ -74,7 +83,7 @@ TEST(CencStandin, CatalogueReportAndTheLatestStreamThroughTheFeedClient) {
     EXPECT_EQ(cencStreamsOf(standin, "cenc.latest"), 1);
     clock.advance(2'000);
     ASSERT_TRUE(testing::eventually([&received] { return received.size() == 4; }));
-    EXPECT_EQ(received[3].item->event.id, 1001);
+    EXPECT_EQ(received[3].item->event.id, 904);
     EXPECT_EQ(cencStreamsOf(standin, "cenc.latest"), 2);
 }
 

@@ -25,19 +25,28 @@ TEST(MomentTensorStandin, CatalogueAndABeachballThatDecodesAsAPng) {
     FeedMomentTensorService moments(session.catalogFeed(), Clock::system());
 
     auto catalog = moments.fetch(false);
-    auto beachball = moments.fetchOfficialBeachball(7001);
+    auto beachball = moments.fetchOfficialBeachball(860);
     ASSERT_TRUE(waitUntilReady(catalog, kMomentStandinMs) &&
                 waitUntilReady(beachball, kMomentStandinMs));
 
+    // The newest 200 of the GCMT quick-CMT file's 860 solutions, newest first.
     const QList<MomentTensorSolution> solutions = resultOf(catalog);
-    ASSERT_EQ(solutions.size(), 3);
-    EXPECT_EQ(solutions[0].mtId, 7001);
-    EXPECT_EQ(solutions[0].strike1, 30.0);
-    EXPECT_EQ(solutions[2].catalog, QStringLiteral("EMSC"));
+    ASSERT_EQ(solutions.size(), 200);
+    const MomentTensorSolution& tonga = solutions.front();
+    EXPECT_EQ(tonga.mtId, 860);
+    EXPECT_EQ(tonga.eventUnid, QStringLiteral("C201909220732A"));
+    EXPECT_EQ(tonga.catalog, QStringLiteral("GCMT"));
+    EXPECT_EQ(tonga.fullCount, 860);
+    EXPECT_EQ(tonga.mw, 5.63);
+    EXPECT_EQ(tonga.strike1, 154.0);
+    EXPECT_EQ(tonga.dip1, 34.0);
+    EXPECT_EQ(tonga.rake1, 62.0);
+    EXPECT_EQ(tonga.percentDc, 97.4);
+    EXPECT_EQ(solutions.back().mtId, 661);
 
     const QImage image = QImage::fromData(resultOf(beachball), "PNG");
     EXPECT_FALSE(image.isNull());
-    EXPECT_EQ(image.size(), QSize(96, 96));
+    EXPECT_EQ(image.size(), QSize(200, 200));
 }
 
 }  // namespace

@@ -130,12 +130,14 @@ test('the committed products are valid', () => {
   const shakemapEvents = scopes.filter((name) => /^shake\.(detail|grid|secondary)\./.test(name));
   // The intensity database's events are built from JMA's files (scenarios/jma_shindo_database.js).
   const shindoEvents = scopes.filter((name) => name.startsWith('shindo.event.'));
+  // The moment-tensor images and CENC reports are built from GCMT and USGS files (build_moment_cenc.js).
+  const momentCenc = scopes.filter((name) => /^(moment\.image|cenc\.report)\./.test(name));
   const weather = Object.keys(require('../scenarios/build_weather').products()).map((scope) => `${scope}.json`);
   assert.deepEqual(scopes.filter((name) => name.startsWith('weather.')).sort(), weather.sort());
-  const built = [...typhoons, ...shakemapEvents, ...shindoEvents, ...weather];
+  const built = [...typhoons, ...shakemapEvents, ...shindoEvents, ...momentCenc, ...weather];
   assert.deepEqual(scopes.filter((name) => !built.includes(name)).sort(), ['bulletins.jma.json', 'cenc.catalog.cn.json',
-    'cenc.catalog.world.json', 'cenc.latest.json', 'cenc.report.1001.json', 'moment.catalog.200.json',
-    'moment.image.7001.json', 'shake.search.json', 'shindo.count.json', 'shindo.master.json', 'shindo.search.json', 'tsunami.jma.json', 'tsunami.nmefc.json', 'tsunami.noaa.json',
+    'cenc.catalog.world.json', 'cenc.latest.json', 'moment.catalog.200.json',
+    'shake.search.json', 'shindo.count.json', 'shindo.master.json', 'shindo.search.json', 'tsunami.jma.json', 'tsunami.nmefc.json', 'tsunami.noaa.json',
     'waveform.knet.3820320.json', 'waveform.knet.3820420.json', 'waveform.knet.3850620.json']);
   for (const name of scopes) check(name, JSON.parse(fs.readFileSync(path.join(committed, name), 'utf8')));
   const listed = typhoons.filter((name) => /^typhoon\.(active|year\.\d{4})\.json$/.test(name))

@@ -200,7 +200,8 @@ void BeachballPainter::drawAxis(QPainter& painter, QPointF centre,
         font.setPixelSize(10);
         font.setBold(true);
         painter.setFont(font);
-        painter.setPen(isP ? QColor(Qt::white) : ink);
+        // The P axis lies in a white (dilatational) quadrant and the T axis in a dark one.
+        painter.setPen(isP ? ink : QColor(Qt::white));
         const QPointF topLeft = at + QPointF(5, -12);
         painter.drawText(QRectF(topLeft, QSizeF(40, 20)), Qt::AlignLeft | Qt::AlignTop, label);
     }

@@ -1,26 +1,24 @@
 #include "ui/cenc/cenc_intensity_page.h"
 
-#include <QLabel>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "async/unawaited_task.h"
 #include "map/geodata_providers.h"
 #include "state/clock_provider.h"
 #include "state/sources/cenc_providers.h"
-#include "theme/app_theme.h"
 #include "ui/cenc/cenc_event_tile.h"
 #include "ui/cenc/cenc_intensity_map_page.h"
 #include "ui/cenc/cenc_texts.h"
 #include "ui/detail/centred_message.h"
-#include "ui/detail/detail_text.h"
+#include "ui/detail/detail_top_bar.h"
 #include "ui/detail/pull_refresh_list.h"
 #include "ui/detail/segmented_control.h"
 #include "ui/language/view_language.h"
-#include "ui/layout/page_stack.h"
 #include "ui/pages/gated_page.h"
+#include "ui/text_layout/clamped_text.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/progress_ring.h"
-#include "ui/widgets/view_theme.h"
 
 namespace varnek {
 
@@ -52,32 +50,14 @@ CencIntensityPage::CencIntensityPage(ProviderScope& scope, QWidget* parent)
 
 QWidget* CencIntensityPage::topBar() {
     const TextLanguage language = viewLanguage(*this);
-    const ColorScheme& colors = viewTheme(*this)->colors;
-    auto* bar = new QWidget(this);
-    auto* line = new QHBoxLayout(bar);
-    line->setContentsMargins(4, 8, 8, 4);
-    line->setSpacing(6);
-    auto* back = new IconButton(QStringLiteral("arrow_back"),
-                                cenc_texts::kBack.in(language).toString(), bar);
-    back->setObjectName(QStringLiteral("back"));
-    connect(back, &QAbstractButton::clicked, this, [this] {
-        if (PageStack* stack = PageStack::of(this)) {
-            stack->pop();
-        }
-    });
-    line->addWidget(back);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(0);
-    titles->addWidget(
-        detailText(cenc_texts::kTitle.in(language).toString(), colors.onSurface, 20, bar, true));
-    titles->addWidget(detailText(cenc_texts::kSubtitle.in(language).toString(),
-                                 colors.onSurfaceVariant, 12, bar));
-    line->addLayout(titles, 1);
-    m_refresh = new IconButton(QStringLiteral("refresh"),
-                               cenc_texts::kRefresh.in(language).toString(), bar);
-    m_refresh->setObjectName(QStringLiteral("refresh"));
+    auto* bar = new DetailTopBar(cenc_texts::kTitle.in(language).toString(),
+                                 cenc_texts::kBack.in(language).toString(), this);
+    bar->setContentsMargins(8, 6, 8, 6);
+    bar->subtitle()->setText(cenc_texts::kSubtitle.in(language).toString());
+    m_refresh =
+        bar->addAction(QStringLiteral("refresh"), cenc_texts::kRefresh.in(language).toString(),
+                       QStringLiteral("refresh"));
     connect(m_refresh, &QAbstractButton::clicked, this, [this] { startLoad(true); });
-    line->addWidget(m_refresh);
     return bar;
 }
 

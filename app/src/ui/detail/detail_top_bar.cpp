@@ -10,16 +10,25 @@
 namespace varnek {
 
 DetailTopBar::DetailTopBar(const QString& title, const QString& backTip, QWidget* parent)
+    : DetailTopBar(
+          title, backTip,
+          [this] {
+              if (PageStack* stack = PageStack::of(this)) {
+                  stack->pop();
+              }
+          },
+          parent) {}
+
+DetailTopBar::DetailTopBar(const QString& title, const QString& backTip, std::function<void()> back,
+                           QWidget* parent)
     : QWidget(parent), m_row(new QHBoxLayout(this)) {
     m_row->setContentsMargins(0, 0, 0, 0);
-    auto* back = new IconButton(QStringLiteral("arrow_back"), backTip, this);
-    back->setObjectName(QStringLiteral("back"));
-    connect(back, &IconButton::clicked, this, [this] {
-        if (PageStack* stack = PageStack::of(this)) {
-            stack->pop();
-        }
-    });
-    m_row->addWidget(back);
+    if (back) {
+        auto* arrow = new IconButton(QStringLiteral("arrow_back"), backTip, this);
+        arrow->setObjectName(QStringLiteral("back"));
+        connect(arrow, &IconButton::clicked, this, std::move(back));
+        m_row->addWidget(arrow);
+    }
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
     auto* heading = new ClampedText(title, TextRole::titleLarge, ClampedText::Ink::normal, 1, this);

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QHBoxLayout;
 
 namespace varnek {
@@ -16,6 +18,10 @@ class DetailTopBar : public QWidget {
     Q_OBJECT
 public:
     DetailTopBar(const QString& title, const QString& backTip, QWidget* parent = nullptr);
+    // A bar whose back arrow runs back instead; without back (a view in a sidebar, with no way
+    // back) the bar has no arrow.
+    DetailTopBar(const QString& title, const QString& backTip, std::function<void()> back,
+                 QWidget* parent = nullptr);
 
     ClampedText* subtitle() const { return m_subtitle; }
     // Adds an action after those added before.

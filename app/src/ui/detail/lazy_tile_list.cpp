@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ui/detail/lazy_rows.h"
+#include "ui/widgets/layout_items.h"
 
 namespace varnek {
 
@@ -17,17 +18,28 @@ LazyTileList::LazyTileList(Clock& clock, int tileHeight, QWidget* parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeTiles(); });
 }
 
-void LazyTileList::setContent(QWidget* header, int rows, TileFactory makeTile) {
+namespace {
+
+void adopt(QWidget* widget, QWidget& content) {
+    if (widget != nullptr) {
+        widget->setParent(&content);
+        widget->show();
+    }
+}
+
+}  // namespace
+
+void LazyTileList::setContent(QWidget* header, int rows, TileFactory makeTile, QWidget* footer) {
     for (const auto& [row, tile] : m_tiles) {
         delete tile;
     }
     m_tiles.clear();
     delete m_header;
+    delete m_footer;
     m_header = header;
-    if (header != nullptr) {
-        header->setParent(m_content);
-        header->show();
-    }
+    m_footer = footer;
+    adopt(header, *m_content);
+    adopt(footer, *m_content);
     m_rows = rows;
     m_makeTile = std::move(makeTile);
     verticalScrollBar()->setValue(0);
@@ -51,14 +63,19 @@ void LazyTileList::placeTiles() {
     const int width = std::max(1, viewport()->width() - 2 * kPadding);
     int headerHeight = 0;
     if (m_header != nullptr) {
-        headerHeight = m_header->hasHeightForWidth() ? m_header->heightForWidth(width)
-                                                     : m_header->sizeHint().height();
+        headerHeight = heightAtWidth(*m_header, width);
         m_header->setGeometry(kPadding, kPadding, width, headerHeight);
         headerHeight += kSpacing;
     }
     const int pitch = m_tileHeight + kSpacing;
     const int firstTop = kPadding + headerHeight;
-    m_content->setMinimumHeight(firstTop + m_rows * pitch + kPadding);
+    int bottom = firstTop + m_rows * pitch;
+    if (m_footer != nullptr) {
+        const int footerHeight = heightAtWidth(*m_footer, width);
+        m_footer->setGeometry(kPadding, bottom, width, footerHeight);
+        bottom += footerHeight + kSpacing;
+    }
+    m_content->setMinimumHeight(bottom + kPadding);
     lazy_rows::keepTiles(
         m_tiles,
         lazy_rows::rowsNear(verticalScrollBar()->value() - firstTop, viewport()->height(), pitch,

@@ -10,8 +10,9 @@
 
 namespace varnek {
 
-// A pull-to-refresh column of equally tall tiles under an optional header, each tile built only
-// while it is in view or near it, so a list of a thousand rows costs a screenful of widgets.
+// A pull-to-refresh column of equally tall tiles between an optional header and footer, each tile
+// built only while it is in view or near it, so a list of a thousand rows costs a screenful of
+// widgets.
 class LazyTileList : public PullRefreshList {
     Q_OBJECT
 public:
@@ -23,8 +24,9 @@ public:
 
     LazyTileList(Clock& clock, int tileHeight, QWidget* parent = nullptr);
 
-    // Replaces the list: header (taken over; may be null) above rows tiles, scrolled to the top.
-    void setContent(QWidget* header, int rows, TileFactory makeTile);
+    // Replaces the list: header above rows tiles above footer (both taken over; either may be
+    // null), scrolled to the top.
+    void setContent(QWidget* header, int rows, TileFactory makeTile, QWidget* footer = nullptr);
     int rowCount() const { return m_rows; }
     QWidget* header() const { return m_header; }
     // The tiles that exist now, in row order.
@@ -39,6 +41,7 @@ private:
     int m_tileHeight;
     QWidget* m_content;
     QPointer<QWidget> m_header;
+    QPointer<QWidget> m_footer;
     int m_rows = 0;
     TileFactory m_makeTile;
     std::map<int, QWidget*> m_tiles;

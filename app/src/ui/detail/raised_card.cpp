@@ -16,10 +16,6 @@ void paintRaisedCard(QWidget& card, const QColor& color, double radius) {
     painter.drawRoundedRect(QRectF(card.rect()).adjusted(0, 0, 0, -2), radius, radius);
 }
 
-int overlayHeightAt(const QWidget& card, int width) {
-    return card.hasHeightForWidth() ? card.heightForWidth(width) : card.sizeHint().height();
-}
-
 void replaceOverlay(QWidget*& slot, QWidget* next) {
     if (slot != nullptr) {
         slot->hide();

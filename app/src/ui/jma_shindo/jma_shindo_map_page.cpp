@@ -27,6 +27,7 @@
 #include "ui/jma_shindo/jma_shindo_map_stations.h"
 #include "ui/jma_shindo/jma_shindo_station_list.h"
 #include "ui/layout/page_stack.h"
+#include "ui/widgets/layout_items.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {
@@ -243,11 +244,11 @@ void JmaShindoMapPage::layOut() {
     const int width = qMax(0, this->width() - 2 * kShindoOverlaySide);
     if (m_infoCard != nullptr) {
         m_infoCard->setGeometry(kShindoOverlaySide, kShindoOverlaySide, width,
-                                overlayHeightAt(*m_infoCard, width));
+                                heightAtWidth(*m_infoCard, width));
         m_infoCard->raise();
     }
     if (m_bottom != nullptr) {
-        const int height = overlayHeightAt(*m_bottom, width);
+        const int height = heightAtWidth(*m_bottom, width);
         m_bottom->setGeometry(kShindoOverlaySide, this->height() - kShindoOverlayBottom - height,
                               width, height);
         m_bottom->raise();

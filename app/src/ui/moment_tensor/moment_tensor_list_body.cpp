@@ -1,6 +1,5 @@
 #include "ui/moment_tensor/moment_tensor_list_body.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -10,10 +9,13 @@
 #include "theme/app_theme.h"
 #include "ui/detail/centred_message.h"
 #include "ui/detail/detail_text.h"
+#include "ui/detail/detail_top_bar.h"
+#include "ui/detail/lazy_tile_list.h"
 #include "ui/detail/pull_refresh_list.h"
 #include "ui/language/view_language.h"
 #include "ui/moment_tensor/moment_tensor_texts.h"
 #include "ui/moment_tensor/solution_tile.h"
+#include "ui/text_layout/clamped_text.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/view_theme.h"
@@ -24,7 +26,6 @@ namespace {
 
 constexpr int kListSpinnerTop = 120;
 constexpr int kListFailureTop = 100;
-constexpr int kSolutionTileSpacing = 6;
 
 }  // namespace
 
@@ -40,54 +41,47 @@ MomentTensorListBody::MomentTensorListBody(MomentTensorService& service, Epicent
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(header());
+    // The states and the tiles are two lists, one of them shown, each to be pulled to refresh.
     m_list = new PullRefreshList(clock, this);
+    refreshOnPull(*m_list);
     m_list->setObjectName(QStringLiteral("pullList"));
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(m_list, &PullRefreshList::refreshRequested, this, [this] {
-        startUnawaited(QStringLiteral("moment tensor pull"),
-                       [](MomentTensorListBody* body) -> QCoro::Task<void> {
-                           const AliveGuard alive(body);
-                           co_await body->load(true);
-                           if (alive) {
-                               body->m_list->setRefreshing(false);
-                           }
-                       }(this));
-    });
     column->addWidget(m_list, 1);
+    m_tiles = new LazyTileList(clock, SolutionTile::kHeight, this);
+    refreshOnPull(*m_tiles);
+    m_tiles->setObjectName(QStringLiteral("tiles"));
+    m_tiles->hide();
+    column->addWidget(m_tiles, 1);
     render();
     startUnawaited(QStringLiteral("moment tensor list"), load(false));
 }
 
+void MomentTensorListBody::refreshOnPull(PullRefreshList& list) {
+    connect(&list, &PullRefreshList::refreshRequested, this, [this, &list] {
+        startUnawaited(
+            QStringLiteral("moment tensor pull"),
+            [](MomentTensorListBody* body, PullRefreshList* pulled) -> QCoro::Task<void> {
+                const AliveGuard alive(body);
+                co_await body->load(true);
+                if (alive) {
+                    pulled->setRefreshing(false);
+                }
+            }(this, &list));
+    });
+}
+
 QWidget* MomentTensorListBody::header() {
     const TextLanguage language = viewLanguage(*this);
-    const ColorScheme& colors = viewTheme(*this)->colors;
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("listHeader"));
-    auto* line = new QHBoxLayout(bar);
-    line->setContentsMargins(m_actions.back ? 4 : 14, 10, 8, 8);
-    line->setSpacing(6);
-    if (m_actions.back) {
-        auto* back = new IconButton(QStringLiteral("arrow_back"),
-                                    moment_tensor_texts::kBack.in(language).toString(), bar);
-        back->setObjectName(QStringLiteral("back"));
-        connect(back, &QAbstractButton::clicked, this, [this] { m_actions.back(); });
-        line->addWidget(back);
-    }
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(1);
-    titles->addWidget(detailText(moment_tensor_texts::kListTitle.in(language).toString(),
-                                 colors.onSurface, 20, bar, true));
-    m_subtitle = detailText(QString(), colors.onSurfaceVariant, 12, bar);
-    m_subtitle->setObjectName(QStringLiteral("subtitle"));
-    titles->addWidget(m_subtitle);
-    line->addLayout(titles, 1);
-    auto* refresh = new IconButton(QStringLiteral("refresh"),
-                                   moment_tensor_texts::kRefresh.in(language).toString(), bar);
-    refresh->setObjectName(QStringLiteral("refresh"));
+    m_header =
+        new DetailTopBar(moment_tensor_texts::kListTitle.in(language).toString(),
+                         moment_tensor_texts::kBack.in(language).toString(), m_actions.back, this);
+    m_header->setContentsMargins(m_actions.back ? 8 : 16, 6, 8, 6);
+    IconButton* refresh = m_header->addAction(QStringLiteral("refresh"),
+                                              moment_tensor_texts::kRefresh.in(language).toString(),
+                                              QStringLiteral("refresh"));
     connect(refresh, &QAbstractButton::clicked, this,
             [this] { startUnawaited(QStringLiteral("moment tensor refresh"), load(true)); });
-    line->addWidget(refresh);
-    return bar;
+    return m_header;
 }
 
 QCoro::Task<void> MomentTensorListBody::load(bool force) {
@@ -116,7 +110,7 @@ void MomentTensorListBody::render() {
     const TextLanguage language = viewLanguage(*this);
     const std::optional<qint64> total =
         m_items.isEmpty() ? std::nullopt : m_items.front().fullCount;
-    m_subtitle->setText(
+    m_header->subtitle()->setText(
         total ? moment_tensor_texts::kSubtitleWithTotal.in(language)
                     .toString()
                     .arg(m_items.size())
@@ -137,7 +131,14 @@ void MomentTensorListBody::render() {
     }
     m_built = m_shown;
     m_builtItems = m_items;
-    m_list->setWidget(m_shown == Shown::list ? listOfTiles() : centredState(m_shown));
+    if (m_shown == Shown::list) {
+        showTiles();
+    } else {
+        m_tiles->setContent(nullptr, 0, {});
+        m_list->setWidget(centredState(m_shown));
+    }
+    m_tiles->setVisible(m_shown == Shown::list);
+    m_list->setVisible(m_shown != Shown::list);
 }
 
 QWidget* MomentTensorListBody::centredState(Shown shown) {
@@ -170,28 +171,26 @@ QWidget* MomentTensorListBody::centredState(Shown shown) {
     return state;
 }
 
-QWidget* MomentTensorListBody::listOfTiles() {
-    auto* tiles = new QWidget(m_list);
-    tiles->setObjectName(QStringLiteral("tiles"));
-    auto* column = new QVBoxLayout(tiles);
-    column->setContentsMargins(10, 4, 10, 16);
-    column->setSpacing(kSolutionTileSpacing);
-    for (const MomentTensorSolution& solution : m_items) {
-        auto* tile = new SolutionTile(solution, m_regions, tiles);
-        connect(tile, &QAbstractButton::clicked, this, [this, solution] {
-            if (m_actions.select) {
-                m_actions.select(solution);
-            }
-        });
-        column->addWidget(tile);
-    }
-    QLabel* footer = detailText(moment_tensor_texts::kListFooter.in(viewLanguage(*this)).toString(),
-                                viewTheme(*this)->colors.onSurfaceVariant, 11, tiles, false, true);
+void MomentTensorListBody::showTiles() {
+    QLabel* footer =
+        detailText(moment_tensor_texts::kListFooter.in(viewLanguage(*this)).toString(),
+                   viewTheme(*this)->colors.onSurfaceVariant, 11, nullptr, false, true);
     footer->setObjectName(QStringLiteral("footer"));
     footer->setAlignment(Qt::AlignCenter);
-    column->addWidget(footer);
-    column->addStretch(1);
-    return tiles;
+    const QList<MomentTensorSolution> items = m_items;
+    m_tiles->setContent(
+        nullptr, int(items.size()),
+        [this, items](int row, QWidget* parent) {
+            const MomentTensorSolution& solution = items.at(row);
+            auto* tile = new SolutionTile(solution, m_regions, parent);
+            connect(tile, &QAbstractButton::clicked, this, [this, solution] {
+                if (m_actions.select) {
+                    m_actions.select(solution);
+                }
+            });
+            return tile;
+        },
+        footer);
 }
 
 }  // namespace varnek

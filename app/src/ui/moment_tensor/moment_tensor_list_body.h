@@ -11,23 +11,24 @@
 
 #include "products/moment_tensor_solution.h"
 
-class QLabel;
 class QVBoxLayout;
 
 namespace varnek {
 
 class Clock;
+class DetailTopBar;
 class EpicenterRegions;
+class LazyTileList;
 class MomentTensorService;
 class PullRefreshList;
 
 // The list of the latest moment-tensor solutions that the page and the sidebar panel share: a
 // header with the count, the catalogue's total and a refresh button, then the first load's
-// spinner, the failure with Retry, the empty text or the tiles, each of which can be pulled
-// down to refresh. It loads without force when made, so the service's five-minute cache
-// answers a list made again; refresh, pull and Retry force a new read. Loads are not
-// numbered: each reply is applied as it arrives, and a failure with tiles on screen changes
-// nothing visible.
+// spinner, the failure with Retry, the empty text or the tiles (built as they scroll into
+// view), each of which can be pulled down to refresh. It loads without force when made, so the
+// service's five-minute cache answers a list made again; refresh, pull and Retry force a new read.
+// Loads are not numbered: each reply is applied as it arrives, and a failure with tiles on screen
+// changes nothing visible.
 class MomentTensorListBody : public QWidget {
     Q_OBJECT
 public:
@@ -53,7 +54,9 @@ private:
     // Shows the body's state, the tiles built afresh only when the items changed.
     void render();
     QWidget* centredState(Shown shown);
-    QWidget* listOfTiles();
+    void showTiles();
+    // A pull on list forces a read.
+    void refreshOnPull(PullRefreshList& list);
 
     MomentTensorService& m_service;
     EpicenterRegions& m_regions;
@@ -65,8 +68,9 @@ private:
     std::optional<Shown> m_built;
     Shown m_shown = Shown::spinner;
     QList<MomentTensorSolution> m_builtItems;
-    QLabel* m_subtitle = nullptr;
+    DetailTopBar* m_header = nullptr;
     PullRefreshList* m_list = nullptr;
+    LazyTileList* m_tiles = nullptr;
 };
 
 }  // namespace varnek

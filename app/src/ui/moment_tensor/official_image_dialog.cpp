@@ -32,7 +32,9 @@ OfficialImageDialog* OfficialImageDialog::open(MomentTensorService& service, qin
     return dialog;
 }
 
-OfficialImageDialog::OfficialImageDialog(Clock& clock, QWidget& parent) : QDialog(&parent) {
+// A popup: a press anywhere outside it closes it, as Close and Escape do.
+OfficialImageDialog::OfficialImageDialog(Clock& clock, QWidget& parent)
+    : QDialog(&parent, Qt::Popup) {
     setObjectName(QStringLiteral("officialImageDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(true);

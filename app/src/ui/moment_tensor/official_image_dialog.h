@@ -15,7 +15,7 @@ class QStackedLayout;
 // The catalogue's own beachball of one solution, for comparison with the one drawn here. Each
 // dialog makes a request of its own when it opens (nothing is kept between presses); a reply
 // that comes after the dialog closed is dropped. Every failure, and bytes that are no image,
-// read "Official reference image unavailable".
+// read "Official reference image unavailable". Close, Escape and a press outside close it.
 class OfficialImageDialog : public QDialog {
     Q_OBJECT
 public:

@@ -26,6 +26,7 @@ SolutionTile::SolutionTile(const MomentTensorSolution& solution, EpicenterRegion
     const QString magnitude = magnitudeText(solution);
     setLabel(magnitude + u' ' + region);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(kHeight);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 9, 12, 9);

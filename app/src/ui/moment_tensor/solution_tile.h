@@ -13,6 +13,8 @@ class SolutionTile : public Pressable {
     Q_OBJECT
 public:
     static constexpr int kBallSize = 54;
+    // The ball with its margins; the three text lines fit in it.
+    static constexpr int kHeight = 76;
 
     SolutionTile(const MomentTensorSolution& solution, EpicenterRegions& regions,
                  QWidget* parent = nullptr);

@@ -31,6 +31,7 @@
 #include "ui/shakemap/shakemap_metric_bar.h"
 #include "ui/shakemap/shakemap_station_popup.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/layout_items.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {
@@ -427,7 +428,7 @@ void ShakemapMapPage::layOut() {
     const int width = qMax(0, this->width() - 2 * kPageCardSide);
     int top = kPageCardSide;
     if (m_infoCard != nullptr) {
-        const int height = overlayHeightAt(*m_infoCard, width);
+        const int height = heightAtWidth(*m_infoCard, width);
         m_infoCard->setGeometry(kPageCardSide, top, width, height);
         m_infoCard->raise();
         top += height + kPageCardGap;
@@ -436,7 +437,7 @@ void ShakemapMapPage::layOut() {
     m_metricBar->raise();
     int bottomEdge = height() - kPageCardBottom;
     if (m_bottom != nullptr) {
-        const int height = overlayHeightAt(*m_bottom, width);
+        const int height = heightAtWidth(*m_bottom, width);
         m_bottom->setGeometry(kPageCardSide, bottomEdge - height, width, height);
         m_bottom->raise();
         bottomEdge -= height + kPageCardGap;

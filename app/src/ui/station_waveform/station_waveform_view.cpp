@@ -17,6 +17,7 @@
 #include "ui/station_waveform/station_waveform_chart.h"
 #include "ui/station_waveform/station_waveform_header.h"
 #include "ui/station_waveform/station_waveform_texts.h"
+#include "ui/widgets/layout_items.h"
 
 namespace varnek {
 
@@ -173,8 +174,7 @@ void StationWaveformView::arrange() {
         m_header->raise();
         return;
     }
-    const int headerHeight =
-        m_header->hasHeightForWidth() ? m_header->heightForWidth(w) : m_header->sizeHint().height();
+    const int headerHeight = heightAtWidth(*m_header, w);
     m_chart->setTopInset(0);
     m_header->setGeometry(0, 0, w, headerHeight);
     m_chart->setGeometry(0, headerHeight + kHeaderGap, w,

@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -23,10 +22,10 @@
 #include "services/products/weather/weather_overlay_service.h"
 #include "state/clock_provider.h"
 #include "state/sources/cloud_providers.h"
+#include "ui/detail/detail_top_bar.h"
 #include "ui/detail/modal_sheet.h"
 #include "ui/detail/round_button.h"
 #include "ui/detail/thin_progress_bar.h"
-#include "ui/layout/page_stack.h"
 #include "ui/text_layout/clamped_text.h"
 #include "ui/typhoon/typhoon_details_sheet.h"
 #include "ui/typhoon/typhoon_history_sheet.h"
@@ -37,6 +36,7 @@
 #include "ui/typhoon/typhoon_top_bar.h"
 #include "ui/typhoon/typhoon_weather_layers.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/layout_items.h"
 
 namespace varnek {
 namespace {
@@ -46,10 +46,6 @@ const QString kTrackAttribution = QStringLiteral("浙江省水利厅 台风网")
 constexpr int kButtonGap = 8;
 constexpr int kTopBarRightGap = 64;
 constexpr int kPanelGap = 8;
-
-int heightAt(const QWidget& widget, int width) {
-    return widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
-}
 
 bool tracksAllowed(const CloudState& cloud) {
     return cloud.policy.source(QLatin1String(TyphoonPage::kTracksSource));
@@ -177,36 +173,15 @@ TyStr TyphoonPage::texts() const {
 
 QWidget* TyphoonPage::buildAppBar() {
     const TyStr tr = texts();
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("typhoonAppBar"));
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 6, 8, 6);
-    auto* back = new IconButton(QStringLiteral("arrow_back"), tr.close(), bar);
-    back->setObjectName(QStringLiteral("back"));
-    connect(back, &QAbstractButton::clicked, this, [this] {
-        if (PageStack* stack = PageStack::of(this)) {
-            stack->pop();
-        }
-    });
-    row->addWidget(back);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(0);
-    auto* title =
-        new ClampedText(tr.menu(), TextRole::titleLarge, ClampedText::Ink::normal, 1, bar);
-    title->setObjectName(QStringLiteral("title"));
-    title->setBold(true);
-    titles->addWidget(title);
-    titles->addWidget(
-        new ClampedText(tr.subtitle(), TextRole::labelSmall, ClampedText::Ink::muted, 1, bar));
-    row->addLayout(titles, 1);
-    auto* history = new IconButton(QStringLiteral("history"), tr.history(), bar);
-    history->setObjectName(QStringLiteral("typhoonHistory"));
+    auto* bar = new DetailTopBar(tr.menu(), tr.close(), this);
+    bar->setContentsMargins(8, 6, 8, 6);
+    bar->subtitle()->setText(tr.subtitle());
+    IconButton* history =
+        bar->addAction(QStringLiteral("history"), tr.history(), QStringLiteral("typhoonHistory"));
     connect(history, &QAbstractButton::clicked, this, &TyphoonPage::openHistory);
-    row->addWidget(history);
-    m_refreshButton = new IconButton(QStringLiteral("refresh"), tr.refresh(), bar);
-    m_refreshButton->setObjectName(QStringLiteral("typhoonRefresh"));
+    m_refreshButton =
+        bar->addAction(QStringLiteral("refresh"), tr.refresh(), QStringLiteral("typhoonRefresh"));
     connect(m_refreshButton, &QAbstractButton::clicked, this, &TyphoonPage::refresh);
-    row->addWidget(m_refreshButton);
     return bar;
 }
 
@@ -654,17 +629,17 @@ void TyphoonPage::layOut() {
     }
 
     const int barWidth = std::max(0, body.width() - kEdge - kTopBarRightGap);
-    m_topBar->setGeometry(kEdge, kEdge, barWidth, heightAt(*m_topBar, barWidth));
+    m_topBar->setGeometry(kEdge, kEdge, barWidth, heightAtWidth(*m_topBar, barWidth));
     m_topBar->raise();
 
     const int width = std::min(kMaxBottomWidth, std::max(0, body.width() - 2 * kEdge));
     const int left = (body.width() - width) / 2;
-    const int height = heightAt(*m_pointPanel, width);
+    const int height = heightAtWidth(*m_pointPanel, width);
     const int pointTop = body.height() - kEdge - height;
     m_pointPanel->setGeometry(left, pointTop, width, height);
     m_pointPanel->raise();
     if (!m_playbackPanel->isHidden()) {
-        const int playbackHeight = heightAt(*m_playbackPanel, width);
+        const int playbackHeight = heightAtWidth(*m_playbackPanel, width);
         m_playbackPanel->setGeometry(left, pointTop - kPanelGap - playbackHeight, width,
                                      playbackHeight);
         m_playbackPanel->raise();

@@ -26,4 +26,8 @@ void showItems(QLayout& layout) {
     }
 }
 
+int heightAtWidth(const QWidget& widget, int width) {
+    return widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
+}
+
 }  // namespace varnek

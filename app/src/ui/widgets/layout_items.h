@@ -1,6 +1,7 @@
 #pragma once
 
 class QLayout;
+class QWidget;
 
 namespace varnek {
 
@@ -11,5 +12,8 @@ void discardItems(QLayout& layout);
 // Shows the layout's widgets now rather than when control is back in the event loop, so a view
 // placed by hand can be measured with them at once.
 void showItems(QLayout& layout);
+
+// The height the widget asks for at the given width, for a widget placed by hand.
+int heightAtWidth(const QWidget& widget, int width);
 
 }  // namespace varnek

@@ -2,10 +2,14 @@
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
+#include <QImage>
+#include <QMutex>
 #include <QPainter>
 #include <QRadialGradient>
 
 #include <algorithm>
+#include <cmath>
 
 #include "hazard/cenc_palette.h"
 #include "theme/app_font.h"
@@ -33,13 +37,10 @@ void paintCencBadgeShadow(QPainter& painter, const QPointF& centre, double radiu
     painter.drawEllipse(dropped, outer, outer);
 }
 
-}  // namespace
-
-void IntensityBadge::paint(QPainter& painter, const QRectF& box) const {
+void paintBadge(QPainter& painter, int degree, const QPointF& centre) {
     const CencIntensityTone& tone = cenc_palette::cencToneForDegree(degree);
     const double size = cenc_palette::cencIconSize(degree);
     const double border = cenc_palette::cencIconBorderWidth(degree);
-    const QPointF centre = box.center();
     const double radius = size / 2.0;
 
     painter.setRenderHint(QPainter::Antialiasing);
@@ -64,6 +65,39 @@ void IntensityBadge::paint(QPainter& painter, const QRectF& box) const {
     painter.translate(centre);
     painter.scale(scale, scale);
     painter.drawText(-textBox.center(), label);
+}
+
+// The logical side of a badge's picture: the badge, its shadow and a pixel to spare.
+int spriteSide(int degree) {
+    return int(std::ceil(cenc_palette::cencIconSize(degree) +
+                         2.0 * (kCencBadgeShadowSpread + kCencBadgeShadowDrop))) +
+           2;
+}
+
+// Each degree's badge drawn once per pixel ratio: a map of hundreds of stations copies a
+// picture per badge and frame instead of shading, measuring and writing each one again.
+QImage badgeSprite(int degree, qreal ratio) {
+    static QMutex lock;
+    static QHash<QPair<int, int>, QImage> sprites;
+    const QMutexLocker locked(&lock);
+    QImage& sprite = sprites[qMakePair(degree, qRound(ratio * 100))];
+    if (sprite.isNull()) {
+        const int side = spriteSide(degree);
+        sprite = QImage(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+        sprite.setDevicePixelRatio(ratio);
+        sprite.fill(Qt::transparent);
+        QPainter painter(&sprite);
+        paintBadge(painter, degree, QPointF(side / 2.0, side / 2.0));
+    }
+    return sprite;
+}
+
+}  // namespace
+
+void IntensityBadge::paint(QPainter& painter, const QRectF& box) const {
+    const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    const double half = spriteSide(degree) / 2.0;
+    painter.drawImage(box.center() - QPointF(half, half), badgeSprite(degree, ratio));
 }
 
 }  // namespace varnek
