@@ -126,6 +126,12 @@ void readTrace(QProcess& program, Launch& launch) {
     }
 }
 
+// This build's program, or another build's to compare with (its assets beside it).
+QString programPath() {
+    const QString other = qEnvironmentVariable("VARNEK_STARTUP_BENCH_PROGRAM");
+    return other.isEmpty() ? QStringLiteral(VARNEK_PROGRAM) : other;
+}
+
 bool hasAwaitedMarks(const Launch& launch) {
     return std::all_of(
         kAwaitedMarks.begin(), kAwaitedMarks.end(),
@@ -138,7 +144,7 @@ Launch launchOnce(const DemoServices& services) {
     QProcess program;
     program.setProcessEnvironment(launchEnvironment(services, folder.path()));
     program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(VARNEK_PROGRAM), {});
+    program.start(programPath(), {});
     Launch launch;
     // The marks the launch printed tell whether it got there.
     static_cast<void>(QTest::qWaitFor(
