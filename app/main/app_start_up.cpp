@@ -14,6 +14,7 @@
 #include "config/data_dir.h"
 #include "config/demo_account.h"
 #include "l10n/app_locale.h"
+#include "map/static_layers.h"
 #include "monitoring/frame_stats.h"
 #include "native/native_core.h"
 #include "reactive/provider_scope.h"
@@ -39,6 +40,7 @@ StartUpServices StartUpServices::process() {
                 return station_waveform_app::runStationWaveformApp(std::move(arguments));
             },
         .initNativeCore = [] { NativeCore::tryInit(); },
+        .startGeodataLoad = [] { StaticLayers::instance().ensureLoaded(); },
         .environment = QProcessEnvironment::systemEnvironment(),
     };
 }
@@ -86,6 +88,9 @@ QCoro::Task<ModuleOutcome> runStartUp(QStringList arguments, StartUpServices ser
     }
 
     services.initNativeCore();
+    // The home screen asks for the same load once the sign-in is through, seconds later on a
+    // slow start; begun here it runs while the window comes up and the gates pass.
+    services.startGeodataLoad();
     // Qt paints and converts large images on its own pool.
     worker::keepThreads(*QThreadPool::globalInstance());
 

@@ -30,6 +30,8 @@ struct StartUpServices {
     std::function<QCoro::Task<station_waveform_app::WaveformStart>(QStringList)>
         runStationWaveformApp;
     std::function<void()> initNativeCore;
+    // Starts reading the shipped geodata on a worker: the map waits for it, the window does not.
+    std::function<void()> startGeodataLoad;
     QProcessEnvironment environment;
 
     // The process's own: data folder, settings file, native core, system environment.
@@ -39,8 +41,9 @@ struct StartUpServices {
 // The module's start-up, in this strict order: frame statistics when asked for, the data
 // folder, the settings file for the interface language, waveform mode when asked for (which
 // always ends the start: a waveform process never goes on as a second full program), the
-// native core, and the root view in its provider scope. Answers the root view, the waveform
-// window's, or the exit code of a waveform process that could not become its window.
+// native core, the geodata's load begun on a worker, and the root view in its provider scope.
+// Answers the root view, the waveform window's, or the exit code of a waveform process that could
+// not become its window.
 QCoro::Task<ModuleOutcome> runStartUp(QStringList arguments, StartUpServices services);
 
 // The renderer named by the frame statistics: "Skia" when VARNEK_RENDERER says skia in any

@@ -10,6 +10,7 @@
 #include "host_window.h"
 #include "main/app_main.h"
 #include "module_launcher.h"
+#include "monitoring/startup_trace.h"
 #include "platform/heap_retention.h"
 #include "system_tray_icon.h"
 #include "tray_controller.h"
@@ -18,6 +19,7 @@
 // systems; Qt brings its own per-monitor DPI awareness.
 int main(int argc, char** argv) {
     using namespace varnek;
+    StartupTrace::process().mark(StartupMark::main);
     heap_retention::retainFreedHeap();
     // Debug lines are for whoever works on the program, and some come with every frame; a
     // user's console says what happened. QT_LOGGING_RULES="varnek.*.debug=true" shows them.
@@ -26,6 +28,11 @@ int main(int argc, char** argv) {
         HostProject::fromCommandLine(host_switches::getCommandLineArguments(argc, argv),
                                      QProcessEnvironment::systemEnvironment());
     applyRenderingDecisions(project);
+    if (project.arguments.contains(QLatin1String(kStartupTraceSwitch)) ||
+        host_switches::isEnvTruthy(QProcessEnvironment::systemEnvironment(),
+                                   QLatin1String(kStartupTraceEnv))) {
+        StartupTrace::process().print({});
+    }
 
     QApplication app(argc, argv);
     // Whether closing the window ends the program is the window's and the tray's decision.

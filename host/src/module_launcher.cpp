@@ -7,6 +7,7 @@
 
 #include "host_log.h"
 #include "host_window.h"
+#include "monitoring/startup_frame_mark.h"
 
 namespace varnek {
 
@@ -35,6 +36,7 @@ QCoro::Task<void> launchModule(HostWindow& window, ModuleEntry entry) {
     }
     guard->setChildContent(std::move(outcome.rootView));
     guard->show();
+    markAfterNextFrame(*guard, StartupMark::firstFrame);
 }
 
 }  // namespace varnek

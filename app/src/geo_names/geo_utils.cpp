@@ -14,17 +14,21 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-// Distance from p to the segment a-b (not to its line), in degrees.
-double perpDistance(const LatLng& p, const LatLng& a, const LatLng& b) {
+// Squared distance from p to the segment a-b (not to its line), in square degrees. Squared,
+// because the simplification only compares distances and runs this for every point of the
+// shipped coastlines at every zoom of the start.
+double squaredSegmentDistance(const LatLng& p, const LatLng& a, const LatLng& b) {
     const double dx = b.longitude - a.longitude;
     const double dy = b.latitude - a.latitude;
-    if (dx == 0.0 && dy == 0.0) {
-        return std::hypot(p.longitude - a.longitude, p.latitude - a.latitude);
+    double t = 0.0;
+    if (dx != 0.0 || dy != 0.0) {
+        t = ((p.longitude - a.longitude) * dx + (p.latitude - a.latitude) * dy) /
+            (dx * dx + dy * dy);
+        t = std::clamp(t, 0.0, 1.0);
     }
-    double t =
-        ((p.longitude - a.longitude) * dx + (p.latitude - a.latitude) * dy) / (dx * dx + dy * dy);
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p.longitude - (a.longitude + t * dx), p.latitude - (a.latitude + t * dy));
+    const double ox = p.longitude - (a.longitude + t * dx);
+    const double oy = p.latitude - (a.latitude + t * dy);
+    return ox * ox + oy * oy;
 }
 
 struct FlatPoint {
@@ -126,6 +130,7 @@ QList<LatLng> simplifyLine(const QList<LatLng>& points, double tolerance) {
     if (points.size() < 3 || !(tolerance > 0)) {
         return points;
     }
+    const double squaredTolerance = tolerance * tolerance;
     QList<LatLng> kept;
     kept.append(points.front());
     // Ranges wait on a stack, the later half below the earlier, so points are
@@ -143,13 +148,13 @@ QList<LatLng> simplifyLine(const QList<LatLng>& points, double tolerance) {
         qsizetype found = -1;
         double greatest = 0.0;
         for (qsizetype i = first + 1; i < last; ++i) {
-            const double distance = perpDistance(points[i], points[first], points[last]);
-            if (distance > greatest) {
-                greatest = distance;
+            const double squared = squaredSegmentDistance(points[i], points[first], points[last]);
+            if (squared > greatest) {
+                greatest = squared;
                 found = i;
             }
         }
-        if (found >= 0 && greatest > tolerance) {
+        if (found >= 0 && greatest > squaredTolerance) {
             pending.emplace_back(found, last);
             pending.emplace_back(-1, found);
             pending.emplace_back(first, found);

@@ -19,6 +19,7 @@
 #include "map/map_view_controls.h"
 #include "map/static_base_layers.h"
 #include "map/static_layers.h"
+#include "monitoring/startup_trace.h"
 #include "native/native_core_provider.h"
 #include "platform/heap_retention.h"
 #include "state/clock_provider.h"
@@ -208,6 +209,7 @@ void MapView::onFramePainted() {
         return;
     }
     m_heapGivenBack = true;
+    StartupTrace::process().mark(StartupMark::mapReady);
     worker::pool().start(m_options.giveBackHeap);
 }
 

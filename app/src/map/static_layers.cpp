@@ -288,13 +288,25 @@ QHash<QString, LatLng> readTideStations(const QString& dir) {
     return stations;
 }
 
-StaticLayers::MainLoad readMain(const QString& dir) {
+// The land and everything else are read on two workers side by side: each half is a few
+// megabytes of JSON and the land's simplification for every zoom, and the map waits for both.
+StaticLayers::MainLoad readLandHalf(const QString& dir) {
     StaticLayers::MainLoad load;
     try {
         readLand(dir, load.landPolygons, load.landNames);
     } catch (const std::exception& error) {
         load.failures.append(failureLine("land load failed: ", error));
     }
+    if (!load.landPolygons.isEmpty()) {
+        for (int zoom = kFirstPreparedZoom; zoom <= kLastPreparedZoom; ++zoom) {
+            load.land.insert(zoom, landDescriptors(load.landPolygons, load.landNames, zoom));
+        }
+    }
+    return load;
+}
+
+StaticLayers::MainLoad readLinesHalf(const QString& dir) {
+    StaticLayers::MainLoad load;
     try {
         readLines(dir, QStringLiteral("Resource/cn.fault.modified.geo.json"), load.faultLines,
                   load.faultNames);
@@ -325,9 +337,6 @@ StaticLayers::MainLoad readMain(const QString& dir) {
         load.failures.append(failureLine("JMA tide stations load failed: ", error));
     }
     for (int zoom = kFirstPreparedZoom; zoom <= kLastPreparedZoom; ++zoom) {
-        if (!load.landPolygons.isEmpty()) {
-            load.land.insert(zoom, landDescriptors(load.landPolygons, load.landNames, zoom));
-        }
         if (!load.faultLines.isEmpty()) {
             load.faults.insert(zoom, lineDescriptors(load.faultLines, load.faultNames, zoom,
                                                      kFaultColor, kFaultWidth));
@@ -337,6 +346,16 @@ StaticLayers::MainLoad readMain(const QString& dir) {
                                                          zoom, kBoundaryColor, kBoundaryWidth));
         }
     }
+    return load;
+}
+
+// The two halves as one load, the land's failures first.
+StaticLayers::MainLoad joinHalves(StaticLayers::MainLoad land, StaticLayers::MainLoad lines) {
+    StaticLayers::MainLoad load = std::move(lines);
+    load.landPolygons = std::move(land.landPolygons);
+    load.landNames = std::move(land.landNames);
+    load.land = std::move(land.land);
+    load.failures = land.failures + load.failures;
     return load;
 }
 
@@ -416,10 +435,26 @@ QFuture<void> StaticLayers::ensureLoaded() {
         const std::shared_ptr<QPromise<void>> promise = m_mainPromise;
         promise->start();
         m_mainLoad = promise->future();
-        worker::deliver(worker::run([dir = m_assetsDir] { return readMain(dir); }), this,
-                        [this, promise](worker::Outcome<MainLoad> load) {
-                            takeMainLoad(load.take());
-                            promise->finish();
+        struct Halves {
+            std::optional<MainLoad> land;
+            std::optional<MainLoad> lines;
+        };
+        const auto halves = std::make_shared<Halves>();
+        const auto takeWhenWhole = [this, promise, halves] {
+            if (halves->land && halves->lines) {
+                takeMainLoad(joinHalves(std::move(*halves->land), std::move(*halves->lines)));
+                promise->finish();
+            }
+        };
+        worker::deliver(worker::run([dir = m_assetsDir] { return readLandHalf(dir); }), this,
+                        [halves, takeWhenWhole](worker::Outcome<MainLoad> land) {
+                            halves->land = land.take();
+                            takeWhenWhole();
+                        });
+        worker::deliver(worker::run([dir = m_assetsDir] { return readLinesHalf(dir); }), this,
+                        [halves, takeWhenWhole](worker::Outcome<MainLoad> lines) {
+                            halves->lines = lines.take();
+                            takeWhenWhole();
                         });
     }
     return *m_mainLoad;

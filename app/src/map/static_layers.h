@@ -34,8 +34,8 @@ struct TsunamiSegment {
 };
 
 // The geodata that ships with the program, read once per process. Files are
-// read, decoded, turned into records and simplified for zooms 3 to 10 on a
-// worker; the UI thread only takes over the finished, immutable result.
+// read, decoded, turned into records and simplified for zooms 3 to 10 on two
+// workers; the UI thread only takes over the finished, immutable result.
 class StaticLayers : public QObject {
     Q_OBJECT
 

@@ -71,6 +71,7 @@ protected:
                     steps.push_back("native core (" + gCurrentAppLocale.languageCode.toStdString() +
                                     ")");
                 },
+            .startGeodataLoad = [this] { steps.push_back("geodata"); },
             .environment = QProcessEnvironment(),
         };
     }
@@ -100,7 +101,8 @@ protected:
 TEST_F(StartUpTest, PlainStartRunsEveryStepInOrderAndAnswersTheRootView) {
     loadSettings = [] { return settingsWithLanguage(QStringLiteral("ja")); };
     const std::unique_ptr<QWidget> root = start({});
-    const std::vector<std::string> expected{"data folder", "settings", "native core (ja)"};
+    const std::vector<std::string> expected{"data folder", "settings", "native core (ja)",
+                                            "geodata"};
     EXPECT_EQ(steps, expected);
     EXPECT_FALSE(stats->enabled());
     ASSERT_NE(dynamic_cast<VarnekApp*>(root.get()), nullptr);
@@ -156,14 +158,16 @@ TEST_F(StartUpTest, LanguageComesFromTheExactSettingValue) {
         steps.clear();
         loadSettings = [language = language] { return settingsWithLanguage(language); };
         const std::unique_ptr<QWidget> root = start({});
-        EXPECT_EQ(steps.back(), step);
+        ASSERT_EQ(steps.size(), 4U);  // data folder, settings, native core, geodata
+        EXPECT_EQ(steps[2], step);
     }
 }
 
 TEST_F(StartUpTest, SettingsThatCannotBeLoadedLeaveTheLanguageAndGoOn) {
     loadSettings = &brokenSettings;
     const std::unique_ptr<QWidget> root = start({});
-    const std::vector<std::string> expected{"data folder", "settings", "native core (zh)"};
+    const std::vector<std::string> expected{"data folder", "settings", "native core (zh)",
+                                            "geodata"};
     EXPECT_EQ(steps, expected);
     EXPECT_NE(dynamic_cast<VarnekApp*>(root.get()), nullptr);
 }

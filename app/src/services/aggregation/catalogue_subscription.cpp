@@ -7,6 +7,7 @@
 
 #include <qcoro/qcoroasyncgenerator.h>
 
+#include "monitoring/startup_trace.h"
 #include "services/feed/catalog_feed.h"
 
 namespace varnek {
@@ -78,6 +79,7 @@ CatalogueSubscription::Loop CatalogueSubscription::pull(std::shared_ptr<State> s
             }
             // One update that cannot be applied is skipped: the stream, and every update after
             // it, goes on.
+            StartupTrace::process().mark(StartupMark::firstFeedRecord);
             try {
                 state->handler(*update);
             } catch (const std::exception& error) {

@@ -8,6 +8,7 @@
 #include "async/unawaited_task.h"
 #include "config/settings.h"
 #include "map/map_view.h"
+#include "monitoring/startup_frame_mark.h"
 #include "session/home_screen_state.h"
 #include "state/clock_provider.h"
 #include "state/notification_feed_provider.h"
@@ -324,6 +325,9 @@ void HomeScreen::selectPanel(int page) {
 
 bool HomeScreen::event(QEvent* event) {
     const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Show) {
+        markAfterNextFrame(*this, StartupMark::homeReady);
+    }
     if (mayChangeViewLanguage(*event) && m_topBar != nullptr) {
         relayout();
     }
