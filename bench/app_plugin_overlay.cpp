@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QPainter>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -93,19 +95,38 @@ double msSince(std::chrono::steady_clock::time_point start) {
         .count();
 }
 
-double timedFrame(MapRenderer& renderer, QImage& target, const MapCamera& camera) {
-    const auto start = std::chrono::steady_clock::now();
-    {
-        QPainter painter(&target);
-        renderer.paint(painter, camera, MapRenderer::Mode::Async, true);
-    }
-    return msSince(start);
+// Processor time of this thread: on a shared, overloaded machine the wall time also holds the
+// time the thread waited for a core.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-void report(benchmark::State& state, const std::vector<double>& ms) {
-    state.counters["p50_ms"] = percentile(ms, 0.5);
-    state.counters["p95_ms"] = percentile(ms, 0.95);
-    state.counters["max_ms"] = *std::max_element(ms.begin(), ms.end());
+// Wall and thread processor milliseconds of what it measures.
+struct Timings {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+
+    template <class F>
+    void measure(F&& work) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadCpuMs();
+        work();
+        cpu.push_back(threadCpuMs() - cpuStart);
+        wall.push_back(msSince(start));
+    }
+    void report(benchmark::State& state) const {
+        state.counters["p50_ms"] = percentile(wall, 0.5);
+        state.counters["p95_ms"] = percentile(wall, 0.95);
+        state.counters["max_ms"] = *std::max_element(wall.begin(), wall.end());
+        state.counters["p95_cpu_ms"] = percentile(cpu, 0.95);
+    }
+};
+
+void drawFrame(MapRenderer& renderer, QImage& target, const MapCamera& camera) {
+    QPainter painter(&target);
+    renderer.paint(painter, camera, MapRenderer::Mode::Async, true);
 }
 
 // The frames' image, its memory touched as a shown window's is.
@@ -124,7 +145,7 @@ struct OverlayMap {
         frame(kStart);
         QCoreApplication::processEvents();
     }
-    double frame(const MapCamera& camera) { return timedFrame(renderer, target, camera); }
+    void frame(const MapCamera& camera) { drawFrame(renderer, target, camera); }
 
     MapScene scene;
     MapRenderer renderer{scene};
@@ -135,15 +156,15 @@ struct OverlayMap {
 void BM_PluginOverlaySteadyFrame(benchmark::State& state) {
     application();
     OverlayMap map;
-    std::vector<double> frameMs;
+    Timings frames;
     int step = 0;
     for (auto _ : state) {
         const QPointF centre = kStart.project(kStart.center()) + QPointF(++step % 40, 0);
-        frameMs.push_back(
-            map.frame(kStart.withCenterZoom(kStart.unproject(centre), kStart.zoom())));
+        const MapCamera camera = kStart.withCenterZoom(kStart.unproject(centre), kStart.zoom());
+        frames.measure([&] { map.frame(camera); });
         QCoreApplication::processEvents();
     }
-    report(state, frameMs);
+    frames.report(state);
 }
 BENCHMARK(BM_PluginOverlaySteadyFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
 
@@ -159,18 +180,23 @@ void BM_PluginOverlayRebuild(benchmark::State& state) {
     for (int round = 1; round <= 4; ++round) {
         snapshots.push_back(overlays(round));
     }
-    std::vector<double> ms;
+    Timings timings;
     size_t next = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        map.scene.setLayers(MapSlot::PluginOverlay,
-                            plugin_overlay_layer::layersOf(snapshots[next++ % snapshots.size()]));
-        const double rebuildMs = msSince(start);
-        const double frameMs = map.frame(kStart);
-        ms.push_back(withFrame ? frameMs : rebuildMs);
+        const QList<SourcedItem<PluginOverlayData>>& shown = snapshots[next++ % snapshots.size()];
+        const auto rebuild = [&] {
+            map.scene.setLayers(MapSlot::PluginOverlay, plugin_overlay_layer::layersOf(shown));
+        };
+        if (withFrame) {
+            rebuild();
+            timings.measure([&] { map.frame(kStart); });
+        } else {
+            timings.measure(rebuild);
+            map.frame(kStart);
+        }
         QCoreApplication::processEvents();
     }
-    report(state, ms);
+    timings.report(state);
 }
 // Arg 0: the rebuild alone; arg 1: the frame after it.
 BENCHMARK(BM_PluginOverlayRebuild)->Arg(0)->Arg(1)->Iterations(60)->Unit(benchmark::kMillisecond);
