@@ -1,7 +1,11 @@
 #include "app/demo_observer.h"
 
+#include <QStringList>
+
+#include <array>
 #include <cstdio>
 
+#include "state/plugin_providers.h"
 #include "state/sources/earthquake_provider.h"
 #include "state/sources/hypo_provider.h"
 
@@ -16,6 +20,12 @@ void writeToStandardOutput(const QString& line) {
 
 QString magnitudeText(double magnitude) {
     return QLatin1Char('M') + QString::number(magnitude, 'f', 1);
+}
+
+QString healthName(PluginHealth health) {
+    static constexpr std::array<QStringView, 5> kNames{u"disabled", u"starting", u"ok", u"error",
+                                                       u"idle"};
+    return kNames.at(static_cast<size_t>(health)).toString();
 }
 
 }  // namespace
@@ -33,6 +43,13 @@ DemoObserver::DemoObserver(ProviderScope& scope, LineSink writeLine, QObject* pa
                      if (estimate->has_value()) {
                          noteEstimate(**estimate);
                      }
+                 });
+    scope.listen(
+        pluginCatalogProvider, this,
+        [this](const std::shared_ptr<const PluginCatalog>& catalog) { notePlugins(*catalog); });
+    scope.listen(pluginSnapshotProvider, this,
+                 [this](const std::shared_ptr<const PluginSnapshot>& snapshot) {
+                     notePluginData(*snapshot);
                  });
 }
 
@@ -80,6 +97,44 @@ void DemoObserver::noteList(const EarthquakeSnapshot& snapshot) {
     m_writeLine(QStringLiteral("demo: earthquake list holds %1 events; new: %2 %3 %4%5")
                     .arg(QString::number(snapshot.events.size()), first.id,
                          magnitudeText(first.magnitude), first.hypoCenter, more));
+}
+
+void DemoObserver::notePlugins(const PluginCatalog& catalog) {
+    QMap<QString, QString> now;
+    for (const InstalledPlugin& plugin : catalog.plugins) {
+        const QString& id = plugin.manifest.id;
+        const PluginState state = catalog.stateOf(id);
+        const QString shown = (state.enabled ? QStringLiteral("on ") : QStringLiteral("off ")) +
+                              healthName(state.health);
+        if (m_plugins.value(id) != shown) {
+            m_writeLine(QStringLiteral("demo: plugin %1 %2").arg(id, shown));
+        }
+        now.insert(id, shown);
+    }
+    for (auto gone = m_plugins.cbegin(); gone != m_plugins.cend(); ++gone) {
+        if (!now.contains(gone.key())) {
+            m_writeLine(QStringLiteral("demo: plugin %1 removed").arg(gone.key()));
+        }
+    }
+    m_plugins = std::move(now);
+}
+
+void DemoObserver::notePluginData(const PluginSnapshot& snapshot) {
+    QStringList metrics;
+    for (const SourcedItem<PluginMetricData>& metric : snapshot.metrics) {
+        metrics.append(metric.item.label + u'=' + QString::number(metric.item.value) +
+                       metric.item.unit);
+    }
+    const QString line =
+        QStringLiteral(
+            "demo: plugin data %1 events, %2 stations, %3 overlays, %4 cards, metrics: %5")
+            .arg(QString::number(snapshot.events.size()), QString::number(snapshot.stations.size()),
+                 QString::number(snapshot.overlays.size()), QString::number(snapshot.cards.size()),
+                 metrics.isEmpty() ? QStringLiteral("none") : metrics.join(QStringLiteral(", ")));
+    if (line != m_pluginData) {
+        m_pluginData = line;
+        m_writeLine(line);
+    }
 }
 
 }  // namespace varnek

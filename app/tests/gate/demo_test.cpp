@@ -1,12 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcessEnvironment>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
 
 #include "app/demo_observer.h"
 #include "config/demo_account.h"
+#include "plugins/runtime/local_plugin_runtime.h"
+#include "state/plugin_providers.h"
 #include "state/sources/earthquake_provider.h"
 #include "state/sources/hypo_provider.h"
+#include "support/eventually.h"
 #include "support/qt_printers.h"
+#include "support/scope_clock.h"
+#include "support/task_wait.h"
+#include "support/virtual_clock.h"
 
 namespace varnek {
 namespace {
@@ -109,6 +119,55 @@ TEST(DemoObserverTest, WritesOneLinePerNewReportOfTheOwnEstimate) {
                   QStringLiteral("demo: hypo hyp:live:1765800027500:0 #1 M5.5 33.205,132.395 45km"),
                   QStringLiteral("demo: hypo hyp:live:1765800027500:0 #2 M- 33.210,132.395 45km"),
               }));
+}
+
+TEST(DemoObserverTest, WritesPluginSwitchesAndRemovalsAndEachNewFigureOfTheirData) {
+    QTemporaryDir dir;
+    const QString plugin = dir.filePath(QStringLiteral("plugins/quakes"));
+    ASSERT_TRUE(QDir().mkpath(plugin));
+    const auto write = [&plugin](const char* name, const QByteArray& bytes) {
+        QFile file(QDir(plugin).filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write("plugin.json", R"({"schema": 1, "id": "quakes", "name": "Quakes", "version": "1",)"
+                         R"( "capabilities": ["events", "metrics"],)"
+                         R"( "transport": {"type": "file", "file": "data.json"}})");
+    write("data.json",
+          R"({"events": [{"id": "e1", "title": "M5", "lat": 37.5, "lon": 137.3}],)"
+          R"( "metrics": [{"id": "pga", "label": "PGA", "value": 12.5, "unit": "gal"}]})");
+    testing::VirtualClock clock;
+    ProviderScope scope;
+    testing::useClock(scope, clock);
+    auto runtime = std::make_shared<LocalPluginRuntime>(
+        [&dir] { return dir.filePath(QStringLiteral("plugins")); }, clock,
+        QSslConfiguration::defaultConfiguration());
+    scope.overrideWith(pluginRuntimeProvider, [runtime](ProviderScope&) {
+        return std::make_unique<Instance<PluginRuntime>>(runtime);
+    });
+    QStringList lines;
+    DemoObserver observer(scope, [&lines](const QString& line) { lines.append(line); });
+
+    testing::settle(runtime->start());
+    testing::settle(runtime->setEnabled(QStringLiteral("quakes"), true));
+    const QString data = QStringLiteral(
+        "demo: plugin data 1 events, 0 stations, 0 overlays, 0 cards, metrics: PGA=12.5gal");
+    ASSERT_TRUE(testing::eventually([&] { return lines.contains(data); }))
+        << lines.join(u'\n').toStdString();
+    testing::settle(runtime->uninstall(QStringLiteral("quakes")));
+    testing::settle(runtime->dispose());
+    // Whether an event falls in the short start before the first delivery is the runtime's
+    // timing.
+    lines.removeAll(QStringLiteral("demo: plugin quakes on starting"));
+
+    EXPECT_EQ(lines, (QStringList{
+                         QStringLiteral("demo: plugin quakes off disabled"),
+                         QStringLiteral("demo: plugin quakes on ok"),
+                         data,
+                         QStringLiteral("demo: plugin quakes removed"),
+                         QStringLiteral("demo: plugin data 0 events, 0 stations, 0 overlays, "
+                                        "0 cards, metrics: none"),
+                     }));
 }
 
 }  // namespace

@@ -144,6 +144,49 @@ TEST_F(PluginPageTest, TilesShowStatePermissionsAndPluginTextsLiterally) {
     EXPECT_TRUE(child<QWidget>(u"emptyState"_s)->isHidden());
 }
 
+TEST_F(PluginPageTest, AFailingPluginIsCountedInEveryLanguageAndItsErrorShown) {
+    // Switched on without its data file: every fetch fails.
+    writePlugin(u"broken"_s, testing::filePluginManifest(u"broken"_s, R"(["events"])"));
+    const struct {
+        QString language;
+        QString chip;
+    } cases[] = {{u"zh"_s, u"异常 1"_s},
+                 {u"en"_s, u"1 errors"_s},
+                 {u"ja"_s, u"1 件の異常"_s},
+                 {u"ko"_s, u"1건 오류"_s}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.language.toStdString());
+        testing::InterfaceLanguage language(each.language);
+        open();
+        if (!runtime().stateOf(u"broken"_s).enabled) {
+            settle(runtime().setEnabled(u"broken"_s, true));
+        }
+        EXPECT_TRUE(eventually([&] { return chip(u"errorChip"_s) == each.chip; }))
+            << chip(u"errorChip"_s).toStdString();
+    }
+    EXPECT_EQ(child<ClampedText>(u"subtitle"_s, tile(u"broken"_s))->text(),
+              u"broken · v1.2 · file · 最近一次拉取失败\n找不到数据文件："_s +
+                  inRoot(u"broken/data.json"_s));
+
+    settle(runtime().setEnabled(u"broken"_s, false));
+    EXPECT_TRUE(eventually([&] { return chip(u"errorChip"_s) == u"<hidden>"_s; }))
+        << "a plugin switched off is no longer counted";
+}
+
+TEST_F(PluginPageTest, EventsAndStationsWithoutCardsOrMetricsShowNoDataSection) {
+    writePlugin(
+        u"quakes"_s, testing::filePluginManifest(u"quakes"_s, R"(["events", "stations"])"),
+        R"({"events": [{"id": "e1", "title": "能登半島沖 M5.1", "lat": 37.5, "lon": 137.3}],)"
+        R"( "stations": [{"id": "s1", "name": "輪島", "lat": 37.39, "lon": 136.9}]})");
+    open();
+    settle(runtime().setEnabled(u"quakes"_s, true));
+    ASSERT_TRUE(eventually([&] { return chip(u"itemsChip"_s) == u"2 条数据"_s; }))
+        << chip(u"itemsChip"_s).toStdString();
+    EXPECT_EQ(chip(u"enabledChip"_s), u"已启用 1"_s);
+    EXPECT_TRUE(child<QWidget>(u"pluginData"_s)->isHidden());
+    EXPECT_EQ(child<QWidget>(u"metricValue"_s), nullptr);
+}
+
 TEST(PluginTileLogs, TheNewestEightComeFirstAndMoreAreCounted) {
     QList<PluginLogData> logs;
     for (int i = 1; i <= 9; ++i) {

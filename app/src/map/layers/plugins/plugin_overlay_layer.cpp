@@ -11,6 +11,7 @@
 #include "map/kit/layers/marker_layer.h"
 #include "map/kit/layers/polygon_layer.h"
 #include "map/kit/layers/polyline_layer.h"
+#include "map/layers/plugins/plugin_overlay_picture.h"
 #include "state/plugin_providers.h"
 #include "theme/app_font.h"
 
@@ -95,15 +96,27 @@ void paintTextBox(QPainter& painter, const QRectF& box, const QColor& color, con
     painter.restore();
 }
 
+// The paint of a marker of this look: its picture copied into the box.
+std::function<void(QPainter&, const QRectF&)> pictureOf(
+    const PluginOverlayLook& look, const PluginOverlayPicture::Painter& paint) {
+    std::shared_ptr<const PluginOverlayPicture> picture =
+        PluginOverlayPictures::pictureFor(look, paint);
+    return [picture = std::move(picture)](QPainter& painter, const QRectF& box) {
+        picture->draw(painter, box);
+    };
+}
+
 MapMarker markerOf(const PluginOverlayData& overlay) {
     const double diameter = 2.0 * overlay.radius;
+    const QSizeF size(diameter, diameter);
     const QColor color = strokeOf(overlay);
     return MapMarker{
         .point = latLngOf(overlay.points.first()),
-        .size = QSizeF(diameter, diameter),
-        .paint = [color, label = overlay.label](
-                     QPainter& painter,
-                     const QRectF& box) { paintMarkerDot(painter, box, color, label); },
+        .size = size,
+        .paint = pictureOf({PluginOverlayLook::Kind::marker, size, color, overlay.label},
+                           [color, label = overlay.label](QPainter& painter, const QRectF& box) {
+                               paintMarkerDot(painter, box, color, label);
+                           }),
         .tooltip = overlay.tooltip.isEmpty() ? overlay.label : overlay.tooltip,
         .label = overlay.label,
         .onTap = {},
@@ -116,8 +129,11 @@ MapMarker textBoxOf(const PluginOverlayData& overlay) {
     return MapMarker{
         .point = latLngOf(overlay.points.first()),
         .size = QSizeF(kTextBoxWidth, kTextBoxHeight),
-        .paint = [color, text](QPainter& painter,
-                               const QRectF& box) { paintTextBox(painter, box, color, text); },
+        .paint = pictureOf(
+            {PluginOverlayLook::Kind::text, QSizeF(kTextBoxWidth, kTextBoxHeight), color, text},
+            [color, text](QPainter& painter, const QRectF& box) {
+                paintTextBox(painter, box, color, text);
+            }),
         .tooltip = {},
         .label = text,
         .onTap = {},
@@ -144,6 +160,16 @@ MapLayerList layersOf(const QList<SourcedItem<PluginOverlayData>>& overlays) {
     QList<MapPolyline> polylines;
     QList<MapCircle> circles;
     QList<MapMarker> markers;
+    // Thousands of shapes: each list grown once.
+    const auto countOf = [&overlays](std::initializer_list<PluginOverlayShape> shapes) {
+        return std::count_if(overlays.cbegin(), overlays.cend(), [&shapes](const auto& sourced) {
+            return std::find(shapes.begin(), shapes.end(), sourced.item.shape) != shapes.end();
+        });
+    };
+    polygons.reserve(countOf({PluginOverlayShape::polygon}));
+    polylines.reserve(countOf({PluginOverlayShape::polyline}));
+    circles.reserve(countOf({PluginOverlayShape::circle}));
+    markers.reserve(countOf({PluginOverlayShape::marker, PluginOverlayShape::text}));
     for (const SourcedItem<PluginOverlayData>& sourced : overlays) {
         const PluginOverlayData& overlay = sourced.item;
         const qsizetype count = overlay.points.size();
