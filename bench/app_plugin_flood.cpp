@@ -15,6 +15,7 @@
 #include "clock/clock.h"
 #include "plugins/runtime/local_plugin_runtime.h"
 #include "support/heartbeat_lateness.h"
+#include "support/plugin_runtime_bench.h"
 
 namespace {
 
@@ -25,13 +26,6 @@ constexpr int kBeatMs = 16;
 constexpr qint64 kLateMs = 100;
 // A runtime that never stops the flood ends the run here.
 constexpr qint64 kCeilingMs = 60'000;
-
-void pluginApplication() {
-    static int argc = 1;
-    static char name[] = "bench_app_plugin_flood";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
 
 void writeFloodPlugin(const QString& root) {
     QDir().mkpath(root + QStringLiteral("/flood"));
@@ -46,7 +40,7 @@ void writeFloodPlugin(const QString& root) {
 }
 
 void BM_FloodingProgramThroughTheRuntime(benchmark::State& state) {
-    pluginApplication();
+    bench::pluginBenchApplication();
     double delivered = 0;
     double seconds = 0;
     bench::HeartbeatLateness heartbeat(kBeatMs);
@@ -59,10 +53,7 @@ void BM_FloodingProgramThroughTheRuntime(benchmark::State& state) {
         QCoro::waitFor(runtime.start());
         QCoro::waitFor(runtime.grantConsent(QStringLiteral("flood")));
         int deliveries = 0;
-        QObject::connect(&runtime, &PluginRuntime::changes, &runtime,
-                         [&](const PluginRuntimeEvent& event) {
-                             deliveries += event.kind == PluginRuntimeEventKind::data;
-                         });
+        bench::countDeliveries(runtime, deliveries);
         heartbeat.start();
 
         QElapsedTimer elapsed;

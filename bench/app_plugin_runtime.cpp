@@ -29,6 +29,7 @@
 #include "clock/clock.h"
 #include "plugins/runtime/local_plugin_runtime.h"
 #include "support/heartbeat_lateness.h"
+#include "support/plugin_runtime_bench.h"
 
 namespace {
 
@@ -39,13 +40,6 @@ constexpr int kItemsPerPatch = 10;
 constexpr int kBeatMs = 16;
 // Events are replaced in place among this many ids, as a live feed updates what it shows.
 constexpr int kDistinctEvents = 1'000;
-
-void pluginApplication() {
-    static int argc = 1;
-    static char name[] = "bench_app_plugin_runtime";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
 
 QString patch(int number) {
     QString events;
@@ -133,7 +127,7 @@ private:
 };
 
 void BM_WebSocketPatchesThroughTheRuntime(benchmark::State& state) {
-    pluginApplication();
+    bench::pluginBenchApplication();
     double applied = 0;
     double rebuilds = 0;
     double storeWrites = 0;
@@ -167,10 +161,7 @@ void BM_WebSocketPatchesThroughTheRuntime(benchmark::State& state) {
         QCoro::waitFor(runtime.start());
         StoreWrites writes(root);
         int deliveries = 0;
-        QObject::connect(&runtime, &PluginRuntime::changes, &runtime,
-                         [&](const PluginRuntimeEvent& event) {
-                             deliveries += event.kind == PluginRuntimeEventKind::data;
-                         });
+        bench::countDeliveries(runtime, deliveries);
         heartbeat.start();
 
         QElapsedTimer elapsed;

@@ -12,6 +12,7 @@
 
 #include "plugin_runtime/loop_heartbeat.h"
 #include "plugin_runtime/runtime_fixture.h"
+#include "plugins/state/plugin_store_file.h"
 #include "support/eventually.h"
 #include "support/qt_printers.h"
 #include "support/servers/tls_identity.h"
@@ -164,6 +165,14 @@ TEST_F(WebSocketTransportTest, StopsAFloodAndRefusesAnOversizedMessage) {
         }
     }
     EXPECT_TRUE(eventually([&] { return lastError() == QStringLiteral("插件输出过多，已停止"); }));
+    // A thousand changes in a burst, and the store file ends with the last.
+    EXPECT_TRUE(eventually([&] {
+        const PluginState stored =
+            PluginStoreData::decode(readFile(QStringLiteral("plugins_state.json")))
+                .states.valueAt(QStringLiteral("ws"))
+                .value_or(PluginState{});
+        return stored.fetchCount == wsState().fetchCount && stored.lastError == wsState().lastError;
+    }));
     EXPECT_LE(heartbeat.mostReportsInOneTurn(), PluginTurnBudget::kEntries + 2);
     m_clock.advance(10'000);
     EXPECT_EQ(server.accepted(), 1) << "a flooding plugin is not reconnected";
