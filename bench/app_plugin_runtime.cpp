@@ -3,8 +3,8 @@
 // late a 16 ms heartbeat of the UI loop comes meanwhile. Targets: every patch applied, the
 // heartbeat under 16 ms late.
 // The server runs on a thread of its own, so the UI thread carries only the runtime's work. A
-// plugin keeping this rate for longer is a flood: more than 1,000 deliveries within five seconds
-// stop it, so each run is one second's burst on a fresh runtime.
+// plugin keeping this rate for longer is a flood: more than 200 deliveries in each of five
+// seconds in a row stop it, so each run is one second's burst on a fresh runtime.
 #include <benchmark/benchmark.h>
 
 #include <qcoro/qcorotask.h>
@@ -25,10 +25,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "clock/clock.h"
 #include "plugins/runtime/local_plugin_runtime.h"
+#include "support/heartbeat_lateness.h"
+#include "support/plugin_runtime_bench.h"
 
 namespace {
 
@@ -39,13 +40,6 @@ constexpr int kItemsPerPatch = 10;
 constexpr int kBeatMs = 16;
 // Events are replaced in place among this many ids, as a live feed updates what it shows.
 constexpr int kDistinctEvents = 1'000;
-
-void pluginApplication() {
-    static int argc = 1;
-    static char name[] = "bench_app_plugin_runtime";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-}
 
 QString patch(int number) {
     QString events;
@@ -132,21 +126,13 @@ private:
     int m_count = 0;
 };
 
-double percentile(std::vector<qint64> values, double p) {
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    return double(values[std::min(values.size() - 1, size_t(p * double(values.size())))]);
-}
-
 void BM_WebSocketPatchesThroughTheRuntime(benchmark::State& state) {
-    pluginApplication();
+    bench::pluginBenchApplication();
     double applied = 0;
     double rebuilds = 0;
     double storeWrites = 0;
     double seconds = 0;
-    std::vector<qint64> latenessUs;
+    bench::HeartbeatLateness heartbeat(kBeatMs);
     for (auto _ : state) {
         QThread serverThread;
         serverThread.start();
@@ -175,20 +161,8 @@ void BM_WebSocketPatchesThroughTheRuntime(benchmark::State& state) {
         QCoro::waitFor(runtime.start());
         StoreWrites writes(root);
         int deliveries = 0;
-        QObject::connect(&runtime, &PluginRuntime::changes, &runtime,
-                         [&](const PluginRuntimeEvent& event) {
-                             deliveries += event.kind == PluginRuntimeEventKind::data;
-                         });
-        QElapsedTimer sinceBeat;
-        sinceBeat.start();
-        QTimer heartbeat;
-        heartbeat.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-            latenessUs.push_back(
-                std::max<qint64>(0, sinceBeat.nsecsElapsed() / 1000 - kBeatMs * 1000));
-            sinceBeat.restart();
-        });
-        heartbeat.start(kBeatMs);
+        bench::countDeliveries(runtime, deliveries);
+        heartbeat.start();
 
         QElapsedTimer elapsed;
         elapsed.start();
@@ -217,8 +191,8 @@ void BM_WebSocketPatchesThroughTheRuntime(benchmark::State& state) {
     state.counters["rebuilds_per_s"] = rebuilds / seconds;
     state.counters["store_writes_per_s"] = storeWrites / seconds;
     state.counters["applied_of_sent"] = applied / (double(kPatches) * double(state.iterations()));
-    state.counters["beat_late_p99_ms"] = percentile(latenessUs, 0.99) / 1000;
-    state.counters["beat_late_max_ms"] = percentile(latenessUs, 1.0) / 1000;
+    state.counters["beat_late_p99_ms"] = heartbeat.percentileMs(0.99);
+    state.counters["beat_late_max_ms"] = heartbeat.percentileMs(1.0);
 }
 BENCHMARK(BM_WebSocketPatchesThroughTheRuntime)
     ->Unit(benchmark::kMillisecond)

@@ -6,9 +6,16 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <vector>
 
 #include "plugin_runtime/loop_heartbeat.h"
 #include "plugin_runtime/runtime_fixture.h"
@@ -59,6 +66,30 @@ QList<pid_t> processesIn(const QString& folder) {
     }
     return found;
 }
+
+// Moves the virtual clock on with what a plugin's program wrote: 2 ms a line (its deliveries and
+// its numbered warnings), so that a program writing as fast as it can writes 500 lines a virtual
+// second however fast or slowly the machine takes them.
+class FloodPacer : public QObject {
+public:
+    FloodPacer(testing::VirtualClock& clock, std::function<PluginState()> state) {
+        connect(&m_turn, &QTimer::timeout, this, [this, &clock, state = std::move(state)] {
+            const PluginState now = state();
+            qint64 warnings = 0;
+            if (!now.logs.isEmpty()) {
+                warnings = now.logs.last().message.section(u' ', -1).toLongLong() + 1;
+            }
+            const qint64 dueMs = 2 * (now.fetchCount + warnings);
+            clock.advance(std::max<qint64>(0, dueMs - m_advancedMs));
+            m_advancedMs = std::max(m_advancedMs, dueMs);
+        });
+        m_turn.start(0);
+    }
+
+private:
+    QTimer m_turn;
+    qint64 m_advancedMs = 0;
+};
 
 class ProcessTransportTest : public testing::RuntimeFixture {
 protected:
@@ -117,13 +148,14 @@ TEST_F(ProcessTransportTest, AMisbehavingProgramCostsOnlyItsOwnPlugin) {
         {"long-line", QStringLiteral("子进程输出行超过 1 MB 上限")},
         {"bad-utf8", QStringLiteral("子进程输出不是有效的 UTF-8")},
         {"flood", QStringLiteral("插件输出过多，已停止")},
-        // Warnings are no deliveries, but what waits unread is bounded all the same.
+        // A line of errors counts as much as a line of output.
         {"flood-errors", QStringLiteral("插件输出过多，已停止")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         const QString id = QStringLiteral("sample-") + QString::fromLatin1(c.mode);
         const testing::LoopHeartbeat heartbeat(runtime());
+        const FloodPacer pacer(m_clock, [&] { return state(id); });
         runSample(id.toLatin1().constData(), c.mode);
         ASSERT_TRUE(eventually([&] { return state(id).errorCount > 0; }));
         EXPECT_EQ(state(id).lastError, c.error);
@@ -132,10 +164,10 @@ TEST_F(ProcessTransportTest, AMisbehavingProgramCostsOnlyItsOwnPlugin) {
         EXPECT_EQ(state(QStringLiteral("steady")).fetchCount, fetched + 1);
         EXPECT_EQ(state(QStringLiteral("steady")).health, PluginHealth::ok);
         // A warning waits behind one batch of the plugin's reports at most.
-        EXPECT_LE(heartbeat.mostReportsInOneTurn(), PluginDeliveryQueue::kEntriesPerTurn + 2);
+        EXPECT_LE(heartbeat.mostReportsInOneTurn(), PluginTurnBudget::kEntries + 2);
         std::cout << c.mode << ": the 16 ms heartbeat was at most " << heartbeat.latestBeatMs()
-                  << " ms late; the UI thread worked at most "
-                  << heartbeat.mostWorkBetweenBeatsMs() << " ms between two beats\n";
+                  << " ms late; the UI thread worked at most " << heartbeat.mostWorkBetweenBeatsMs()
+                  << " ms between two beats\n";
     }
 
     for (const auto& c : cases) {
@@ -159,11 +191,72 @@ TEST_F(ProcessTransportTest, StoppingThePluginLeavesNoChildOrGrandchild) {
     EXPECT_TRUE(eventually([&] { return processGone(grandchild); }));
 }
 
+TEST_F(ProcessTransportTest, AProgramWritingAsFastAsItCanLosesNoLineNorTakesTheLoopsTurns) {
+    // More than its 1 MiB pipe holds, so that it waits on the pipe again and again.
+    constexpr qint64 kLines = 300'000;
+    std::vector<qint64> numbers;
+    numbers.reserve(kLines);
+    // Waited for in a loop of its own, which sleeps until an event comes, as the
+    // application's does.
+    QEventLoop loop;
+    QStringList reports;
+    const auto report = [&](const QString& text) {
+        reports.append(text);
+        loop.quit();
+    };
+    PluginProcessSource program(
+        {.line = [&](const QString& line) { numbers.push_back(line.toLongLong()); },
+         .warning = report,
+         .failure = report,
+         .stopped = report},
+        Clock::system());  // so that turns end on time, as in the application
+    // A 10 ms timer of the UI loop beside it; how late it came is printed, never asserted.
+    std::vector<qint64> latenessUs;
+    QElapsedTimer sinceBeat;
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        latenessUs.push_back(std::max<qint64>(0, sinceBeat.nsecsElapsed() / 1000 - 10'000));
+        sinceBeat.restart();
+    });
+    sinceBeat.start();
+    beat.start(10);
+
+    settle(program.start(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/varnek_plugin_sample"),
+        {QStringLiteral("count"), QString::number(kLines)}, m_dir.path()));
+    QTimer::singleShot(testing::kSlowWorkMs, &loop, [&] {
+        ADD_FAILURE() << "no end after " << testing::kSlowWorkMs << " ms; " << numbers.size()
+                      << " lines came";
+        loop.quit();
+    });
+    loop.exec();
+    beat.stop();
+
+    EXPECT_EQ(reports, QStringList{QStringLiteral("子进程退出，退出码 3")})
+        << "the end comes after the last line";
+    ASSERT_EQ(numbers.size(), size_t(kLines));
+    const auto outOfOrder = std::adjacent_find(numbers.begin(), numbers.end(),
+                                               [](qint64 a, qint64 b) { return b != a + 1; });
+    EXPECT_EQ(outOfOrder, numbers.end())
+        << "line " << *outOfOrder << " is followed by " << *std::next(outOfOrder);
+    EXPECT_EQ(numbers.front(), 0);
+
+    std::sort(latenessUs.begin(), latenessUs.end());
+    const auto at = [&](double share) {
+        return latenessUs.empty() ? 0 : latenessUs[size_t(share * double(latenessUs.size() - 1))];
+    };
+    std::cout << kLines << " lines; the 10 ms timer came " << latenessUs.size()
+              << " times, late by (us) median " << at(0.5) << ", 99th percentile " << at(0.99)
+              << ", at most " << at(1.0) << '\n';
+}
+
 TEST_F(ProcessTransportTest, TicksAProgramDoesNotReadWaitNoFurtherThan64KiB) {
     PluginProcessSource program({.line = [](const QString&) {},
                                  .warning = [](const QString&) {},
                                  .failure = [](const QString&) {},
-                                 .stopped = [](const QString&) {}});
+                                 .stopped = [](const QString&) {}},
+                                m_clock);
     settle(program.start(
         QCoreApplication::applicationDirPath() + QStringLiteral("/varnek_plugin_sample"),
         {QStringLiteral("ignore-input")}, m_dir.path()));

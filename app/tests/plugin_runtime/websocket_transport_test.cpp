@@ -12,6 +12,7 @@
 
 #include "plugin_runtime/loop_heartbeat.h"
 #include "plugin_runtime/runtime_fixture.h"
+#include "plugins/state/plugin_store_file.h"
 #include "support/eventually.h"
 #include "support/qt_printers.h"
 #include "support/servers/tls_identity.h"
@@ -148,13 +149,31 @@ TEST_F(WebSocketTransportTest, StopsAFloodAndRefusesAnOversizedMessage) {
     ASSERT_TRUE(
         eventually([&] { return lastError() == QStringLiteral("WebSocket 报文超过上限"); }));
 
-    // More than 200 deliveries a second for five seconds, all within one virtual instant.
+    // 201 messages in each virtual second: four such seconds are no flood, the fifth is.
     const testing::LoopHeartbeat heartbeat(runtime());
-    for (int message = 0; message <= PluginFloodGuard::kMaxPerWindow; ++message) {
-        server.channels()[0]->sendTextMessage(R"({"type": "patch", "events": [{"id": "f"}]})");
+    const qint64 fetched = wsState().fetchCount;
+    constexpr int kOverTheRate = PluginFloodGuard::kMaxPerSecond + 1;
+    for (int second = 1; second <= PluginFloodGuard::kFloodSeconds; ++second) {
+        for (int message = 0; message < kOverTheRate; ++message) {
+            server.channels()[0]->sendTextMessage(R"({"type": "patch", "events": [{"id": "f"}]})");
+        }
+        if (second < PluginFloodGuard::kFloodSeconds) {
+            ASSERT_TRUE(eventually(
+                [&] { return wsState().fetchCount == fetched + second * kOverTheRate; }));
+            EXPECT_EQ(wsState().health, PluginHealth::ok);
+            m_clock.advance(1000);
+        }
     }
     EXPECT_TRUE(eventually([&] { return lastError() == QStringLiteral("插件输出过多，已停止"); }));
-    EXPECT_LE(heartbeat.mostReportsInOneTurn(), PluginDeliveryQueue::kEntriesPerTurn + 2);
+    // A thousand changes in a burst, and the store file ends with the last.
+    EXPECT_TRUE(eventually([&] {
+        const PluginState stored =
+            PluginStoreData::decode(readFile(QStringLiteral("plugins_state.json")))
+                .states.valueAt(QStringLiteral("ws"))
+                .value_or(PluginState{});
+        return stored.fetchCount == wsState().fetchCount && stored.lastError == wsState().lastError;
+    }));
+    EXPECT_LE(heartbeat.mostReportsInOneTurn(), PluginTurnBudget::kEntries + 2);
     m_clock.advance(10'000);
     EXPECT_EQ(server.accepted(), 1) << "a flooding plugin is not reconnected";
 }

@@ -1,7 +1,8 @@
 // The sample plugin program of the plugin runtime's tests: prints plugin messages line by line
 // (its own, or those of the file its second argument names) and answers each tick from its
 // standard input with a patch. "serve" makes it the server of the HTTP and WebSocket samples;
-// the other switches make it misbehave the ways a downloaded program can.
+// "count" writes numbered lines as fast as they go; the other switches make it misbehave the
+// ways a downloaded program can.
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -28,6 +29,20 @@ const char* const kSnapshot =
     R"( "lon": 139}], "cards": [{"id": "c1", "title": "Card", "priority": 2}],)"
     R"( "metrics": [{"id": "m1", "label": "PGA", "value": 3, "unit": "gal"}],)"
     R"( "logs": [{"level": "info", "message": "sample ready"}]})";
+
+// Lines of the prefix and a number from 0 on, count of them (or without end when negative),
+// written in large blocks.
+void writeNumbered(std::FILE* stream, const std::string& prefix, long long count) {
+    std::string block;
+    for (long long n = 0; count < 0 || n < count; ++n) {
+        block += prefix + std::to_string(n) + '\n';
+        if (block.size() >= 64 * 1024 || n + 1 == count) {
+            std::fwrite(block.data(), 1, block.size(), stream);
+            block.clear();
+        }
+    }
+    std::fflush(stream);
+}
 
 [[noreturn]] void sleepForever() {
     for (;;) {
@@ -58,15 +73,16 @@ int main(int argc, char** argv) {
             say(R"({"type": "patch", "metrics": [{"id": "m1", "value": 1}]})");
         }
     } else if (mode == "flood-errors") {
-        // A pipe of 1 MiB: the reader gets as much at each turn as it is given.
+        // Numbered, so that a test can tell how many came; through a pipe of 1 MiB, so that a
+        // reader that took all there is would take much at a time.
         fcntl(STDERR_FILENO, F_SETPIPE_SZ, 1024 * 1024);
-        std::string warnings;
-        while (warnings.size() < 64 * 1024) {
-            warnings += "a warning nobody asked for\n";
-        }
-        for (;;) {
-            std::fwrite(warnings.data(), 1, warnings.size(), stderr);
-        }
+        writeNumbered(stderr, "a warning nobody asked for ", -1);
+        return 0;
+    } else if (mode == "count") {
+        // As many numbered lines as the third argument says, as fast as they can go.
+        fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1024 * 1024);
+        writeNumbered(stdout, "", argc > 2 ? std::stoll(argv[2]) : 0);
+        return 3;
     } else if (mode == "long-line") {
         say(std::string(2 * 1024 * 1024, 'x'));
         sleepForever();

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <filesystem>
@@ -431,7 +432,25 @@ QCoro::Task<void> LocalPluginRuntime::writeStore() {
 }
 
 void LocalPluginRuntime::startStoreWrite() {
-    startUnawaited(QStringLiteral("plugin store write"), writeStore());
+    if (m_storeWriteRunning) {
+        m_storeChangedWhileWriting = true;
+        return;
+    }
+    startUnawaited(QStringLiteral("plugin store write"), writeStoreWhileChanged());
+}
+
+QCoro::Task<void> LocalPluginRuntime::writeStoreWhileChanged() {
+    const AliveGuard alive(this);
+    m_storeWriteRunning = true;
+    const auto done = qScopeGuard([&] {
+        if (alive) {
+            m_storeWriteRunning = false;
+        }
+    });
+    do {
+        m_storeChangedWhileWriting = false;
+        co_await writeStore();
+    } while (alive && m_storeChangedWhileWriting);
 }
 
 void LocalPluginRuntime::onMessages(const QString& pluginId, const QList<PluginMessage>& messages,

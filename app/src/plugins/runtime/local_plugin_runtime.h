@@ -95,7 +95,10 @@ private:
                   StoreWrite write = StoreWrite::start);
     void pruneStates();
     QCoro::Task<void> writeStore();
+    // Writes the store without waiting, and once more when it changed meanwhile: a plugin that
+    // delivers many times a second costs one write at a time, not a waiting write each.
     void startStoreWrite();
+    QCoro::Task<void> writeStoreWhileChanged();
     void rebuildSnapshot();
     void emitEvent(PluginRuntimeEventKind kind, const QString& pluginId = {});
 
@@ -113,6 +116,8 @@ private:
     bool m_started = false;
     bool m_cloudEnabled = true;
     bool m_disposed = false;
+    bool m_storeWriteRunning = false;
+    bool m_storeChangedWhileWriting = false;
     // In start order; a restarted worker moves to the end.
     QStringList m_workerOrder;
     std::map<QString, std::unique_ptr<PluginWorker>> m_workers;

@@ -1,11 +1,12 @@
 #include "plugins/runtime/plugin_delivery_queue.h"
 
 #include "async/alive_guard.h"
+#include "plugins/runtime/plugin_turn_budget.h"
 
 namespace varnek {
 
-PluginDeliveryQueue::PluginDeliveryQueue(std::function<void(const Entry&)> take)
-    : m_take(std::move(take)) {
+PluginDeliveryQueue::PluginDeliveryQueue(std::function<void(const Entry&)> take, const Clock& clock)
+    : m_take(std::move(take)), m_clock(clock) {
     m_turn.setSingleShot(true);
     m_turn.setInterval(0);
     connect(&m_turn, &QTimer::timeout, this, &PluginDeliveryQueue::handOver);
@@ -30,13 +31,12 @@ void PluginDeliveryQueue::clear() {
 
 void PluginDeliveryQueue::handOver() {
     const AliveGuard alive(this);
-    qint64 text = 0;
-    for (int taken = 0; taken < kEntriesPerTurn && text < kTextPerTurn && !m_entries.empty();
-         ++taken) {
+    PluginTurnBudget budget(m_clock);
+    while (!budget.spent() && !m_entries.empty()) {
         const Entry entry = std::move(m_entries.front());
         m_entries.pop_front();
         m_waitingText -= entry.text.size();
-        text += entry.text.size();
+        budget.spend(entry.text.size());
         m_take(entry);
         if (!alive) {
             return;  // the taker ended its plugin

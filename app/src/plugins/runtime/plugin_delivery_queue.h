@@ -10,15 +10,15 @@
 
 namespace varnek {
 
-// What a streaming plugin (a WebSocket or a program's output) reported and the runtime has not
-// taken yet, in the order reported. It is handed on a few entries per turn of the UI loop, so a
-// plugin that talks fast delays a warning by one small batch at most; what waits is bounded, so
-// a plugin that talks faster than the loop takes it is stopped instead of filling the memory.
+class Clock;
+
+// What a WebSocket plugin reported and the runtime has not taken yet, in the order reported. It
+// is handed on a few entries per turn of the UI loop, so a plugin that talks fast delays a
+// warning by one small batch at most; what waits is bounded, so a plugin that talks faster than
+// the loop takes it is stopped instead of filling the memory.
 class PluginDeliveryQueue : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kEntriesPerTurn = 32;
-    static constexpr qint64 kTextPerTurn = 1024 * 1024;
     static constexpr qint64 kMaxWaitingText = 8 * 1024 * 1024;
 
     struct Entry {
@@ -28,7 +28,8 @@ public:
         qint64 size = 0;  // a payload's size as the plugin's state reports it
     };
 
-    explicit PluginDeliveryQueue(std::function<void(const Entry&)> take);
+    // The clock times the turns; it outlives the queue.
+    PluginDeliveryQueue(std::function<void(const Entry&)> take, const Clock& clock);
 
     // Queues the entry for a later turn; false, and nothing queued, when the waiting text would
     // pass the limit.
@@ -41,6 +42,7 @@ private:
     void handOver();
 
     std::function<void(const Entry&)> m_take;
+    const Clock& m_clock;
     std::deque<Entry> m_entries;
     qint64 m_waitingText = 0;
     // A zero timer, not a posted call: the loop's other timers keep their turns meanwhile.

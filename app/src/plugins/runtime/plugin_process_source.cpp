@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include <sys/resource.h>
@@ -39,22 +41,28 @@ qsizetype lineEnd(const QByteArray& buffer, qsizetype from) {
 
 }  // namespace
 
-PluginProcessSource::PluginProcessSource(Handlers handlers)
-    : m_handlers(std::move(handlers)), m_process(new QProcess(this)) {
+PluginProcessSource::PluginProcessSource(Handlers handlers, const Clock& clock)
+    : m_handlers(std::move(handlers)),
+      m_clock(clock),
+      m_process(new QProcess(this)),
+      m_output([this] { askForTurn(); }),
+      m_errors([this] { askForTurn(); }) {
     m_turn.setSingleShot(true);
     m_turn.setInterval(0);
     connect(&m_turn, &QTimer::timeout, this, &PluginProcessSource::takeTurn);
-    connect(m_process, &QProcess::readyReadStandardOutput, this, &PluginProcessSource::readOutput);
-    connect(m_process, &QProcess::readyReadStandardError, this, &PluginProcessSource::readErrors);
     connect(m_process, &QProcess::finished, this,
             [this](int exitCode, QProcess::ExitStatus status) {
                 killGroup();  // what the program left running goes with it
                 if (m_stopping) {
                     return;
                 }
-                readOutput();
-                readErrors();
-                m_output.append('\n');  // a last line without its line break
+                // Only what the program left behind is read now; a process it let loose
+                // that still writes is no reason to wait.
+                m_output.drainAndClose(kMaxLeftBytes);
+                m_errors.drainAndClose(kMaxLeftBytes);
+                // A last line without its line break.
+                m_output.received().append('\n');
+                m_errors.received().append('\n');
                 if (status == QProcess::CrashExit) {
                     m_end = QStringLiteral("子进程异常结束：信号 ") + QString::number(exitCode);
                 } else if (exitCode != 0) {
@@ -103,7 +111,18 @@ QCoro::Task<void> PluginProcessSource::start(QString program, QStringList argume
     m_process->setArguments(arguments);
     m_process->setWorkingDirectory(folder);
     m_process->setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    m_process->setChildProcessModifier([] {
+    if (!m_output.open() || !m_errors.open()) {
+        throw PluginTransportError(QStringLiteral("子进程无法启动：") +
+                                   QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    // Output goes to pipes of our own, read as fast as it is handled, not as fast as it comes.
+    m_process->setProcessChannelMode(QProcess::ForwardedChannels);
+    const int outputEnd = m_output.writeEnd();
+    const int errorsEnd = m_errors.writeEnd();
+    m_process->setChildProcessModifier([outputEnd, errorsEnd] {
+        if (::dup2(outputEnd, STDOUT_FILENO) < 0 || ::dup2(errorsEnd, STDERR_FILENO) < 0) {
+            ::_exit(127);
+        }
         // A group of its own, so one signal ends everything it started.
         ::setsid();
 #ifdef __linux__
@@ -125,11 +144,16 @@ QCoro::Task<void> PluginProcessSource::start(QString program, QStringList argume
         });
     const AliveGuard alive(this);
     m_process->start(QIODevice::ReadWrite);
+    // The program holds its ends now, or never will: the stream ends when the program's do.
+    m_output.closeWriteEnd();
+    m_errors.closeWriteEnd();
     co_await started->wait();
     if (alive) {
         disconnect(onStarted);
         disconnect(onFailed);
         m_groupId = m_process->processId();
+        m_output.resume();
+        m_errors.resume();
     }
 }
 
@@ -144,6 +168,7 @@ void PluginProcessSource::tick() {
 QCoro::Task<void> PluginProcessSource::stop() {
     m_stopping = true;
     killGroup();
+    closePipes();
     if (m_process->state() == QProcess::NotRunning) {
         co_return;
     }
@@ -156,6 +181,7 @@ QCoro::Task<void> PluginProcessSource::stop() {
 void PluginProcessSource::kill() {
     m_stopping = true;
     killGroup();
+    closePipes();
 }
 
 void PluginProcessSource::killGroup() {
@@ -164,32 +190,9 @@ void PluginProcessSource::killGroup() {
     }
 }
 
-void PluginProcessSource::readOutput() {
-    if (m_stopping) {
-        return;
-    }
-    m_output += m_process->readAllStandardOutput();
-    afterRead();
-}
-
-void PluginProcessSource::readErrors() {
-    if (m_stopping) {
-        return;
-    }
-    m_errors += m_process->readAllStandardError();
-    afterRead();
-}
-
-void PluginProcessSource::afterRead() {
-    if (m_output.size() + m_errors.size() <= kMaxUnreadBytes) {
-        askForTurn();
-        return;
-    }
-    m_stopping = true;
-    killGroup();
-    m_output.clear();
-    m_errors.clear();
-    m_handlers.stopped(QStringLiteral("插件输出过多，已停止"));
+void PluginProcessSource::closePipes() {
+    m_output.close();
+    m_errors.close();
 }
 
 void PluginProcessSource::askForTurn() {
@@ -199,11 +202,21 @@ void PluginProcessSource::askForTurn() {
 }
 
 void PluginProcessSource::takeTurn() {
-    int budget = kLinesPerTurn;
+    const AliveGuard alive(this);
+    PluginTurnBudget budget(m_clock);
     const bool outputLeft = takeLines(m_output, m_skippingOutput, false, budget);
-    const bool errorsLeft = takeLines(m_errors, m_skippingErrors, true, budget);
-    if (m_stopping) {
+    if (!alive || m_stopping) {
         return;
+    }
+    const bool errorsLeft = takeLines(m_errors, m_skippingErrors, true, budget);
+    if (!alive || m_stopping) {
+        return;
+    }
+    if (!outputLeft) {
+        m_output.resume();
+    }
+    if (!errorsLeft) {
+        m_errors.resume();
     }
     if (outputLeft || errorsLeft) {
         askForTurn();
@@ -215,43 +228,51 @@ void PluginProcessSource::takeTurn() {
     }
 }
 
-bool PluginProcessSource::takeLines(QByteArray& buffer, bool& skipping, bool errors, int& budget) {
+bool PluginProcessSource::takeLines(PluginOutputPipe& pipe, bool& skipping, bool errors,
+                                    PluginTurnBudget& budget) {
+    QByteArray& buffer = pipe.received();
     // Lines are cut off the front once, at the end: a chunk of many short lines stays linear.
+    // A handler may end this source: then the guard is the last to touch it.
+    const AliveGuard alive(this);
     qsizetype start = 0;
-    const auto dropTaken = qScopeGuard([&] { buffer.remove(0, start); });
-    while (!m_stopping) {
-        if (budget == 0) {
-            return lineEnd(buffer, start) >= 0;
+    const auto dropTaken = qScopeGuard([&] {
+        if (alive) {
+            buffer.remove(0, start);
         }
+    });
+    const auto failure = [&](const QString& text) {
+        if (!errors) {
+            m_handlers.failure(text);
+        }
+    };
+    while (alive && !m_stopping) {
         const qsizetype end = lineEnd(buffer, start);
+        if (budget.spent()) {
+            return end >= 0;
+        }
         if (end < 0) {
             if (buffer.size() - start > kMaxLineBytes) {
-                if (!skipping && !errors) {
-                    m_handlers.failure(QStringLiteral("子进程输出行超过 1 MB 上限"));
+                if (!std::exchange(skipping, true)) {
+                    failure(QStringLiteral("子进程输出行超过 1 MB 上限"));
                 }
-                skipping = true;
                 start = buffer.size();
             }
             return false;
         }
         const QByteArray line = buffer.sliced(start, end - start);
         start = end + 1;
-        --budget;
+        budget.spend(line.size());
         if (std::exchange(skipping, false)) {
             continue;  // the tail of a line that was too long
         }
         if (line.size() > kMaxLineBytes) {
-            if (!errors) {
-                m_handlers.failure(QStringLiteral("子进程输出行超过 1 MB 上限"));
-            }
+            failure(QStringLiteral("子进程输出行超过 1 MB 上限"));
             continue;
         }
         QStringDecoder decoder(QStringDecoder::Utf8);
         const QString text = decoder.decode(line);
         if (decoder.hasError()) {
-            if (!errors) {
-                m_handlers.failure(QStringLiteral("子进程输出不是有效的 UTF-8"));
-            }
+            failure(QStringLiteral("子进程输出不是有效的 UTF-8"));
             continue;
         }
         if (text.trimmed().isEmpty()) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -12,29 +11,34 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "plugins/runtime/plugin_output_pipe.h"
+#include "plugins/runtime/plugin_turn_budget.h"
+
 namespace varnek {
 
 // A plugin's program, supervised: started without a shell in its own process group (so that
 // whatever it starts in turn goes with it), its output read in lines with hard limits, killed
-// with its whole group and reaped without blocking the UI loop.
+// with its whole group and reaped without blocking the UI loop. Its output is read only as fast
+// as its lines are handed on, a few per turn of the UI loop: a program that writes faster
+// waits on its pipe, and no line is lost or handed on out of order.
 class PluginProcessSource : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 kMaxLineBytes = 1024 * 1024;
-    static constexpr qint64 kMaxUnreadBytes = 8 * 1024 * 1024;
     static constexpr qint64 kMaxQueuedTickBytes = 64 * 1024;
-    // Lines cut per turn of the UI loop: output is kept as it came until then, so a program
-    // that talks fast costs the loop a few lines at a time and its memory a bounded buffer.
-    static constexpr int kLinesPerTurn = 32;
+    // What a program that ended may have left in its pipes is taken up to this much.
+    static constexpr qint64 kMaxLeftBytes = 4 * 1024 * 1024;
 
     struct Handlers {
+        // Each is called in the order the program wrote; any of them may end the source.
         std::function<void(const QString& line)> line;     // a non-blank line of output
         std::function<void(const QString& line)> warning;  // a non-blank line of errors
         std::function<void(const QString& text)> failure;  // the program keeps running
         std::function<void(const QString& text)> stopped;  // the program is gone
     };
 
-    explicit PluginProcessSource(Handlers handlers);
+    // The clock times the turns in which lines are handed on; it outlives the source.
+    PluginProcessSource(Handlers handlers, const Clock& clock);
     ~PluginProcessSource() override;
 
     // The program to run: a command with a separator lies in the plugin's folder (links
@@ -54,24 +58,23 @@ public:
     void kill();
 
 private:
-    void readOutput();
-    void readErrors();
-    // Stops a program whose unread output passed the limit; else asks for a turn.
-    void afterRead();
     void askForTurn();
-    // Hands on the lines of one turn, and the program's end once all its lines are handed on.
+    // Hands on the lines of one turn, reads on where no whole line is left, and reports the
+    // program's end once all its lines are handed on.
     void takeTurn();
     void killGroup();
-    // Splits complete lines off the buffer, budget lines at most; a line over the limit is
-    // dropped whole. True when the budget ran out first.
-    bool takeLines(QByteArray& buffer, bool& skipping, bool errors, int& budget);
+    void closePipes();
+    // Splits complete lines off the pipe's front within the budget; a line over the limit is
+    // dropped whole. True when a whole line is left for a later turn.
+    bool takeLines(PluginOutputPipe& pipe, bool& skipping, bool errors, PluginTurnBudget& budget);
 
     Handlers m_handlers;
+    const Clock& m_clock;
     QProcess* m_process;  // a child; deleted once reaped
     qint64 m_groupId = 0;
     bool m_stopping = false;
-    QByteArray m_output;
-    QByteArray m_errors;
+    PluginOutputPipe m_output;
+    PluginOutputPipe m_errors;
     bool m_skippingOutput = false;
     bool m_skippingErrors = false;
     // A zero timer, not a posted call: the loop's other timers keep their turns meanwhile.

@@ -24,7 +24,7 @@ PluginWorker::PluginWorker(InstalledPlugin plugin, PluginWorkerReports& reports,
       m_reports(reports),
       m_clock(clock),
       m_tls(std::move(tls)),
-      m_queue([this](const PluginDeliveryQueue::Entry& entry) { takeQueued(entry); }) {}
+      m_queue([this](const PluginDeliveryQueue::Entry& entry) { takeQueued(entry); }, clock) {}
 
 PluginWorker::~PluginWorker() {
     if (m_http) {
@@ -132,18 +132,31 @@ QCoro::Task<void> PluginWorker::startProcess() {
     for (const QString& argument : transport.args) {
         arguments.append(expand(argument));
     }
-    const auto queueError = [this](const QString& text) {
-        queue({PluginDeliveryQueue::Entry::Kind::error, text});
+    // The program's lines come a few per turn and only as fast as they are taken: each is
+    // taken at once.
+    const auto reportError = [this](const QString& text) {
+        if (!m_disposed) {
+            m_reports.onWorkerError(m_id, text);
+        }
     };
-    m_process = std::make_unique<PluginProcessSource>(PluginProcessSource::Handlers{
-        .line = [this](const QString& line) { takeProcessLine(line); },
-        .warning =
-            [this](const QString& line) {
-                queue({PluginDeliveryQueue::Entry::Kind::warning, line});
-            },
-        .failure = queueError,
-        .stopped = queueError,
-    });
+    m_process = std::make_unique<PluginProcessSource>(
+        PluginProcessSource::Handlers{
+            .line =
+                [this](const QString& line) {
+                    if (!m_disposed && !floods()) {
+                        consume(line, line.size());
+                    }
+                },
+            .warning =
+                [this](const QString& line) {
+                    if (!m_disposed && !floods()) {
+                        m_reports.onWorkerLog(m_id, {PluginLogLevel::warning, line});
+                    }
+                },
+            .failure = reportError,
+            .stopped = reportError,
+        },
+        m_clock);
     co_await m_process->start(program, arguments, m_plugin.directory);
 }
 
@@ -190,13 +203,6 @@ void PluginWorker::takeWebSocketMessage(const QString& text) {
         return;
     }
     queue({PluginDeliveryQueue::Entry::Kind::payload, text, text.size()});
-}
-
-void PluginWorker::takeProcessLine(const QString& line) {
-    if (m_disposed || floods()) {
-        return;
-    }
-    queue({PluginDeliveryQueue::Entry::Kind::payload, line, line.size()});
 }
 
 void PluginWorker::queue(PluginDeliveryQueue::Entry entry) {

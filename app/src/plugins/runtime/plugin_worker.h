@@ -70,11 +70,9 @@ private:
     QCoro::Task<void> startProcess();
     void connectWebSocket();
     void takeWebSocketMessage(const QString& text);
-    // A line of the program's output; a flood stops the program.
-    void takeProcessLine(const QString& line);
-    // Queues what a stream reported; a plugin that outruns the queue is stopped.
+    // Queues what the WebSocket reported; a plugin that outruns the queue is stopped.
     void queue(PluginDeliveryQueue::Entry entry);
-    // Counts a streamed delivery; a flood stops the plugin's stream and is its error.
+    // Counts a streamed message or line; a flood stops the plugin's stream and is its error.
     bool floods();
     // Ends the plugin's stream for good, what waits dropped, and reports why.
     void stopStream(const QString& error);
