@@ -279,16 +279,25 @@ public:
         if (!m_placed || std::isnan(distance_km)) {
             return distance_km / m_speed;
         }
-        const Bracket x = bracket(m_table.distances, m_table.distance_cells, distance_km);
-        double c00 = m_table.cell(m_phase, m_rows.lower, x.lower);
-        double c01 = m_table.cell(m_phase, m_rows.lower, x.upper);
-        if (m_rows.lower != m_rows.upper) {
-            const double c10 = m_table.cell(m_phase, m_rows.upper, x.lower);
-            const double c11 = m_table.cell(m_phase, m_rows.upper, x.upper);
-            c00 += (c10 - c00) * m_rows.fraction;
-            c01 += (c11 - c01) * m_rows.fraction;
+        const std::vector<double>& distances = m_table.distances;
+        // The wave front's halving asks distances ever closer together: once they stay between
+        // the same two columns, those columns' times at the depth serve again. Only a distance
+        // strictly inside the axis, in (lower, upper], is bracketed by exactly those columns.
+        const bool same_columns =
+            m_columns.lower != m_columns.upper && distance_km > distances[m_columns.lower] &&
+            distance_km <= distances[m_columns.upper] && distance_km < distances.back();
+        if (same_columns) {
+            m_columns.fraction = (distance_km - distances[m_columns.lower]) /
+                                 (distances[m_columns.upper] - distances[m_columns.lower]);
+        } else {
+            m_columns = bracket(distances, m_table.distance_cells, distance_km);
+            m_lower_seconds = at_depth(m_columns.lower);
+            m_upper_seconds = at_depth(m_columns.upper);
         }
-        const double t = x.lower != x.upper ? c00 + (c01 - c00) * x.fraction : c00;
+        const double t =
+            m_columns.lower != m_columns.upper
+                ? m_lower_seconds + (m_upper_seconds - m_lower_seconds) * m_columns.fraction
+                : m_lower_seconds;
         if (std::isfinite(t) && t >= 0.0) {
             return t;
         }
@@ -296,11 +305,24 @@ public:
     }
 
 private:
+    // The column's seconds between the depth's two rows.
+    double at_depth(std::size_t column) const {
+        double seconds = m_table.cell(m_phase, m_rows.lower, column);
+        if (m_rows.lower != m_rows.upper) {
+            seconds += (m_table.cell(m_phase, m_rows.upper, column) - seconds) * m_rows.fraction;
+        }
+        return seconds;
+    }
+
     const TravelTimeTable& m_table;
     Phase m_phase;
     double m_speed;
     bool m_placed;  // false: the fixed speed answers every distance
     Bracket m_rows;
+    // The last distance's columns and their seconds at the depth.
+    mutable Bracket m_columns;
+    mutable double m_lower_seconds = 0.0;
+    mutable double m_upper_seconds = 0.0;
 };
 
 }  // namespace
