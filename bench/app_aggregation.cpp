@@ -21,6 +21,7 @@
 
 #include "clock/clock.h"
 #include "clock/iso_time.h"
+#include "config/asset_paths.h"
 #include "geo_names/epicenter_regions.h"
 #include "geo_names/overseas_gazetteer.h"
 #include "map/geodata_providers.h"
@@ -56,9 +57,10 @@ EpicenterRegions& loadedRegions() {
     static EpicenterRegions* regions = [] {
         application();
         static OverseasGazetteer gazetteer(
-            QStringLiteral(VARNEK_ASSETS_DIR "/data/overseas_gazetteer.json.gz"));
+            varnek::asset_paths::assetPath(QStringLiteral("data/overseas_gazetteer.json.gz")));
         auto* made = new EpicenterRegions(
-            QStringLiteral(VARNEK_ASSETS_DIR "/data/epicenter_regions.json"), gazetteer);
+            varnek::asset_paths::assetPath(QStringLiteral("data/epicenter_regions.json")),
+            gazetteer);
         const QFuture<void> load = made->ensureLoaded();
         while (!load.isFinished()) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);

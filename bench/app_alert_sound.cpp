@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "clock/clock.h"
+#include "config/asset_paths.h"
 #include "io/atomic_file.h"
 #include "platform/audio/qt_sound_output.h"
 #include "services/eas/eas_signal.h"
@@ -91,7 +92,8 @@ std::unique_ptr<AudioService> makePlayer(const QString& cache) {
     }
     return std::make_unique<AudioService>(
         varnek::Clock::system(), std::make_unique<varnek::QtSoundOutput>(),
-        varnek::SoundFolders{QStringLiteral(VARNEK_ASSETS_DIR "/sound"), replacements, cache});
+        varnek::SoundFolders{varnek::asset_paths::assetPath(QStringLiteral("sound")), replacements,
+                             cache});
 }
 
 // Lets the sound that plays end by itself.

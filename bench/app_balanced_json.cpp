@@ -9,6 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "config/asset_paths.h"
 #include "io/json/balanced_json.h"
 
 namespace {
@@ -26,7 +27,9 @@ QCoreApplication& application() {
 // The largest document decoded on a worker: NOAA's tsunami coasts, 1.2 MB of GeoJSON.
 const QByteArray& largestShippedDocument() {
     static const QByteArray bytes = [] {
-        QFile file(QStringLiteral(VARNEK_ASSETS_DIR "/Resource/noaa_tsunami_countries.geojson.gz"));
+        application();  // the assets lie beside the program
+        QFile file(varnek::asset_paths::assetPath(
+            QStringLiteral("Resource/noaa_tsunami_countries.geojson.gz")));
         if (!file.open(QIODevice::ReadOnly)) {
             std::fprintf(stderr, "cannot read the NOAA tsunami coasts\n");
             std::abort();

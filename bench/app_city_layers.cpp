@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 
+#include "config/asset_paths.h"
 #include "map/kit/projection/map_camera.h"
 #include "map/layers/cities/city_catalog.h"
 #include "map/layers/cities/city_layers.h"
@@ -20,8 +21,9 @@ QGuiApplication& application() {
 }
 
 const CityCatalog& shippedCatalog() {
-    static const CityCatalog catalog =
-        city_layers::loadCityCatalog(QStringLiteral(VARNEK_ASSETS_DIR "/data/cities.json"));
+    application();  // the assets lie beside the program
+    static const CityCatalog catalog = city_layers::loadCityCatalog(
+        varnek::asset_paths::assetPath(QStringLiteral("data/cities.json")));
     return catalog;
 }
 

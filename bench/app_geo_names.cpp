@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "config/asset_paths.h"
 #include "geo_names/epicenter_regions.h"
 #include "geo_names/gazetteer_data.h"
 #include "geo_names/overseas_gazetteer.h"
@@ -17,8 +18,13 @@ namespace {
 using varnek::EpicenterRegions;
 using varnek::OverseasGazetteer;
 
-const QString kGazetteerPath = QStringLiteral(VARNEK_ASSETS_DIR "/data/overseas_gazetteer.json.gz");
-const QString kRegionsPath = QStringLiteral(VARNEK_ASSETS_DIR "/data/epicenter_regions.json");
+// Beside the program, once its application is made.
+QString gazetteerPath() {
+    return varnek::asset_paths::assetPath(QStringLiteral("data/overseas_gazetteer.json.gz"));
+}
+QString regionsPath() {
+    return varnek::asset_paths::assetPath(QStringLiteral("data/epicenter_regions.json"));
+}
 
 // Epicentres of many kinds: Japanese land, Japanese offshore (no region),
 // overseas land and sea, and the open ocean.
@@ -52,7 +58,7 @@ void waitFor(const QFuture<void>& future) {
 OverseasGazetteer& loadedGazetteer() {
     static OverseasGazetteer* gazetteer = [] {
         application();
-        auto* made = new OverseasGazetteer(kGazetteerPath);
+        auto* made = new OverseasGazetteer(gazetteerPath());
         waitFor(made->ensureLoaded());
         if (!made->isLoaded()) {
             std::abort();
@@ -64,7 +70,7 @@ OverseasGazetteer& loadedGazetteer() {
 
 EpicenterRegions& loadedRegions() {
     static EpicenterRegions* regions = [] {
-        auto* made = new EpicenterRegions(kRegionsPath, loadedGazetteer());
+        auto* made = new EpicenterRegions(regionsPath(), loadedGazetteer());
         waitFor(made->ensureLoaded());
         if (!made->isLoaded()) {
             std::abort();
@@ -89,7 +95,7 @@ BENCHMARK(BM_Find);
 void BM_GazetteerLoadOnWorker(benchmark::State& state) {
     application();
     for (auto _ : state) {
-        OverseasGazetteer gazetteer(kGazetteerPath);
+        OverseasGazetteer gazetteer(gazetteerPath());
         waitFor(gazetteer.ensureLoaded());
         if (!gazetteer.isLoaded()) {
             state.SkipWithError("gazetteer did not load");
@@ -100,7 +106,8 @@ BENCHMARK(BM_GazetteerLoadOnWorker)->Unit(benchmark::kMillisecond);
 
 // The parse alone, on this thread.
 void BM_GazetteerParse(benchmark::State& state) {
-    QFile file(kGazetteerPath);
+    application();
+    QFile file(gazetteerPath());
     if (!file.open(QIODevice::ReadOnly)) {
         state.SkipWithError("no gazetteer asset");
         return;

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "config/asset_paths.h"
 #include "seismology/travel_time.h"
 #include "services/hypo/estimator/hypo_estimator.h"
 #include "services/hypo/flat_earth.h"
@@ -17,7 +18,7 @@ using namespace varnek;
 constexpr LatLng kIbaraki{36.2, 140.3};
 
 QString readAsset(const char* relative) {
-    QFile file(QString::fromLatin1(VARNEK_ASSETS_DIR "/") + QString::fromLatin1(relative));
+    QFile file(varnek::asset_paths::assetPath(QString::fromLatin1(relative)));
     file.open(QIODevice::ReadOnly);
     return QString::fromUtf8(file.readAll());
 }

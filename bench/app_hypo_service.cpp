@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "clock/clock.h"
+#include "config/asset_paths.h"
 #include "hypo_replay.h"
 #include "seismology/travel_time.h"
 #include "services/hypo/hypo_service.h"
@@ -18,7 +19,7 @@ namespace {
 using namespace varnek;
 
 QString readAsset(const char* relative) {
-    QFile file(QString::fromLatin1(VARNEK_ASSETS_DIR "/") + QString::fromLatin1(relative));
+    QFile file(varnek::asset_paths::assetPath(QString::fromLatin1(relative)));
     file.open(QIODevice::ReadOnly);
     return QString::fromUtf8(file.readAll());
 }

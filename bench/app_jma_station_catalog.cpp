@@ -9,6 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "config/asset_paths.h"
 #include "services/bulletins/jma/jma_station_catalog.h"
 #include "services/bulletins/jma/jma_xml_geophysical_parser.h"
 
@@ -35,8 +36,9 @@ QByteArray readOrAbort(const QString& path) {
 
 // The shipped asset, read once: the benchmark measures the decode and the map.
 const QString& shippedStations() {
+    application();  // the assets lie beside the program
     static const QString text = QString::fromUtf8(
-        readOrAbort(QStringLiteral(VARNEK_ASSETS_DIR "/") + JmaStationCatalog::kAssetPath));
+        readOrAbort(varnek::asset_paths::assetPath(JmaStationCatalog::kAssetPath)));
     return text;
 }
 

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "clock/iso_time.h"
+#include "config/asset_paths.h"
 #include "map/layers/quake_layers.h"
 #include "models/earthquake_event.h"
 #include "native/native_core.h"
@@ -16,7 +17,7 @@ using namespace varnek;
 constexpr qint64 kOriginMs = 1'700'000'000'000;
 
 QString readAsset(const char* relative) {
-    QFile file(QString::fromLatin1(VARNEK_ASSETS_DIR "/") + QString::fromLatin1(relative));
+    QFile file(varnek::asset_paths::assetPath(QString::fromLatin1(relative)));
     file.open(QIODevice::ReadOnly);
     return QString::fromUtf8(file.readAll());
 }

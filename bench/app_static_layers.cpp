@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "config/asset_paths.h"
 #include "map/static_layers.h"
 
 namespace {
@@ -31,7 +32,7 @@ double loadAndTimeSlices(StaticLayers& layers) {
 void BM_MainLoad(benchmark::State& state) {
     double longestMs = 0;
     for (auto _ : state) {
-        StaticLayers layers(QString::fromLatin1(VARNEK_ASSETS_DIR));
+        StaticLayers layers(varnek::asset_paths::assetsDir());
         longestMs = std::max(longestMs, loadAndTimeSlices(layers));
     }
     state.counters["longest_ui_slice_ms"] = longestMs;
@@ -59,7 +60,7 @@ qsizetype lineVertices(const QList<MapPolyline>& lines) {
 
 StaticLayers& loadedLayers() {
     static StaticLayers* layers = [] {
-        auto* loaded = new StaticLayers(QString::fromLatin1(VARNEK_ASSETS_DIR));
+        auto* loaded = new StaticLayers(varnek::asset_paths::assetsDir());
         loadAndTimeSlices(*loaded);
         return loaded;
     }();
@@ -82,6 +83,8 @@ BENCHMARK(BM_LandForZoom)->DenseRange(3, 10);
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Drawn off screen: the benchmark needs no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "config/asset_paths.h"
 #include "map/tiles/coverage_ring.h"
 #include "map/tiles/street_tile_renderer.h"
 #include "map/tiles/street_tile_warp.h"
@@ -29,7 +30,8 @@ QGuiApplication& application() {
 }
 
 std::optional<std::vector<varnek::CoverageRing>> shippedRings() {
-    QFile file(QStringLiteral(VARNEK_ASSETS_DIR "/Resource/ditu-gcj-coverage.json"));
+    application();  // the assets lie beside the program
+    QFile file(varnek::asset_paths::assetPath(QStringLiteral("Resource/ditu-gcj-coverage.json")));
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include "config/asset_paths.h"
 #include "native/native_core.h"
 #include "seismology/travel_time.h"
 
@@ -11,7 +12,7 @@ namespace {
 using namespace varnek;
 
 QString readAsset(const char* relative) {
-    QFile file(QString::fromLatin1(VARNEK_ASSETS_DIR "/") + QString::fromLatin1(relative));
+    QFile file(varnek::asset_paths::assetPath(QString::fromLatin1(relative)));
     file.open(QIODevice::ReadOnly);
     return QString::fromUtf8(file.readAll());
 }

@@ -13,6 +13,7 @@
 
 #include "clock/clock.h"
 #include "clock/iso_time.h"
+#include "config/asset_paths.h"
 #include "map/kit/projection/map_camera.h"
 #include "map/kit/projection/world_wrap.h"
 #include "map/kit/render/map_scene.h"
@@ -46,7 +47,7 @@ QApplication& application() {
 }
 
 void loadTravelTable() {
-    QFile file(QString::fromLatin1(VARNEK_ASSETS_DIR "/data/tjma2001.txt"));
+    QFile file(varnek::asset_paths::assetPath(QStringLiteral("data/tjma2001.txt")));
     file.open(QIODevice::ReadOnly);
     travel_time::loadJma2001TravelTable(QString::fromUtf8(file.readAll()));
 }
@@ -120,7 +121,7 @@ void BM_LiveRingFrame(benchmark::State& state) {
     const MapCamera camera({37.0, 138.5}, zoom, QSizeF(1920, 1080));
     MapController controller(camera, 3, 11);
     MapAutoView autoView(controller, clock);
-    StaticLayers geodata(QString::fromLatin1(VARNEK_ASSETS_DIR));  // never loaded: unread here
+    StaticLayers geodata(varnek::asset_paths::assetsDir());  // never loaded: unread here
     const MapLayerContext context{scope, scene, controller, autoView, clock, geodata};
     QuakeLayers quake(context);
     HypoLayers hypo(context);

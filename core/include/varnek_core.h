@@ -135,6 +135,15 @@ VARNEK_CORE_API double varnek_pga_to_shindo(double pga_gal);
  * unreadable request gives the error object. */
 VARNEK_CORE_API char* varnek_forecast_jma(const char* request, size_t len);
 
+/* The class each of count sites may expect from one event, as varnek_forecast_jma
+ * estimates a region's point, without a text either way: sites holds count triples
+ * (longitude, latitude, amplification) and classes receives one byte per site, the
+ * index of its class in "0","1","2","3","4","5-","5+","6-","6+","7". 0 done; -1
+ * when sites or classes is null and count is above 0 (classes untouched). */
+VARNEK_CORE_API int32_t varnek_forecast_jma_sites(double mjma, double depth_km, double lon,
+                                                  double lat, const double* sites, size_t count,
+                                                  uint8_t* classes);
+
 /* Map geometry ------------------------------------------------------------ */
 
 /* Projects [longitude, latitude] points into screen pixels for a viewport.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <numeric>
 #include <optional>
 #include <random>
@@ -330,6 +331,46 @@ TEST(ForecastPool, EqualsSerialComputationOnThousandsOfRegions) {
             varnek_core::api::varnek_forecast_jma::Req{mjma, 10.0, 140.0, 35.0, regions});
         EXPECT_EQ(call_forecast(request_text), json::write_document(expected));
     }
+}
+
+// Sites handed over as numbers get the class a one-point region of the same site gets, for a
+// batch on the caller's thread and one spread over the pool, amplifications out of range and
+// sites far away included.
+TEST(ForecastSites, EachSiteGetsTheClassOfItsOnePointRegion) {
+    constexpr const char* kClasses[] = {"0", "1", "2", "3", "4", "5-", "5+", "6-", "6+", "7"};
+    for (const std::size_t count : {std::size_t{1}, std::size_t{37}, std::size_t{5000}}) {
+        SCOPED_TRACE(count);
+        std::mt19937 random(static_cast<unsigned>(count));
+        std::uniform_real_distribution<double> offset(-4.0, 4.0);
+        std::uniform_real_distribution<double> arv(-0.5, 6.0);
+        std::vector<double> sites;
+        for (std::size_t i = 0; i < count; ++i) {
+            sites.insert(sites.end(), {140.0 + offset(random), 35.0 + offset(random), arv(random)});
+        }
+        std::vector<std::uint8_t> classes(count, 99);
+        ASSERT_EQ(
+            varnek_forecast_jma_sites(7.0, 10.0, 140.0, 35.0, sites.data(), count, classes.data()),
+            0);
+        std::set<std::string> seen;
+        for (std::size_t i = 0; i < count; ++i) {
+            forecast::ForecastRegion one_point;
+            one_point.points.push_back({sites[3 * i], sites[3 * i + 1], sites[3 * i + 2]});
+            ASSERT_LT(classes[i], 10) << i;
+            ASSERT_EQ(kClasses[classes[i]],
+                      forecast::region_class(7.0, 10.0, 140.0, 35.0, one_point))
+                << i;
+            seen.insert(kClasses[classes[i]]);
+        }
+        if (count > 1000) {
+            EXPECT_GE(seen.size(), 6u) << "the sample must spread over the classes";
+        }
+    }
+    std::uint8_t untouched = 99;
+    const double site[] = {140.0, 35.0, 1.0};
+    EXPECT_EQ(varnek_forecast_jma_sites(7.0, 10.0, 140.0, 35.0, nullptr, 1, &untouched), -1);
+    EXPECT_EQ(varnek_forecast_jma_sites(7.0, 10.0, 140.0, 35.0, site, 1, nullptr), -1);
+    EXPECT_EQ(varnek_forecast_jma_sites(7.0, 10.0, 140.0, 35.0, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(untouched, 99);
 }
 
 TEST(ForecastPool, CallsFromSeveralThreadsAtOnce) {

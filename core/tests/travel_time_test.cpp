@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core_test_support.h"
 #include "seismic/travel_time.h"
@@ -13,6 +16,7 @@ namespace {
 using testing::new_core;
 using testing::shipped_travel_table;
 using testing::take;
+namespace tt = seismic::travel_time;
 
 int32_t load(Core* core, const std::string& text) {
     return varnek_core_load_travel_table(core, text.data(), text.size());
@@ -175,6 +179,84 @@ TEST_F(ShippedTable, WaveRadiusFollowsTheTable) {
     const double far = varnek_wave_radius(m_core.get(), 0, 10'000'000, 10, 0);
     EXPECT_LT(far, 2'000'000.0);
     EXPECT_GT(far, 1'999'990.0);
+}
+
+// The indexed search must find what a binary search finds, bit for bit: on every entry, just off
+// it on either side and between entries, of regular, irregular, clustered and extreme axes.
+TEST(TravelTable, TheAxisIndexFindsWhatABinarySearchFinds) {
+    const auto searched = [](const std::vector<double>& axis, double x) {
+        const std::size_t n = axis.size();
+        if (std::isnan(x) || x <= axis.front()) {
+            return tt::Bracket{0, 0, 0.0};
+        }
+        if (x >= axis.back()) {
+            return tt::Bracket{n - 1, n - 1, 0.0};
+        }
+        const auto k =
+            static_cast<std::size_t>(std::lower_bound(axis.begin(), axis.end(), x) - axis.begin());
+        return tt::Bracket{k - 1, k, (x - axis[k - 1]) / (axis[k] - axis[k - 1])};
+    };
+    const auto shipped = tt::parse_travel_time_table(shipped_travel_table());
+    const std::vector<std::vector<double>> axes = {
+        shipped.depths,
+        shipped.distances,
+        {0, 0.1, 0.2, 0.3, 50, 51, 700, 700.000001},
+        {-1e300, -1, 0, 1e-300, 1e300},
+        {-1.7e308, 0, 1.7e308},  // a span beyond a double
+        {3, 4},
+        {5},
+    };
+    for (const std::vector<double>& axis : axes) {
+        SCOPED_TRACE(::testing::Message() << axis.size() << " entries from " << axis.front());
+        const tt::AxisIndex index = tt::AxisIndex::over(axis);
+        std::vector<double> probes = {std::nan(""), -std::numeric_limits<double>::infinity(),
+                                      std::numeric_limits<double>::infinity()};
+        for (std::size_t i = 0; i < axis.size(); ++i) {
+            probes.push_back(axis[i]);
+            probes.push_back(std::nextafter(axis[i], -std::numeric_limits<double>::infinity()));
+            probes.push_back(std::nextafter(axis[i], std::numeric_limits<double>::infinity()));
+            if (i + 1 < axis.size()) {
+                for (const double share : {0.001, 0.25, 0.5, 0.999}) {
+                    probes.push_back(axis[i] + (axis[i + 1] - axis[i]) * share);
+                }
+            }
+        }
+        for (const double x : probes) {
+            const tt::Bracket expected = searched(axis, x);
+            const tt::Bracket found = tt::bracket(axis, index, x);
+            ASSERT_EQ(found.lower, expected.lower) << x;
+            ASSERT_EQ(found.upper, expected.upper) << x;
+            ASSERT_EQ(found.fraction, expected.fraction) << x;
+        }
+    }
+}
+
+// The front is found by halving the distance 32 times with the full bilinear time at each step;
+// placing the depth once must not move it by a bit, at depths on and between the rows.
+TEST_F(ShippedTable, WaveRadiusHalvesTheDistanceOverTheBilinearTime) {
+    const auto table = tt::parse_travel_time_table(shipped_travel_table());
+    const auto halving = [&](double depth_km, double elapsed, int phase) {
+        double lo = 0.0;
+        double hi = table.distances.back();
+        for (int step = 0; step < 32; ++step) {
+            const double mid = (lo + hi) * 0.5;
+            if (varnek_travel_time(m_core.get(), depth_km, mid, phase) < elapsed) {
+                lo = mid;
+            } else {
+                hi = mid;
+            }
+        }
+        return std::max(lo * 1000.0, 1.0);
+    };
+    for (const double depth_km : {0.0, 10.0, 11.3, 37.5, 150.0, 433.0, 700.0, 900.0}) {
+        for (std::int64_t elapsed_ms = 250; elapsed_ms < 400'000; elapsed_ms = elapsed_ms * 3 / 2) {
+            for (const int phase : {0, 1}) {
+                ASSERT_EQ(varnek_wave_radius(m_core.get(), 0, elapsed_ms, depth_km, phase),
+                          halving(depth_km, double(elapsed_ms) / 1000.0, phase))
+                    << depth_km << " km, " << elapsed_ms << " ms, phase " << phase;
+            }
+        }
+    }
 }
 
 TEST_F(ShippedTable, WaveRadiusSurvivesExtremeInstants) {

@@ -31,6 +31,7 @@ using WaveRadiusFn = decltype(&varnek_wave_radius);
 using MaxIntensityWechatFn = decltype(&varnek_max_intensity_wechat);
 using MaxShindoJmaFn = decltype(&varnek_max_shindo_jma);
 using ForecastJmaFn = decltype(&varnek_forecast_jma);
+using ForecastJmaSitesFn = decltype(&varnek_forecast_jma_sites);
 
 // Never destroyed: at exit the library may already be unloaded by Qt's own
 // clean-up, so the process-wide core must not call into it then.
@@ -57,6 +58,7 @@ struct NativeCore::Exports {
     MaxIntensityWechatFn maxIntensityWechat = nullptr;
     MaxShindoJmaFn maxShindoJma = nullptr;
     ForecastJmaFn forecastJma = nullptr;
+    ForecastJmaSitesFn forecastJmaSites = nullptr;
 };
 
 bool NativeCore::tryInit() {
@@ -234,6 +236,22 @@ nlohmann::json NativeCore::forecastJma(std::string_view requestJson) {
                                                  &decoded);
     }
     return decoded;
+}
+
+bool NativeCore::forecastsSites() {
+    return boundOrNull(m_exports->forecastJmaSites, "varnek_forecast_jma_sites") != nullptr;
+}
+
+std::vector<std::uint8_t> NativeCore::forecastJmaSites(double magnitude, double depthKm,
+                                                       double epicenterLon, double epicenterLat,
+                                                       const std::vector<double>& lonLatArv) {
+    const auto forecast = bound(m_exports->forecastJmaSites, "varnek_forecast_jma_sites");
+    std::vector<std::uint8_t> classes(lonLatArv.size() / 3);
+    if (forecast(magnitude, depthKm, epicenterLon, epicenterLat, lonLatArv.data(), classes.size(),
+                 classes.data()) != 0) {
+        throw NativeCoreError("varnek_forecast_jma_sites refused the sites");
+    }
+    return classes;
 }
 
 }  // namespace varnek

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -61,6 +62,15 @@ public:
     // read from its bytes as a JSON object; throws nlohmann::json::exception when
     // the answer is not a JSON object (for example an empty text).
     nlohmann::json forecastJma(std::string_view requestJson);
+    // Whether the library estimates sites handed over as numbers; a library without it takes
+    // forecast requests as JSON only.
+    bool forecastsSites();
+    // The class of each site of (longitude, latitude, amplification) triples, as the index of
+    // its text in "0","1","2","3","4","5-","5+","6-","6+","7"; throws NativeCoreError when the
+    // library lacks the export or refuses the call.
+    std::vector<std::uint8_t> forecastJmaSites(double magnitude, double depthKm,
+                                               double epicenterLon, double epicenterLat,
+                                               const std::vector<double>& lonLatArv);
 
 private:
     struct Exports;

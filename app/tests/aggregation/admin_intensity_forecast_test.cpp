@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>
+#include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -229,6 +231,43 @@ TEST(AdminIntensityForecast, SummarizeTakesTheFirstHighestAndCountsFiveLowerAndA
                                        {"东", "5-"}, {"西", "5強"}, {"南", "5+"}}));
     EXPECT_EQ(summary->maxShindo, QStringLiteral("5強"));
     EXPECT_EQ(summary->warnRegionCount, 3);
+}
+
+// With the library, the regions are listed strongest first, as it ranks a forecast's regions. (Near
+// a class boundary the library's formula and the app's may differ by a class: the library's classes
+// are checked against its own JSON forecast.)
+TEST(AdminIntensityForecast, TheLibrarysClassesAreListedStrongestFirst) {
+    ASSERT_TRUE(NativeCore::tryInit());
+    ASSERT_TRUE(NativeCore::instance()->forecastsSites());
+    AdminForecastSources grid;
+    for (int row = 0; row < 12; ++row) {
+        for (int column = 0; column < 12; ++column) {
+            const QString name = QStringLiteral("r%1").arg(row * 12 + column);
+            const double south = 33.0 + 0.5 * row;
+            const double west = 137.0 + 0.5 * column;
+            grid.regions.append(boxRegion(name, name, south, south + 0.5, west, west + 0.5));
+            grid.amplification.insert(name, 0.4 + 0.15 * ((row + column) % 14));
+        }
+    }
+    for (const auto& [magnitude, depth] : {std::pair{5.5, 10.0}, std::pair{7.2, 40.0},
+                                           std::pair{8.8, 20.0}, std::pair{6.4, 300.0}}) {
+        SCOPED_TRACE(::testing::Message() << "M" << magnitude << " " << depth << " km");
+        const EarthquakeEvent event = warningAt(35.9, 139.8, magnitude, depth);
+        const auto native = forecastOver(grid);
+        ASSERT_TRUE(becomesReady(*native));
+        const auto library = native->summaryFor(event);
+        ASSERT_NE(library, nullptr);
+        ASSERT_GE(library->regions.order.size(), 20);
+        double previous = 8.0;
+        QSet<QString> seen;
+        for (const auto& [name, classText] : entriesOf(*library)) {
+            const double value = jma_intensity::shindoToValue(classText).value_or(-1);
+            EXPECT_LE(value, previous) << name.toStdString();
+            previous = value;
+            seen.insert(classText);
+        }
+        EXPECT_GE(seen.size(), 3) << "the grid must spread over the classes";
+    }
 }
 
 // The test stand-in of the native core, put in place of the process's own.

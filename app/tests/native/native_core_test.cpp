@@ -7,6 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "native/native_core.h"
 #include "seismology/jma_intensity.h"
@@ -111,6 +115,11 @@ TEST_F(FakeCore, AMissingExportFailsItsCallerEveryTime) {
     EXPECT_TRUE(std::isnan(m_core->travelTime(10, 10, false)));
 }
 
+TEST_F(FakeCore, ALibraryWithoutTheSitesExportTakesForecastsAsJsonOnly) {
+    EXPECT_FALSE(m_core->forecastsSites());
+    EXPECT_THROW(m_core->forecastJmaSites(7, 10, 140, 35, {140, 35, 1}), NativeCoreError);
+}
+
 TEST_F(FakeCore, NoHandleMeansNoCoreAndTheAppFormulasAnswer) {
     const testing::BareTravelState bare;
     setNoHandle(true);
@@ -160,6 +169,49 @@ TEST(NativeCore, LibraryAndAppFormulasAgreeOnReferenceGround) {
                       jma_intensity::maxShindoJma(magnitude, depth));
             EXPECT_EQ(core.maxIntensityWechat(magnitude, depth),
                       jma_intensity::maxIntensityWechat(magnitude, depth));
+        }
+    }
+}
+
+// Sites handed over as numbers get the class the library's JSON forecast gives the one-point
+// region of the same site, over grounds from soft to hard and events from small to great.
+TEST(NativeCore, SitesGetTheClassesOfTheJsonForecast) {
+    ASSERT_TRUE(NativeCore::tryInit());
+    NativeCore& core = *NativeCore::instance();
+    ASSERT_TRUE(core.forecastsSites());
+    const char* const classes[] = {"0", "1", "2", "3", "4", "5-", "5+", "6-", "6+", "7"};
+    std::vector<double> sites;
+    nlohmann::json regions = nlohmann::json::array();
+    for (int i = 0; i < 400; ++i) {
+        const double lon = 138.0 + 0.01 * (i * 37 % 400);
+        const double lat = 34.0 + 0.01 * (i * 53 % 400);
+        const double arv = 0.3 + 0.01 * (i * 11 % 300);
+        sites.insert(sites.end(), {lon, lat, arv});
+        regions.push_back({{"code", std::to_string(i)},
+                           {"name", std::to_string(i)},
+                           {"polygons", nlohmann::json::array()},
+                           {"points", {{{"lon", lon}, {"lat", lat}, {"arv", arv}}}},
+                           {"centroid", nullptr}});
+    }
+    for (const auto& [magnitude, depth] : {std::pair{4.5, 10.0}, std::pair{6.8, 30.0},
+                                           std::pair{8.5, 15.0}, std::pair{7.0, 400.0}}) {
+        SCOPED_TRACE(::testing::Message() << "M" << magnitude << " " << depth << " km");
+        const nlohmann::json request = {{"mjma", magnitude},
+                                        {"depth_km", depth},
+                                        {"lon", 139.7},
+                                        {"lat", 35.7},
+                                        {"regions", regions}};
+        std::vector<std::string> expected(400);
+        const nlohmann::json answer = core.forecastJma(request.dump());
+        for (const nlohmann::json& entry : answer.at("forecast")) {
+            expected[std::stoul(entry.at("code").get<std::string>())] = entry.at("intensity");
+        }
+        const std::vector<std::uint8_t> numbers =
+            core.forecastJmaSites(magnitude, depth, 139.7, 35.7, sites);
+        ASSERT_EQ(numbers.size(), 400u);
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            ASSERT_LT(numbers[i], 10) << i;
+            EXPECT_EQ(classes[numbers[i]], expected[i]) << i;
         }
     }
 }

@@ -197,6 +197,8 @@ TravelTimeTable parse_travel_time_table(std::string_view text, std::vector<Skipp
     }
     table.depths.assign(depth_values.begin(), depth_values.end());
     table.distances.assign(distance_values.begin(), distance_values.end());
+    table.depth_cells = AxisIndex::over(table.depths);
+    table.distance_cells = AxisIndex::over(table.distances);
     const std::size_t size = table.depths.size() * table.distances.size();
     table.p_times.assign(size, std::nan(""));
     table.s_times.assign(size, std::nan(""));
@@ -213,7 +215,27 @@ TravelTimeTable parse_travel_time_table(std::string_view text, std::vector<Skipp
     return table;
 }
 
-Bracket bracket(const std::vector<double>& axis, double x) {
+AxisIndex AxisIndex::over(const std::vector<double>& axis) {
+    AxisIndex index;
+    if (axis.size() < 2) {
+        return index;
+    }
+    // Twice as many cells as entries: most cells then hold at most one entry. An axis too wide
+    // for a double's span gets one cell, searched step by step.
+    const double span = axis.back() - axis.front();
+    const std::size_t cells = std::isfinite(span) ? 2 * axis.size() : 1;
+    index.cells_per_unit = std::isfinite(span) ? static_cast<double>(cells) / span : 0.0;
+    index.first_at_or_above.reserve(cells);
+    index.first_at_or_above.push_back(0);
+    for (std::size_t cell = 1; cell < cells; ++cell) {
+        const double start = axis.front() + static_cast<double>(cell) / index.cells_per_unit;
+        index.first_at_or_above.push_back(static_cast<std::uint32_t>(
+            std::lower_bound(axis.begin(), axis.end(), start) - axis.begin()));
+    }
+    return index;
+}
+
+Bracket bracket(const std::vector<double>& axis, const AxisIndex& index, double x) {
     const std::size_t n = axis.size();
     if (std::isnan(x) || x <= axis.front()) {
         return {0, 0, 0.0};
@@ -221,31 +243,92 @@ Bracket bracket(const std::vector<double>& axis, double x) {
     if (x >= axis.back()) {
         return {n - 1, n - 1, 0.0};
     }
-    const auto k =
-        static_cast<std::size_t>(std::lower_bound(axis.begin(), axis.end(), x) - axis.begin());
+    const std::size_t last_cell = index.first_at_or_above.size() - 1;
+    const double cell = (x - axis.front()) * index.cells_per_unit;
+    // Not a number (an infinite span times no cells) counts as the last cell too.
+    std::size_t k = index.first_at_or_above[cell < static_cast<double>(last_cell)
+                                                ? static_cast<std::size_t>(cell)
+                                                : last_cell];
+    // Rounding may put x an entry off its cell's start; the steps make k the first entry at
+    // or above x. x lies strictly inside the axis, so both stop within it.
+    while (axis[k] < x) {
+        ++k;
+    }
+    while (axis[k - 1] >= x) {
+        --k;
+    }
     return {k - 1, k, (x - axis[k - 1]) / (axis[k] - axis[k - 1])};
 }
 
+namespace {
+
+// Travel times of one phase from one depth, the depth placed once for every distance asked.
+class AtDepth {
+public:
+    AtDepth(const TravelTimeTable& table, double depth_km, Phase phase)
+        : m_table(table),
+          m_phase(phase),
+          m_speed(phase == Phase::S ? kFallbackSpeedS : kFallbackSpeedP),
+          m_placed(table.loaded() && !std::isnan(depth_km)) {
+        if (m_placed) {
+            m_rows = bracket(table.depths, table.depth_cells, depth_km);
+        }
+    }
+
+    double seconds(double distance_km) const {
+        if (!m_placed || std::isnan(distance_km)) {
+            return distance_km / m_speed;
+        }
+        const std::vector<double>& distances = m_table.distances;
+        // The wave front's halving asks distances ever closer together: once they stay between
+        // the same two columns, those columns' times at the depth serve again. Only a distance
+        // strictly inside the axis, in (lower, upper], is bracketed by exactly those columns.
+        const bool same_columns =
+            m_columns.lower != m_columns.upper && distance_km > distances[m_columns.lower] &&
+            distance_km <= distances[m_columns.upper] && distance_km < distances.back();
+        if (same_columns) {
+            m_columns.fraction = (distance_km - distances[m_columns.lower]) /
+                                 (distances[m_columns.upper] - distances[m_columns.lower]);
+        } else {
+            m_columns = bracket(distances, m_table.distance_cells, distance_km);
+            m_lower_seconds = at_depth(m_columns.lower);
+            m_upper_seconds = at_depth(m_columns.upper);
+        }
+        const double t =
+            m_columns.lower != m_columns.upper
+                ? m_lower_seconds + (m_upper_seconds - m_lower_seconds) * m_columns.fraction
+                : m_lower_seconds;
+        if (std::isfinite(t) && t >= 0.0) {
+            return t;
+        }
+        return distance_km / m_speed;
+    }
+
+private:
+    // The column's seconds between the depth's two rows.
+    double at_depth(std::size_t column) const {
+        double seconds = m_table.cell(m_phase, m_rows.lower, column);
+        if (m_rows.lower != m_rows.upper) {
+            seconds += (m_table.cell(m_phase, m_rows.upper, column) - seconds) * m_rows.fraction;
+        }
+        return seconds;
+    }
+
+    const TravelTimeTable& m_table;
+    Phase m_phase;
+    double m_speed;
+    bool m_placed;  // false: the fixed speed answers every distance
+    Bracket m_rows;
+    // The last distance's columns and their seconds at the depth.
+    mutable Bracket m_columns;
+    mutable double m_lower_seconds = 0.0;
+    mutable double m_upper_seconds = 0.0;
+};
+
+}  // namespace
+
 double travel_time(const TravelTimeTable& table, double depth_km, double distance_km, Phase phase) {
-    const double speed = phase == Phase::S ? kFallbackSpeedS : kFallbackSpeedP;
-    if (!table.loaded() || std::isnan(depth_km) || std::isnan(distance_km)) {
-        return distance_km / speed;
-    }
-    const Bracket d = bracket(table.depths, depth_km);
-    const Bracket x = bracket(table.distances, distance_km);
-    double c00 = table.cell(phase, d.lower, x.lower);
-    double c01 = table.cell(phase, d.lower, x.upper);
-    if (d.lower != d.upper) {
-        const double c10 = table.cell(phase, d.upper, x.lower);
-        const double c11 = table.cell(phase, d.upper, x.upper);
-        c00 += (c10 - c00) * d.fraction;
-        c01 += (c11 - c01) * d.fraction;
-    }
-    const double t = x.lower != x.upper ? c00 + (c01 - c00) * x.fraction : c00;
-    if (std::isfinite(t) && t >= 0.0) {
-        return t;
-    }
-    return distance_km / speed;
+    return AtDepth(table, depth_km, phase).seconds(distance_km);
 }
 
 double wave_radius(const TravelTimeTable& table, std::int64_t origin_ms, std::int64_t now_ms,
@@ -258,11 +341,12 @@ double wave_radius(const TravelTimeTable& table, std::int64_t origin_ms, std::in
         const double speed = phase == Phase::S ? kFallbackSpeedS : kFallbackSpeedP;
         return std::max(elapsed * speed * 1000.0, 1.0);
     }
+    const AtDepth times(table, depth_km, phase);
     double lo = 0.0;
     double hi = table.distances.back();
     for (int step = 0; step < 32; ++step) {
         const double mid = (lo + hi) * 0.5;
-        if (travel_time(table, depth_km, mid, phase) < elapsed) {
+        if (times.seconds(mid) < elapsed) {
             lo = mid;
         } else {
             hi = mid;

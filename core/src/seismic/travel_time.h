@@ -16,11 +16,24 @@ Phase parse_phase(std::string_view text);
 inline constexpr double kFallbackSpeedP = 5.71;  // km/s
 inline constexpr double kFallbackSpeedS = 3.4;   // km/s
 
+// Equal cells laid over an ascending axis, each naming the first entry at or above its start,
+// so that finding the entries around a value takes a look-up and a step or two rather than a
+// search: the map asks a travel time tens of times for every ring on every frame.
+struct AxisIndex {
+    std::vector<std::uint32_t> first_at_or_above;  // per cell
+    double cells_per_unit = 0.0;
+
+    // Over strictly ascending values; empty for fewer than two.
+    static AxisIndex over(const std::vector<double>& axis);
+};
+
 // P and S travel times on a dense depth x distance grid. Either both axes hold
 // values and both grids are depths x distances, or everything is empty.
 struct TravelTimeTable {
     std::vector<double> depths;     // km, ascending
     std::vector<double> distances;  // km, ascending
+    AxisIndex depth_cells;          // over depths
+    AxisIndex distance_cells;       // over distances
     // Row-major: cell (depth i, distance j) at i * distances.size() + j; seconds,
     // NaN where the text gave no time for that pair.
     std::vector<double> p_times;
@@ -53,8 +66,9 @@ struct Bracket {
 };
 
 // Neighbouring axis entries around x with the fraction between them; values
-// outside the axis clamp to its ends. The axis must not be empty.
-Bracket bracket(const std::vector<double>& axis, double x);
+// outside the axis clamp to its ends. The axis must not be empty and index must be
+// AxisIndex::over(axis).
+Bracket bracket(const std::vector<double>& axis, const AxisIndex& index, double x);
 
 // Bilinear travel time in seconds, or distance over the fallback speed where the
 // table is empty, a touched cell is missing or the result is negative.
