@@ -130,4 +130,4 @@ if (require.main === module) {
   }
 }
 
-module.exports = { buildProduct, productText, shakemap4Event, DEFAULT_DATA, OUTPUT };
+module.exports = { buildProduct, productText, featureEvent, shakemap35Event, shakemap4Event, DEFAULT_DATA, DETAIL, OUTPUT };
