@@ -1,7 +1,8 @@
-// The ShakeMap event page of nc73589811 (Nevada, 2021; U.S. Geological Survey, public domain: the
-// stand-in's products built by tools/standin/scenarios/shakemap_events.js) with its MMI raster,
-// contours and 339 stations; its layer sheet, the popup of one of its stations and its details
-// sheet. No basemap: the policy leaves none.
+// The ShakeMap event page of nc73589811 (Nevada, 2021) with its MMI raster, contours and 339
+// stations, and of us10003yr1 (Kuril Islands, 2015) showing PGA; the Nevada event's layer sheet,
+// the popup of one of its stations and its details sheet. U.S. Geological Survey, public domain:
+// the stand-in's products built by tools/standin/scenarios/shakemap_events.js. No basemap: the
+// policy leaves none.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,14 +28,15 @@ namespace varnek::gallery {
 namespace {
 
 const QString kNevada = QStringLiteral("nc73589811");
+const QString kKuril = QStringLiteral("us10003yr1");
 const QString kNevadaGrid = QStringLiteral("shake.grid.nc73589811.1626794017050.mmi.medium");
 const QString kNevadaSecondary = QStringLiteral("shake.secondary.nc73589811.1626794017050.0");
 // Reading, decoding and rendering the grid take a worker a moment; a gallery run gives up after.
 constexpr int kLoadCeilingMs = 60'000;
 
-std::optional<ShakemapDetail> nevadaDetail() {
+std::optional<ShakemapDetail> standinDetail(const QString& eventId) {
     const std::optional<nlohmann::json> data =
-        standinProduct(QStringLiteral("shake.detail.") + kNevada);
+        standinProduct(QStringLiteral("shake.detail.") + eventId);
     if (!data) {
         return std::nullopt;
     }
@@ -42,17 +44,29 @@ std::optional<ShakemapDetail> nevadaDetail() {
     if (!event) {
         return std::nullopt;
     }
-    return ShakemapDetail{*event, shakemap_records::product(data->at("shakemap"), kNevada), {}};
+    return ShakemapDetail{*event, shakemap_records::product(data->at("shakemap"), eventId), {}};
+}
+
+std::optional<ShakemapDetail> nevadaDetail() {
+    return standinDetail(kNevada);
 }
 
 nlohmann::json nevadaSecondary() {
     return standinProduct(kNevadaSecondary).value_or(nlohmann::json::object());
 }
 
-// The page with the scope it reads, which goes after it; built once its event is on the map.
+// What the page must hold before its picture is taken.
+struct ShownMetric {
+    ShakemapMetric metric = ShakemapMetric::mmi;
+    bool withStations = true;  // false for an event whose station list is empty
+};
+
+// The page with the scope it reads, which goes after it; built once its event is on the map
+// with the metric shown.
 class ShakemapMapPageWithScope : public QWidget {
 public:
-    ShakemapMapPageWithScope(Clock& clock, const ShakemapEvent& event) {
+    ShakemapMapPageWithScope(Clock& clock, const ShakemapEvent& event, ShownMetric shown = {})
+        : m_shown(shown) {
         m_scope.overrideWith(clockProvider, [&clock](ProviderScope&) {
             return std::make_unique<Instance<Clock>>(
                 std::shared_ptr<Clock>(std::shared_ptr<Clock>{}, &clock));
@@ -73,8 +87,15 @@ public:
         column->addWidget(m_page);
         QElapsedTimer waited;
         waited.start();
-        while (!loaded() && waited.elapsed() < kLoadCeilingMs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        const auto awaitLoaded = [&] {
+            while (!loaded() && waited.elapsed() < kLoadCeilingMs) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            }
+        };
+        awaitLoaded();
+        if (shown.metric != ShakemapMetric::mmi) {
+            m_page->loadMetric(shown.metric);
+            awaitLoaded();
         }
     }
     ~ShakemapMapPageWithScope() override { delete m_page; }
@@ -82,10 +103,13 @@ public:
 private:
     bool loaded() const {
         const ShakemapMapState& state = m_page->state();
-        return state.pack() != nullptr && !state.stations.isEmpty() &&
+        return state.pack() != nullptr && state.pack()->grid.metric == state.metric &&
+               !state.busy() && !state.info.peaks.isEmpty() &&
+               (!m_shown.withStations || !state.stations.isEmpty()) &&
                !m_page->raster().isDecoding();
     }
 
+    ShownMetric m_shown;
     ProviderScope m_scope;
     ShakemapMapPage* m_page;
 };
@@ -111,6 +135,15 @@ ShakemapEvent nevadaEvent() {
 const GalleryRegistration kShakemapMapPage{
     QStringLiteral("shakemap_map_page"), QSize(900, 760), [](const GalleryContext& context) {
         return std::make_unique<ShakemapMapPageWithScope>(context.clock, nevadaEvent());
+    }};
+
+// An event of ShakeMap 3.5 whose grid.xml holds PGA: its raster, 1-2-5 %g contours and legend.
+const GalleryRegistration kShakemapMapPagePga{
+    QStringLiteral("shakemap_map_page_pga"), QSize(900, 760), [](const GalleryContext& context) {
+        const std::optional<ShakemapDetail> detail = standinDetail(kKuril);
+        return std::make_unique<ShakemapMapPageWithScope>(context.clock,
+                                                          detail ? detail->event : ShakemapEvent{},
+                                                          ShownMetric{ShakemapMetric::pga, false});
     }};
 
 const GalleryRegistration kShakemapLayerSheet{

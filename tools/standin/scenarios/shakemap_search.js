@@ -130,4 +130,4 @@ if (require.main === module) {
   }
 }
 
-module.exports = { buildProduct, productText, shakemap35Event, shakemap4Event, attribute, DEFAULT_DATA, OUTPUT };
+module.exports = { buildProduct, productText, featureEvent, shakemap35Event, shakemap4Event, attribute, DEFAULT_DATA, DETAIL, OUTPUT };

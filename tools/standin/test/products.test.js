@@ -126,7 +126,7 @@ test('the committed products are valid', () => {
   // The typhoon products are built from the best tracks (scenarios/build_typhoons.js), the
   // weather products by scenarios/build_weather.js.
   const typhoons = scopes.filter((name) => name.startsWith('typhoon.'));
-  // The ShakeMap event's products are built from its files (scenarios/shakemap_events.js).
+  // The ShakeMap events' products are built from their files (scenarios/shakemap_events.js).
   const shakemapEvents = scopes.filter((name) => /^shake\.(detail|grid|secondary)\./.test(name));
   // The intensity database's events are built from JMA's files (scenarios/jma_shindo_database.js).
   const shindoEvents = scopes.filter((name) => name.startsWith('shindo.event.'));
