@@ -99,6 +99,15 @@ const xmlText = (xml, pattern, where) => {
   return match[1];
 };
 
+// The database numbers a station by its prefecture in JMA's order (10 Hokkaido, 20 Aomori ...
+// 80 Okinawa), where the XML and the station list lead with the JIS number. JMA's forecast area
+// codes are numbered in that same order (every Hokkaido area in the 100s), so the area gives the
+// prefecture's two digits.
+function databaseStationCode(station) {
+  const area = Number(station.area.code);
+  return (area < 200 ? '10' : station.area.code.slice(0, 2)) + station.code.slice(2);
+}
+
 // The event and its stations of one VXSE53 sample, or null for a sample without stations.
 // Stations are found by code, else by name (a station re-coded since the sample keeps its
 // name; the sample marks non-JMA stations with "＊"). Stations closed since are left out.
@@ -111,7 +120,7 @@ function sampleEvent(file, stationList) {
     const placed = stationList.byCode.get(code) ?? stationList.byName.get(name.replace(/＊$/, ''));
     if (!shindoChar || !placed) return null;
     return {
-      code,
+      code: databaseStationCode(placed),
       name,
       latitude: Number(placed.lat),
       longitude: Number(placed.lon),
@@ -180,7 +189,7 @@ function master(dataDir, events) {
     periodEnd: newest,
     epicenters,
     cities: [...cities].map(([code, name]) => ({ code, name })),
-    stations: stations.map((station) => ({ code: station.code, name: station.name })),
+    stations: stations.map((station) => ({ code: databaseStationCode(station), name: station.name })),
   };
 }
 

@@ -54,14 +54,19 @@ test('the master spans 1919 to the newest event with the code table and station 
   assert.equal(master.periodStart, '1919-01-01T00:00:00');
   assert.equal(master.periodEnd, '2024-12-31T11:01:07');
   assert.equal(master.stations.length, 4372);
+  // Station codes lead with the database's prefecture number, not the JIS one of the XML.
+  const codeOf = (name) => master.stations.find((station) => station.name === name).code;
+  assert.equal(codeOf('石狩市花川'), '1023500');
+  assert.equal(codeOf('宇都宮市中岡本町'), '3120133');
+  assert.match(codeOf('萩市土原'), /^70/);
   assert.ok(master.epicenters.includes('石川県能登地方'));
 });
 
 test('a sample\'s stations carry their intensities at the listed positions', () => {
   const stations = products.get('shindo.event.20110311144600').data.stations;
   assert.equal(stations.length, 2180);
-  const kurihara = stations.find((station) => station.code === '0421300');
+  const kurihara = stations.find((station) => station.code === '2221300');
   assert.deepEqual(kurihara, {
-    code: '0421300', name: '栗原市栗駒', latitude: 38.83, longitude: 140.99, char: 'C', label: '6弱', mark: '', zIndex: 8,
+    code: '2221300', name: '栗原市栗駒', latitude: 38.83, longitude: 140.99, char: 'C', label: '6弱', mark: '', zIndex: 8,
   });
 });
