@@ -173,6 +173,7 @@ TEST_F(NhkRelayTest, StreamsEveryBlockInOrderToOneClientAtATime) {
         }
         return feed->closed == 1;
     }));
+    EXPECT_FALSE(relay->feedEnded()) << "the client went, not the feed";
     const auto third = streaming();
     feed->push("ij");
     ASSERT_TRUE(testing::eventually([&] { return third->body() == "ij"; }));
@@ -189,10 +190,25 @@ TEST_F(NhkRelayTest, AStreamThatGivesNothingAnswers502AndTheRelayStaysReady) {
         EXPECT_EQ(client->status(), 502);
         EXPECT_TRUE(client->hasStreamHeaders());
         EXPECT_TRUE(client->body().isEmpty());
+        EXPECT_TRUE(relay->feedEnded());
     }
     const auto client = streaming();
     feed->push("ok");
     ASSERT_TRUE(testing::eventually([&] { return client->body() == "ok"; }));
+}
+
+TEST_F(NhkRelayTest, AFeedEndingMidStreamIsKnownBeforeTheClientSeesTheEnd) {
+    const auto client = streaming();
+    feed->push("ab");
+    ASSERT_TRUE(testing::eventually([&] { return client->body() == "ab"; }));
+    EXPECT_FALSE(relay->feedEnded());
+    feed->push(MediaFeed::Item{MediaFeed::Item::Kind::End, {}});
+    ASSERT_TRUE(testing::eventually([&] {
+        // Checked on every turn: the end is never seen by the client first.
+        EXPECT_TRUE(!client->closed() || relay->feedEnded());
+        return client->closed();
+    }));
+    EXPECT_TRUE(relay->feedEnded());
 }
 
 TEST_F(NhkRelayTest, AReaderThatStopsReadingIsCutAfterFourSeconds) {
@@ -219,6 +235,7 @@ TEST_F(NhkRelayTest, DisposingEndsTheStreamAndClosesTheServerOnce) {
     relay->dispose();
     EXPECT_EQ(feed->disposals, 1);
     ASSERT_TRUE(testing::eventually([&] { return client->closed() && feed->closed == 1; }));
+    EXPECT_FALSE(relay->feedEnded()) << "disposing is no end of the feed";
     QTcpSocket late;
     late.setProxy(QNetworkProxy::NoProxy);
     late.connectToHost(QHostAddress::LocalHost, port);

@@ -110,6 +110,7 @@ QCoro::Task<void> NhkRelay::stream(std::shared_ptr<HttpServerRequest> request) {
     // Held here so that the subscription below is dropped before the feed can go.
     const std::shared_ptr<CatalogFeed> feed = m_feed;
     bool started = false;
+    bool clientLeft = false;
     {
         // One block in flight: the next is asked for only once the last has left.
         QCoro::AsyncGenerator<QByteArray> media = feed->liveMedia();
@@ -118,10 +119,12 @@ QCoro::Task<void> NhkRelay::stream(std::shared_ptr<HttpServerRequest> request) {
                 if (!started) {
                     started = request->startStream(200, kStreamHeaders);
                     if (!started) {
+                        clientLeft = true;
                         break;
                     }
                 }
                 if (!co_await request->writeAndFlush(*block, kFlushLimitMs)) {
+                    clientLeft = true;
                     break;
                 }
             }
@@ -131,6 +134,7 @@ QCoro::Task<void> NhkRelay::stream(std::shared_ptr<HttpServerRequest> request) {
     }
     if (alive) {
         m_busy = false;
+        m_feedEnded = m_feedEnded || (!clientLeft && !m_disposed);
     }
     if (!started) {
         co_await request->respond(502, kStreamHeaders);

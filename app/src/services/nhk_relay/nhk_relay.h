@@ -35,6 +35,10 @@ public:
     // Disposes the feed (a running stream ends, and its client's answer with it), then closes
     // the server, dropping its connections. Acts once.
     void dispose();
+    // True once the feed's stream ended or failed by itself (not by the client or dispose).
+    // Set before the client's answer ends, so whatever the player then reports about the cut
+    // stream can be read as that end.
+    bool feedEnded() const { return m_feedEnded; }
 
 private:
     NhkRelay(Clock& clock, std::shared_ptr<CatalogFeed> feed, QByteArray path);
@@ -48,6 +52,7 @@ private:
     QByteArray m_path;
     bool m_busy = false;
     bool m_disposed = false;
+    bool m_feedEnded = false;
 };
 
 }  // namespace varnek

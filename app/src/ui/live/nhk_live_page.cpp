@@ -285,10 +285,13 @@ void NhkLivePage::followPlayer(MediaPlayer& player, const RequestTicket& ticket,
         if (!ticket.current()) {
             return;
         }
-        // A failure without words is still a failure, never endless buffering.
+        // A failure without words is still a failure, never endless buffering. After the
+        // feed's own end the player may report the cut stream as an error rather than its end:
+        // that is the end, shown without words all the same.
         m_failed = true;
         m_loading = false;
-        const QString shown = withoutRelayAddress(message, relayUri);
+        const bool feedEnded = m_relay && m_relay->feedEnded();
+        const QString shown = feedEnded ? QString() : withoutRelayAddress(message, relayUri);
         m_failureDetail = shown.isEmpty() ? std::nullopt : std::optional(shown);
         buildBody();
     });
