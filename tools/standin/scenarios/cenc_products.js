@@ -93,9 +93,9 @@ function nevada(dataDir) {
 }
 
 function gridOf(text) {
-  const spec = /<grid_specification\s[^>]*>/.exec(text)[0];
-  const columns = Number(attribute(spec, 'nlon'));
-  const rows = Number(attribute(spec, 'nlat'));
+  const gridShape = /<grid_specification\s[^>]*>/.exec(text)[0];
+  const columns = Number(attribute(gridShape, 'nlon'));
+  const rows = Number(attribute(gridShape, 'nlat'));
   const fields = [...text.matchAll(/<grid_field index="(\d+)" name="(\w+)"/g)];
   const mmiAt = Number(fields.find((field) => field[2] === 'MMI')[1]) - 1;
   const lines = /<grid_data>\s*([\s\S]*?)\s*<\/grid_data>/.exec(text)[1].split('\n');

@@ -21,10 +21,10 @@ function readGridXml(folder) {
   const file = path.join(folder, 'grid.xml');
   const xml = fs.readFileSync(file, 'utf8');
   const root = element(xml, 'shakemap_grid', file);
-  const spec = element(xml, 'grid_specification', file);
+  const gridShape = element(xml, 'grid_specification', file);
   const names = [...xml.matchAll(/<grid_field index="(\d+)" name="([^"]+)"/g)].map((match) => [Number(match[1]) - 1, match[2]]);
-  const nx = Number(spec.nlon);
-  const ny = Number(spec.nlat);
+  const nx = Number(gridShape.nlon);
+  const ny = Number(gridShape.nlat);
   const body = /<grid_data>([\s\S]*)<\/grid_data>/.exec(xml)?.[1];
   if (!body) throw new Error(`no <grid_data> in ${file}`);
   const rows = body.trim().split('\n');
@@ -37,7 +37,7 @@ function readGridXml(folder) {
     const at = row * nx + (index % nx);
     for (const [column, name] of names) fields[name][at] = parts[column];
   });
-  const bounds = [Number(spec.lon_min), Number(spec.lat_min), Number(spec.lon_max), Number(spec.lat_max)];
+  const bounds = [Number(gridShape.lon_min), Number(gridShape.lat_min), Number(gridShape.lon_max), Number(gridShape.lat_max)];
   return { root, nx, ny, bounds, fields };
 }
 
