@@ -114,12 +114,7 @@ CencEventTile::CencEventTile(const CencEvent& event, EpicenterRegions& regions, 
 
 void CencEventTile::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(viewTheme(*this)->colors.surfaceContainerLow);
-    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.drawRoundedRect(card, kCencTileRadius, kCencTileRadius);
-    paintInteraction(painter, card, kCencTileRadius);
+    paintCard(painter, viewTheme(*this)->colors.surfaceContainerLow, kCencTileRadius);
 }
 
 }  // namespace varnek

@@ -64,11 +64,7 @@ void JmaShindoEventTile::paintEvent(QPaintEvent*) {
     const ColorScheme& colors = theme->colors;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colors.surfaceContainer);
-    painter.drawRoundedRect(card, kShindoTileRadius, kShindoTileRadius);
-    paintInteraction(painter, card, kShindoTileRadius);
+    paintCard(painter, colors.surfaceContainer, kShindoTileRadius);
 
     qreal left = kShindoTilePadding;
     if (m_rank) {

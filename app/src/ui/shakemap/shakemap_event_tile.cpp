@@ -92,11 +92,7 @@ void ShakemapEventTile::paintEvent(QPaintEvent*) {
     const ColorScheme& colors = theme->colors;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colors.surfaceContainer);
-    painter.drawRoundedRect(card, kShakemapTileRadius, kShakemapTileRadius);
-    paintInteraction(painter, card, kShakemapTileRadius);
+    paintCard(painter, colors.surfaceContainer, kShakemapTileRadius);
 
     const QRectF badge(kEventTilePadding, (height() - kEventBadgeSize) / 2.0, kEventBadgeSize,
                        kEventBadgeSize);

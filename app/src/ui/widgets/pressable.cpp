@@ -47,4 +47,16 @@ void Pressable::paintInteraction(QPainter& painter, const QRectF& rect, qreal ra
     painter.restore();
 }
 
+QRectF Pressable::paintCard(QPainter& painter, const QColor& fill, qreal radius) const {
+    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(card, radius, radius);
+    painter.restore();
+    paintInteraction(painter, card, radius);
+    return card;
+}
+
 }  // namespace varnek

@@ -18,6 +18,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     // The hover and press wash and the keyboard-focus ring inside rect, in the theme's colours.
     void paintInteraction(QPainter& painter, const QRectF& rect, qreal radius) const;
+    // A list card: the whole area filled in fill with rounded corners, inset half a pixel so the
+    // antialiased edge stays inside, with the interaction on top. Returns the card's rectangle.
+    QRectF paintCard(QPainter& painter, const QColor& fill, qreal radius) const;
 };
 
 }  // namespace varnek
