@@ -19,6 +19,7 @@
 
 #include "plugin_runtime/loop_heartbeat.h"
 #include "plugin_runtime/runtime_fixture.h"
+#include "plugins/package/plugin_package.h"
 #include "plugins/runtime/plugin_process_source.h"
 #include "support/eventually.h"
 #include "support/qt_printers.h"
@@ -270,6 +271,55 @@ TEST_F(ProcessTransportTest, TicksAProgramDoesNotReadWaitNoFurtherThan64KiB) {
     }
     EXPECT_GT(program.queuedTickBytes(), 0) << "the program took every tick after all";
     settle(program.stop());
+}
+
+TEST_F(ProcessTransportTest, AnInstallTheUserAllowedNeverWaitsForConsent) {
+    const QString consentNeeded = QStringLiteral("需要在插件页允许后才能运行");
+    settle(runtime().start());
+    const struct {
+        const char* id;
+        // What the consent dialog showed; the package itself runs "print".
+        const char* agreedMode;
+        bool runs;
+    } cases[] = {
+        {"allowed", "print", true},
+        {"changed", "ignore-input", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QString id = QString::fromLatin1(c.id);
+        writePlugin(id, processManifest(c.id, "print"));
+        const QString package = m_dir.filePath(id + QStringLiteral(".vke"));
+        {
+            QFile out(package);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(PluginPackage::packDirectory(inRoot(id), m_clock));
+        }
+        ASSERT_TRUE(QDir(inRoot(id)).removeRecursively());
+        QStringList errorsSeen;
+        const QMetaObject::Connection watch =
+            QObject::connect(&runtime(), &PluginRuntime::changes, [&] {
+                if (const std::optional<QString> error = state(id).lastError) {
+                    errorsSeen.append(*error);
+                }
+            });
+
+        const auto [agreed, validation] =
+            PluginManifest::parse(processManifest(c.id, c.agreedMode));
+        ASSERT_TRUE(validation.isValid());
+        settle(runtime().installPackage(package, agreed));
+        QObject::disconnect(watch);
+        if (c.runs) {
+            EXPECT_FALSE(runtime().needsConsent(id));
+            EXPECT_EQ(errorsSeen, QStringList()) << "never shown waiting for consent";
+            EXPECT_EQ(state(id).errorCount, 0);
+            EXPECT_TRUE(eventually([&] { return state(id).health == PluginHealth::ok; }))
+                << state(id).lastError.value_or(QStringLiteral("no error")).toStdString();
+        } else {
+            EXPECT_TRUE(runtime().needsConsent(id)) << "the user agreed to another program";
+            EXPECT_EQ(state(id).lastError, consentNeeded);
+        }
+    }
 }
 
 TEST_F(ProcessTransportTest, ANewCommandNeedsConsentAgainAndPathsStayInTheFolder) {
