@@ -158,7 +158,8 @@ TEST_F(ProcessTransportTest, AMisbehavingProgramCostsOnlyItsOwnPlugin) {
         const testing::LoopHeartbeat heartbeat(runtime());
         const FloodPacer pacer(m_clock, [&] { return state(id); });
         runSample(id.toLatin1().constData(), c.mode);
-        ASSERT_TRUE(eventually([&] { return state(id).errorCount > 0; }));
+        // A flood takes thousands of lines, a few per turn: seconds, far more on a loaded machine.
+        ASSERT_TRUE(eventually([&] { return state(id).errorCount > 0; }, testing::kSlowWorkMs));
         EXPECT_EQ(state(id).lastError, c.error);
         const qint64 fetched = state(QStringLiteral("steady")).fetchCount;
         settle(runtime().refresh(QStringLiteral("steady")));
@@ -209,8 +210,7 @@ TEST_F(ProcessTransportTest, AProgramWritingAsFastAsItCanLosesNoLineNorTakesTheL
         {.line = [&](const QString& line) { numbers.push_back(line.toLongLong()); },
          .warning = report,
          .failure = report,
-         .stopped = report},
-        Clock::system());  // so that turns end on time, as in the application
+         .stopped = report});
     // A 10 ms timer of the UI loop beside it; how late it came is printed, never asserted.
     std::vector<qint64> latenessUs;
     QElapsedTimer sinceBeat;
@@ -256,8 +256,7 @@ TEST_F(ProcessTransportTest, TicksAProgramDoesNotReadWaitNoFurtherThan64KiB) {
     PluginProcessSource program({.line = [](const QString&) {},
                                  .warning = [](const QString&) {},
                                  .failure = [](const QString&) {},
-                                 .stopped = [](const QString&) {}},
-                                m_clock);
+                                 .stopped = [](const QString&) {}});
     settle(program.start(
         QCoreApplication::applicationDirPath() + QStringLiteral("/varnek_plugin_sample"),
         {QStringLiteral("ignore-input")}, m_dir.path()));
