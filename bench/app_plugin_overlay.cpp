@@ -1,7 +1,8 @@
 // The plugin overlay layer at 1920 × 1080 over Japan with 2,000 polygons and 2,000 labelled
 // markers, as busy plugins could publish them: frames of a slow pan, the rebuild after the
-// plugins' snapshot changed (the layer's drawings made anew from the overlays) and the frame
-// after that rebuild. The figures to hold: p95 ≤ 8 ms for the steady frames and the rebuild.
+// plugins' snapshot changed (the layer's drawings laid out anew on the map's layer worker, then
+// handed to the map on the UI thread) and the frame after that rebuild. The figures to hold:
+// p95 ≤ 8 ms for the steady frames and each part of the rebuild.
 // Run pinned, e.g.
 // taskset -c 2 build/bench/bin/bench_app_plugin_overlay.
 
@@ -168,13 +169,14 @@ void BM_PluginOverlaySteadyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PluginOverlaySteadyFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
 
-// A new snapshot: the layer's drawings built from its overlays and handed to the map, which
-// the layer does each time the overlays change; and the first frame after it, with the polygons'
-// tiles drawn anew on the workers and the markers' pictures, their looks known, copied. The
-// overlays are made beforehand, as the runtime hands them over.
+// A new snapshot. Arg 0: what the UI thread spends on it, the drawings the layer worker laid out
+// handed to the map and the ones before dropped; arg 1: the first frame after it, with the
+// polygons' tiles drawn anew on the workers and the markers' pictures, their looks known, copied;
+// arg 2: the layout on the layer worker, the drawings built from the overlays. The overlays are
+// made beforehand, as the runtime hands them over.
 void BM_PluginOverlayRebuild(benchmark::State& state) {
     application();
-    const bool withFrame = state.range(0) != 0;
+    const int part = static_cast<int>(state.range(0));
     OverlayMap map;
     std::vector<QList<SourcedItem<PluginOverlayData>>> snapshots;
     for (int round = 1; round <= 4; ++round) {
@@ -184,21 +186,33 @@ void BM_PluginOverlayRebuild(benchmark::State& state) {
     size_t next = 0;
     for (auto _ : state) {
         const QList<SourcedItem<PluginOverlayData>>& shown = snapshots[next++ % snapshots.size()];
-        const auto rebuild = [&] {
-            map.scene.setLayers(MapSlot::PluginOverlay, plugin_overlay_layer::layersOf(shown));
-        };
-        if (withFrame) {
-            rebuild();
+        MapLayerList built;
+        const auto layout = [&] { built = plugin_overlay_layer::layersOf(shown); };
+        const auto publish = [&] { map.scene.setLayers(MapSlot::PluginOverlay, std::move(built)); };
+        if (part == 2) {
+            timings.measure(layout);
+        } else {
+            layout();
+        }
+        if (part == 0) {
+            timings.measure(publish);
+        } else {
+            publish();
+        }
+        if (part == 1) {
             timings.measure([&] { map.frame(kStart); });
         } else {
-            timings.measure(rebuild);
             map.frame(kStart);
         }
         QCoreApplication::processEvents();
     }
     timings.report(state);
 }
-// Arg 0: the rebuild alone; arg 1: the frame after it.
-BENCHMARK(BM_PluginOverlayRebuild)->Arg(0)->Arg(1)->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PluginOverlayRebuild)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(60)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 #include <nlohmann/json.hpp>
@@ -56,8 +57,11 @@ public:
 
     // Scans the root; emits nothing.
     virtual QCoro::Task<void> discover() = 0;
-    // Installs a package file and switches it on; fails with the package's errors.
-    virtual QCoro::Task<InstalledPlugin> installPackage(QString packageFile) = 0;
+    // Installs a package file and switches it on; fails with the package's errors. agreedTo is
+    // the manifest the user allowed in the consent dialog: its consent is recorded before the
+    // plugin starts, as long as the package still asks exactly that.
+    virtual QCoro::Task<InstalledPlugin> installPackage(QString packageFile,
+                                                        std::optional<PluginManifest> agreedTo) = 0;
     virtual QCoro::Task<void> uninstall(QString id) = 0;
     // Answers the path of the package written.
     virtual QCoro::Task<QString> exportPackage(QString id) = 0;

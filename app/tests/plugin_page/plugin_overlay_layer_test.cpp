@@ -12,12 +12,14 @@
 #include "map/static_layers.h"
 #include "plugin_page/plugin_scope_fixture.h"
 #include "state/plugin_providers.h"
+#include "support/eventually.h"
 #include "support/task_wait.h"
 
 namespace varnek {
 namespace {
 
 namespace layer = plugin_overlay_layer;
+using testing::eventually;
 using testing::settle;
 
 const QColor kBackground(0x10, 0x10, 0x10);
@@ -171,6 +173,8 @@ TEST_F(PluginOverlayLayerViewTest, RebuildsOnlyWhenTheOverlaysChange) {
     EXPECT_TRUE(scene.layers(MapSlot::PluginOverlay).isEmpty());
 
     settle(runtime().setEnabled(QStringLiteral("shapes"), true));
+    EXPECT_FALSE(view.isReady()) << "laid out on the layer worker";
+    ASSERT_TRUE(eventually([&] { return view.isReady(); }));
     const MapLayerList first = scene.layers(MapSlot::PluginOverlay);
     ASSERT_EQ(first.size(), 1);
 
@@ -180,6 +184,7 @@ TEST_F(PluginOverlayLayerViewTest, RebuildsOnlyWhenTheOverlaysChange) {
     settle(runtime().refresh(QStringLiteral("shapes")));
     ASSERT_EQ(m_scope.watch(pluginSnapshotProvider)->cards[0].item.title,
               QStringLiteral("changed"));
+    EXPECT_TRUE(view.isReady());
     EXPECT_EQ(scene.layers(MapSlot::PluginOverlay), first) << "the same overlays: not rebuilt";
 
     settle(runtime().setCloudEnabled(false));

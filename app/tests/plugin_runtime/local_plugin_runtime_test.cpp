@@ -193,7 +193,7 @@ TEST_F(LocalPluginRuntimeTest, InstallsUninstallsAndRefusesUnknownIds) {
     settle(runtime().start());
     takeEvents();
 
-    const InstalledPlugin installed = settle(runtime().installPackage(package));
+    const InstalledPlugin installed = settle(runtime().installPackage(package, std::nullopt));
     EXPECT_EQ(installed.manifest.id, QStringLiteral("pk"));
     EXPECT_EQ(takeEvents(), (std::vector{Kind::data, Kind::toggled, Kind::installed}));
     EXPECT_TRUE(QFileInfo::exists(inRoot(QStringLiteral("pk.vke"))));

@@ -19,6 +19,7 @@
 
 #include "plugin_runtime/loop_heartbeat.h"
 #include "plugin_runtime/runtime_fixture.h"
+#include "plugins/package/plugin_package.h"
 #include "plugins/runtime/plugin_process_source.h"
 #include "support/eventually.h"
 #include "support/qt_printers.h"
@@ -157,7 +158,8 @@ TEST_F(ProcessTransportTest, AMisbehavingProgramCostsOnlyItsOwnPlugin) {
         const testing::LoopHeartbeat heartbeat(runtime());
         const FloodPacer pacer(m_clock, [&] { return state(id); });
         runSample(id.toLatin1().constData(), c.mode);
-        ASSERT_TRUE(eventually([&] { return state(id).errorCount > 0; }));
+        // A flood takes thousands of lines, a few per turn: seconds, far more on a loaded machine.
+        ASSERT_TRUE(eventually([&] { return state(id).errorCount > 0; }, testing::kSlowWorkMs));
         EXPECT_EQ(state(id).lastError, c.error);
         const qint64 fetched = state(QStringLiteral("steady")).fetchCount;
         settle(runtime().refresh(QStringLiteral("steady")));
@@ -208,8 +210,7 @@ TEST_F(ProcessTransportTest, AProgramWritingAsFastAsItCanLosesNoLineNorTakesTheL
         {.line = [&](const QString& line) { numbers.push_back(line.toLongLong()); },
          .warning = report,
          .failure = report,
-         .stopped = report},
-        Clock::system());  // so that turns end on time, as in the application
+         .stopped = report});
     // A 10 ms timer of the UI loop beside it; how late it came is printed, never asserted.
     std::vector<qint64> latenessUs;
     QElapsedTimer sinceBeat;
@@ -255,8 +256,7 @@ TEST_F(ProcessTransportTest, TicksAProgramDoesNotReadWaitNoFurtherThan64KiB) {
     PluginProcessSource program({.line = [](const QString&) {},
                                  .warning = [](const QString&) {},
                                  .failure = [](const QString&) {},
-                                 .stopped = [](const QString&) {}},
-                                m_clock);
+                                 .stopped = [](const QString&) {}});
     settle(program.start(
         QCoreApplication::applicationDirPath() + QStringLiteral("/varnek_plugin_sample"),
         {QStringLiteral("ignore-input")}, m_dir.path()));
@@ -270,6 +270,55 @@ TEST_F(ProcessTransportTest, TicksAProgramDoesNotReadWaitNoFurtherThan64KiB) {
     }
     EXPECT_GT(program.queuedTickBytes(), 0) << "the program took every tick after all";
     settle(program.stop());
+}
+
+TEST_F(ProcessTransportTest, AnInstallTheUserAllowedNeverWaitsForConsent) {
+    const QString consentNeeded = QStringLiteral("需要在插件页允许后才能运行");
+    settle(runtime().start());
+    const struct {
+        const char* id;
+        // What the consent dialog showed; the package itself runs "print".
+        const char* agreedMode;
+        bool runs;
+    } cases[] = {
+        {"allowed", "print", true},
+        {"changed", "ignore-input", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QString id = QString::fromLatin1(c.id);
+        writePlugin(id, processManifest(c.id, "print"));
+        const QString package = m_dir.filePath(id + QStringLiteral(".vke"));
+        {
+            QFile out(package);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(PluginPackage::packDirectory(inRoot(id), m_clock));
+        }
+        ASSERT_TRUE(QDir(inRoot(id)).removeRecursively());
+        QStringList errorsSeen;
+        const QMetaObject::Connection watch =
+            QObject::connect(&runtime(), &PluginRuntime::changes, [&] {
+                if (const std::optional<QString> error = state(id).lastError) {
+                    errorsSeen.append(*error);
+                }
+            });
+
+        const auto [agreed, validation] =
+            PluginManifest::parse(processManifest(c.id, c.agreedMode));
+        ASSERT_TRUE(validation.isValid());
+        settle(runtime().installPackage(package, agreed));
+        QObject::disconnect(watch);
+        if (c.runs) {
+            EXPECT_FALSE(runtime().needsConsent(id));
+            EXPECT_EQ(errorsSeen, QStringList()) << "never shown waiting for consent";
+            EXPECT_EQ(state(id).errorCount, 0);
+            EXPECT_TRUE(eventually([&] { return state(id).health == PluginHealth::ok; }))
+                << state(id).lastError.value_or(QStringLiteral("no error")).toStdString();
+        } else {
+            EXPECT_TRUE(runtime().needsConsent(id)) << "the user agreed to another program";
+            EXPECT_EQ(state(id).lastError, consentNeeded);
+        }
+    }
 }
 
 TEST_F(ProcessTransportTest, ANewCommandNeedsConsentAgainAndPathsStayInTheFolder) {

@@ -2,11 +2,7 @@
 // the recovery codes, the devices with the current one disabled, and the deletion with two-step
 // verification on.
 
-#include <QDialog>
-#include <QVBoxLayout>
-
-#include <functional>
-
+#include "dialog_shot.h"
 #include "gallery_registry.h"
 #include "ui/account/account_dialogs.h"
 #include "ui/account/account_security_texts.h"
@@ -16,26 +12,6 @@ namespace varnek::gallery {
 namespace {
 
 namespace security_texts = account_security_texts;
-
-// Opens a dialog over a hidden owner and keeps it in this view as a plain child, so that the
-// gallery draws it where a window would show it.
-class DialogShot : public QWidget {
-public:
-    using Open = std::function<QCoro::Task<void>(QWidget& owner)>;
-
-    explicit DialogShot(const Open& open) {
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        m_shown = open(m_owner);
-        auto* dialog = m_owner.findChild<QDialog*>();
-        dialog->setParent(this, Qt::Widget);
-        column->addWidget(dialog);
-    }
-
-private:
-    QWidget m_owner;
-    QCoro::Task<void> m_shown;
-};
 
 QString shotText(const GalleryContext& context, const LocalizedText& text) {
     return text.in(context.language).toString();

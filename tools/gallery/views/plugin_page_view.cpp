@@ -1,17 +1,20 @@
 // The plugin page with four plugins (running, in error, switched off, waiting for its first
-// poll, the first two opened) and the cards and metrics they publish, one with a sparkline; and
-// the page with no plugin installed.
+// poll, the first two opened) and the cards and metrics they publish, one with a sparkline; the
+// page with no plugin installed; and the consent dialog of a package that runs a program, raises
+// alerts and reads an environment variable.
 
 #include <QSize>
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
 
+#include "dialog_shot.h"
 #include "gallery_registry.h"
 #include "reactive/provider_scope.h"
 #include "state/plugin_providers.h"
 #include "support/fakes/home_fakes.h"
 #include "ui/pages/plugin_page.h"
+#include "ui/plugins/plugin_dialogs.h"
 #include "ui/plugins/plugin_tile.h"
 
 namespace varnek::gallery {
@@ -142,6 +145,20 @@ const GalleryRegistration kPluginPageRegistration{
 const GalleryRegistration kEmptyPluginPageRegistration{
     QStringLiteral("plugin_page_empty"), QSize(720, 560),
     [](const GalleryContext&) { return std::make_unique<PluginPageHolder>(false); }};
+
+QCoro::Task<void> consentShown(QWidget& owner) {
+    const PluginManifest manifest = PluginManifest::fromJson(nlohmann::ordered_json::parse(
+        R"({"schema": 1, "id": "tide-gauge", "name": "Tide gauges", "version": "0.9.2",
+            "capabilities": ["stations", "metrics"],
+            "permissions": {"process": true, "alerts": true, "hosts": ["tides.example.jp"]},
+            "transport": {"type": "process", "command": "./tide-reader",
+                          "args": ["--port", "/dev/ttyUSB0", "--token", "${env.TIDE_TOKEN}"]}})"));
+    co_await plugin_dialogs::askConsent(owner, manifest);
+}
+
+const GalleryRegistration kPluginConsentRegistration{
+    QStringLiteral("plugin_consent_dialog"), QSize(0, 0),
+    [](const GalleryContext&) { return std::make_unique<DialogShot>(consentShown); }};
 
 }  // namespace
 }  // namespace varnek::gallery

@@ -149,9 +149,10 @@ QCoro::Task<void> LocalPluginRuntime::discoverNow() {
     co_await writeStore();
 }
 
-QCoro::Task<InstalledPlugin> LocalPluginRuntime::installPackage(QString packageFile) {
+QCoro::Task<InstalledPlugin> LocalPluginRuntime::installPackage(
+    QString packageFile, std::optional<PluginManifest> agreedTo) {
     co_return co_await m_folderOperations->run<InstalledPlugin>(
-        [this, packageFile]() -> QCoro::Task<InstalledPlugin> {
+        [this, packageFile, agreedTo]() -> QCoro::Task<InstalledPlugin> {
             const AliveGuard alive(this);
             const QString root = m_root();
             const PluginPackage package = co_await PluginPackage::fromFile(packageFile);
@@ -172,6 +173,13 @@ QCoro::Task<InstalledPlugin> LocalPluginRuntime::installPackage(QString packageF
             }
             co_await discoverNow();
             const InstalledPlugin installed = byId(id);
+            // Kept before the plugin starts, so that it never stands waiting for the consent the
+            // user has just given; only for what the user saw, so a package that changed in
+            // between is asked about again.
+            if (agreedTo && PluginConsentData::fingerprintOf(*agreedTo) ==
+                                PluginConsentData::fingerprintOf(installed.manifest)) {
+                co_await recordConsent(installed.manifest);
+            }
             co_await setEnabledNow(id, true);
             emitEvent(PluginRuntimeEventKind::installed, id);
             co_return installed;
@@ -306,15 +314,19 @@ bool LocalPluginRuntime::needsConsent(const QString& id) const {
 QCoro::Task<void> LocalPluginRuntime::grantConsent(QString id) {
     const InstalledPlugin plugin = byId(id);
     const AliveGuard alive(this);
-    m_consent = m_consent.granting(plugin.manifest);
-    if (const std::optional<QString> failure =
-            co_await plugin_consent_file::write(plugin_consent_file::pathIn(m_root()), m_consent)) {
-        throw std::runtime_error(failure->toStdString());
-    }
+    co_await recordConsent(plugin.manifest);
     if (alive && stateOf(id).enabled) {
         co_await startWorkerRecorded(plugin);
         rebuildSnapshot();
         emitEvent(PluginRuntimeEventKind::toggled, id);
+    }
+}
+
+QCoro::Task<void> LocalPluginRuntime::recordConsent(PluginManifest manifest) {
+    m_consent = m_consent.granting(manifest);
+    if (const std::optional<QString> failure =
+            co_await plugin_consent_file::write(plugin_consent_file::pathIn(m_root()), m_consent)) {
+        throw std::runtime_error(failure->toStdString());
     }
 }
 

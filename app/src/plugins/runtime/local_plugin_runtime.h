@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -55,8 +56,8 @@ public:
 
     // Scans the root; emits nothing.
     QCoro::Task<void> discover() override;
-    // Installs a package file and switches it on; fails with the package's errors.
-    QCoro::Task<InstalledPlugin> installPackage(QString packageFile) override;
+    QCoro::Task<InstalledPlugin> installPackage(QString packageFile,
+                                                std::optional<PluginManifest> agreedTo) override;
     QCoro::Task<void> uninstall(QString id) override;
     QCoro::Task<QString> exportPackage(QString id) override;
     QCoro::Task<void> reload() override;
@@ -81,6 +82,8 @@ private:
     void onWorkerLog(const QString& pluginId, const PluginLogData& line) override;
 
     QCoro::Task<void> startNow();
+    // Keeps the user's agreement to the manifest; fails when the record cannot be written.
+    QCoro::Task<void> recordConsent(PluginManifest manifest);
     QCoro::Task<void> discoverNow();
     QCoro::Task<void> setEnabledNow(QString id, bool enabled);
     const InstalledPlugin& byId(const QString& id) const;

@@ -5,8 +5,8 @@
 
 namespace varnek {
 
-PluginDeliveryQueue::PluginDeliveryQueue(std::function<void(const Entry&)> take, const Clock& clock)
-    : m_take(std::move(take)), m_clock(clock) {
+PluginDeliveryQueue::PluginDeliveryQueue(std::function<void(const Entry&)> take)
+    : m_take(std::move(take)) {
     m_turn.setSingleShot(true);
     m_turn.setInterval(0);
     connect(&m_turn, &QTimer::timeout, this, &PluginDeliveryQueue::handOver);
@@ -31,7 +31,7 @@ void PluginDeliveryQueue::clear() {
 
 void PluginDeliveryQueue::handOver() {
     const AliveGuard alive(this);
-    PluginTurnBudget budget(m_clock);
+    PluginTurnBudget budget;
     while (!budget.spent() && !m_entries.empty()) {
         const Entry entry = std::move(m_entries.front());
         m_entries.pop_front();

@@ -10,8 +10,6 @@
 
 namespace varnek {
 
-class Clock;
-
 // What a WebSocket plugin reported and the runtime has not taken yet, in the order reported. It
 // is handed on a few entries per turn of the UI loop, so a plugin that talks fast delays a
 // warning by one small batch at most; what waits is bounded, so a plugin that talks faster than
@@ -28,8 +26,7 @@ public:
         qint64 size = 0;  // a payload's size as the plugin's state reports it
     };
 
-    // The clock times the turns; it outlives the queue.
-    PluginDeliveryQueue(std::function<void(const Entry&)> take, const Clock& clock);
+    explicit PluginDeliveryQueue(std::function<void(const Entry&)> take);
 
     // Queues the entry for a later turn; false, and nothing queued, when the waiting text would
     // pass the limit.
@@ -42,7 +39,6 @@ private:
     void handOver();
 
     std::function<void(const Entry&)> m_take;
-    const Clock& m_clock;
     std::deque<Entry> m_entries;
     qint64 m_waitingText = 0;
     // A zero timer, not a posted call: the loop's other timers keep their turns meanwhile.

@@ -41,9 +41,8 @@ qsizetype lineEnd(const QByteArray& buffer, qsizetype from) {
 
 }  // namespace
 
-PluginProcessSource::PluginProcessSource(Handlers handlers, const Clock& clock)
+PluginProcessSource::PluginProcessSource(Handlers handlers)
     : m_handlers(std::move(handlers)),
-      m_clock(clock),
       m_process(new QProcess(this)),
       m_output([this] { askForTurn(); }),
       m_errors([this] { askForTurn(); }) {
@@ -203,7 +202,7 @@ void PluginProcessSource::askForTurn() {
 
 void PluginProcessSource::takeTurn() {
     const AliveGuard alive(this);
-    PluginTurnBudget budget(m_clock);
+    PluginTurnBudget budget;
     const bool outputLeft = takeLines(m_output, m_skippingOutput, false, budget);
     if (!alive || m_stopping) {
         return;

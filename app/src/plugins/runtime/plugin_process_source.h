@@ -37,8 +37,7 @@ public:
         std::function<void(const QString& text)> stopped;  // the program is gone
     };
 
-    // The clock times the turns in which lines are handed on; it outlives the source.
-    PluginProcessSource(Handlers handlers, const Clock& clock);
+    explicit PluginProcessSource(Handlers handlers);
     ~PluginProcessSource() override;
 
     // The program to run: a command with a separator lies in the plugin's folder (links
@@ -69,7 +68,6 @@ private:
     bool takeLines(PluginOutputPipe& pipe, bool& skipping, bool errors, PluginTurnBudget& budget);
 
     Handlers m_handlers;
-    const Clock& m_clock;
     QProcess* m_process;  // a child; deleted once reaped
     qint64 m_groupId = 0;
     bool m_stopping = false;

@@ -24,7 +24,7 @@ PluginWorker::PluginWorker(InstalledPlugin plugin, PluginWorkerReports& reports,
       m_reports(reports),
       m_clock(clock),
       m_tls(std::move(tls)),
-      m_queue([this](const PluginDeliveryQueue::Entry& entry) { takeQueued(entry); }, clock) {}
+      m_queue([this](const PluginDeliveryQueue::Entry& entry) { takeQueued(entry); }) {}
 
 PluginWorker::~PluginWorker() {
     if (m_http) {
@@ -139,24 +139,22 @@ QCoro::Task<void> PluginWorker::startProcess() {
             m_reports.onWorkerError(m_id, text);
         }
     };
-    m_process = std::make_unique<PluginProcessSource>(
-        PluginProcessSource::Handlers{
-            .line =
-                [this](const QString& line) {
-                    if (!m_disposed && !floods()) {
-                        consume(line, line.size());
-                    }
-                },
-            .warning =
-                [this](const QString& line) {
-                    if (!m_disposed && !floods()) {
-                        m_reports.onWorkerLog(m_id, {PluginLogLevel::warning, line});
-                    }
-                },
-            .failure = reportError,
-            .stopped = reportError,
-        },
-        m_clock);
+    m_process = std::make_unique<PluginProcessSource>(PluginProcessSource::Handlers{
+        .line =
+            [this](const QString& line) {
+                if (!m_disposed && !floods()) {
+                    consume(line, line.size());
+                }
+            },
+        .warning =
+            [this](const QString& line) {
+                if (!m_disposed && !floods()) {
+                    m_reports.onWorkerLog(m_id, {PluginLogLevel::warning, line});
+                }
+            },
+        .failure = reportError,
+        .stopped = reportError,
+    });
     co_await m_process->start(program, arguments, m_plugin.directory);
 }
 

@@ -377,27 +377,23 @@ QCoro::Task<void> PluginPage::install() {
     }
     // A package that runs a program or raises alerts does so only once the user agreed. One that
     // cannot be read goes on to the runtime, whose error the status line shows.
-    bool consent = false;
+    std::optional<PluginManifest> agreedTo;
     try {
         const PluginPackage package = co_await PluginPackage::fromFile(path);
-        consent = PluginConsentData::isNeeded(package.manifest);
-        if (consent && alive) {
-            const bool allowed = co_await plugin_dialogs::askConsent(*this, package.manifest);
-            if (!allowed) {
+        if (PluginConsentData::isNeeded(package.manifest) && alive) {
+            if (!co_await plugin_dialogs::askConsent(*this, package.manifest)) {
                 co_return;
             }
+            agreedTo = package.manifest;
         }
     } catch (const std::exception&) {
-        consent = false;
+        // Unreadable: the runtime reads it again and says why.
     }
     if (!alive) {
         co_return;
     }
-    start([path, consent, done, &runtime = m_runtime]() -> QCoro::Task<QString> {
-        const InstalledPlugin installed = co_await runtime.installPackage(path);
-        if (consent) {
-            co_await runtime.grantConsent(installed.manifest.id);
-        }
+    start([path, agreedTo, done, &runtime = m_runtime]() -> QCoro::Task<QString> {
+        co_await runtime.installPackage(path, agreedTo);
         co_return done;
     });
 }

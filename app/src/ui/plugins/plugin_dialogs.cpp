@@ -20,6 +20,10 @@ namespace {
 
 namespace texts = plugin_page_texts;
 
+// Wide enough for a command with its arguments on a line or two, where a dialog sized to its
+// wrapped texts would stack the words of every line.
+constexpr int kConsentDialogWidth = 520;
+
 QLabel* dialogText(const QString& text, QWidget* parent, bool bold = false) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -123,6 +127,7 @@ QStringList consentLines(const PluginManifest& manifest, TextLanguage language) 
 QCoro::Task<bool> askConsent(QWidget& owner, PluginManifest manifest) {
     const TextLanguage language = viewLanguage(owner);
     auto* dialog = new QDialog(&owner);
+    dialog->setMinimumWidth(kConsentDialogWidth);
     QVBoxLayout* column = titledDialog(dialog, QStringLiteral("consentDialog"),
                                        texts::kConsentTitle.in(language).toString());
     const QString name = manifest.name.isEmpty() ? manifest.id : manifest.name;

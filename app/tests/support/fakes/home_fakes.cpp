@@ -136,8 +136,10 @@ QCoro::Task<void> RecordingPluginRuntime::discover() {
     co_return;
 }
 
-QCoro::Task<InstalledPlugin> RecordingPluginRuntime::installPackage(QString packageFile) {
-    m_log->append(QStringLiteral("plugins.installPackage ") + packageFile);
+QCoro::Task<InstalledPlugin> RecordingPluginRuntime::installPackage(
+    QString packageFile, std::optional<PluginManifest> agreedTo) {
+    m_log->append(QStringLiteral("plugins.installPackage ") + packageFile +
+                  (agreedTo ? QStringLiteral(" agreed") : QString()));
     co_return InstalledPlugin{};
 }
 

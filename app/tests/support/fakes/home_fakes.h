@@ -159,7 +159,8 @@ public:
     std::shared_ptr<const PluginSnapshot> sharedSnapshot() const override { return m_snapshot; }
     // The operations of the plugin page only record their call ("plugins.refresh id").
     QCoro::Task<void> discover() override;
-    QCoro::Task<InstalledPlugin> installPackage(QString packageFile) override;
+    QCoro::Task<InstalledPlugin> installPackage(QString packageFile,
+                                                std::optional<PluginManifest> agreedTo) override;
     QCoro::Task<void> uninstall(QString id) override;
     QCoro::Task<QString> exportPackage(QString id) override;
     QCoro::Task<void> reload() override;

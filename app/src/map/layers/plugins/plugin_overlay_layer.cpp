@@ -50,14 +50,14 @@ QFont overlayFont(int pixelSize, bool bold) {
     return font;
 }
 
-void paintMarkerDot(QPainter& painter, const QRectF& box, const QColor& color,
-                    const QString& label) {
+void paintMarkerDot(QPainter& painter, const QRectF& box, const PluginOverlayLook& look) {
+    const QString& label = look.text;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QColor border = Qt::white;
     border.setAlphaF(kMarkerBorderOpacity);
     painter.setPen(QPen(border, kMarkerBorderWidth));
-    painter.setBrush(color);
+    painter.setBrush(look.color);
     const double half = kMarkerBorderWidth / 2.0;
     painter.drawEllipse(box.adjusted(half, half, -half, -half));
     if (!label.isEmpty()) {
@@ -79,7 +79,7 @@ void paintMarkerDot(QPainter& painter, const QRectF& box, const QColor& color,
     painter.restore();
 }
 
-void paintTextBox(QPainter& painter, const QRectF& box, const QColor& color, const QString& text) {
+void paintTextBox(QPainter& painter, const QRectF& box, const PluginOverlayLook& look) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -90,15 +90,15 @@ void paintTextBox(QPainter& painter, const QRectF& box, const QColor& color, con
     const QFont font = overlayFont(kTextPx, false);
     const QRectF inner = box.adjusted(kTextPaddingX, 0.0, -kTextPaddingX, 0.0);
     painter.setFont(font);
-    painter.setPen(color);
+    painter.setPen(look.color);
     painter.drawText(inner, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                     QFontMetricsF(font).elidedText(text, Qt::ElideRight, inner.width()));
+                     QFontMetricsF(font).elidedText(look.text, Qt::ElideRight, inner.width()));
     painter.restore();
 }
 
 // The paint of a marker of this look: its picture copied into the box.
-std::function<void(QPainter&, const QRectF&)> pictureOf(
-    const PluginOverlayLook& look, const PluginOverlayPicture::Painter& paint) {
+std::function<void(QPainter&, const QRectF&)> pictureOf(const PluginOverlayLook& look,
+                                                        PluginOverlayPicture::Painter paint) {
     std::shared_ptr<const PluginOverlayPicture> picture =
         PluginOverlayPictures::pictureFor(look, paint);
     return [picture = std::move(picture)](QPainter& painter, const QRectF& box) {
@@ -109,14 +109,12 @@ std::function<void(QPainter&, const QRectF&)> pictureOf(
 MapMarker markerOf(const PluginOverlayData& overlay) {
     const double diameter = 2.0 * overlay.radius;
     const QSizeF size(diameter, diameter);
-    const QColor color = strokeOf(overlay);
     return MapMarker{
         .point = latLngOf(overlay.points.first()),
         .size = size,
-        .paint = pictureOf({PluginOverlayLook::Kind::marker, size, color, overlay.label},
-                           [color, label = overlay.label](QPainter& painter, const QRectF& box) {
-                               paintMarkerDot(painter, box, color, label);
-                           }),
+        .paint =
+            pictureOf({PluginOverlayLook::Kind::marker, size, strokeOf(overlay), overlay.label},
+                      paintMarkerDot),
         .tooltip = overlay.tooltip.isEmpty() ? overlay.label : overlay.tooltip,
         .label = overlay.label,
         .onTap = {},
@@ -124,16 +122,13 @@ MapMarker markerOf(const PluginOverlayData& overlay) {
 }
 
 MapMarker textBoxOf(const PluginOverlayData& overlay) {
-    const QColor color = strokeOf(overlay);
     const QString text = overlay.label.isEmpty() ? overlay.tooltip : overlay.label;
     return MapMarker{
         .point = latLngOf(overlay.points.first()),
         .size = QSizeF(kTextBoxWidth, kTextBoxHeight),
-        .paint = pictureOf(
-            {PluginOverlayLook::Kind::text, QSizeF(kTextBoxWidth, kTextBoxHeight), color, text},
-            [color, text](QPainter& painter, const QRectF& box) {
-                paintTextBox(painter, box, color, text);
-            }),
+        .paint = pictureOf({PluginOverlayLook::Kind::text, QSizeF(kTextBoxWidth, kTextBoxHeight),
+                            strokeOf(overlay), text},
+                           paintTextBox),
         .tooltip = {},
         .label = text,
         .onTap = {},
@@ -235,7 +230,11 @@ MapLayerList layersOf(const QList<SourcedItem<PluginOverlayData>>& overlays) {
 }  // namespace plugin_overlay_layer
 
 PluginOverlayLayer::PluginOverlayLayer(const MapLayerContext& context)
-    : MapLayerView(context, MapSlot::PluginOverlay) {
+    : MapLayerView(context, MapSlot::PluginOverlay),
+      m_build(context.scene.layerBuilds(), [this](MapLayerList layers) {
+          publish(std::move(layers));
+          Q_EMIT readyChanged();
+      }) {
     context.scope.listenSelect(
         pluginSnapshotProvider, this,
         [](const PluginSnapshot& snapshot) { return snapshot.overlays; },
@@ -244,8 +243,17 @@ PluginOverlayLayer::PluginOverlayLayer(const MapLayerContext& context)
 }
 
 void PluginOverlayLayer::buildLayers() {
-    publish(
-        plugin_overlay_layer::layersOf(context().scope.watch(pluginSnapshotProvider)->overlays));
+    QList<SourcedItem<PluginOverlayData>> overlays =
+        context().scope.watch(pluginSnapshotProvider)->overlays;
+    if (overlays.isEmpty()) {
+        // Nothing to lay out: gone at once, and no older build lands afterwards.
+        m_build.cancel();
+        publish({});
+    } else {
+        m_build.request(
+            [overlays = std::move(overlays)] { return plugin_overlay_layer::layersOf(overlays); });
+    }
+    Q_EMIT readyChanged();
 }
 
 }  // namespace varnek

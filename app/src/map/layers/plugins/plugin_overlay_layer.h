@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QList>
 
+#include "map/latest_build.h"
 #include "map/map_layer_view.h"
 #include "plugins/plugin_snapshot.h"
 
@@ -25,14 +26,20 @@ MapLayerList layersOf(const QList<SourcedItem<PluginOverlayData>>& overlays);
 }  // namespace plugin_overlay_layer
 
 // The shapes the enabled plugins draw on the map, above every other layer. Built anew only when
-// the overlays of the plugins' snapshot change.
+// the overlays of the plugins' snapshot change, on the map's layer worker: thousands of shapes
+// take milliseconds to lay out, and the shapes drawn before stay drawn meanwhile.
 class PluginOverlayLayer final : public MapLayerView {
     Q_OBJECT
 public:
     explicit PluginOverlayLayer(const MapLayerContext& context);
 
+    // False while a build of newer overlays runs.
+    bool isReady() const override { return !m_build.isBusy(); }
+
 private:
     void buildLayers() override;
+
+    LatestBuild<MapLayerList> m_build;
 };
 
 }  // namespace varnek

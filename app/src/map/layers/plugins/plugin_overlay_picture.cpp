@@ -10,21 +10,21 @@
 
 namespace varnek {
 
-PluginOverlayPicture::PluginOverlayPicture(QSizeF size, Painter paint)
-    : m_size(size), m_paint(std::move(paint)) {}
+PluginOverlayPicture::PluginOverlayPicture(PluginOverlayLook look, Painter paint)
+    : m_look(std::move(look)), m_paint(paint) {}
 
 QImage PluginOverlayPicture::imageAt(double ratio) const {
     const std::lock_guard lock(m_mutex);
     if (m_ratio != ratio) {
-        const QSize pixels(static_cast<int>(std::ceil(m_size.width() * ratio)),
-                           static_cast<int>(std::ceil(m_size.height() * ratio)));
+        const QSize pixels(static_cast<int>(std::ceil(m_look.size.width() * ratio)),
+                           static_cast<int>(std::ceil(m_look.size.height() * ratio)));
         QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         {
             QImage shared = samePixels(image);
             QPainter painter(&shared);
             painter.scale(ratio, ratio);
-            m_paint(painter, QRectF(QPointF(0.0, 0.0), m_size));
+            m_paint(painter, QRectF(QPointF(0.0, 0.0), m_look.size), m_look);
         }
         m_image = std::move(image);
         m_ratio = ratio;
@@ -42,7 +42,7 @@ void PluginOverlayPicture::draw(QPainter& painter, const QRectF& box) const {
 }
 
 std::shared_ptr<const PluginOverlayPicture> PluginOverlayPictures::pictureFor(
-    const PluginOverlayLook& look, const PluginOverlayPicture::Painter& paint) {
+    const PluginOverlayLook& look, PluginOverlayPicture::Painter paint) {
     static std::mutex mutex;
     static QHash<PluginOverlayLook, std::shared_ptr<const PluginOverlayPicture>> pictures;
     const std::lock_guard lock(mutex);
@@ -52,7 +52,7 @@ std::shared_ptr<const PluginOverlayPicture> PluginOverlayPictures::pictureFor(
     if (pictures.size() >= kMaxPictures) {
         pictures.clear();
     }
-    return *pictures.insert(look, std::make_shared<const PluginOverlayPicture>(look.size, paint));
+    return *pictures.insert(look, std::make_shared<const PluginOverlayPicture>(look, paint));
 }
 
 }  // namespace varnek
