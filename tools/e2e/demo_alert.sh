@@ -47,17 +47,7 @@ start_desktop 1600x900
 
 # ---------------------------------------------------------------- sound --------
 start_sound_servers() {
-  mkdir -p "$runtime/pulse" "$runtime/pulse-home"
-  HOME="$runtime/pulse-home" XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$runtime/pulse-home" \
-    pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit -n --use-pid-file=no \
-    --load="module-native-protocol-unix socket=$runtime/pulse/native auth-anonymous=1" \
-    --load="module-null-sink sink_name=varnek_e2e rate=$rate channels=1" \
-    >"$out/pulseaudio.log" 2>&1 &
-  pulse_pid=$!
-  started+=($pulse_pid)
-  export PULSE_SERVER="unix:$runtime/pulse/native"
-  wait_for 30 pactl info >/dev/null 2>&1 || die "PulseAudio did not start (see $out/pulseaudio.log)"
-  pactl set-default-sink varnek_e2e || die "no null sink"
+  start_pulseaudio "$rate"
 
   # espeak-ng's hundred voice variants make its voice list 13,000 entries long, which the
   # speech client library parses in quadratic time; under the sanitizer's string wrappers that

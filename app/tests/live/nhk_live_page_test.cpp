@@ -140,11 +140,7 @@ protected:
     static inline std::unique_ptr<testing::NullSinkServer> s_sink;
 };
 
-// Off until the first start plays on a quiet machine: there the player shows no frame of the
-// relay's stream (sound for a second, then the HTTP source times out at 15 s); the program's
-// first start of the page shows the same stall. The remaining tests keep the relay, closing and
-// wake lock covered.
-TEST_F(NhkLivePageTest, DISABLED_TheFeedPlaysThroughTheRelayAndClosingEndsStreamAndWakeLock) {
+TEST_F(NhkLivePageTest, TheFeedPlaysThroughTheRelayAndClosingEndsStreamAndWakeLock) {
     openPage();
     EXPECT_TRUE(page->loading());
     EXPECT_EQ(wakeLockCalls, QStringList{u"enable"_s});
@@ -305,6 +301,8 @@ TEST_F(NhkLivePageTest, AnUndecodableFeedShowsThePlayersMessageWithoutTheRelaysA
     ASSERT_TRUE(page->failureDetail().has_value());
     EXPECT_FALSE(page->failureDetail()->isEmpty());
     ASSERT_NE(page->relay(), nullptr) << "the relay stays until the next attempt";
+    EXPECT_EQ(page->findChild<LiveBarButton*>(u"playPause"_s)->icon(), u"play_arrow"_s)
+        << "nothing plays under a failure";
     EXPECT_FALSE(page->failureDetail()->contains(page->relay()->uri().path().mid(1)));
 }
 

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <vector>
 
 #include "platform/media/media_player.h"
 #include "platform/media/video_view.h"
@@ -53,8 +58,17 @@ TEST_F(MediaPlayerTest, PlaysARealStreamPaintsItsFramesAndReportsItsEnd) {
     ASSERT_FALSE(served.isEmpty());
     WatchedPlayer watched;
     EXPECT_TRUE(watched.player.buffering());
+    // Started before its first data is in, the picture plays out on its own while the sound
+    // still opens.
+    std::vector<bool> bufferingWhenStarted;
+    QObject::connect(&watched.player, &MediaPlayer::playingChanged, [&](bool playing) {
+        if (playing) {
+            bufferingWhenStarted.push_back(watched.player.buffering());
+        }
+    });
     auto opening = watched.player.open(clipUrl());
     ASSERT_TRUE(eventually([&] { return opening.isReady(); }));
+    EXPECT_EQ(bufferingWhenStarted, std::vector<bool>{false});
     // 800x600 around a 16:9 picture: black bands above and below, the picture between them.
     // Looked at while frames come: the clip is short.
     const auto pictureShown = [&] {
@@ -74,6 +88,9 @@ TEST_F(MediaPlayerTest, PlaysARealStreamPaintsItsFramesAndReportsItsEnd) {
         return false;
     };
     ASSERT_TRUE(eventually(pictureShown));
+    // A view made while the stream runs starts from the frame on show.
+    const VideoView late(watched.player.videoSink());
+    EXPECT_EQ(late.frameSize(), QSize(testing::kMediaClipWidth, testing::kMediaClipHeight));
     ASSERT_TRUE(eventually([&] { return watched.ends == 1; }));
     EXPECT_FALSE(watched.player.buffering());
     EXPECT_TRUE(watched.failures.isEmpty());
@@ -120,6 +137,29 @@ TEST_F(MediaPlayerTest, AStreamThatCannotBePlayedFailsAndOpeningCompletes) {
         EXPECT_FALSE(watched.player.buffering());
         EXPECT_TRUE(watched.view.frameSize().isEmpty());
     }
+}
+
+TEST_F(MediaPlayerTest, AStreamCutWhilePlayingFailsAndNoLongerPlays) {
+    // Announces far more than it sends, so the cut is a broken stream, not its end.
+    QTcpServer cutter;
+    ASSERT_TRUE(cutter.listen(QHostAddress::LocalHost));
+    QPointer<QTcpSocket> client;
+    QObject::connect(&cutter, &QTcpServer::newConnection, [&] {
+        client = cutter.nextPendingConnection();
+        const QByteArray clip = testing::mediaClip();
+        client->write("HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\nContent-Length: " +
+                      QByteArray::number(clip.size() * 100) + "\r\n\r\n" + clip);
+    });
+    WatchedPlayer watched;
+    QUrl url(QStringLiteral("http://127.0.0.1/clip.ts"));
+    url.setPort(cutter.serverPort());
+    auto opening = watched.player.open(url);
+    ASSERT_TRUE(eventually([&] { return watched.player.playing(); }));
+    ASSERT_NE(client, nullptr);
+    cutter.close();
+    client->abort();
+    ASSERT_TRUE(eventually([&] { return !watched.failures.isEmpty(); }));
+    EXPECT_FALSE(watched.player.playing());
 }
 
 TEST_F(MediaPlayerTest, DisposingEndsAnOpeningThatWaitsAndEveryReport) {

@@ -81,6 +81,24 @@ start_desktop() {
 }
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
+# start_pulseaudio RATE: a private PulseAudio with a mono null sink "varnek_e2e" at RATE as the
+# default sink, under $e2e_runtime; exports PULSE_SERVER and sets pulse_pid. Record what the
+# program plays from "varnek_e2e.monitor".
+start_pulseaudio() {
+  local runtime=$e2e_runtime
+  mkdir -p "$runtime/pulse" "$runtime/pulse-home"
+  HOME="$runtime/pulse-home" XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$runtime/pulse-home" \
+    pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit -n --use-pid-file=no \
+    --load="module-native-protocol-unix socket=$runtime/pulse/native auth-anonymous=1" \
+    --load="module-null-sink sink_name=varnek_e2e rate=$1 channels=1" \
+    >"$out/pulseaudio.log" 2>&1 &
+  pulse_pid=$!
+  started+=($pulse_pid)
+  export PULSE_SERVER="unix:$runtime/pulse/native"
+  wait_for 30 pactl info >/dev/null 2>&1 || die "PulseAudio did not start (see $out/pulseaudio.log)"
+  pactl set-default-sink varnek_e2e || die "no null sink"
+}
+
 # start_standin REPO SCENARIO: the stand-in as scripts/demo starts it, its state under
 # $out/standin; sets standin_ready (its JSON ready line) and standin_log (one line per
 # request: "standin: METHOD /path status ...").
@@ -97,6 +115,10 @@ start_standin() {
 }
 standin_field() {
   node -e 'const r = JSON.parse(process.argv[1]); const v = r[process.argv[2]]; process.stdout.write(typeof v === "string" ? v : JSON.stringify(v));' "$standin_ready" "$1"
+}
+# standin_state: the stand-in's state (its /_standin/state) as JSON.
+standin_state() {
+  curl -sf --cacert "$(standin_field caPem)" "$(standin_field baseUrl)/_standin/state"
 }
 # The service requests the stand-in has answered so far (its own control routes excluded).
 standin_requests() { grep -cE '^standin: [A-Z]+ /' "$standin_log"; }

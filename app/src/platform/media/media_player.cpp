@@ -20,6 +20,8 @@ MediaPlayer::MediaPlayer() {
                 if (error == QMediaPlayer::NoError || m_disposed) {
                     return;
                 }
+                // The backend stays in its playing state over a broken stream; nothing plays.
+                setPlaying(false);
                 setBuffering(false);
                 settleOpening();
                 Q_EMIT failed(message);
@@ -36,8 +38,8 @@ QCoro::Task<void> MediaPlayer::open(QUrl url) {
     }
     const std::shared_ptr<Deferred<void>> opening = m_opening = Deferred<void>::create();
     setBuffering(true);
+    // Played only once loaded (see onStatus): the source alone prerolls the stream.
     m_player.setSource(url);
-    m_player.play();
     co_await opening->wait();
 }
 
@@ -76,9 +78,18 @@ void MediaPlayer::onStatus(QMediaPlayer::MediaStatus status) {
             setBuffering(true);
             break;
         case QMediaPlayer::LoadedMedia:
+            // Every output has its first data now. Asked to play any earlier, the backend runs
+            // each output on its own as soon as it is linked: the picture plays out before the
+            // sound has opened (slow on a process's first connection to the sound server), so
+            // frames go by before anyone watches and the picture runs ahead of the sound.
+            setBuffering(false);
+            if (m_opening) {
+                m_player.play();
+            }
+            settleOpening();
+            break;
         case QMediaPlayer::BufferedMedia:
             setBuffering(false);
-            settleOpening();
             break;
         case QMediaPlayer::EndOfMedia:
             setBuffering(false);

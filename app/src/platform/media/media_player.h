@@ -25,8 +25,9 @@ public:
     MediaPlayer();
     ~MediaPlayer() override;
 
-    // Opens url and starts playing it. Completes once the stream's first data is in, or it has
-    // failed, ended or the player has been disposed; open again only after a dispose.
+    // Opens url and starts playing it once every output (picture, sound) has its first data.
+    // Completes then, or once it has failed, ended or the player has been disposed; open again
+    // only after a dispose.
     QCoro::Task<void> open(QUrl url);
     void play();
     void pause();

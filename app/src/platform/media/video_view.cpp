@@ -21,6 +21,9 @@ VideoView::VideoView(QVideoSink* sink, QWidget* parent) : QWidget(parent), m_sin
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Taps belong to the page the picture fills.
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A view made once the stream runs starts from the frame already shown, not from black.
+    m_frame = sink->videoFrame().toImage();
+    m_subtitle = sink->subtitleText();
     connect(sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
         // Converted once per frame, not once per paint: a window repaints for other reasons too.
         m_frame = frame.toImage();

@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# Watches NHK Live (home page 5) through the whole program on a private desktop (Xvfb with
+# openbox, a PulseAudio null sink) against the local stand-in, which streams the test film as
+# live television (tools/e2e/live_video.json): the picture matches a frame ffmpeg decodes from
+# the film and keeps moving, the sound reaches the sink, leaving the page makes the client close
+# the stand-in's media stream, a stream of garbage packets shows the failure overlay with the
+# player's message, and Retry plays the film again.
+#   live_video.sh BUILD_DIR [OUT_DIR]
+# BUILD_DIR holds bin/varnek; OUT_DIR (default BUILD_DIR/e2e/live_video) receives the logs, the
+# screenshots and the recording. Prints one line per check; exits non-zero when one fails.
+set -uo pipefail
+
+if (($# < 1 || $# > 2)); then
+  echo "usage: $0 BUILD_DIR [OUT_DIR]" >&2
+  exit 2
+fi
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+repo="$(cd "$here/../.." && pwd)"
+build_dir="$(cd "$1" && pwd)" || exit 2
+out="${2:-$build_dir/e2e/live_video}"
+program="$build_dir/bin/varnek"
+film="$repo/tools/standin/fixtures/media/bbb_360p_6s.mp4"
+readonly rate=16000             # recording sample rate, mono s16le
+readonly live_tint=e879f9       # the NHK Live tile's icon on the menu page
+# Every wait is far above what an idle machine needs: the program runs under the sanitizers
+# beside other work, and the player decodes in software.
+readonly ceiling_s=90
+
+e2e_name=live_video
+# shellcheck source=lib/desktop.sh
+source "$here/lib/desktop.sh"
+
+require_tools Xvfb openbox pulseaudio pactl parec import convert xdotool xprop xwininfo ffmpeg \
+  curl node python3
+[[ -x $program ]] || die "$program is missing; build the varnek target first"
+
+rm -rf "$out"
+mkdir -p "$out" || die "cannot create $out"
+out="$(cd "$out" && pwd)"
+install_cleanup
+make_runtime
+start_desktop 1600x900
+start_pulseaudio "$rate"
+parec -d varnek_e2e.monitor --raw --format=s16le --rate=$rate --channels=1 --latency-msec=20 \
+  >"$out/sound.raw" 2>"$out/parec.log" &
+started+=($!)
+wait_for 10 test -s "$out/sound.raw" || die "parec records nothing"
+
+start_standin "$repo" "$here/live_video.json"
+data="$out/data"
+mkdir -p "$data/data"
+printf '{"setupDone":true,"termsAcceptedVersion":5,"termsAcceptedAt":"%s","localName":"高知市","localLat":"33.5597","localLon":"133.5311"}' \
+  "$(date -u +%Y-%m-%dT%H:%M:%S.000Z)" >"$data/data/settings.json"
+log="$out/console.log"
+start_program "$program" "$data" "$log"
+wait_for 300 program_window >/dev/null || die "the program's window never appeared (see $log)"
+window=$(program_window)
+
+checks() { python3 "$here/e2e_live_checks.py" "$@"; }
+shot() { import -window "$window" "$out/$1.png" 2>>"$out/import.log"; }
+click() {  # click X Y: in the program's window
+  xdotool windowactivate --sync "$window" >/dev/null 2>&1
+  xdotool mousemove --window "$window" --sync "$1" "$2" click 1
+}
+# The rail's destinations, top to bottom: Map, Earthquake, Tsunami, Menu.
+rail_click() {
+  local geometry
+  geometry=$(rail_point "$1") || die "no rail destination $1"
+  # shellcheck disable=SC2086 # two numbers
+  click $geometry
+}
+rail_point() { echo "40 $((152 + 68 * $1))"; }
+
+# open_live NAME: from any page, the menu's NHK Live tile; sets live_opened_at.
+open_live() {
+  local tile
+  # Clicked again on every look: a click while the window still starts up may go nowhere.
+  find_tile() {
+    rail_click 3
+    # The tile lies below the fold of a small window.
+    xdotool mousemove --window "$window" --sync 670 500 click --repeat 10 --delay 50 5
+    sleep 0.5
+    shot "$1_menu" && tile=$(checks point "$out/$1_menu.png" "$live_tint")
+  }
+  wait_for "$ceiling_s" find_tile "$1" || die "$1: no NHK Live tile on the menu (see $out/$1_menu.png)"
+  # shellcheck disable=SC2086 # two numbers
+  click $tile
+  live_opened_at=$(now_ms)
+}
+# shows_film NAME: the page's picture matches the film's.
+shows_film() { shot "$1" && checks video "$out/$1.png" "$film" "$out/film.rgb" >"$out/$1.match"; }
+# media_streams: the stand-in's media.nhk streams as "closedBy" words, oldest first.
+media_streams() {
+  standin_state | python3 -c 'import json, sys
+print(" ".join(str(s["closedBy"]) for s in json.load(sys.stdin)["streams"] if s["scope"] == "media.nhk"))'
+}
+last_closed_by_client() { [[ $(media_streams) =~ client$ ]]; }
+
+# ---------------------------------------------------------------- the film plays --
+wait_for "$ceiling_s" screen_settled || echo "live_video: the screen kept changing" >&2
+shot home
+sound_start=$(stat -c %s "$out/sound.raw")
+open_live first
+if wait_for "$ceiling_s" shows_film playing; then
+  check film.picture ok "$(($(now_ms) - live_opened_at)) ms after the tile: $(cat "$out/playing.match")"
+else
+  check film.picture fail "$(cat "$out/playing.match" 2>/dev/null) (see $out/playing.png)"
+fi
+# keeps_playing NAME SHOT: a second shot 2 s after SHOT shows a later frame of the film.
+keeps_playing() {
+  local moved
+  sleep 2
+  shot "$2_later"
+  if moved=$(checks moving "$out/$2.png" "$out/$2_later.png" "$film" "$out/film.rgb"); then
+    check "$1.moving" ok "$moved"
+  else
+    check "$1.moving" fail "$moved (see $out/$2.png, $out/$2_later.png)"
+  fi
+}
+keeps_playing film playing
+heard() {
+  tail -c +"$((sound_start + 1))" "$out/sound.raw" >"$out/sound_live.raw" &&
+    checks sound "$out/sound_live.raw" "$rate" >"$out/sound.verdict"
+}
+if wait_for "$ceiling_s" heard; then
+  check film.sound ok "$(cat "$out/sound.verdict")"
+else
+  check film.sound fail "$(cat "$out/sound.verdict") on the null sink"
+fi
+
+# ---------------------------------------------------------------- leaving -------
+rail_click 0
+if wait_for "$ceiling_s" last_closed_by_client; then
+  check leave.stream_closed ok "media.nhk streams closed by: $(media_streams)"
+else
+  check leave.stream_closed fail "media.nhk streams closed by: $(media_streams)"
+fi
+
+# ---------------------------------------------------------------- garbage -------
+# The stand-in's second media stream is garbage packets, then its end.
+open_live garbage
+failure_shown() { shot failure && checks failure "$out/failure.png" >"$out/failure.verdict"; }
+if wait_for "$ceiling_s" failure_shown; then
+  check garbage.overlay ok "$(tr '\n' ' ' <"$out/failure.verdict")"
+else
+  check garbage.overlay fail "$(tr '\n' ' ' <"$out/failure.verdict") (see $out/failure.png)"
+fi
+# Icon, title and the player's message above the button.
+if grep -q '; 3 bands above it' "$out/failure.verdict"; then
+  check garbage.message ok "the overlay carries a detail line"
+else
+  check garbage.message fail "no detail line under the title (see $out/failure.png)"
+fi
+
+# ---------------------------------------------------------------- retry ---------
+retry=$(sed -n 's/^retry \([0-9]*\) \([0-9]*\);.*/\1 \2/p' "$out/failure.verdict")
+if [[ -n $retry ]]; then
+  # shellcheck disable=SC2086 # two numbers
+  click $retry
+  retried_at=$(now_ms)
+  if wait_for "$ceiling_s" shows_film retried; then
+    check retry.picture ok "$(($(now_ms) - retried_at)) ms after Retry: $(cat "$out/retried.match")"
+  else
+    check retry.picture fail "$(cat "$out/retried.match" 2>/dev/null) (see $out/retried.png)"
+  fi
+  keeps_playing retry retried
+else
+  check retry.picture fail "no Retry button found"
+fi
+rail_click 0
+if wait_for "$ceiling_s" last_closed_by_client; then
+  check retry.stream_closed ok "media.nhk streams closed by: $(media_streams)"
+else
+  check retry.stream_closed fail "media.nhk streams closed by: $(media_streams)"
+fi
+
+stop_program
+check_no_crash live_video "$log"
+if ((failures)); then
+  echo "live_video: checks failed; files in $out"
+  exit 1
+fi
+echo "live_video: every check passed; files in $out"
