@@ -59,10 +59,11 @@ wait_for "$ceiling_s" first_warning_shown_or_ended
 touch "$out/start-pressure"
 last_seen_or_ended() { grep -qs "^demo: EEW fdp-$warnings #$reports " "$log" || ! alive; }
 wait_for "$ceiling_s" last_seen_or_ended
+end=$(grep -m1 -A12 '^fd-pressure: ended by signal' "$log")
 if alive; then
   check running ok "the program runs on"
 else
-  check running fail "the program ended (see $log)"
+  check running fail "the program ended (see $log)${end:+: $end}"
 fi
 kill -TERM "$program_pid" 2>/dev/null
 wait "$program_pid" 2>/dev/null

@@ -19,12 +19,19 @@
 // Each hold is announced on standard error: "fd-pressure: holding N descriptors" and
 // "fd-pressure: released N descriptors, refused M opens" (the program's calls that failed
 // meanwhile).
+//
+// A library that cannot go on without a descriptor ends the process with a trap or an abort
+// (GLib's event loop of a new thread, for one); the thread's name and stack are then written to
+// standard error ("fd-pressure: ended by signal N in thread NAME"), with no descriptor needed,
+// so the run's log says which thread it was.
 
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <execinfo.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -32,6 +39,7 @@
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -203,6 +211,44 @@ static void* press(void* unused) {
     return NULL;
 }
 
+static void write_text(const char* text) {
+    for (size_t left = strlen(text); left > 0;) {
+        const ssize_t written = write(STDERR_FILENO, text, left);
+        if (written <= 0) {
+            return;
+        }
+        text += written;
+        left -= (size_t)written;
+    }
+}
+
+// Says which thread ended the process and how it got there, then ends it as the signal would
+// (the handler is reset on entry, so the signal raised again ends the process once it returns).
+static void report_end(int signal_number) {
+    char name[17] = {0};
+    prctl(PR_GET_NAME, name, 0, 0, 0);
+    char line[96];
+    snprintf(line, sizeof line, "fd-pressure: ended by signal %d in thread %s\n", signal_number,
+             name);
+    write_text(line);
+    void* frames[64];
+    backtrace_symbols_fd(frames, backtrace(frames, 64), STDERR_FILENO);
+    raise(signal_number);
+}
+
+static void watch_fatal_signals(void) {
+    // The first backtrace loads the unwinder, which takes a descriptor: done now, not in a hold.
+    void* frames[4];
+    backtrace(frames, 4);
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = report_end;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGTRAP, &action, NULL);
+    sigaction(SIGABRT, &action, NULL);
+}
+
 // The value after "name=" where that word begins the text or follows a space (a path given to
 // start= may contain any of the names).
 static const char* value_of(const char* text, const char* name) {
@@ -239,6 +285,7 @@ __attribute__((constructor)) static void start(void) {
     g_period_ms = setting(text, "period", g_period_ms);
     g_rounds = setting(text, "rounds", g_rounds);
     g_cap = (int)limit.rlim_cur - (int)setting(text, "reserve", 2);
+    watch_fatal_signals();
     pthread_t thread;
     if (pthread_create(&thread, NULL, press, NULL) == 0) {
         pthread_detach(thread);
