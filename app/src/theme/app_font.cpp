@@ -1,5 +1,7 @@
 #include "theme/app_font.h"
 
+#include "theme/resident_fonts.h"
+
 namespace varnek {
 
 QStringList appFontFamilies() {
@@ -20,7 +22,8 @@ QFont appFont(int pixelSize, QFont::Weight weight) {
     QFont font = withAppFont(QFont());
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
-    return font;
+    // Views ask for these in their paints, the cards of a warning among them.
+    return residentFont(font);
 }
 
 TextStyle withAppFont(TextStyle style) {

@@ -13,7 +13,7 @@ QStringList appFontFamilies();
 
 // The font with the application's family and fallback list.
 QFont withAppFont(QFont font);
-// The application's font at a pixel size and weight.
+// The application's font at a pixel size and weight, kept loaded (see residentFont).
 QFont appFont(int pixelSize, QFont::Weight weight);
 TextStyle withAppFont(TextStyle style);
 

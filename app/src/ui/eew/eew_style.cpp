@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "theme/app_theme.h"
+#include "theme/resident_fonts.h"
 #include "ui/eew/eew_view_content.h"
 
 namespace varnek::eew_style {
@@ -39,7 +40,9 @@ QFont font(const AppTheme& theme, double pixelSize, QFont::Weight weight) {
     result.setPixelSize(qRound(pixelSize));
     result.setWeight(weight);
     result.setLetterSpacing(QFont::AbsoluteSpacing, 0);
-    return result;
+    // The panel makes its fonts in each paint: kept loaded, the first paint of a warning after a
+    // quiet spell finds them as the last one left them.
+    return residentFont(result);
 }
 
 QFont badgeFont(const AppTheme& theme) {

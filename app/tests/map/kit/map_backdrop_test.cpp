@@ -18,6 +18,7 @@
 #include "map/kit/render/map_backdrop.h"
 #include "map/kit/render/map_renderer.h"
 #include "map/kit/render/map_scene.h"
+#include "support/differing_pixels.h"
 #include "support/eventually.h"
 
 namespace varnek {
@@ -25,22 +26,7 @@ namespace {
 
 const QSize kView(480, 320);
 
-int differingPixels(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) {
-        return a.width() * a.height();
-    }
-    const QImage left = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage right = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    int count = 0;
-    for (int y = 0; y < left.height(); ++y) {
-        const auto* l = reinterpret_cast<const QRgb*>(left.constScanLine(y));
-        const auto* r = reinterpret_cast<const QRgb*>(right.constScanLine(y));
-        for (int x = 0; x < left.width(); ++x) {
-            count += l[x] != r[x] ? 1 : 0;
-        }
-    }
-    return count;
-}
+using testing::differingPixels;
 
 // A live square drawn red while the zoom moves, green once it settled.
 class ZoomAwareSquare final : public MapLayer {

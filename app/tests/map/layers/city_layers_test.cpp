@@ -11,14 +11,20 @@
 
 #include "config/asset_paths.h"
 #include "live_layers_fixture.h"
+#include "map/kit/layers/painter_layer.h"
 #include "map/kit/projection/map_crs.h"
+#include "map/kit/render/map_renderer.h"
 #include "map/layers/cities/city_catalog_provider.h"
 #include "map/layers/cities/city_label_image.h"
 #include "map/layers/cities/city_label_painter.h"
 #include "map/layers/cities/city_layers.h"
 #include "map/layers/cities/city_rect_grid.h"
+#include "map/layers/stations/station_badge_layer.h"
+#include "map/layers/stations/station_layers.h"
+#include "support/differing_pixels.h"
 #include "support/eventually.h"
 #include "support/fakes/busy_worker_pool.h"
+#include "theme/jma_palette.h"
 
 namespace varnek::city_layers_test {
 namespace {
@@ -403,6 +409,81 @@ TEST_F(CityLayersView, APlacementUnderWayIsDroppedWhenTheLabelsGoOrTheViewCloses
         EXPECT_TRUE(shown().isEmpty());
         if (view) {
             EXPECT_TRUE(view->isReady());
+        }
+    }
+}
+
+// Under a warning's moving rings, a view dragged by whole device pixels scrolls the labels and
+// station badges it holds and paints only the strips that came into view: each frame equals a
+// fresh rendering, labels and badges at their points, at both pixel ratios.
+TEST_F(CityLayersView, ADraggedViewScrollsLabelsAndBadgesWithTheMap) {
+    const QSizeF view(480, 320);
+    const struct {
+        const char* name;
+        QPoint shift;  // device pixels
+    } drags[] = {{"east", {37, 0}}, {"south", {0, 23}}, {"back north-west", {-29, -13}}};
+    scene.setBackground(QColor("#102030"));
+    scene.setLayers(MapSlot::Quake,
+                    {std::make_shared<PainterLayer>(
+                        [](QPainter& painter, const MapCamera& camera) {
+                            painter.setRenderHint(QPainter::Antialiasing);
+                            painter.setPen(QPen(QColor(255, 80, 40, 200), 3.0));
+                            painter.drawEllipse(camera.latLngToScreen({35.3, 139.4}), 60.0, 60.0);
+                        },
+                        PainterLayerOptions{.animating = [] { return true; }})});
+    for (const double ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        controller.setViewSize(view, ratio);
+        controller.move({35.3, 139.4}, 8);
+        const MapCamera start = controller.camera();
+        // A label and a badge just inside each edge the drags bring new pixels in at, off the
+        // half pixels where rounding a place a hair's breadth apart could go either way.
+        const auto at = [&start](double x, double y) { return start.screenToLatLng({x, y}); };
+        const LatLng east = at(view.width() - 20.3, 100.2);
+        const LatLng south = at(200.2, view.height() - 2.3);
+        const LatLng west = at(6.3, 220.2);
+        load(QStringLiteral(R"({"cities": [["Yokohama", %1, %2, 0, 0], ["Chiba", %3, %4, 0, 0],
+                                           ["Kofu", %5, %6, 0, 0]]})")
+                 .arg(east.latitude, 0, 'f', 6)
+                 .arg(east.longitude, 0, 'f', 6)
+                 .arg(south.latitude, 0, 'f', 6)
+                 .arg(south.longitude, 0, 'f', 6)
+                 .arg(west.latitude, 0, 'f', 6)
+                 .arg(west.longitude, 0, 'f', 6)
+                 .toUtf8()
+                 .constData());
+        CityLayers cities(context());
+        ASSERT_TRUE(placed(cities));
+        const JmaColorTone* tone = jma_palette::jmaToneForCode(QStringLiteral("5-"));
+        auto badges = std::make_shared<const QList<StationBadge>>(
+            QList<StationBadge>{{at(view.width() - 2.2, 60.3), tone, {}},
+                                {at(120.3, view.height() - 1.2), tone, {}},
+                                {at(1.3, 40.2), tone, {}}});
+        scene.setLayers(MapSlot::Stations, {std::make_shared<StationBadgeLayer>(
+                                               badges, StationLayers::badgeLook(ratio), start)});
+
+        MapRenderer renderer(scene);
+        const auto frame = [&](const MapCamera& camera) {
+            QImage image((view * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::magenta);
+            QPainter painter(&image);
+            renderer.paint(painter, camera, MapRenderer::Mode::Sync);
+            return image;
+        };
+        ASSERT_TRUE(testing::eventually([&] {
+            frame(start);
+            return renderer.lastFrame().fromBackdrop;
+        }));
+        MapCamera camera = start;
+        for (const auto& drag : drags) {
+            SCOPED_TRACE(drag.name);
+            const QPointF centre = camera.project(camera.center()) + QPointF(drag.shift) / ratio;
+            camera = camera.withCenterZoom(camera.unproject(centre), camera.zoom());
+            const QImage shown = frame(camera);
+            EXPECT_TRUE(renderer.lastFrame().fromBackdrop);
+            EXPECT_GT(renderer.lastFrame().stripPixels, 0);
+            EXPECT_EQ(testing::differingPixels(shown, renderToImage(scene, camera, ratio)), 0);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "map/layers/ring_outline.h"
+#include "support/differing_pixels.h"
 
 namespace varnek::ring_outline_test {
 namespace {
@@ -56,15 +57,7 @@ int spansOf(const QPainterPath& path, const QPointF& centre, const QSize& view) 
     return spans;
 }
 
-int differingPixels(const QImage& a, const QImage& b) {
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
-        }
-    }
-    return count;
-}
+using testing::differingPixels;
 
 // Within the view the visible part covers what the whole annulus covers;
 // only curve flattening may move a pixel on its edges.

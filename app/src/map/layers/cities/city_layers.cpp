@@ -94,11 +94,11 @@ bool sameCityView(const MapCamera& a, const MapCamera& b) {
     return a.center() == b.center() && a.zoom() == b.zoom() && a.size() == b.size();
 }
 
-// Whether labels placed under one camera can be moved to the other: a view of
-// the same size on the same world copy.
+// Whether labels placed under one camera can be moved to the other: one on the
+// same world copy, of any size, so that a strip of a scrolled view shows just
+// what the whole view shows there.
 bool sameWorldCopy(const MapCamera& placed, const MapCamera& camera) {
-    return placed.size() == camera.size() &&
-           std::abs(placed.center().longitude - camera.center().longitude) < 180.0;
+    return std::abs(placed.center().longitude - camera.center().longitude) < 180.0;
 }
 
 }  // namespace
@@ -236,8 +236,8 @@ void CityLayers::show(std::shared_ptr<const Placement> placement) {
         publish({});
         return;
     }
-    publish(
-        {std::make_shared<PainterLayer>([placement](QPainter& painter, const MapCamera& camera) {
+    publish({std::make_shared<PainterLayer>(
+        [placement](QPainter& painter, const MapCamera& camera) {
             for (const CopyLabels& copy : placement->copies) {
                 if (!sameWorldCopy(copy.camera, camera)) {
                     continue;
@@ -254,13 +254,14 @@ void CityLayers::show(std::shared_ptr<const Placement> placement) {
                 }
                 return;
             }
-            // A camera the view placed no labels for, such as a picture of the
-            // map at another size.
+            // A camera on a world copy the view placed no labels for.
             const CityCatalog& catalog = *placement->catalog->value;
             CityLabelPainter(buildLabels(camera, catalog, highestTierFor(camera.zoom())),
                              camera.pixelRatio())
                 .paint(painter);
-        })});
+        },
+        // Placed once, then moved with the map: a scrolling view keeps the labels it shows.
+        PainterLayerOptions{.anchoredToMap = true})});
 }
 
 }  // namespace varnek

@@ -28,6 +28,8 @@ public:
     void paint(QPainter& painter, const MapCamera& camera) const override;
     void paintWhileZooming(QPainter& painter, const MapCamera& camera) const override;
     QStringList accessibleLabels() const override { return {m_label}; }
+    // Each badge is drawn at its station's point, whatever the camera shows.
+    bool isAnchoredToMap() const override { return true; }
 
     const StationBadgePainter& painter() const { return m_painter; }
 
