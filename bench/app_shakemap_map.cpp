@@ -17,6 +17,8 @@
 #include <cmath>
 #include <vector>
 
+#include <qcoro/qcorotask.h>
+
 #include "map/kit/layers/image_overlay.h"
 #include "map/kit/render/map_renderer.h"
 #include "map/kit/render/map_scene.h"
@@ -138,10 +140,13 @@ ShakemapStation station(int index, ShakemapStationKind kind, double spread) {
     return made;
 }
 
+// The grid and its raster decoded, as the page keeps them.
 ShakemapGridPack pack(ShakemapMetric metric) {
     ShakemapGrid made = grid(metric);
-    ShakemapRaster raster = renderShakemapRaster(ShakemapRasterJob::fromGrid(made));
-    return {std::move(made), std::move(raster)};
+    QList<EncodedOverlayImage> encoded{{renderShakemapRaster(ShakemapRasterJob::fromGrid(made)).png,
+                                        {made.south, made.west, made.north, made.east}}};
+    QList<MapOverlayImage> decoded = QCoro::waitFor(decodeOverlayImages(std::move(encoded)));
+    return {std::move(made), decoded.value(0)};
 }
 
 // The page's map: its scene and controller, basemap, raster overlay and detail layers, for a
@@ -176,17 +181,12 @@ struct ShakemapBenchMap {
     }
 
     // What the page does for a metric whose pack is cached: its layers built again and its
-    // raster handed to the overlay.
+    // decoded raster handed to the overlay.
     void show(ShakemapMetric metric) {
         state.metric = metric;
         scene.setLayers(MapSlot::DetailProduct,
                         shakemap_map_layers::build(state, {QStringLiteral("Epicentre")}, {}));
-        const ShakemapGrid& shown =
-            state.packs.value(ShakemapMapState::packKey(metric, false)).grid;
-        raster.show({EncodedOverlayImage{
-                        state.packs.value(ShakemapMapState::packKey(metric, false)).raster.png,
-                        {shown.south, shown.west, shown.north, shown.east}}},
-                    1.0);
+        raster.showDecoded({state.pack()->raster}, 1.0);
     }
 
     void moveTo(const MapCamera& camera) {
