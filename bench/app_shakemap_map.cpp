@@ -1,87 +1,41 @@
 // Frames of the ShakeMap event map at 1920 × 1080, drawn as the page draws them: its 900 × 900
 // raster in the page's image overlay, and above it the layers the page's builder makes of 0.5 MMI
 // contours, 700 felt reports, 300 stations, a rupture polygon and the epicentre, over a basemap
-// of generated tiles (fetching them is app_tiles' work). The field is synthetic: the figures
-// depend on sizes, not on values. The figures to hold: p95 frame ≤ 8 ms in a steady pan, no
-// frame of the scripted pan and zoom over 16 ms, and after a switch to a cached metric its
-// raster on the map in the next frame. Run
-// pinned, e.g. taskset -c 2 build/bench/bin/bench_app_shakemap_map, and give the load average.
+// of generated street-like tiles (fetching them is app_tiles' work). The field is synthetic: the
+// figures depend on sizes, not on values. The figures to hold: p95 frame ≤ 8 ms in a steady pan,
+// no frame of the scripted pan and zoom over 16 ms, and after a switch to a cached metric its
+// raster on the map in the next frame. Run pinned, e.g.
+// taskset -c 2 build/bench/bin/bench_app_shakemap_map, and give the load average.
 
 #include <benchmark/benchmark.h>
-
-#include <QApplication>
-#include <QPainter>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
 
+#include <qcoro/qcorotask.h>
+
 #include "map/kit/layers/image_overlay.h"
-#include "map/kit/render/map_renderer.h"
 #include "map/kit/render/map_scene.h"
-#include "map/kit/tiles/tile_image.h"
-#include "map/kit/tiles/tile_layer.h"
 #include "map/kit/widget/map_controller.h"
 #include "services/products/shakemap/shakemap_raster.h"
+#include "support/map_frames.h"
 #include "ui/shakemap/shakemap_map_layers.h"
 #include "ui/shakemap/shakemap_map_state.h"
 
 namespace {
 
 using namespace varnek;
+using namespace varnek::bench_map;
 
-const QSize kView(1920, 1080);
 constexpr double kEpicentreLat = 38.3;
 constexpr double kEpicentreLon = 142.4;
 constexpr int kGridSide = 450;  // the raster doubles it: 900 × 900
 constexpr double kGridHalfSpan = 4.0;
 constexpr int kFeltReports = 700;
 constexpr int kStations = 300;
-const MapCamera kStart({kEpicentreLat, kEpicentreLon}, 7.0, QSizeF(kView));
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "bench_app_shakemap_map";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-
-// A basemap tile painted from its address: sea, a coast band and a grid of roads.
-class BenchTile final : public TileImage {
-public:
-    explicit BenchTile(TileCoordinates tile) : m_tile(tile.wrapped()) {}
-    bool sameImage(const TileImage& other) const override {
-        const auto* bench = dynamic_cast<const BenchTile*>(&other);
-        return bench != nullptr && bench->m_tile == m_tile;
-    }
-    size_t hash() const override { return qHash(m_tile); }
-    QCoro::Task<TileImageLoad> load() const override {
-        QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
-        image.fill(QColor(0xAA, 0xD3, 0xDF));
-        QPainter painter(&image);
-        const int shift = (m_tile.x * 11 + m_tile.y * 5) % 80;
-        painter.fillRect(QRect(0, shift, 256, 256 - shift), QColor(0xF2, 0xEF, 0xE9));
-        painter.setPen(QPen(QColor(0xFF, 0xFF, 0xFF), 3));
-        for (int at = shift % 41; at < 256; at += 41) {
-            painter.drawLine(at, shift, at, 256);
-            painter.drawLine(0, at, 256, at);
-        }
-        co_return TileImageLoad{image, {}};
-    }
-
-private:
-    TileCoordinates m_tile;
-};
-
-class BenchTiles final : public TileProvider {
-public:
-    std::shared_ptr<const TileImage> imageFor(TileCoordinates tile) const override {
-        return std::make_shared<BenchTile>(tile);
-    }
-};
+const MapCamera kStart({kEpicentreLat, kEpicentreLon}, 7.0, QSizeF(kViewSize));
 
 double distanceDeg(double lat, double lon) {
     return std::hypot(lat - kEpicentreLat, (lon - kEpicentreLon) * 0.78);
@@ -138,10 +92,13 @@ ShakemapStation station(int index, ShakemapStationKind kind, double spread) {
     return made;
 }
 
+// The grid and its raster decoded, as the page keeps them.
 ShakemapGridPack pack(ShakemapMetric metric) {
     ShakemapGrid made = grid(metric);
-    ShakemapRaster raster = renderShakemapRaster(ShakemapRasterJob::fromGrid(made));
-    return {std::move(made), std::move(raster)};
+    QList<EncodedOverlayImage> encoded{{renderShakemapRaster(ShakemapRasterJob::fromGrid(made)).png,
+                                        {made.south, made.west, made.north, made.east}}};
+    QList<MapOverlayImage> decoded = QCoro::waitFor(decodeOverlayImages(std::move(encoded)));
+    return {std::move(made), decoded.value(0)};
 }
 
 // The page's map: its scene and controller, basemap, raster overlay and detail layers, for a
@@ -150,14 +107,14 @@ struct ShakemapBenchMap {
     ShakemapBenchMap()
         : controller(kStart, 2, 14),
           tiles(scene, controller,
-                TileLayerOptions{.provider = std::make_shared<BenchTiles>(),
+                TileLayerOptions{.provider = std::make_shared<GeneratedTiles>(),
                                  .minZoom = 2,
                                  .maxZoom = 14,
                                  .minNativeZoom = 2,
                                  .maxNativeZoom = 14}),
           raster(scene, MapSlot::DetailRaster) {
         scene.setBackground(QColor(0xE0, 0xE0, 0xE0));
-        controller.setViewSize(QSizeF(kView), 1.0);
+        controller.setViewSize(QSizeF(kViewSize), 1.0);
         scene.setLayers(MapSlot::StreetBasemap, {tiles.drawing()});
         for (double mmi = 2.0; mmi <= 8.0; mmi += 0.5) {
             state.contours.append(contour(mmi));
@@ -176,34 +133,31 @@ struct ShakemapBenchMap {
     }
 
     // What the page does for a metric whose pack is cached: its layers built again and its
-    // raster handed to the overlay.
+    // decoded raster handed to the overlay.
     void show(ShakemapMetric metric) {
         state.metric = metric;
         scene.setLayers(MapSlot::DetailProduct,
                         shakemap_map_layers::build(state, {QStringLiteral("Epicentre")}, {}));
-        const ShakemapGrid& shown =
-            state.packs.value(ShakemapMapState::packKey(metric, false)).grid;
-        raster.show({EncodedOverlayImage{
-                        state.packs.value(ShakemapMapState::packKey(metric, false)).raster.png,
-                        {shown.south, shown.west, shown.north, shown.east}}},
-                    1.0);
+        raster.showDecoded({state.pack()->raster}, 1.0);
+    }
+
+    // Whether the raster on the map is the shown metric's.
+    bool showsItsRaster() const {
+        const MapLayerList& layers = scene.layers(MapSlot::DetailRaster);
+        const auto* layer =
+            layers.isEmpty() ? nullptr : dynamic_cast<const ImageOverlayLayer*>(layers[0].get());
+        return layer != nullptr && !layer->images().isEmpty() &&
+               layer->images()[0].image.cacheKey() == state.pack()->raster.image.cacheKey();
     }
 
     void moveTo(const MapCamera& camera) {
         controller.move(camera.center(), camera.zoom());
         QCoreApplication::processEvents();
     }
-
-    // Until the tiles and the raster are in and the renderer draws whole frames.
-    void settle(MapRenderer& renderer, QImage& target, const MapCamera& camera) {
+    void warm(const MapCamera& camera) {
         moveTo(camera);
-        for (int frame = 0; frame < 1'000; ++frame) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QPainter painter(&target);
-            renderer.paint(painter, camera, MapRenderer::Mode::Async, true);
-            if (tiles.isSettled() && !raster.isDecoding() && isWhole(renderer.lastFrame())) {
-                return;
-            }
+        while (!tiles.isSettled()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         }
     }
 
@@ -214,86 +168,17 @@ struct ShakemapBenchMap {
     ImageOverlay raster;
 };
 
-double frameMs(MapRenderer& renderer, QImage& target, const MapCamera& camera, bool settled) {
-    const auto start = std::chrono::steady_clock::now();
-    {
-        QPainter painter(&target);
-        renderer.paint(painter, camera, MapRenderer::Mode::Async, settled);
-    }
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
-double percentile(std::vector<double> values, double share) {
-    std::sort(values.begin(), values.end());
-    return values[size_t(share * double(values.size() - 1))];
-}
-
-void count(benchmark::State& state, const std::vector<double>& frames) {
-    state.counters["p50_ms"] = percentile(frames, 0.5);
-    state.counters["p95_ms"] = percentile(frames, 0.95);
-    state.counters["max_ms"] = *std::max_element(frames.begin(), frames.end());
-}
-
-MapCamera panned(const MapCamera& from, double pixels) {
-    return from.withCenterZoom(from.unproject(from.project(from.center()) + QPointF(pixels, 0)),
-                               from.zoom());
-}
-
-QImage target() {
-    QImage image(kView, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
-    return image;
-}
-
-// The map with its renderer and frame, settled at the start.
-struct SettledMap {
-    SettledMap() { map.settle(renderer, image, kStart); }
-
-    QApplication& app = application();  // before any object of the map
-    ShakemapBenchMap map;
-    MapRenderer renderer{map.scene};
-    QImage image = target();
-};
-
 // Steady frames of a slow pan east, 1 px a frame over 40 px, again and again.
 void BM_ShakemapMapSteadyPan(benchmark::State& state) {
-    SettledMap settled;
-    std::vector<double> frames;
-    int frame = 0;
-    for (auto _ : state) {
-        const MapCamera camera = panned(kStart, ++frame % 40);
-        settled.map.moveTo(camera);
-        frames.push_back(frameMs(settled.renderer, settled.image, camera, true));
-    }
-    count(state, frames);
+    application("bench_app_shakemap_map");
+    measureSteadyPan<ShakemapBenchMap>(state, kStart);
 }
 BENCHMARK(BM_ShakemapMapSteadyPan)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 // A 600 px pan, a zoom in by 2.4 while it moves, then settled frames, on a fresh map each run.
 void BM_ShakemapMapPanAndZoom(benchmark::State& state) {
-    std::vector<double> frames;
-    for (auto _ : state) {
-        SettledMap settled;
-        MapCamera camera = kStart;
-        const auto frame = [&](bool zoomSettled) {
-            settled.map.moveTo(camera);
-            frames.push_back(frameMs(settled.renderer, settled.image, camera, zoomSettled));
-        };
-        for (int i = 0; i < 60; ++i) {
-            camera = panned(camera, 10);
-            frame(true);
-        }
-        const LatLng centre = camera.center();
-        for (int i = 1; i <= 40; ++i) {
-            camera = camera.withCenterZoom(centre, kStart.zoom() + 2.4 * i / 40);
-            frame(false);
-        }
-        for (int i = 0; i < 30; ++i) {
-            frame(true);
-        }
-    }
-    count(state, frames);
+    application("bench_app_shakemap_map");
+    measurePanAndZoom<ShakemapBenchMap>(state, kStart);
 }
 BENCHMARK(BM_ShakemapMapPanAndZoom)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -301,24 +186,29 @@ BENCHMARK(BM_ShakemapMapPanAndZoom)->Iterations(1)->Unit(benchmark::kMillisecond
 // the map (raster_ms: within one 60 Hz frame, 16.7 ms, it is drawn in the next frame) and the
 // first frame after it.
 void BM_ShakemapMapCachedMetricSwitch(benchmark::State& state) {
-    SettledMap settled;
-    ShakemapBenchMap& map = settled.map;
-    std::vector<double> frames;
+    application("bench_app_shakemap_map");
+    ShakemapBenchMap map;
+    map.warm(kStart);
+    MapRenderer renderer(map.scene);
+    QImage target = frameTarget();
+    settleFrames(renderer, target, kStart);
+    std::vector<double> frameMs;
     std::vector<double> rasterMs;
     bool pga = false;
     for (auto _ : state) {
         pga = !pga;
         const auto start = std::chrono::steady_clock::now();
         map.show(pga ? ShakemapMetric::pga : ShakemapMetric::mmi);
-        while (map.raster.isDecoding()) {
+        while (!map.showsItsRaster()) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
         }
         rasterMs.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
-        frames.push_back(frameMs(settled.renderer, settled.image, kStart, true));
+        frameMs.push_back(timedFrame(renderer, target, kStart, true));
     }
-    count(state, frames);
+    report(state, frameMs);
+    state.counters["raster_p50_ms"] = percentile(rasterMs, 0.5);
     state.counters["raster_p95_ms"] = percentile(rasterMs, 0.95);
     state.counters["raster_max_ms"] = *std::max_element(rasterMs.begin(), rasterMs.end());
 }

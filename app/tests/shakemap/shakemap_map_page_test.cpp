@@ -10,6 +10,7 @@
 
 #include "hazard/shakemap_palette.h"
 #include "map/kit/layers/image_overlay.h"
+#include "map/kit/layers/image_overlay_layer.h"
 #include "map/kit/render/map_scene.h"
 #include "map/kit/widget/map_controller.h"
 #include "reactive/provider_scope.h"
@@ -257,6 +258,54 @@ TEST_F(ShakemapMapPageTest, HighResolutionOnAndOffReusesTheMediumPack) {
     EXPECT_EQ(script->grids.size(), 2) << "the medium pack comes from the cache";
     EXPECT_EQ(script->contours.size(), 3);
     EXPECT_NE(page->state().pack(), nullptr);
+}
+
+// The picture in the raster slot, by its cache key (0 for none): each decode makes a picture of
+// its own key, so a key seen again is a picture drawn again without decoding.
+qint64 shownRasterKey(const MapScene& scene) {
+    const MapLayerList& layers = scene.layers(MapSlot::DetailRaster);
+    const auto* layer =
+        layers.isEmpty() ? nullptr : dynamic_cast<const ImageOverlayLayer*>(layers[0].get());
+    return layer == nullptr || layer->images().isEmpty() ? 0 : layer->images()[0].image.cacheKey();
+}
+
+TEST_F(ShakemapMapPageTest, AMetricSeenOnceReturnsAtOnceWithoutAnotherDecode) {
+    answerEverything();
+    script->standingGrid = [](const testing::ShakemapGridArgs& args) {
+        // PGV's grid waits for the test.
+        return args.metric == ShakemapMetric::pgv
+                   ? std::nullopt
+                   : std::optional<std::optional<ShakemapGrid>>(grid(args.metric));
+    };
+    open();
+    settle();
+    const qint64 mmi = shownRasterKey(page->scene());
+    chooseMetric(ShakemapMetric::pga);
+    const qint64 pga = shownRasterKey(page->scene());
+    ASSERT_NE(mmi, 0);
+    ASSERT_NE(pga, 0);
+    ASSERT_NE(pga, mmi);
+    for (const auto& [metric, picture] : {std::pair{ShakemapMetric::mmi, mmi},
+                                          {ShakemapMetric::pga, pga},
+                                          {ShakemapMetric::mmi, mmi}}) {
+        page->loadMetric(metric);
+        EXPECT_EQ(shownRasterKey(page->scene()), picture)
+            << "on the map before the event loop turns, as decoded the first time";
+        EXPECT_FALSE(page->raster().isDecoding());
+        settle();
+    }
+    EXPECT_EQ(script->rasters.size(), 2);
+
+    // A cached metric chosen while another's grid is on its way: the older reply never paints.
+    page->loadMetric(ShakemapMetric::pgv);
+    page->loadMetric(ShakemapMetric::pga);
+    EXPECT_EQ(shownRasterKey(page->scene()), pga);
+    ASSERT_EQ(script->grids.last().args.metric, ShakemapMetric::pgv);
+    script->grids.last().reply->resolve(grid(ShakemapMetric::pgv));
+    settle();
+    EXPECT_EQ(shownRasterKey(page->scene()), pga);
+    EXPECT_FALSE(page->state().packs.contains(u"pgv-m"_s));
+    EXPECT_EQ(page->state().metric, ShakemapMetric::pga);
 }
 
 TEST_F(ShakemapMapPageTest, AFailedDetailOffersRetryAndTheNewProductGetsItsFit) {

@@ -121,7 +121,7 @@ TEST(ShakemapStandinPage, TheNevadaEventOpensWithItsRasterContoursAndStations) {
         << standin.log().toStdString();
     const ShakemapMapState& state = map->state();
     EXPECT_EQ(state.pack()->grid.nx, 139);
-    EXPECT_FALSE(state.pack()->raster.png.isEmpty());
+    EXPECT_FALSE(state.pack()->raster.image.isNull());
     EXPECT_EQ(state.stations.size(), 339);
     EXPECT_EQ(std::count_if(state.stations.begin(), state.stations.end(),
                             [](const ShakemapStation& s) { return !s.mmi; }),

@@ -6,6 +6,7 @@
 #include "support/qt_printers.h"
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
+#include "ui/text_layout/clamped_text.h"
 #include "ui/text_layout/wrapped_text.h"
 #include "ui/widgets/view_theme.h"
 
@@ -96,6 +97,27 @@ TEST(ViewTheme, TheRootProvidesItsThemeToItsTree) {
     provideAppTheme(root, buildDarkTheme(2));
     EXPECT_EQ(viewTheme(*child)->colors.primary, buildDarkTheme(2).colors.primary);
     EXPECT_NE(buildDarkTheme(2).colors.primary, buildDarkTheme(0).colors.primary);
+}
+
+TEST(ClampedText, ItsSizeHintHoldsTheWholeTextInThePaintedFont) {
+    QWidget root;
+    provideAppTheme(root, buildDarkTheme());
+    // Bold faces the system emboldens draw their last glyph a pixel past its advance.
+    for (const QString& text : {QStringLiteral("Peak accel. PGA"), QStringLiteral("Peak 5.98 %g"),
+                                QStringLiteral("最大加速度 PGA"), QStringLiteral("Wf")}) {
+        for (const TextRole role : {TextRole::titleSmall, TextRole::labelSmall}) {
+            for (const bool bold : {false, true}) {
+                for (const int maxLines : {1, 2}) {
+                    SCOPED_TRACE(text.toStdString() + " role " + std::to_string(int(role)) +
+                                 (bold ? " bold" : "") + " lines " + std::to_string(maxLines));
+                    ClampedText label(text, role, ClampedText::Ink::normal, maxLines, &root);
+                    label.setBold(bold);
+                    label.resize(label.sizeHint());
+                    EXPECT_EQ(label.shownLines(), QStringList{text});
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

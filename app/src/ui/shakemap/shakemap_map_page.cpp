@@ -169,10 +169,17 @@ QCoro::Task<std::optional<ShakemapGridPack>> ShakemapMapPage::readPack(ShakemapP
     } catch (const std::exception&) {
         raster.reset();
     }
-    if (!raster || raster->png.isEmpty()) {
+    if (!raster) {
         co_return std::nullopt;
     }
-    co_return ShakemapGridPack{std::move(*grid), std::move(*raster)};
+    // Decoded here, off the UI thread, and never again: a metric seen once returns at once.
+    QList<EncodedOverlayImage> encoded{
+        {std::move(raster->png), {grid->south, grid->west, grid->north, grid->east}}};
+    QList<MapOverlayImage> decoded = co_await decodeOverlayImages(std::move(encoded));
+    if (decoded.isEmpty()) {
+        co_return std::nullopt;
+    }
+    co_return ShakemapGridPack{std::move(*grid), std::move(decoded.front())};
 }
 
 QCoro::Task<void> ShakemapMapPage::showMetric(ShakemapMetric metric) {
@@ -369,10 +376,7 @@ void ShakemapMapPage::showRaster() {
         return;
     }
     m_rasterKey = key;
-    const ShakemapGrid& grid = pack->grid;
-    m_raster->show(
-        {EncodedOverlayImage{pack->raster.png, {grid.south, grid.west, grid.north, grid.east}}},
-        1.0);
+    m_raster->showDecoded({pack->raster}, 1.0);
 }
 
 void ShakemapMapPage::showOverlays() {

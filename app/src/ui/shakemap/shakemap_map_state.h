@@ -6,16 +6,17 @@
 
 #include <optional>
 
+#include "map/kit/layers/image_overlay_layer.h"
 #include "products/shakemap.h"
 #include "products/shakemap_grid.h"
-#include "services/products/shakemap/shakemap_raster.h"
 
 namespace varnek {
 
-// One decoded grid with the raster the service rendered from it.
+// One decoded grid with the raster the service rendered from it, decoded once over the grid's
+// box: showing the pack again draws it as it is.
 struct ShakemapGridPack {
     ShakemapGrid grid{};
-    ShakemapRaster raster{};
+    MapOverlayImage raster{};
 };
 
 // The layers the user can switch, all on when the page opens.

@@ -71,8 +71,9 @@ QStringList ClampedText::shownLines() const {
 }
 
 QSize ClampedText::sizeHint() const {
-    const QFontMetricsF metrics(textFont());
-    const qreal natural = metrics.horizontalAdvance(m_text);
+    const QFont font = textFont();
+    const QFontMetricsF metrics(font);
+    const qreal natural = unelidedWidth(m_text, font);
     if (m_maxLines == 1) {
         return {int(std::ceil(natural)), int(std::ceil(metrics.height()))};
     }

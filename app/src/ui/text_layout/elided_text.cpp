@@ -3,6 +3,8 @@
 #include <QFontMetricsF>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace varnek {
 
 namespace {
@@ -44,6 +46,21 @@ QStringList elidedLines(const QString& text, const QFont& font, qreal width, int
         layout.endLayout();
     }
     return lines;
+}
+
+qreal unelidedWidth(const QString& text, const QFont& font) {
+    qreal widest = 0;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid()) {
+            line.setNumColumns(int(paragraph.size()));
+            widest = std::max(widest, line.naturalTextWidth());
+        }
+        layout.endLayout();
+    }
+    return widest;
 }
 
 }  // namespace varnek

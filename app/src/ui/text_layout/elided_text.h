@@ -11,4 +11,9 @@ namespace varnek {
 // Line breaks in text start new lines; a word wider than width breaks inside itself.
 QStringList elidedLines(const QString& text, const QFont& font, qreal width, int maxLines);
 
+// The least width at which elidedLines shows text whole: its widest paragraph's advance and the
+// overhang of that paragraph's last glyph, which QFontMetricsF::horizontalAdvance leaves out (a
+// bold face the system emboldens reaches a pixel past its advance).
+qreal unelidedWidth(const QString& text, const QFont& font);
+
 }  // namespace varnek

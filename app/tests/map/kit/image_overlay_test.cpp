@@ -96,7 +96,7 @@ TEST(ImageOverlay, KeepsTheShownPicturesUntilTheNextAreDecoded) {
     EXPECT_DOUBLE_EQ(shownLayer(scene)->opacity(), 0.2);
 }
 
-TEST(ImageOverlay, ANewerShowOrAClearOvertakesADecodeUnderWay) {
+TEST(ImageOverlay, ANewerShowAShowOfDecodedPicturesOrAClearOvertakesADecodeUnderWay) {
     MapScene scene;
     ImageOverlay overlay(scene, MapSlot::WeatherTiles);
     QSignalSpy shown(&overlay, &ImageOverlay::shown);
@@ -107,12 +107,22 @@ TEST(ImageOverlay, ANewerShowOrAClearOvertakesADecodeUnderWay) {
     EXPECT_EQ(shown.count(), 1);
     EXPECT_EQ(shownLayer(scene)->images()[0].image.pixelColor(0, 0), QColor(Qt::green));
 
+    QImage blue(8, 8, QImage::Format_ARGB32_Premultiplied);
+    blue.fill(Qt::blue);
+    overlay.show({{overlayPng(Qt::red), {0, 0, 1, 1}}}, 1.0);
+    overlay.showDecoded({{blue, {0, 0, 1, 1}}}, 1.0);
+    EXPECT_FALSE(overlay.isDecoding());
+    EXPECT_EQ(shown.count(), 2) << "decoded pictures are on the map at once";
+    settleWorkers();
+    EXPECT_EQ(shown.count(), 2);
+    EXPECT_EQ(shownLayer(scene)->images()[0].image.cacheKey(), blue.cacheKey());
+
     overlay.show({{overlayPng(Qt::red), {0, 0, 1, 1}}}, 1.0);
     overlay.clear();
     EXPECT_TRUE(scene.layers(MapSlot::WeatherTiles).isEmpty());
     settleWorkers();
     EXPECT_TRUE(scene.layers(MapSlot::WeatherTiles).isEmpty());
-    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(shown.count(), 2);
 }
 
 }  // namespace

@@ -35,6 +35,10 @@ QList<MapOverlayImage> decodeAll(const QList<EncodedOverlayImage>& images) {
 
 }  // namespace
 
+QCoro::Task<QList<MapOverlayImage>> decodeOverlayImages(QList<EncodedOverlayImage> images) {
+    co_return co_await QtConcurrent::run(&worker::pool(), decodeAll, std::move(images));
+}
+
 ImageOverlay::ImageOverlay(MapScene& scene, MapSlot slot, QObject* parent)
     : QObject(parent), m_scene(scene), m_slot(slot) {}
 
@@ -50,13 +54,22 @@ void ImageOverlay::show(QList<EncodedOverlayImage> images, double opacity) {
 QCoro::Task<void> ImageOverlay::decodeAndShow(QList<EncodedOverlayImage> images,
                                               quint64 generation) {
     const AliveGuard alive(this);
-    QList<MapOverlayImage> decoded =
-        co_await QtConcurrent::run(&worker::pool(), decodeAll, std::move(images));
+    QList<MapOverlayImage> decoded = co_await decodeOverlayImages(std::move(images));
     if (!alive || generation != m_generation) {
         co_return;
     }
+    place(std::move(decoded));
+}
+
+void ImageOverlay::showDecoded(QList<MapOverlayImage> images, double opacity) {
+    m_opacity = std::clamp(opacity, 0.0, 1.0);
+    ++m_generation;
+    place(std::move(images));
+}
+
+void ImageOverlay::place(QList<MapOverlayImage> images) {
     m_decoding = false;
-    m_scene.setLayers(m_slot, {std::make_shared<ImageOverlayLayer>(std::move(decoded), m_opacity)});
+    m_scene.setLayers(m_slot, {std::make_shared<ImageOverlayLayer>(std::move(images), m_opacity)});
     Q_EMIT shown();
 }
 

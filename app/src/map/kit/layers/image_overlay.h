@@ -1,5 +1,6 @@
 #pragma once
 
+#include "map/kit/layers/image_overlay_layer.h"
 #include "map/kit/layers/map_slot.h"
 #include "map/kit/projection/lat_lng_bounds.h"
 
@@ -19,6 +20,10 @@ struct EncodedOverlayImage {
     LatLngBounds bounds{};
 };
 
+// Decodes the pictures on the worker pool, leaving out those that cannot be decoded; for pictures
+// shown again and again, which are then decoded only once.
+QCoro::Task<QList<MapOverlayImage>> decodeOverlayImages(QList<EncodedOverlayImage> images);
+
 // Georeferenced pictures in one slot of a map. Pictures are decoded on the worker pool; the
 // pictures on screen stay until the next ones are decoded, so a frame change never flashes the
 // map bare, and a decode that a newer show or a clear overtook is dropped.
@@ -30,6 +35,8 @@ public:
 
     // Pictures that cannot be decoded are left out.
     void show(QList<EncodedOverlayImage> images, double opacity);
+    // Pictures decoded ahead, on the map at once; a decode of an earlier show is dropped.
+    void showDecoded(QList<MapOverlayImage> images, double opacity);
     // Takes effect at once on the pictures shown and on those still decoding.
     void setOpacity(double opacity);
     // Empties the slot at once.
@@ -44,6 +51,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> decodeAndShow(QList<EncodedOverlayImage> images, quint64 generation);
+    void place(QList<MapOverlayImage> images);
 
     MapScene& m_scene;
     MapSlot m_slot;
