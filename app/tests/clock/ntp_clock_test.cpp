@@ -127,6 +127,20 @@ TEST_F(NtpClockTest, RetriesOnlyFifteenSecondsAfterAFailedAttemptBegan) {
     EXPECT_TRUE(ensureSynced());
 }
 
+// A new connection for each sample would time a TLS handshake as part of the round trip, and
+// start another HTTP thread each time.
+TEST_F(NtpClockTest, ExchangesShareOneConnection) {
+    EXPECT_TRUE(ensureSynced());
+    clock.advance(NtpClock::kResyncIntervalMs);
+    EXPECT_TRUE(ensureSynced());
+    clock.advance(NtpClock::kResyncIntervalMs);
+    EXPECT_TRUE(ensureSynced());
+
+    EXPECT_TRUE(ntp.synced());
+    EXPECT_EQ(server.requests().size(), 3U);
+    EXPECT_EQ(server.connections(), 1U);
+}
+
 TEST_F(NtpClockTest, ResyncsThirtyMinutesAfterASuccessAndAFailureKeepsTheLastSuccess) {
     answerWithOffset(1'234);
     EXPECT_TRUE(ensureSynced());

@@ -41,8 +41,6 @@ struct NtpClock::Exchange {
         void operator()(QObject* object) const { object->deleteLater(); }
     };
 
-    // One client per exchange, closed at its end; the reply is its child and goes with it.
-    QNetworkAccessManager* network = nullptr;
     QNetworkReply* reply = nullptr;
     std::unique_ptr<ClockTimer, DeleteLater> deadline;
     QByteArray body;
@@ -53,7 +51,8 @@ NtpClock::NtpClock(Clock& clock, const QUrl& serviceBase, QSslConfiguration tls,
     : QObject(parent),
       m_clock(clock),
       m_endpoint(timeEndpoint(serviceBase)),
-      m_tls(std::move(tls)) {}
+      m_tls(std::move(tls)),
+      m_network(new QNetworkAccessManager(this)) {}
 
 NtpClock::~NtpClock() {
     if (m_exchange) {
@@ -111,14 +110,13 @@ QCoro::Task<void> NtpClock::waitForExchange(std::optional<qint64> patienceMs) {
 void NtpClock::startExchange() {
     m_lastAttemptMonotonicMs = m_clock.monotonicMs();
     auto exchange = std::make_unique<Exchange>();
-    exchange->network = new QNetworkAccessManager(this);
 
     QNetworkRequest request(m_endpoint);
     request.setSslConfiguration(m_tls);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     exchange->sendMs = m_clock.nowMs();
-    exchange->reply = exchange->network->get(request);
+    exchange->reply = m_network->get(request);
 
     exchange->deadline.reset(m_clock.createTimer().release());
     exchange->deadline->setSingleShot(true);
@@ -201,9 +199,9 @@ void NtpClock::endExchange() {
     exchange->reply->disconnect(this);
     exchange->deadline->disconnect(this);
     exchange->deadline->stop();
-    // Deleting the client cancels a body still arriving. Not now: we may be
+    // Deleting the reply cancels a body still arriving. Not now: we may be
     // inside one of the reply's signals, and abort() there races its own errors.
-    exchange->network->deleteLater();
+    exchange->reply->deleteLater();
     Q_EMIT exchangeFinished();
 }
 

@@ -14,6 +14,7 @@
 namespace varnek {
 
 class Clock;
+class QNetworkAccessManager;
 
 // Offset of the makers' service clock from ours, whole milliseconds:
 // server - (send + round trip / 2), from wall-clock stamps.
@@ -78,6 +79,11 @@ private:
     Clock& m_clock;
     const QUrl m_endpoint;
     const QSslConfiguration m_tls;
+    // One client for the clock's life. Its connection is kept between exchanges, so a sample's
+    // round trip is the request's own and not a new TLS handshake's; and its HTTP thread is made
+    // once, at the first exchange: a thread started later, when the process may have run out of
+    // descriptors, cannot make its event loop, and that ends the process.
+    QNetworkAccessManager* m_network;
     // The retry gap and the resync interval run on monotonic time, so a jump
     // of the wall clock can neither stall nor hurry synchronisation.
     std::optional<qint64> m_lastAttemptMonotonicMs;

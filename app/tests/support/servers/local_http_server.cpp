@@ -76,6 +76,7 @@ std::size_t LocalHttpServer::heldRequests() const {
 }
 
 void LocalHttpServer::incomingConnection(qintptr descriptor) {
+    ++m_connections;
     QTcpSocket* socket = nullptr;
     if (m_tls) {
         auto* secure = new QSslSocket(this);

@@ -46,6 +46,8 @@ public:
     QUrl baseUrl() const;
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     const std::vector<HttpRequest>& requests() const { return m_requests; }
+    // Connections accepted so far.
+    std::size_t connections() const { return m_connections; }
     // Spins the event loop until count requests have arrived (false after a few seconds).
     bool waitForRequests(std::size_t count);
     // Answers every held request.
@@ -63,6 +65,7 @@ private:
     std::optional<TlsIdentity> m_tls;
     Handler m_handler;
     std::vector<HttpRequest> m_requests;
+    std::size_t m_connections = 0;
     std::map<QTcpSocket*, QByteArray> m_buffers;
     std::vector<QPointer<QTcpSocket>> m_held;
 };
