@@ -80,6 +80,7 @@ struct ImageCase {
     QRectF target;
     double opacity;
     QPainter::RenderHints hints;
+    QRectF clip;  // the painter's clip before the draw; none when empty
 };
 
 // A tile-sized picture with fine detail and translucency, so a row sampled from
@@ -104,6 +105,9 @@ QImage drawn(const ImageCase& each, bool banded) {
     QPainter painter(&image);
     painter.setRenderHints(each.hints);
     painter.setOpacity(each.opacity);
+    if (!each.clip.isEmpty()) {
+        painter.setClipRect(each.clip);
+    }
     if (banded) {
         drawImageStretched(painter, each.target, tilePicture());
     } else {
@@ -115,16 +119,23 @@ QImage drawn(const ImageCase& each, bool banded) {
 TEST(DrawImageStretched, DrawsThePixelsOfOneDrawImageAtEveryScale) {
     const QPainter::RenderHints smooth = QPainter::SmoothPixmapTransform;
     const ImageCase cases[] = {
-        {"shrunk smoothly to a fractional box", 1.0, {13.4, 27.8, 194.6, 194.6}, 0.8, smooth},
-        {"grown smoothly at 2x", 2.0, {-40.2, 101.5, 361.3, 361.3}, 1.0, smooth},
+        {"shrunk smoothly to a fractional box", 1.0, {13.4, 27.8, 194.6, 194.6}, 0.8, smooth, {}},
+        {"grown smoothly at 2x", 2.0, {-40.2, 101.5, 361.3, 361.3}, 1.0, smooth, {}},
         {"smooth and anti-aliased",
          1.0,
          {3.3, 5.7, 300.9, 290.1},
          0.55,
-         smooth | QPainter::Antialiasing},
-        {"scaled without smoothing", 1.0, {10.5, 10.5, 400.2, 400.2}, 1.0, {}},
-        {"unscaled at 2x", 2.0, {20, 30, 128, 128}, 1.0, smooth},
-        {"shorter than a band", 1.0, {0, 0, 300, 12.5}, 1.0, smooth},
+         smooth | QPainter::Antialiasing,
+         {}},
+        {"scaled without smoothing", 1.0, {10.5, 10.5, 400.2, 400.2}, 1.0, {}, {}},
+        {"unscaled at 2x", 2.0, {20, 30, 128, 128}, 1.0, smooth, {}},
+        {"shorter than a band", 1.0, {0, 0, 300, 12.5}, 1.0, smooth, {}},
+        {"cut by the painter's clip at a fractional scale",
+         1.25,
+         {7.6, 11.1, 280.3, 280.3},
+         0.7,
+         smooth,
+         {50.2, 0, 120.7, 203.4}},
     };
     for (const ImageCase& each : cases) {
         SCOPED_TRACE(each.name);
