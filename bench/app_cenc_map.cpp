@@ -64,18 +64,8 @@ CencIntensityReport benchReport() {
 
 const MapCamera kStart({kEpicentreLat, kEpicentreLon}, 7.2, QSizeF(kViewSize));
 
-struct CencMap {
-    CencMap()
-        : controller(kStart, 3, 15),
-          tiles(scene, controller,
-                TileLayerOptions{.provider = std::make_shared<GeneratedTiles>(),
-                                 .minZoom = 3,
-                                 .maxZoom = 15,
-                                 .minNativeZoom = 3,
-                                 .maxNativeZoom = 15}) {
-        scene.setBackground(Qt::black);
-        controller.setViewSize(QSizeF(kViewSize), 1.0);
-        scene.setLayers(MapSlot::StreetBasemap, {tiles.drawing()});
+struct CencMap : GeneratedBasemapMap {
+    CencMap() : GeneratedBasemapMap(kStart, 3, 15, Qt::black) {
         const CencIntensityReport report = benchReport();
         scene.setLayers(MapSlot::CencContours, {cencReportContours(report, false)});
         QList<MapMarker> markers{MapMarker{.point = {kEpicentreLat, kEpicentreLon},
@@ -84,20 +74,6 @@ struct CencMap {
         markers += cencIntensityMarkers(TextLanguage::zh, &report);
         scene.setLayers(MapSlot::CencMarkers, {std::make_shared<MarkerLayer>(markers)});
     }
-    void moveTo(const MapCamera& camera) {
-        controller.move(camera.center(), camera.zoom());
-        QCoreApplication::processEvents();
-    }
-    void warm(const MapCamera& camera) {
-        moveTo(camera);
-        while (!tiles.isSettled()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-        }
-    }
-
-    MapScene scene;
-    MapController controller;
-    TileLayer tiles;
 };
 
 // Steady frames of a slow pan.

@@ -50,15 +50,9 @@ namespace {
 using namespace varnek;
 
 constexpr int kTrackPoints = 150;
-const QSize kViewSize(1920, 1080);
 
 QApplication& application() {
-    static int argc = 1;
-    static char name[] = "bench_app_typhoon_map";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+    return bench_map::application("bench_app_typhoon_map");
 }
 
 TyphoonGrade gradeAt(int index) {
@@ -156,52 +150,21 @@ void report(benchmark::State& state, const Timings& timings) {
     state.counters["cpu_p95_ms"] = bench_map::percentile(timings.cpuMs, 0.95);
 }
 
-const MapCamera kStart({25, 140}, 4.6, QSizeF(kViewSize));
+const MapCamera kStart({25, 140}, 4.6, QSizeF(bench_map::kViewSize));
 
-// The page's map: the tile layer follows the controller's camera, as under the page's widget.
-struct TyphoonMap {
+// The page's map over the generated basemap.
+struct TyphoonMap : bench_map::GeneratedBasemapMap {
     TyphoonMap()
-        : view(typhoonState()),
-          controller(kStart, 2, 12),
-          tiles(scene, controller,
-                TileLayerOptions{.provider = std::make_shared<bench_map::GeneratedTiles>(),
-                                 .minZoom = 2,
-                                 .maxZoom = 12,
-                                 .minNativeZoom = 2,
-                                 .maxNativeZoom = 12}) {
-        scene.setBackground(QColor(0xE0, 0xE0, 0xE0));
-        controller.setViewSize(QSizeF(kViewSize), 1.0);
-        scene.setLayers(MapSlot::StreetBasemap, {tiles.drawing()});
+        : GeneratedBasemapMap(kStart, 2, 12, QColor(0xE0, 0xE0, 0xE0)), view(typhoonState()) {
         rebuild();
     }
     void rebuild() {
         scene.setLayers(MapSlot::DetailProduct,
                         typhoon_map_layers::build(view, view.typhoon->name, {}));
     }
-    // Moves the camera and lets the tiles it asks for arrive.
-    void moveTo(const MapCamera& camera) {
-        controller.move(camera.center(), camera.zoom());
-        QCoreApplication::processEvents();
-    }
-    // Loads every tile under the camera before the frames are measured.
-    void warm(const MapCamera& camera) {
-        moveTo(camera);
-        while (!tiles.isSettled()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-        }
-    }
 
     TyphoonViewState view;
-    MapScene scene;
-    MapController controller;
-    TileLayer tiles;
 };
-
-QImage frameTarget() {
-    QImage target(kViewSize, QImage::Format_ARGB32_Premultiplied);
-    target.fill(Qt::black);
-    return target;
-}
 
 // Steady frames of a slow pan.
 void BM_TyphoonSteadyFrame(benchmark::State& state) {
@@ -209,7 +172,7 @@ void BM_TyphoonSteadyFrame(benchmark::State& state) {
     TyphoonMap map;
     map.warm(kStart);
     MapRenderer renderer(map.scene);
-    QImage target = frameTarget();
+    QImage target = bench_map::frameTarget();
     paintFrame(renderer, target, kStart, true);
     Timings frames;
     int frame = 0;
@@ -234,7 +197,7 @@ void BM_TyphoonPanAndZoom(benchmark::State& state) {
         TyphoonMap map;
         map.warm(kStart);
         MapRenderer renderer(map.scene);
-        QImage target = frameTarget();
+        QImage target = bench_map::frameTarget();
         MapCamera camera = kStart;
         const auto frame = [&](bool settled) {
             map.moveTo(camera);
@@ -266,7 +229,7 @@ void BM_TyphoonPointStep(benchmark::State& state) {
     TyphoonMap map;
     map.warm(kStart);
     MapRenderer renderer(map.scene);
-    QImage target = frameTarget();
+    QImage target = bench_map::frameTarget();
     paintFrame(renderer, target, kStart, true);
     paintUntilWhole(renderer, target, kStart);
     Timings steps;
@@ -356,7 +319,7 @@ void BM_TyphoonPlayingTileOverlay(benchmark::State& state) {
     PlayingOverlay overlay;
     overlay.map.warm(kStart);
     MapRenderer renderer(overlay.map.scene);
-    QImage target = frameTarget();
+    QImage target = bench_map::frameTarget();
     overlay.show(0);
     overlay.settle(0);
     overlay.settle(1);

@@ -20,6 +20,7 @@
 #include "map/kit/render/map_scene.h"
 #include "map/kit/tiles/tile_image.h"
 #include "map/kit/tiles/tile_layer.h"
+#include "map/kit/widget/map_controller.h"
 
 namespace varnek::bench_map {
 
@@ -70,6 +71,40 @@ public:
     std::shared_ptr<const TileImage> imageFor(TileCoordinates tile) const override {
         return std::make_shared<GeneratedTile>(tile);
     }
+};
+
+// A page's map over the generated basemap at a view of the start camera's size, its tile layer
+// following the controller's camera as under the page's widget; the page's own layers go in the
+// scene's other slots.
+struct GeneratedBasemapMap {
+    GeneratedBasemapMap(const MapCamera& start, int minZoom, int maxZoom, const QColor& background)
+        : controller(start, minZoom, maxZoom),
+          tiles(scene, controller,
+                TileLayerOptions{.provider = std::make_shared<GeneratedTiles>(),
+                                 .minZoom = double(minZoom),
+                                 .maxZoom = double(maxZoom),
+                                 .minNativeZoom = minZoom,
+                                 .maxNativeZoom = maxZoom}) {
+        scene.setBackground(background);
+        controller.setViewSize(start.size(), 1.0);
+        scene.setLayers(MapSlot::StreetBasemap, {tiles.drawing()});
+    }
+    // Moves the camera and lets the tiles it asks for arrive.
+    void moveTo(const MapCamera& camera) {
+        controller.move(camera.center(), camera.zoom());
+        QCoreApplication::processEvents();
+    }
+    // Loads every tile under the camera before the frames are measured.
+    void warm(const MapCamera& camera) {
+        moveTo(camera);
+        while (!tiles.isSettled()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        }
+    }
+
+    MapScene scene;
+    MapController controller;
+    TileLayer tiles;
 };
 
 inline double percentile(std::vector<double> values, double share) {

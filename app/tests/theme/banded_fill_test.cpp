@@ -74,5 +74,74 @@ TEST(FillRoundedBox, PaintsThePixelsOfOneRoundedRectAtEveryScale) {
     }
 }
 
+struct ImageCase {
+    const char* name;
+    double pixelRatio;
+    QRectF target;
+    double opacity;
+    QPainter::RenderHints hints;
+    QRectF clip;  // the painter's clip before the draw; none when empty
+};
+
+// A tile-sized picture with fine detail and translucency, so a row sampled from
+// the wrong place or blended twice shows.
+QImage tilePicture() {
+    QImage tile(256, 256, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < tile.height(); ++y) {
+        for (int x = 0; x < tile.width(); ++x) {
+            tile.setPixelColor(
+                x, y,
+                QColor((x * 7) % 256, (y * 5) % 256, (x ^ y) % 256, (x + y) % 3 == 0 ? 255 : 120));
+        }
+    }
+    return tile;
+}
+
+QImage drawn(const ImageCase& each, bool banded) {
+    const QSize logical(600, 500);
+    QImage image(logical * each.pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(each.pixelRatio);
+    image.fill(QColor(30, 90, 160));
+    QPainter painter(&image);
+    painter.setRenderHints(each.hints);
+    painter.setOpacity(each.opacity);
+    if (!each.clip.isEmpty()) {
+        painter.setClipRect(each.clip);
+    }
+    if (banded) {
+        drawImageStretched(painter, each.target, tilePicture());
+    } else {
+        painter.drawImage(each.target, tilePicture());
+    }
+    return image;
+}
+
+TEST(DrawImageStretched, DrawsThePixelsOfOneDrawImageAtEveryScale) {
+    const QPainter::RenderHints smooth = QPainter::SmoothPixmapTransform;
+    const ImageCase cases[] = {
+        {"shrunk smoothly to a fractional box", 1.0, {13.4, 27.8, 194.6, 194.6}, 0.8, smooth, {}},
+        {"grown smoothly at 2x", 2.0, {-40.2, 101.5, 361.3, 361.3}, 1.0, smooth, {}},
+        {"smooth and anti-aliased",
+         1.0,
+         {3.3, 5.7, 300.9, 290.1},
+         0.55,
+         smooth | QPainter::Antialiasing,
+         {}},
+        {"scaled without smoothing", 1.0, {10.5, 10.5, 400.2, 400.2}, 1.0, {}, {}},
+        {"unscaled at 2x", 2.0, {20, 30, 128, 128}, 1.0, smooth, {}},
+        {"shorter than a band", 1.0, {0, 0, 300, 12.5}, 1.0, smooth, {}},
+        {"cut by the painter's clip at a fractional scale",
+         1.25,
+         {7.6, 11.1, 280.3, 280.3},
+         0.7,
+         smooth,
+         {50.2, 0, 120.7, 203.4}},
+    };
+    for (const ImageCase& each : cases) {
+        SCOPED_TRACE(each.name);
+        EXPECT_EQ(drawn(each, true), drawn(each, false));
+    }
+}
+
 }  // namespace
 }  // namespace varnek

@@ -1,6 +1,7 @@
 #include "map/kit/layers/image_overlay_layer.h"
 
 #include "map/kit/projection/map_camera.h"
+#include "theme/banded_fill.h"
 
 #include <QPainter>
 
@@ -37,7 +38,7 @@ void ImageOverlayLayer::paint(QPainter& painter, const MapCamera& camera) const 
         if (overlay.image.isNull() || target.isEmpty() || !target.intersects(view)) {
             continue;
         }
-        painter.drawImage(target, overlay.image);
+        drawImageStretched(painter, target, overlay.image);
     }
 }
 

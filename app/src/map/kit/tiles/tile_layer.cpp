@@ -6,6 +6,7 @@
 #include "map/kit/render/map_scene.h"
 #include "map/kit/tiles/tile_range.h"
 #include "map/kit/widget/map_controller.h"
+#include "theme/banded_fill.h"
 
 #include <QPainter>
 
@@ -68,7 +69,7 @@ void paintTiles(const QHash<TileCoordinates, std::shared_ptr<TileLayerTile>>& ti
             LatLng{tileLatitude(at.y + 1, at.z), tileLongitude(at.x + 1, at.z)});
         const QRectF target(northWest, southEast);
         if (target.intersects(view)) {
-            painter.drawImage(target, *tile->image());
+            drawImageStretched(painter, target, *tile->image());
         }
     }
 }
