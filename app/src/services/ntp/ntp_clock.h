@@ -11,10 +11,11 @@
 
 #include <qcoro/qcorotask.h>
 
+class QNetworkAccessManager;
+
 namespace varnek {
 
 class Clock;
-class QNetworkAccessManager;
 
 // Offset of the makers' service clock from ours, whole milliseconds:
 // server - (send + round trip / 2), from wall-clock stamps.

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QSemaphore>
 #include <QSignalSpy>
 
 #include "async/worker_pool.h"
@@ -40,6 +41,25 @@ void settleWorkers() {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
 }
+
+// Keeps every worker of the pool busy while it lives, so a decode asked for meanwhile is still
+// under way at the next call: a tiny picture's decode can otherwise be done before show()
+// returns, and a later call no longer overtakes anything.
+class HeldWorkers {
+public:
+    HeldWorkers() : m_count(worker::pool().maxThreadCount()) {
+        for (int i = 0; i < m_count; ++i) {
+            worker::pool().start([this] { m_release.acquire(); });
+        }
+    }
+    ~HeldWorkers() { m_release.release(m_count); }
+    HeldWorkers(const HeldWorkers&) = delete;
+    HeldWorkers& operator=(const HeldWorkers&) = delete;
+
+private:
+    const int m_count;
+    QSemaphore m_release;
+};
 
 TEST(ImageOverlay, CoversItsBoxWhateverOrderTheEdgesCameIn) {
     const MapCamera camera({0, 0}, 4, QSizeF(400, 400));
@@ -86,9 +106,12 @@ TEST(ImageOverlay, KeepsTheShownPicturesUntilTheNextAreDecoded) {
     EXPECT_EQ(first->images()[0].image.pixelColor(0, 0), QColor(Qt::red));
     EXPECT_DOUBLE_EQ(first->opacity(), 0.75);
 
-    overlay.show({{overlayPng(Qt::blue), {20, 120, 30, 140}}}, 0.75);
-    EXPECT_TRUE(overlay.isDecoding());
-    EXPECT_EQ(shownLayer(scene), first);
+    {
+        const HeldWorkers held;
+        overlay.show({{overlayPng(Qt::blue), {20, 120, 30, 140}}}, 0.75);
+        EXPECT_TRUE(overlay.isDecoding());
+        EXPECT_EQ(shownLayer(scene), first);
+    }
     ASSERT_TRUE(testing::eventually([&] { return shown.count() == 2; }));
     EXPECT_EQ(shownLayer(scene)->images()[0].image.pixelColor(0, 0), QColor(Qt::blue));
 
@@ -100,8 +123,11 @@ TEST(ImageOverlay, ANewerShowAShowOfDecodedPicturesOrAClearOvertakesADecodeUnder
     MapScene scene;
     ImageOverlay overlay(scene, MapSlot::WeatherTiles);
     QSignalSpy shown(&overlay, &ImageOverlay::shown);
-    overlay.show({{overlayPng(Qt::red), {0, 0, 1, 1}}}, 1.0);
-    overlay.show({{overlayPng(Qt::green), {0, 0, 1, 1}}}, 1.0);
+    {
+        const HeldWorkers held;
+        overlay.show({{overlayPng(Qt::red), {0, 0, 1, 1}}}, 1.0);
+        overlay.show({{overlayPng(Qt::green), {0, 0, 1, 1}}}, 1.0);
+    }
     ASSERT_TRUE(testing::eventually([&] { return shown.count() >= 1; }));
     settleWorkers();
     EXPECT_EQ(shown.count(), 1);
@@ -109,17 +135,23 @@ TEST(ImageOverlay, ANewerShowAShowOfDecodedPicturesOrAClearOvertakesADecodeUnder
 
     QImage blue(8, 8, QImage::Format_ARGB32_Premultiplied);
     blue.fill(Qt::blue);
-    overlay.show({{overlayPng(Qt::red), {0, 0, 1, 1}}}, 1.0);
-    overlay.showDecoded({{blue, {0, 0, 1, 1}}}, 1.0);
-    EXPECT_FALSE(overlay.isDecoding());
-    EXPECT_EQ(shown.count(), 2) << "decoded pictures are on the map at once";
+    {
+        const HeldWorkers held;
+        overlay.show({{overlayPng(Qt::red), {0, 0, 1, 1}}}, 1.0);
+        overlay.showDecoded({{blue, {0, 0, 1, 1}}}, 1.0);
+        EXPECT_FALSE(overlay.isDecoding());
+        EXPECT_EQ(shown.count(), 2) << "decoded pictures are on the map at once";
+    }
     settleWorkers();
     EXPECT_EQ(shown.count(), 2);
     EXPECT_EQ(shownLayer(scene)->images()[0].image.cacheKey(), blue.cacheKey());
 
-    overlay.show({{overlayPng(Qt::red), {0, 0, 1, 1}}}, 1.0);
-    overlay.clear();
-    EXPECT_TRUE(scene.layers(MapSlot::WeatherTiles).isEmpty());
+    {
+        const HeldWorkers held;
+        overlay.show({{overlayPng(Qt::red), {0, 0, 1, 1}}}, 1.0);
+        overlay.clear();
+        EXPECT_TRUE(scene.layers(MapSlot::WeatherTiles).isEmpty());
+    }
     settleWorkers();
     EXPECT_TRUE(scene.layers(MapSlot::WeatherTiles).isEmpty());
     EXPECT_EQ(shown.count(), 2);
