@@ -55,6 +55,7 @@ int32_t varnek_core_set_forecast_regions(Core* core, const double* points, size_
                 {region[0], region[1], region[2], region[3], first_ring, region_rings[i]});
             first_ring = region_rings[i];
         }
+        forecast::add_radians(kept);
         core->forecast_regions = std::move(kept);
         return 0;
     });

@@ -18,7 +18,8 @@ constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kMeanEarthDiameterKm = 12742.0;
 // How far a great circle on that sphere may be from the WGS-84 geodesic, relative.
 constexpr double kSphereSlack = 0.01;
-// The reach test is cheap for most regions; a site search walks a region's rings.
+// The reach test is cheap for most regions, but a site search walks a region's rings:
+// a hundred reached regions take a few hundred microseconds on one thread.
 constexpr std::size_t kRegionsPerTask = 256;
 
 struct Site {
@@ -40,13 +41,18 @@ double geodesic_km(const Site& a, const Site& b) {
     return double(geo::wgs84::distance_km(a.lat, a.lon, b.lat, b.lon));
 }
 
-// A ring's points as (longitude, latitude) pairs.
+// A ring's points as (longitude, latitude) pairs, in degrees and in radians.
 struct RingView {
     const double* points;
+    const double* radians;
     std::size_t count;
 
     Site at(std::size_t i) const { return {points[2 * i], points[2 * i + 1]}; }
 };
+
+double to_radians(double degrees) {
+    return degrees * kPi / 180.0;
+}
 
 bool ring_holds(const RingView& ring, const Site& point) {
     bool inside = false;
@@ -73,11 +79,12 @@ Site nearest_on_ring(const RingView& ring, const Site& point) {
         double x;
         double y;
     };
-    const double cos_lat = std::cos(point.lat * kPi / 180.0);
-    const auto flat = [cos_lat](const Site& p) {
-        return Flat{p.lon * kPi / 180.0 * cos_lat, p.lat * kPi / 180.0};
+    const double cos_lat = std::cos(to_radians(point.lat));
+    // The ring's radians are made once, when the regions are kept.
+    const auto flat = [cos_lat, &ring](std::size_t i) {
+        return Flat{ring.radians[2 * i] * cos_lat, ring.radians[2 * i + 1]};
     };
-    const Flat origin = flat(point);
+    const Flat origin{to_radians(point.lon) * cos_lat, to_radians(point.lat)};
     const auto squared_to = [&origin](const Flat& q) {
         const double dx = q.x - origin.x;
         const double dy = q.y - origin.y;
@@ -85,10 +92,10 @@ Site nearest_on_ring(const RingView& ring, const Site& point) {
     };
     Site best = ring.at(0);
     double best_distance = std::numeric_limits<double>::infinity();
-    Flat b = flat(ring.at(0));
+    Flat b = flat(0);
     for (std::size_t i = 0; i < ring.count; ++i) {
         const Flat a = b;
-        b = flat(ring.at(i + 1 < ring.count ? i + 1 : 0));
+        b = flat(i + 1 < ring.count ? i + 1 : 0);
         const double dx = b.x - a.x;
         const double dy = b.y - a.y;
         if (dx == 0.0 && dy == 0.0) {
@@ -117,6 +124,7 @@ Site forecast_site(const KeptRegions& kept, const KeptRegion& region, const Site
     const auto ring = [&](std::uint32_t r) {
         const std::uint32_t begin = r == 0 ? 0 : kept.ring_ends[r - 1];
         return RingView{kept.points.data() + 2 * std::size_t{begin},
+                        kept.radians.data() + 2 * std::size_t{begin},
                         std::size_t{kept.ring_ends[r] - begin}};
     };
     for (std::uint32_t r = region.first_ring; r != region.ring_end; ++r) {
@@ -144,6 +152,11 @@ Site forecast_site(const KeptRegions& kept, const KeptRegion& region, const Site
 }
 
 }  // namespace
+
+void add_radians(KeptRegions& kept) {
+    kept.radians.resize(kept.points.size());
+    std::transform(kept.points.begin(), kept.points.end(), kept.radians.begin(), to_radians);
+}
 
 double effective_radius_km(double magnitude) {
     if (magnitude <= 4.5) {

@@ -21,9 +21,13 @@ struct KeptRegion {
 
 struct KeptRegions {
     std::vector<double> points;            // (longitude, latitude) pairs, ring after ring
+    std::vector<double> radians;           // the same pairs in radians, made by add_radians()
     std::vector<std::uint32_t> ring_ends;  // one past each ring's last point
     std::vector<KeptRegion> regions;
 };
+
+// Makes the radians of the kept points; the caller fills the rest first.
+void add_radians(KeptRegions& kept);
 
 struct ReachedRegion {
     std::uint32_t region;        // index in KeptRegions::regions

@@ -95,6 +95,15 @@ QCoro::Task<void> AdminIntensityForecast::load(std::shared_ptr<QPromise<void>> d
         m_regions = std::move(sources.regions);
         if (!m_regions.isEmpty()) {
             m_ready = true;
+            // Now rather than with the first warning the user waits for.
+            if (NativeCore* const core = NativeCore::instance();
+                core != nullptr && core->forecastsNear()) {
+                try {
+                    handRegionsTo(*core);
+                } catch (const std::exception& error) {
+                    noteNativeFailure(QString::fromUtf8(error.what()));
+                }
+            }
             const std::vector<std::function<void()>> waiting = std::exchange(m_waiting, {});
             for (const std::function<void()>& callback : waiting) {
                 try {

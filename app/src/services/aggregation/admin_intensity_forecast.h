@@ -85,6 +85,8 @@ private:
     QCoro::Task<void> load(std::shared_ptr<QPromise<void>> done);
     Summary compute(const EarthquakeEvent& event);
     std::vector<Candidate> candidatesFor(const EarthquakeEvent& event) const;
+    // Unless the library holds our regions already; throws when it refuses them.
+    void handRegionsTo(NativeCore& core);
     // The library chooses the regions among ours, handed to it first when it holds others;
     // throws when a call fails, `classes` then untouched.
     void forecastNear(NativeCore& core, const EarthquakeEvent& event,

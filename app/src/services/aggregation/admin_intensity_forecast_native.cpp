@@ -45,11 +45,15 @@ NativeForecastRegions nativeRegions(const QList<AdminRegion>& regions,
 
 }  // namespace
 
-void AdminIntensityForecast::forecastNear(NativeCore& core, const EarthquakeEvent& event,
-                                          InsertionOrderedMap<QString>& classes) {
+void AdminIntensityForecast::handRegionsTo(NativeCore& core) {
     if (m_regionsHandedOver == 0 || core.forecastRegionsSerial() != m_regionsHandedOver) {
         m_regionsHandedOver = core.setForecastRegions(nativeRegions(m_regions, m_amplification));
     }
+}
+
+void AdminIntensityForecast::forecastNear(NativeCore& core, const EarthquakeEvent& event,
+                                          InsertionOrderedMap<QString>& classes) {
+    handRegionsTo(core);
     const std::vector<NativeRegionClass> reached =
         core.forecastJmaNear(event.magnitude, event.depthKm, event.longitude, event.latitude);
     for (const NativeRegionClass& region : reached) {
