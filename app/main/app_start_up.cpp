@@ -18,6 +18,7 @@
 #include "monitoring/frame_stats.h"
 #include "native/native_core.h"
 #include "reactive/provider_scope.h"
+#include "theme/material_icons.h"
 
 namespace varnek {
 
@@ -64,6 +65,10 @@ QCoro::Task<ModuleOutcome> runStartUp(QStringList arguments, StartUpServices ser
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         throw std::logic_error("the module starts inside a running QApplication");
     }
+    // Registers the icon font before any text is measured. Registering a font drops every font
+    // the process has opened: registered at the first icon's paint, it had the CJK faces the
+    // first page had opened read a second time before the first frame.
+    material_icons::available();
 
     if (arguments.contains(kStatsSwitch) || arguments.contains(kStatsLogSwitch)) {
         services.frameStats.setRendererLabel(rendererLabel(arguments, services.environment));

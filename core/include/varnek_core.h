@@ -135,14 +135,37 @@ VARNEK_CORE_API double varnek_pga_to_shindo(double pga_gal);
  * unreadable request gives the error object. */
 VARNEK_CORE_API char* varnek_forecast_jma(const char* request, size_t len);
 
-/* The class each of count sites may expect from one event, as varnek_forecast_jma
- * estimates a region's point, without a text either way: sites holds count triples
- * (longitude, latitude, amplification) and classes receives one byte per site, the
- * index of its class in "0","1","2","3","4","5-","5+","6-","6+","7". 0 done; -1
- * when sites or classes is null and count is above 0 (classes untouched). */
-VARNEK_CORE_API int32_t varnek_forecast_jma_sites(double mjma, double depth_km, double lon,
-                                                  double lat, const double* sites, size_t count,
-                                                  uint8_t* classes);
+/* Regional forecast over kept regions ------------------------------------- */
+
+/* Gives the handle the regions varnek_forecast_jma_near chooses from, in place of any
+ * it held. points holds point_count (longitude, latitude) pairs, ring after ring;
+ * ring_ends one entry per ring, the index one past its last point; regions holds
+ * region_count quadruples (centre longitude, centre latitude, radius km around the
+ * centre, amplification) and region_ring_ends one entry per region, the index one past
+ * its last ring (its outer ring first, then its holes). 0 kept; -1 null handle, or a
+ * null array with a count above 0; -2 ends that fall or whose last is not the count
+ * they divide. On a failure the handle keeps the regions it held. */
+VARNEK_CORE_API int32_t varnek_core_set_forecast_regions(Core* core, const double* points,
+                                                         size_t point_count,
+                                                         const uint32_t* ring_ends,
+                                                         size_t ring_count, const double* regions,
+                                                         const uint32_t* region_ring_ends,
+                                                         size_t region_count);
+
+/* The kept regions one event reaches, with the class each may expect. A region is
+ * reached when its centre lies within its radius plus 1.8 felt radii of the epicentre
+ * (150 km up to magnitude 4.5, 200 km to 5, 400 km to 6, 700 km to 7, else 1000 km),
+ * measured on the WGS-84 ellipsoid in whole km. Its class is estimated as
+ * varnek_forecast_jma estimates a point: at the epicentre when one of its rings holds
+ * it, else at the nearest point of its rings, with its amplification. Writes up to
+ * capacity entries, strongest class first, regions of one class in kept order,
+ * regions of class "0" left out: regions[i] the region's index among the kept ones
+ * and classes[3*i ..] its class text ("1" .. "7") with a NUL after it. Returns how
+ * many regions there are (only capacity of them written when more); -1 for a null
+ * handle, or a null array with capacity above 0. */
+VARNEK_CORE_API int64_t varnek_forecast_jma_near(const Core* core, double mjma, double depth_km,
+                                                 double lon, double lat, uint32_t* regions,
+                                                 char* classes, size_t capacity);
 
 /* Map geometry ------------------------------------------------------------ */
 

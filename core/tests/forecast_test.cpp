@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <random>
@@ -333,44 +334,156 @@ TEST(ForecastPool, EqualsSerialComputationOnThousandsOfRegions) {
     }
 }
 
-// Sites handed over as numbers get the class a one-point region of the same site gets, for a
-// batch on the caller's thread and one spread over the pool, amplifications out of range and
-// sites far away included.
-TEST(ForecastSites, EachSiteGetsTheClassOfItsOnePointRegion) {
-    constexpr const char* kClasses[] = {"0", "1", "2", "3", "4", "5-", "5+", "6-", "6+", "7"};
-    for (const std::size_t count : {std::size_t{1}, std::size_t{37}, std::size_t{5000}}) {
-        SCOPED_TRACE(count);
-        std::mt19937 random(static_cast<unsigned>(count));
-        std::uniform_real_distribution<double> offset(-4.0, 4.0);
-        std::uniform_real_distribution<double> arv(-0.5, 6.0);
-        std::vector<double> sites;
-        for (std::size_t i = 0; i < count; ++i) {
-            sites.insert(sites.end(), {140.0 + offset(random), 35.0 + offset(random), arv(random)});
-        }
-        std::vector<std::uint8_t> classes(count, 99);
-        ASSERT_EQ(
-            varnek_forecast_jma_sites(7.0, 10.0, 140.0, 35.0, sites.data(), count, classes.data()),
-            0);
-        std::set<std::string> seen;
-        for (std::size_t i = 0; i < count; ++i) {
-            forecast::ForecastRegion one_point;
-            one_point.points.push_back({sites[3 * i], sites[3 * i + 1], sites[3 * i + 2]});
-            ASSERT_LT(classes[i], 10) << i;
-            ASSERT_EQ(kClasses[classes[i]],
-                      forecast::region_class(7.0, 10.0, 140.0, 35.0, one_point))
-                << i;
-            seen.insert(kClasses[classes[i]]);
-        }
-        if (count > 1000) {
-            EXPECT_GE(seen.size(), 6u) << "the sample must spread over the classes";
-        }
+// Regions kept by the handle as numbers: boxes given as (south, north, west, east) rings.
+struct KeptBoxes {
+    std::vector<double> points;
+    std::vector<std::uint32_t> ring_ends;
+    std::vector<double> regions;
+    std::vector<std::uint32_t> region_ring_ends;
+
+    void add_ring(double south, double north, double west, double east) {
+        points.insert(points.end(), {west, south, east, south, east, north, west, north});
+        ring_ends.push_back(static_cast<std::uint32_t>(points.size() / 2));
     }
-    std::uint8_t untouched = 99;
-    const double site[] = {140.0, 35.0, 1.0};
-    EXPECT_EQ(varnek_forecast_jma_sites(7.0, 10.0, 140.0, 35.0, nullptr, 1, &untouched), -1);
-    EXPECT_EQ(varnek_forecast_jma_sites(7.0, 10.0, 140.0, 35.0, site, 1, nullptr), -1);
-    EXPECT_EQ(varnek_forecast_jma_sites(7.0, 10.0, 140.0, 35.0, nullptr, 0, nullptr), 0);
-    EXPECT_EQ(untouched, 99);
+    // The region of the rings added since the last one.
+    void close_region(double center_lon, double center_lat, double radius_km, double arv) {
+        regions.insert(regions.end(), {center_lon, center_lat, radius_km, arv});
+        region_ring_ends.push_back(static_cast<std::uint32_t>(ring_ends.size()));
+    }
+    int32_t keep_in(Core* core) const {
+        return varnek_core_set_forecast_regions(core, points.data(), points.size() / 2,
+                                                ring_ends.data(), ring_ends.size(), regions.data(),
+                                                region_ring_ends.data(), region_ring_ends.size());
+    }
+};
+
+struct Reached {
+    std::uint32_t region;
+    std::string intensity;
+    bool operator==(const Reached&) const = default;
+};
+
+std::vector<Reached> near_forecast(const Core* core, double mjma, double lon, double lat,
+                                   std::size_t capacity = 64) {
+    std::vector<std::uint32_t> regions(capacity);
+    std::vector<char> classes(3 * capacity, 'x');
+    const int64_t count = varnek_forecast_jma_near(core, mjma, 10.0, lon, lat, regions.data(),
+                                                   classes.data(), capacity);
+    EXPECT_GE(count, 0);
+    std::vector<Reached> reached;
+    for (int64_t i = 0; i < std::min<int64_t>(count, int64_t(capacity)); ++i) {
+        reached.push_back({regions[std::size_t(i)], std::string(classes.data() + 3 * i)});
+    }
+    return reached;
+}
+
+std::string class_at(double mjma, double lon, double lat, double site_lon, double site_lat,
+                     double arv) {
+    forecast::ForecastRegion one_point;
+    one_point.points.push_back({site_lon, site_lat, arv});
+    return std::string(forecast::region_class(mjma, 10.0, lon, lat, one_point));
+}
+
+// Each kept region is estimated where the event reaches it: at the epicentre inside a ring,
+// else at the nearest point of its nearest ring; regions beyond reach (by centre and radius)
+// and of class "0" are left out, the rest listed strongest first and in kept order within a
+// class.
+TEST(ForecastNear, ChoosesTheReachedRegionsAndTheirSites) {
+    std::unique_ptr<Core, decltype(&varnek_core_free)> core(varnek_core_new(), varnek_core_free);
+    KeptBoxes kept;
+    kept.add_ring(35.5, 36.0, 140.5, 141.0);  // 0: east of the epicentre
+    kept.close_region(140.75, 35.75, 36, 1.0);
+    kept.add_ring(34.0, 36.0, 139.0, 141.0);  // 1: around it
+    kept.close_region(140.0, 35.0, 145, 0.6);
+    kept.add_ring(33.0, 33.5, 139.8, 140.2);  // 2: two parts, the southern one nearer
+    kept.add_ring(36.6, 37.0, 139.8, 140.2);
+    kept.close_region(140.0, 35.0, 230, 2.0);
+    kept.add_ring(43.0, 44.0, 141.0, 142.0);  // 3: Hokkaido, 1000 km off
+    kept.close_region(141.5, 43.5, 70, 1.0);
+    kept.add_ring(35.5, 36.0, 140.5, 141.0);  // 4: as region 0, on harder ground
+    kept.close_region(140.75, 35.75, 36, 0.5);
+    kept.add_ring(35.5, 36.0, 140.5, 141.0);  // 5: as region 0, but said to lie 1800 km east
+    kept.close_region(160.0, 35.0, 10, 1.0);
+    ASSERT_EQ(kept.keep_in(core.get()), 0);
+
+    const double lon = 140.0;
+    const double lat = 35.0;
+    for (const double mjma : {5.0, 6.5, 8.0}) {
+        SCOPED_TRACE(mjma);
+        std::vector<Reached> expected;
+        const auto expect = [&](std::uint32_t region, double site_lon, double site_lat,
+                                double arv) {
+            const std::string intensity = class_at(mjma, lon, lat, site_lon, site_lat, arv);
+            if (intensity != "0") {
+                expected.push_back({region, intensity});
+            }
+        };
+        expect(0, 140.5, 35.5, 1.0);  // the nearest corner
+        expect(1, lon, lat, 0.6);
+        expect(2, 140.0, 33.5, 2.0);
+        if (mjma > 5.0) {
+            expect(3, 141.0, 43.0, 1.0);
+        }
+        expect(4, 140.5, 35.5, 0.5);
+        std::stable_sort(expected.begin(), expected.end(), [](const Reached& a, const Reached& b) {
+            return intensity::parse_shindo_to_number(a.intensity) >
+                   intensity::parse_shindo_to_number(b.intensity);
+        });
+        const std::vector<Reached> reached = near_forecast(core.get(), mjma, lon, lat);
+        EXPECT_EQ(reached, expected);
+        EXPECT_GE(reached.size(), 3u);
+        // Fewer places than regions: the count still tells them all, the first ones written.
+        std::vector<std::uint32_t> one(1);
+        std::vector<char> text(3);
+        EXPECT_EQ(
+            varnek_forecast_jma_near(core.get(), mjma, 10.0, lon, lat, one.data(), text.data(), 1),
+            int64_t(reached.size()));
+        EXPECT_EQ(one[0], reached[0].region);
+    }
+}
+
+TEST(ForecastNear, RefusedRegionsLeaveTheKeptOnesInForce) {
+    std::unique_ptr<Core, decltype(&varnek_core_free)> core(varnek_core_new(), varnek_core_free);
+    KeptBoxes kept;
+    kept.add_ring(34.5, 35.5, 139.5, 140.5);
+    kept.close_region(140.0, 35.0, 70, 1.0);
+    ASSERT_EQ(kept.keep_in(core.get()), 0);
+    const std::vector<Reached> before = near_forecast(core.get(), 7.0, 140.0, 35.0);
+    ASSERT_EQ(before.size(), 1u);
+
+    struct Case {
+        const char* why;
+        std::vector<std::uint32_t> ring_ends;
+        std::vector<std::uint32_t> region_ring_ends;
+    };
+    const Case cases[] = {
+        {"a ring past the points", {5}, {1}},
+        {"points left over", {3}, {1}},
+        {"falling ends", {4, 2}, {2}},
+        {"a region past the rings", {4}, {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        KeptBoxes bad = kept;
+        bad.ring_ends = c.ring_ends;
+        bad.region_ring_ends = c.region_ring_ends;
+        bad.regions.resize(4 * c.region_ring_ends.size(), 1.0);
+        EXPECT_EQ(bad.keep_in(core.get()), -2);
+        EXPECT_EQ(near_forecast(core.get(), 7.0, 140.0, 35.0), before);
+    }
+    EXPECT_EQ(
+        varnek_core_set_forecast_regions(nullptr, nullptr, 0, nullptr, 0, nullptr, nullptr, 0), -1);
+    EXPECT_EQ(
+        varnek_core_set_forecast_regions(core.get(), nullptr, 4, kept.ring_ends.data(), 1,
+                                         kept.regions.data(), kept.region_ring_ends.data(), 1),
+        -1);
+    std::uint32_t region = 0;
+    EXPECT_EQ(varnek_forecast_jma_near(nullptr, 7.0, 10.0, 140.0, 35.0, &region, nullptr, 0), -1);
+    EXPECT_EQ(varnek_forecast_jma_near(core.get(), 7.0, 10.0, 140.0, 35.0, &region, nullptr, 1),
+              -1);
+    // Nothing kept: nothing reached.
+    ASSERT_EQ(KeptBoxes{}.keep_in(core.get()), 0);
+    EXPECT_TRUE(near_forecast(core.get(), 7.0, 140.0, 35.0).empty());
 }
 
 TEST(ForecastPool, CallsFromSeveralThreadsAtOnce) {

@@ -7,6 +7,7 @@
 #include "geo/bounds.h"
 #include "geo/distance.h"
 #include "geo/projection.h"
+#include "geo/wgs84.h"
 #include "map/viewport.h"
 
 namespace {
@@ -64,6 +65,29 @@ TEST(Haversine, KnownDistances) {
         EXPECT_NEAR(geo::distance::haversine_km(c.lat1, c.lon1, c.lat2, c.lon2), c.metres / 1000.0,
                     1e-5);
     }
+}
+
+// Published geodesic distances on WGS-84: a degree along the equator and along a meridian,
+// and the line from Flinders Peak to Buninyong used to test Vincenty's formulas.
+TEST(Wgs84, KnownDistances) {
+    struct Case {
+        double lat1, lon1, lat2, lon2, metres;
+    };
+    const Case cases[] = {
+        {0.0, 0.0, 0.0, 1.0, 111319.491},
+        {0.0, 0.0, 1.0, 0.0, 110574.389},
+        {-(37 + 57 / 60.0 + 3.72030 / 3600), 144 + 25 / 60.0 + 29.52440 / 3600,
+         -(37 + 39 / 60.0 + 10.15610 / 3600), 143 + 55 / 60.0 + 35.38390 / 3600, 54972.271},
+        {35.0, 139.0, 35.0, 139.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(geo::wgs84::distance_m(c.lat1, c.lon1, c.lat2, c.lon2), c.metres, 0.001);
+        EXPECT_NEAR(geo::wgs84::distance_m(c.lat2, c.lon2, c.lat1, c.lon1), c.metres, 0.001);
+    }
+    EXPECT_EQ(geo::wgs84::distance_km(0.0, 0.0, 0.0, 1.0), 111);
+    EXPECT_TRUE(std::isnan(
+        geo::wgs84::distance_m(std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0, 1.0)));
+    EXPECT_EQ(geo::wgs84::distance_km(0.0, std::numeric_limits<double>::infinity(), 0.0, 1.0), 0);
 }
 
 TEST(Bearing, CompassPointsAndSamePoint) {

@@ -31,7 +31,8 @@ using WaveRadiusFn = decltype(&varnek_wave_radius);
 using MaxIntensityWechatFn = decltype(&varnek_max_intensity_wechat);
 using MaxShindoJmaFn = decltype(&varnek_max_shindo_jma);
 using ForecastJmaFn = decltype(&varnek_forecast_jma);
-using ForecastJmaSitesFn = decltype(&varnek_forecast_jma_sites);
+using SetForecastRegionsFn = decltype(&varnek_core_set_forecast_regions);
+using ForecastJmaNearFn = decltype(&varnek_forecast_jma_near);
 
 // Never destroyed: at exit the library may already be unloaded by Qt's own
 // clean-up, so the process-wide core must not call into it then.
@@ -58,7 +59,8 @@ struct NativeCore::Exports {
     MaxIntensityWechatFn maxIntensityWechat = nullptr;
     MaxShindoJmaFn maxShindoJma = nullptr;
     ForecastJmaFn forecastJma = nullptr;
-    ForecastJmaSitesFn forecastJmaSites = nullptr;
+    SetForecastRegionsFn setForecastRegions = nullptr;
+    ForecastJmaNearFn forecastJmaNear = nullptr;
 };
 
 bool NativeCore::tryInit() {
@@ -238,20 +240,44 @@ nlohmann::json NativeCore::forecastJma(std::string_view requestJson) {
     return decoded;
 }
 
-bool NativeCore::forecastsSites() {
-    return boundOrNull(m_exports->forecastJmaSites, "varnek_forecast_jma_sites") != nullptr;
+bool NativeCore::forecastsNear() {
+    return boundOrNull(m_exports->setForecastRegions, "varnek_core_set_forecast_regions") !=
+               nullptr &&
+           boundOrNull(m_exports->forecastJmaNear, "varnek_forecast_jma_near") != nullptr;
 }
 
-std::vector<std::uint8_t> NativeCore::forecastJmaSites(double magnitude, double depthKm,
-                                                       double epicenterLon, double epicenterLat,
-                                                       const std::vector<double>& lonLatArv) {
-    const auto forecast = bound(m_exports->forecastJmaSites, "varnek_forecast_jma_sites");
-    std::vector<std::uint8_t> classes(lonLatArv.size() / 3);
-    if (forecast(magnitude, depthKm, epicenterLon, epicenterLat, lonLatArv.data(), classes.size(),
-                 classes.data()) != 0) {
-        throw NativeCoreError("varnek_forecast_jma_sites refused the sites");
+std::uint64_t NativeCore::setForecastRegions(const NativeForecastRegions& regions) {
+    const auto set = bound(m_exports->setForecastRegions, "varnek_core_set_forecast_regions");
+    if (set(m_core, regions.points.data(), regions.points.size() / 2, regions.ringEnds.data(),
+            regions.ringEnds.size(), regions.regions.data(), regions.regionRingEnds.data(),
+            regions.regionRingEnds.size()) != 0) {
+        throw NativeCoreError("varnek_core_set_forecast_regions refused the regions");
     }
-    return classes;
+    static std::uint64_t lastSerial = 0;
+    m_forecastRegionsSerial = ++lastSerial;
+    m_forecastRegionCount = regions.regionRingEnds.size();
+    return m_forecastRegionsSerial;
+}
+
+std::vector<NativeRegionClass> NativeCore::forecastJmaNear(double magnitude, double depthKm,
+                                                           double epicenterLon,
+                                                           double epicenterLat) {
+    const auto forecast = bound(m_exports->forecastJmaNear, "varnek_forecast_jma_near");
+    // Every held region may be reached; a class text is at most two bytes and a NUL.
+    std::vector<std::uint32_t> indices(m_forecastRegionCount);
+    std::vector<char> texts(3 * m_forecastRegionCount);
+    const std::int64_t count = forecast(m_core, magnitude, depthKm, epicenterLon, epicenterLat,
+                                        indices.data(), texts.data(), indices.size());
+    if (count < 0 || std::size_t(count) > indices.size()) {
+        throw NativeCoreError("varnek_forecast_jma_near refused the event");
+    }
+    std::vector<NativeRegionClass> reached;
+    reached.reserve(std::size_t(count));
+    for (std::size_t i = 0; i < std::size_t(count); ++i) {
+        const char* text = texts.data() + 3 * i;
+        reached.push_back({indices[i], QString::fromLatin1(text, qsizetype(qstrnlen(text, 3)))});
+    }
+    return reached;
 }
 
 }  // namespace varnek

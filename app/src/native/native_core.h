@@ -16,6 +16,19 @@ struct Core;
 
 namespace varnek {
 
+// Regions as the library keeps them for its forecast: flat arrays of numbers.
+struct NativeForecastRegions {
+    std::vector<double> points;           // (longitude, latitude), ring after ring
+    std::vector<std::uint32_t> ringEnds;  // one past each ring's last point
+    std::vector<double> regions;          // centre longitude, latitude, radius km, amplification
+    std::vector<std::uint32_t> regionRingEnds;  // one past each region's last ring
+};
+
+struct NativeRegionClass {
+    std::uint32_t region;  // index among the held regions
+    QString intensity;     // class text "1" .. "7"
+};
+
 // Raised when a bound export cannot be found in the opened library. The
 // travel-time calls never raise it: they answer as a core without a table would.
 class NativeCoreError : public std::runtime_error {
@@ -62,15 +75,19 @@ public:
     // read from its bytes as a JSON object; throws nlohmann::json::exception when
     // the answer is not a JSON object (for example an empty text).
     nlohmann::json forecastJma(std::string_view requestJson);
-    // Whether the library estimates sites handed over as numbers; a library without it takes
-    // forecast requests as JSON only.
-    bool forecastsSites();
-    // The class of each site of (longitude, latitude, amplification) triples, as the index of
-    // its text in "0","1","2","3","4","5-","5+","6-","6+","7"; throws NativeCoreError when the
-    // library lacks the export or refuses the call.
-    std::vector<std::uint8_t> forecastJmaSites(double magnitude, double depthKm,
-                                               double epicenterLon, double epicenterLat,
-                                               const std::vector<double>& lonLatArv);
+    // Whether the library keeps forecast regions and chooses among them itself; a library
+    // without it takes forecast requests as JSON only.
+    bool forecastsNear();
+    // Hands the library the regions forecastJmaNear chooses from, in place of any it held;
+    // the answer is the serial that forecastRegionsSerial() gives while they are held, unique
+    // in the process. Throws NativeCoreError when the library lacks the export or refuses them.
+    std::uint64_t setForecastRegions(const NativeForecastRegions& regions);
+    // 0 while no regions are held.
+    std::uint64_t forecastRegionsSerial() const { return m_forecastRegionsSerial; }
+    // The held regions the event reaches, each with its class text, strongest first;
+    // throws NativeCoreError when the library lacks the export or refuses the call.
+    std::vector<NativeRegionClass> forecastJmaNear(double magnitude, double depthKm,
+                                                   double epicenterLon, double epicenterLat);
 
 private:
     struct Exports;
@@ -90,6 +107,8 @@ private:
     std::unique_ptr<Exports> m_exports;
     Core* m_core;
     bool m_tableLoaded = false;
+    std::uint64_t m_forecastRegionsSerial = 0;
+    std::size_t m_forecastRegionCount = 0;
 };
 
 }  // namespace varnek

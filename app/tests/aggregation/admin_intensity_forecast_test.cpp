@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "aggregation/admin_forecast_support.h"
+#include "map/static_layers.h"
 #include "native/native_core.h"
 #include "seismology/jma_intensity.h"
 #include "support/eventually.h"
@@ -238,7 +239,7 @@ TEST(AdminIntensityForecast, SummarizeTakesTheFirstHighestAndCountsFiveLowerAndA
 // are checked against its own JSON forecast.)
 TEST(AdminIntensityForecast, TheLibrarysClassesAreListedStrongestFirst) {
     ASSERT_TRUE(NativeCore::tryInit());
-    ASSERT_TRUE(NativeCore::instance()->forecastsSites());
+    ASSERT_TRUE(NativeCore::instance()->forecastsNear());
     AdminForecastSources grid;
     for (int row = 0; row < 12; ++row) {
         for (int column = 0; column < 12; ++column) {
@@ -387,6 +388,73 @@ TEST_F(NativeForecastTest, SendsSitePointsAndFallsBackToTheFormulaWithoutAForeca
         EXPECT_EQ(fallenBack->maxShindo, computed->maxShindo);
         EXPECT_EQ(fallenBack->warnRegionCount, computed->warnRegionCount);
         EXPECT_TRUE(computed->hasValue());
+    }
+}
+
+// Over the shipped regions, the library's own choice of regions and sites
+// answers as the app's candidates did when sent to the library's JSON forecast (which a library
+// without that choice still gets): the same regions, classes and order.
+TEST_F(NativeForecastTest, TheLibrarysRegionChoiceAnswersAsTheAppsCandidatesInJson) {
+    std::unique_ptr<NativeCore> library = NativeCore::open(
+        QStringLiteral("varnek_core"),
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("varnek_core")));
+    ASSERT_NE(library, nullptr);
+    ASSERT_TRUE(library->forecastsNear());
+    ASSERT_FALSE(NativeCore::instance()->forecastsNear()) << "the fake takes JSON only";
+    StaticLayers& layers = StaticLayers::instance();
+    const QFuture<void> loaded = layers.ensureAdminLoaded();
+    ASSERT_TRUE(testing::eventually([&] { return loaded.isFinished(); }, 20'000));
+    // No amplification table is shipped: a spread of grounds from hard to soft stands in.
+    AdminForecastSources shipped{layers.adminRegions(), {}};
+    ASSERT_GT(shipped.regions.size(), 100);
+    for (qsizetype i = 0; i < shipped.regions.size(); ++i) {
+        shipped.amplification.insert(shipped.regions[i].name, 0.5 + 0.25 * double(i % 9));
+    }
+
+    struct Case {
+        const char* where;
+        double lat;
+        double lon;
+        double magnitude;
+        double depthKm;
+        qsizetype atLeast;  // regions forecast above class "0"
+    };
+    const Case cases[] = {
+        {"under Tokyo", 35.6895, 139.6917, 7.0, 10.0, 40},
+        {"Noto peninsula", 37.5, 137.27, 7.6, 10.0, 60},
+        {"off Sanriku, all regions in reach", 38.3, 142.4, 8.8, 25.0, 150},
+        {"Hyuga-nada", 32.0, 132.0, 5.5, 40.0, 3},
+        {"deep under the Sea of Japan", 39.0, 135.0, 6.4, 400.0, 0},
+        {"off Okinawa", 26.0, 128.0, 6.8, 20.0, 1},
+        {"off Hokkaido's east coast", 42.5, 145.5, 8.0, 30.0, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const EarthquakeEvent event = warningAt(c.lat, c.lon, c.magnitude, c.depthKm);
+        const auto viaFake = forecastOver(shipped);
+        ASSERT_TRUE(becomesReady(*viaFake));
+        ASSERT_NE(viaFake->summaryFor(event), nullptr);
+        const nlohmann::ordered_json request = lastRequest();
+        ASSERT_EQ(request["lat"], c.lat) << "the app chose no candidate";
+        InsertionOrderedMap<QString> asked;
+        const nlohmann::json answer = library->forecastJma(request.dump());
+        for (const nlohmann::json& entry : answer.at("forecast")) {
+            admin_forecast_classes::raise(
+                asked, QString::fromStdString(entry.at("name").get<std::string>()),
+                QString::fromStdString(entry.at("intensity").get<std::string>()));
+        }
+        const auto expected = AdminIntensityForecast::summarize(asked);
+
+        std::unique_ptr<NativeCore> fake = NativeCore::replaceInstance(std::move(library));
+        const auto chosenByLibrary = forecastOver(shipped);
+        ASSERT_TRUE(becomesReady(*chosenByLibrary));
+        const auto summary = chosenByLibrary->summaryFor(event);
+        library = NativeCore::replaceInstance(std::move(fake));
+        ASSERT_NE(summary, nullptr);
+        EXPECT_GE(summary->regions.order.size(), c.atLeast);
+        EXPECT_EQ(entriesOf(*summary), entriesOf(*expected));
+        EXPECT_EQ(summary->maxShindo, expected->maxShindo);
+        EXPECT_EQ(summary->warnRegionCount, expected->warnRegionCount);
     }
 }
 

@@ -115,9 +115,11 @@ TEST_F(FakeCore, AMissingExportFailsItsCallerEveryTime) {
     EXPECT_TRUE(std::isnan(m_core->travelTime(10, 10, false)));
 }
 
-TEST_F(FakeCore, ALibraryWithoutTheSitesExportTakesForecastsAsJsonOnly) {
-    EXPECT_FALSE(m_core->forecastsSites());
-    EXPECT_THROW(m_core->forecastJmaSites(7, 10, 140, 35, {140, 35, 1}), NativeCoreError);
+TEST_F(FakeCore, ALibraryWithoutRegionChoiceTakesForecastsAsJsonOnly) {
+    EXPECT_FALSE(m_core->forecastsNear());
+    EXPECT_THROW(m_core->setForecastRegions({}), NativeCoreError);
+    EXPECT_EQ(m_core->forecastRegionsSerial(), 0u);
+    EXPECT_THROW(m_core->forecastJmaNear(7, 10, 140, 35), NativeCoreError);
 }
 
 TEST_F(FakeCore, NoHandleMeansNoCoreAndTheAppFormulasAnswer) {
@@ -173,47 +175,52 @@ TEST(NativeCore, LibraryAndAppFormulasAgreeOnReferenceGround) {
     }
 }
 
-// Sites handed over as numbers get the class the library's JSON forecast gives the one-point
-// region of the same site, over grounds from soft to hard and events from small to great.
-TEST(NativeCore, SitesGetTheClassesOfTheJsonForecast) {
+// Regions handed over answer, by index and class text, until others replace them; regions the
+// library refuses leave the held ones in force.
+TEST(NativeCore, HeldForecastRegionsAnswerUntilReplaced) {
     ASSERT_TRUE(NativeCore::tryInit());
     NativeCore& core = *NativeCore::instance();
-    ASSERT_TRUE(core.forecastsSites());
-    const char* const classes[] = {"0", "1", "2", "3", "4", "5-", "5+", "6-", "6+", "7"};
-    std::vector<double> sites;
-    nlohmann::json regions = nlohmann::json::array();
-    for (int i = 0; i < 400; ++i) {
-        const double lon = 138.0 + 0.01 * (i * 37 % 400);
-        const double lat = 34.0 + 0.01 * (i * 53 % 400);
-        const double arv = 0.3 + 0.01 * (i * 11 % 300);
-        sites.insert(sites.end(), {lon, lat, arv});
-        regions.push_back({{"code", std::to_string(i)},
-                           {"name", std::to_string(i)},
-                           {"polygons", nlohmann::json::array()},
-                           {"points", {{{"lon", lon}, {"lat", lat}, {"arv", arv}}}},
-                           {"centroid", nullptr}});
-    }
-    for (const auto& [magnitude, depth] : {std::pair{4.5, 10.0}, std::pair{6.8, 30.0},
-                                           std::pair{8.5, 15.0}, std::pair{7.0, 400.0}}) {
-        SCOPED_TRACE(::testing::Message() << "M" << magnitude << " " << depth << " km");
-        const nlohmann::json request = {{"mjma", magnitude},
-                                        {"depth_km", depth},
-                                        {"lon", 139.7},
-                                        {"lat", 35.7},
-                                        {"regions", regions}};
-        std::vector<std::string> expected(400);
-        const nlohmann::json answer = core.forecastJma(request.dump());
-        for (const nlohmann::json& entry : answer.at("forecast")) {
-            expected[std::stoul(entry.at("code").get<std::string>())] = entry.at("intensity");
-        }
-        const std::vector<std::uint8_t> numbers =
-            core.forecastJmaSites(magnitude, depth, 139.7, 35.7, sites);
-        ASSERT_EQ(numbers.size(), 400u);
-        for (std::size_t i = 0; i < numbers.size(); ++i) {
-            ASSERT_LT(numbers[i], 10) << i;
-            EXPECT_EQ(classes[numbers[i]], expected[i]) << i;
-        }
-    }
+    ASSERT_TRUE(core.forecastsNear());
+    // A box around the epicentre, then one 300 km north of it.
+    const NativeForecastRegions near{
+        {139.5, 35.0, 140.5, 35.0, 140.5, 36.0, 139.5, 36.0}, {4}, {140.0, 35.5, 70, 1.0}, {1}};
+    NativeForecastRegions both = near;
+    both.points.insert(both.points.end(), {140.0, 38.0, 141.0, 38.0, 141.0, 38.5, 140.0, 38.5});
+    both.ringEnds.push_back(8);
+    both.regions.insert(both.regions.end(), {140.5, 38.25, 50, 1.0});
+    both.regionRingEnds.push_back(2);
+    // What the library's JSON forecast gives a site at the epicentre.
+    const nlohmann::json request = {{"mjma", 8.0},
+                                    {"depth_km", 10.0},
+                                    {"lon", 140.0},
+                                    {"lat", 35.5},
+                                    {"regions",
+                                     {{{"code", "0"},
+                                       {"name", "0"},
+                                       {"polygons", nlohmann::json::array()},
+                                       {"points", {{{"lon", 140.0}, {"lat", 35.5}, {"arv", 1.0}}}},
+                                       {"centroid", nullptr}}}}};
+    const QString atEpicentre = QString::fromStdString(
+        core.forecastJma(request.dump()).at("forecast").at(0).at("intensity").get<std::string>());
+
+    const std::uint64_t first = core.setForecastRegions(near);
+    EXPECT_EQ(core.forecastRegionsSerial(), first);
+    std::vector<NativeRegionClass> reached = core.forecastJmaNear(8.0, 10.0, 140.0, 35.5);
+    ASSERT_EQ(reached.size(), 1u);
+    EXPECT_EQ(reached[0].region, 0u);
+    EXPECT_EQ(reached[0].intensity, atEpicentre);
+
+    const std::uint64_t second = core.setForecastRegions(both);
+    EXPECT_GT(second, first);
+    reached = core.forecastJmaNear(8.0, 10.0, 140.0, 35.5);
+    ASSERT_EQ(reached.size(), 2u);
+    EXPECT_EQ(reached[1].region, 1u);
+
+    NativeForecastRegions refused = near;
+    refused.ringEnds = {5};
+    EXPECT_THROW(core.setForecastRegions(refused), NativeCoreError);
+    EXPECT_EQ(core.forecastRegionsSerial(), second);
+    EXPECT_EQ(core.forecastJmaNear(8.0, 10.0, 140.0, 35.5).size(), 2u);
 }
 
 }  // namespace

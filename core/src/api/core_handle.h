@@ -1,6 +1,7 @@
 #pragma once
 
 #include "geocode/region_db.h"
+#include "seismic/forecast_reach.h"
 #include "seismic/travel_time.h"
 
 #include <vector>
@@ -11,4 +12,5 @@ struct Core {
     varnek_core::seismic::travel_time::TravelTimeTable travel_table;
     std::vector<varnek_core::seismic::travel_time::SkippedLine> travel_table_skipped;
     varnek_core::geocode::RegionDb region_db;
+    varnek_core::seismic::forecast::KeptRegions forecast_regions;
 };

@@ -1,4 +1,3 @@
-#include <array>
 #include <string>
 #include <vector>
 
@@ -55,19 +54,6 @@ std::string write_answer(const std::vector<forecast::ForecastRegion>& regions,
     return std::move(writer).text();
 }
 
-// The classes in the order varnek_forecast_jma_sites numbers them.
-constexpr std::array<std::string_view, 10> kSiteClasses{"0",  "1",  "2",  "3",  "4",
-                                                        "5-", "5+", "6-", "6+", "7"};
-
-std::uint8_t site_class_number(std::string_view text) {
-    for (std::size_t i = 0; i < kSiteClasses.size(); ++i) {
-        if (kSiteClasses[i] == text) {
-            return static_cast<std::uint8_t>(i);
-        }
-    }
-    return 0;
-}
-
 }  // namespace
 
 extern "C" {
@@ -94,26 +80,6 @@ char* varnek_forecast_jma(const char* request, size_t len) {
             forecast::rank_regions(req.mjma, req.depth_km, req.lon, req.lat, req.regions);
         answer = write_answer(req.regions, ranking, std::move(answer));
         return api::to_c_string(answer);
-    });
-}
-
-int32_t varnek_forecast_jma_sites(double mjma, double depth_km, double lon, double lat,
-                                  const double* sites, size_t count, uint8_t* classes) {
-    return varnek_core::api::guarded([&]() -> int32_t {
-        if (count == 0) {
-            return 0;
-        }
-        if (sites == nullptr || classes == nullptr) {
-            return -1;
-        }
-        // Kept per thread: the next call of a similar size reuses its storage.
-        thread_local std::vector<std::string_view> texts;
-        texts.resize(count);
-        forecast::classify_sites(mjma, depth_km, lon, lat, {sites, 3 * count}, texts);
-        for (std::size_t i = 0; i < count; ++i) {
-            classes[i] = site_class_number(texts[i]);
-        }
-        return 0;
     });
 }
 

@@ -5,10 +5,7 @@
 #include <numeric>
 #include <utility>
 
-#include <oneapi/tbb/blocked_range.h>
-#include <oneapi/tbb/parallel_for.h>
-
-#include "parallel/worker_pool.h"
+#include "parallel/spread.h"
 #include "seismic/intensity.h"
 
 namespace varnek_core::seismic::forecast {
@@ -18,9 +15,7 @@ namespace {
 constexpr std::string_view kStrongestClass = "7";
 constexpr double kWarningClassValue = 5.0;  // "5-"
 constexpr double kCentroidAmplification = 1.0;
-// Point estimates per pool task (a hundred microseconds of work or more). A request of
-// no more than one task stays on the caller's thread: handing a few hundred sites to
-// workers that must first wake up costs more than it saves, most of all on a busy machine.
+// Point estimates per pool task (a hundred microseconds of work or more).
 constexpr std::size_t kPointsPerTask = 1024;
 
 std::size_t regions_per_task(const std::vector<ForecastRegion>& regions) {
@@ -32,34 +27,7 @@ std::size_t regions_per_task(const std::vector<ForecastRegion>& regions) {
         kPointsPerTask * regions.size() / std::max<std::size_t>(estimates, 1), 1);
 }
 
-// Runs estimate(begin, end) over [0, count) in ranges of grain, on the worker pool
-// unless one range holds everything.
-template <class Estimate>
-void spread(std::size_t count, std::size_t grain, const Estimate& estimate) {
-    if (count <= grain) {
-        estimate(std::size_t{0}, count);
-        return;
-    }
-    parallel::worker_arena().execute([&] {
-        oneapi::tbb::parallel_for(oneapi::tbb::blocked_range<std::size_t>(0, count, grain),
-                                  [&](const oneapi::tbb::blocked_range<std::size_t>& range) {
-                                      estimate(range.begin(), range.end());
-                                  });
-    });
-}
-
 }  // namespace
-
-void classify_sites(double mjma, double depth_km, double lon, double lat,
-                    std::span<const double> lon_lat_arv, std::span<std::string_view> classes) {
-    spread(classes.size(), kPointsPerTask, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i != end; ++i) {
-            const double* site = lon_lat_arv.data() + 3 * i;
-            classes[i] =
-                intensity::shindo_at_point(site[0], site[1], mjma, depth_km, lon, lat, site[2]);
-        }
-    });
-}
 
 std::string_view region_class(double mjma, double depth_km, double lon, double lat,
                               const ForecastRegion& region) {
@@ -102,7 +70,7 @@ Ranking rank_regions(double mjma, double depth_km, double lon, double lat,
             classes[i] = region_class(mjma, depth_km, lon, lat, regions[i]);
         }
     };
-    spread(regions.size(), regions_per_task(regions), estimate);
+    parallel::spread(regions.size(), regions_per_task(regions), estimate);
 
     std::vector<double> values(regions.size());
     std::transform(classes.begin(), classes.end(), values.begin(),

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,12 +59,6 @@ struct Ranking {
     // Whether region i reaches class "5-" or above.
     bool warns(std::size_t i) const;
 };
-
-// The class of each site (shindo_at_point) from sites held as (longitude, latitude,
-// amplification) triples, written in their order; on the worker pool when there are more
-// sites than one task takes. classes holds one entry per triple.
-void classify_sites(double mjma, double depth_km, double lon, double lat,
-                    std::span<const double> lon_lat_arv, std::span<std::string_view> classes);
 
 // Classes of all regions, computed on the worker pool, then ranked. lon and lat
 // are the epicentre.

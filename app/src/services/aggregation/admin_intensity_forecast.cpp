@@ -53,6 +53,11 @@ LatLng forecastSitePoint(const LatLng& epicentre, const AdminRegion& region) {
     return site;
 }
 
+void noteNativeFailure(const QString& why) {
+    qCDebug(lcForecast).noquote() << "native regional forecast failed, estimating in the app:"
+                                  << why;
+}
+
 }  // namespace
 
 AdminIntensityForecast::AdminIntensityForecast(Loader loader) : m_loader(std::move(loader)) {}
@@ -90,6 +95,15 @@ QCoro::Task<void> AdminIntensityForecast::load(std::shared_ptr<QPromise<void>> d
         m_regions = std::move(sources.regions);
         if (!m_regions.isEmpty()) {
             m_ready = true;
+            // Now rather than with the first warning the user waits for.
+            if (NativeCore* const core = NativeCore::instance();
+                core != nullptr && core->forecastsNear()) {
+                try {
+                    handRegionsTo(*core);
+                } catch (const std::exception& error) {
+                    noteNativeFailure(QString::fromUtf8(error.what()));
+                }
+            }
             const std::vector<std::function<void()>> waiting = std::exchange(m_waiting, {});
             for (const std::function<void()>& callback : waiting) {
                 try {
@@ -158,25 +172,31 @@ std::vector<AdminIntensityForecast::Candidate> AdminIntensityForecast::candidate
     return candidates;
 }
 
-AdminIntensityForecast::Summary AdminIntensityForecast::compute(
-    const EarthquakeEvent& event) const {
+AdminIntensityForecast::Summary AdminIntensityForecast::compute(const EarthquakeEvent& event) {
+    InsertionOrderedMap<QString> classes;
+    NativeCore* const core = NativeCore::instance();
+    const bool coreChoosesRegions = core != nullptr && core->forecastsNear();
+    if (coreChoosesRegions) {
+        try {
+            forecastNear(*core, event, classes);
+            return summarize(classes);
+        } catch (const std::exception& error) {
+            noteNativeFailure(QString::fromUtf8(error.what()));
+        }
+    }
     const std::vector<Candidate> candidates = candidatesFor(event);
     if (candidates.empty()) {
         static const Summary kNothingForecast = std::make_shared<const AdminForecastSummary>();
         return kNothingForecast;
     }
-    InsertionOrderedMap<QString> classes;
-    if (NativeCore::instance() != nullptr) {
+    if (core != nullptr && !coreChoosesRegions) {
         try {
-            if (forecastNatively(event, candidates, classes)) {
+            if (forecastInJson(*core, event, candidates, classes)) {
                 return summarize(classes);
             }
-            qCDebug(lcForecast)
-                << "native regional forecast failed, estimating in the app: no forecast list";
+            noteNativeFailure(QStringLiteral("no forecast list"));
         } catch (const std::exception& error) {
-            qCDebug(lcForecast).noquote()
-                << "native regional forecast failed, estimating in the app:"
-                << QString::fromUtf8(error.what());
+            noteNativeFailure(QString::fromUtf8(error.what()));
         }
     }
     for (const Candidate& candidate : candidates) {

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +23,8 @@ template <typename T>
 class QPromise;
 
 namespace varnek {
+
+class NativeCore;
 
 // What the forecast works on: the administrative regions (one entry per
 // polygon) and the site amplification per region name.
@@ -80,19 +83,28 @@ private:
     };
 
     QCoro::Task<void> load(std::shared_ptr<QPromise<void>> done);
-    Summary compute(const EarthquakeEvent& event) const;
+    Summary compute(const EarthquakeEvent& event);
     std::vector<Candidate> candidatesFor(const EarthquakeEvent& event) const;
-    // False when the native answer carried no forecast list; throws when the call
-    // or the reading fails. What was read before a failure stays in `classes`.
-    static bool forecastNatively(const EarthquakeEvent& event,
-                                 const std::vector<Candidate>& candidates,
-                                 InsertionOrderedMap<QString>& classes);
+    // Unless the library holds our regions already; throws when it refuses them.
+    void handRegionsTo(NativeCore& core);
+    // The library chooses the regions among ours, handed to it first when it holds others;
+    // throws when a call fails, `classes` then untouched.
+    void forecastNear(NativeCore& core, const EarthquakeEvent& event,
+                      InsertionOrderedMap<QString>& classes);
+    // A library without its own region choice gets our candidates as JSON. False when
+    // the answer carried no forecast list; throws when the call or the reading fails.
+    // What was read before a failure stays in `classes`.
+    static bool forecastInJson(NativeCore& core, const EarthquakeEvent& event,
+                               const std::vector<Candidate>& candidates,
+                               InsertionOrderedMap<QString>& classes);
 
     Loader m_loader;
     bool m_ready = false;
     std::optional<QFuture<void>> m_load;
     QList<AdminRegion> m_regions;
     AdminArvTable::Map m_amplification;
+    // Which hand-over of the regions to the library holds ours; 0 for none.
+    std::uint64_t m_regionsHandedOver = 0;
     InsertionOrderedMap<Summary> m_cache;
     std::vector<std::function<void()>> m_waiting;
     Lifetime m_lifetime;

@@ -1,11 +1,8 @@
-// The forecast's round trip through the native core: the sites it hands over and
+// The forecast's round trip through the native core: the regions it hands over and
 // the classes it reads back.
 #include "services/aggregation/admin_intensity_forecast.h"
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
-#include <numeric>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -25,56 +22,53 @@ QString nativeForecastText(const nlohmann::json& item, const char* key, const QS
                                                       : member->dump());
 }
 
-// The classes as the core numbers them, with the value that ranks them.
-struct SiteClass {
-    const char* text;
-    double value;
-};
-constexpr std::array<SiteClass, 10> kSiteClasses{{{"0", 0.0},
-                                                  {"1", 1.0},
-                                                  {"2", 2.0},
-                                                  {"3", 3.0},
-                                                  {"4", 4.0},
-                                                  {"5-", 5.0},
-                                                  {"5+", 5.5},
-                                                  {"6-", 6.0},
-                                                  {"6+", 6.5},
-                                                  {"7", 7.0}}};
+// Our regions as the library keeps them, each with its amplification.
+NativeForecastRegions nativeRegions(const QList<AdminRegion>& regions,
+                                    const AdminArvTable::Map& amplification) {
+    NativeForecastRegions flat;
+    flat.regions.reserve(4 * std::size_t(regions.size()));
+    flat.regionRingEnds.reserve(std::size_t(regions.size()));
+    for (const AdminRegion& region : regions) {
+        for (const geo_utils::Ring& ring : region.rings) {
+            for (const LatLng& point : ring) {
+                flat.points.insert(flat.points.end(), {point.longitude, point.latitude});
+            }
+            flat.ringEnds.push_back(std::uint32_t(flat.points.size() / 2));
+        }
+        flat.regions.insert(flat.regions.end(),
+                            {region.center.longitude, region.center.latitude, region.radiusKm,
+                             amplification.value(region.name, 1.0)});
+        flat.regionRingEnds.push_back(std::uint32_t(flat.ringEnds.size()));
+    }
+    return flat;
+}
 
 }  // namespace
 
-bool AdminIntensityForecast::forecastNatively(const EarthquakeEvent& event,
-                                              const std::vector<Candidate>& candidates,
-                                              InsertionOrderedMap<QString>& classes) {
-    NativeCore& core = *NativeCore::instance();
-    if (core.forecastsSites()) {
-        // Each candidate's site handed over as numbers: no text is written or read, which for a
-        // few hundred regions cost more than estimating them. The classes are raised strongest
-        // first, a class's regions in candidate order, as the core lists a request's regions.
-        std::vector<double> lonLatArv;
-        lonLatArv.reserve(3 * candidates.size());
-        for (const Candidate& candidate : candidates) {
-            lonLatArv.insert(lonLatArv.end(), {candidate.site.longitude, candidate.site.latitude,
-                                               candidate.amplification});
-        }
-        const std::vector<std::uint8_t> numbers = core.forecastJmaSites(
-            event.magnitude, event.depthKm, event.longitude, event.latitude, lonLatArv);
-        const auto valueOf = [&](std::size_t i) {
-            return numbers[i] < kSiteClasses.size() ? kSiteClasses[numbers[i]].value : 0.0;
-        };
-        std::vector<std::size_t> order(numbers.size());
-        std::iota(order.begin(), order.end(), std::size_t{0});
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return valueOf(a) > valueOf(b); });
-        for (const std::size_t i : order) {
-            if (valueOf(i) <= 0.0) {
-                break;  // "0", and a number the core does not give, raise nothing
-            }
-            admin_forecast_classes::raise(classes, candidates[i].region->name,
-                                          QString::fromLatin1(kSiteClasses[numbers[i]].text));
-        }
-        return true;
+void AdminIntensityForecast::handRegionsTo(NativeCore& core) {
+    if (m_regionsHandedOver == 0 || core.forecastRegionsSerial() != m_regionsHandedOver) {
+        m_regionsHandedOver = core.setForecastRegions(nativeRegions(m_regions, m_amplification));
     }
+}
+
+void AdminIntensityForecast::forecastNear(NativeCore& core, const EarthquakeEvent& event,
+                                          InsertionOrderedMap<QString>& classes) {
+    handRegionsTo(core);
+    const std::vector<NativeRegionClass> reached =
+        core.forecastJmaNear(event.magnitude, event.depthKm, event.longitude, event.latitude);
+    for (const NativeRegionClass& region : reached) {
+        if (region.region >= std::uint32_t(m_regions.size())) {
+            throw NativeCoreError("varnek_forecast_jma_near named a region it was not given");
+        }
+    }
+    for (const NativeRegionClass& region : reached) {
+        admin_forecast_classes::raise(classes, m_regions[region.region].name, region.intensity);
+    }
+}
+
+bool AdminIntensityForecast::forecastInJson(NativeCore& core, const EarthquakeEvent& event,
+                                            const std::vector<Candidate>& candidates,
+                                            InsertionOrderedMap<QString>& classes) {
     using Ordered = nlohmann::ordered_json;
     Ordered request = Ordered::object();
     request["mjma"] = event.magnitude;
