@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the whole program (offscreen) against the local stand-in under a limit of 48 descriptors,
+# Runs the whole program (offscreen) against the local stand-in under a limit of 96 descriptors,
 # with a preloaded helper (fd_pressure/fd_pressure.c) that, once the program has started up, every
 # 10 s takes every descriptor the program could get for 8 s, so that its connects, accepts and opens fail with EMFILE and then
 # succeed again. The stand-in cuts the warning stream's connection every 11 s, so the program
@@ -19,7 +19,9 @@ build_dir="$(cd "$1" && pwd)" || exit 2
 preload=$2
 out="${3:-$build_dir/e2e/fd_pressure}"
 program="$build_dir/bin/varnek"
-readonly limit=48 warnings=6 reports=5
+# Far above what the program holds at rest (about 45 on eight cores, most of them the wakeup
+# descriptors of its pools' threads), so that every hold has descriptors to take on any machine.
+readonly limit=96 warnings=6 reports=5
 # A reconnect that falls into a hold waits out the feed's back-off; the last warning is sent
 # about 90 s after the start. The ceiling is far above that.
 readonly ceiling_s=400
