@@ -101,21 +101,12 @@ ShakemapGridPack pack(ShakemapMetric metric) {
     return {std::move(made), decoded.value(0)};
 }
 
-// The page's map: its scene and controller, basemap, raster overlay and detail layers, for a
+// The page's map over the generated basemap with its raster overlay and detail layers, for a
 // state holding the packs of MMI and PGA.
-struct ShakemapBenchMap {
+struct ShakemapBenchMap : GeneratedBasemapMap {
     ShakemapBenchMap()
-        : controller(kStart, 2, 14),
-          tiles(scene, controller,
-                TileLayerOptions{.provider = std::make_shared<GeneratedTiles>(),
-                                 .minZoom = 2,
-                                 .maxZoom = 14,
-                                 .minNativeZoom = 2,
-                                 .maxNativeZoom = 14}),
+        : GeneratedBasemapMap(kStart, 2, 14, QColor(0xE0, 0xE0, 0xE0)),
           raster(scene, MapSlot::DetailRaster) {
-        scene.setBackground(QColor(0xE0, 0xE0, 0xE0));
-        controller.setViewSize(QSizeF(kViewSize), 1.0);
-        scene.setLayers(MapSlot::StreetBasemap, {tiles.drawing()});
         for (double mmi = 2.0; mmi <= 8.0; mmi += 0.5) {
             state.contours.append(contour(mmi));
         }
@@ -150,21 +141,7 @@ struct ShakemapBenchMap {
                layer->images()[0].image.cacheKey() == state.pack()->raster.image.cacheKey();
     }
 
-    void moveTo(const MapCamera& camera) {
-        controller.move(camera.center(), camera.zoom());
-        QCoreApplication::processEvents();
-    }
-    void warm(const MapCamera& camera) {
-        moveTo(camera);
-        while (!tiles.isSettled()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-        }
-    }
-
     ShakemapMapState state;
-    MapScene scene;
-    MapController controller;
-    TileLayer tiles;
     ImageOverlay raster;
 };
 

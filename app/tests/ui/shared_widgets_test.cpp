@@ -7,6 +7,7 @@
 #include "theme/app_theme.h"
 #include "theme/material_icons.h"
 #include "ui/text_layout/clamped_text.h"
+#include "ui/text_layout/elided_label.h"
 #include "ui/text_layout/wrapped_text.h"
 #include "ui/widgets/view_theme.h"
 
@@ -99,7 +100,7 @@ TEST(ViewTheme, TheRootProvidesItsThemeToItsTree) {
     EXPECT_NE(buildDarkTheme(2).colors.primary, buildDarkTheme(0).colors.primary);
 }
 
-TEST(ClampedText, ItsSizeHintHoldsTheWholeTextInThePaintedFont) {
+TEST(ElidingText, ItsSizeHintHoldsTheWholeTextInThePaintedFont) {
     QWidget root;
     provideAppTheme(root, buildDarkTheme());
     // Bold faces the system emboldens draw their last glyph a pixel past its advance.
@@ -110,10 +111,17 @@ TEST(ClampedText, ItsSizeHintHoldsTheWholeTextInThePaintedFont) {
                 for (const int maxLines : {1, 2}) {
                     SCOPED_TRACE(text.toStdString() + " role " + std::to_string(int(role)) +
                                  (bold ? " bold" : "") + " lines " + std::to_string(maxLines));
-                    ClampedText label(text, role, ClampedText::Ink::normal, maxLines, &root);
-                    label.setBold(bold);
-                    label.resize(label.sizeHint());
-                    EXPECT_EQ(label.shownLines(), QStringList{text});
+                    ClampedText clamped(text, role, ClampedText::Ink::normal, maxLines, &root);
+                    clamped.setBold(bold);
+                    clamped.resize(clamped.sizeHint());
+                    EXPECT_EQ(clamped.shownLines(), QStringList{text});
+
+                    QFont font = viewTheme(root)->text[role].font;
+                    font.setWeight(bold ? QFont::Bold : font.weight());
+                    ElidedLabel elided(text, maxLines, &root);
+                    elided.setFont(font);
+                    elided.resize(elided.sizeHint());
+                    EXPECT_EQ(elided.shownLines(), QStringList{text});
                 }
             }
         }

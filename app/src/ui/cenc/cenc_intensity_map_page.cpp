@@ -1,23 +1,17 @@
 #include "ui/cenc/cenc_intensity_map_page.h"
 
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "async/alive_guard.h"
 #include "async/unawaited_task.h"
 #include "map/geodata_providers.h"
 #include "map/kit/layers/marker_layer.h"
 #include "map/kit/layers/polygon_layer.h"
-#include "map/kit/projection/map_camera.h"
 #include "map/kit/render/map_scene.h"
 #include "map/kit/widget/map_controller.h"
-#include "map/kit/widget/map_widget.h"
-#include "map/layers/basemap/upstream_basemap.h"
 #include "map/layers/epicentre_icon.h"
 #include "map/layers/intensity/cenc_intensity_markers.h"
 #include "map/layers/intensity/cenc_report_contours.h"
-#include "state/clock_provider.h"
 #include "state/sources/cenc_providers.h"
 #include "theme/app_theme.h"
 #include "ui/cenc/cenc_map_fit.h"
@@ -28,7 +22,6 @@
 #include "ui/detail/round_button.h"
 #include "ui/detail/status_banner.h"
 #include "ui/language/view_language.h"
-#include "ui/layout/page_stack.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek {
@@ -37,9 +30,6 @@ using namespace cenc_map_overlays;
 
 namespace {
 
-constexpr int kOverlaySide = 12;
-constexpr int kOverlayBottom = 16;
-constexpr int kResetButtonRight = 14;
 constexpr int kResetButtonBottom = 96;
 constexpr double kEpicenterMarkerSize = 40;
 constexpr double kConclusionShare = 0.7;
@@ -85,68 +75,49 @@ private:
 }  // namespace
 
 CencIntensityMapPage::CencIntensityMapPage(ProviderScope& scope, CencEvent event, QWidget* parent)
-    : QWidget(parent),
-      m_scope(scope),
+    : EventMapPage(scope,
+                   {.centre = {event.latitude, event.longitude},
+                    .startZoom = kStartZoom,
+                    .minZoom = kMinZoom,
+                    .maxZoom = kMaxZoom,
+                    .background = Qt::black,
+                    .fitInsets = cenc_map_fit::kInsets,
+                    .fitMaxZoom = std::nullopt,
+                    .buttonsBottom = kResetButtonBottom},
+                   parent),
       m_event(std::move(event)),
-      m_regions(scope.read(epicenterRegionsProvider).get()),
-      m_clock(scope.read(clockProvider).get()),
-      m_scene(std::make_unique<MapScene>()),
-      m_controller(std::make_unique<MapController>(
-          MapCamera({m_event.latitude, m_event.longitude}, kStartZoom, {}), kMinZoom, kMaxZoom)) {
+      m_regions(scope.read(epicenterRegionsProvider).get()) {
     setObjectName(QStringLiteral("cencIntensityMapPage"));
-    m_scene->setBackground(Qt::black);
-    MapWidgetOptions options;
-    options.gestures.doubleTapZoom = true;
-    m_map = new MapWidget(*m_scene, *m_controller, m_clock, options, this);
-    m_map->setObjectName(QStringLiteral("map"));
-    m_basemap = std::make_unique<UpstreamBasemap>(scope, *m_scene, *m_controller, *m_map, kMaxZoom,
-                                                  kMinZoom);
-    // The map is ready for camera moves once it knows its size; a report loaded before that
-    // is fitted then.
-    connect(m_controller.get(), &MapController::cameraChanged, this,
-            [this](const MapCamera& camera) {
-                if (m_mapReady || camera.size().isEmpty()) {
-                    return;
-                }
-                m_mapReady = true;
-                if (m_report) {
-                    fitToReport(*m_report);
-                }
-            });
-    m_reset = new RoundButton(QStringLiteral("center_focus_strong"),
-                              cenc_texts::kReset.in(viewLanguage(*this)).toString(), this);
-    m_reset->setObjectName(QStringLiteral("reset"));
-    connect(m_reset, &QAbstractButton::clicked, this, &CencIntensityMapPage::resetCamera);
+    connect(addRoundButton(QStringLiteral("center_focus_strong"),
+                           cenc_texts::kReset.in(viewLanguage(*this)).toString(),
+                           QStringLiteral("reset")),
+            &QAbstractButton::clicked, this, &CencIntensityMapPage::resetCamera);
     showLayers();
     showOverlays();
     startLoad(false);
 }
 
-CencIntensityMapPage::~CencIntensityMapPage() {
-    // The basemap and the map widget use the scene and the controller: they go first.
-    m_basemap.reset();
-    delete m_map;
-}
+CencIntensityMapPage::~CencIntensityMapPage() = default;
 
 void CencIntensityMapPage::startLoad(bool force) {
     startUnawaited(QStringLiteral("CENC intensity report"), load(force));
 }
 
 QCoro::Task<void> CencIntensityMapPage::load(bool force) {
-    const AliveGuard alive(this);
+    const RequestTicket ticket = startEventRead();
     m_loading = true;
     m_failed = false;
     showOverlays();
-    const std::shared_ptr<CencService> service = m_scope.read(cencServiceProvider).service();
+    const std::shared_ptr<CencService> service = scope().read(cencServiceProvider).service();
     try {
         CencIntensityReport report = co_await service->fetchReport(m_event.id, force);
-        if (!alive) {
+        if (!ticket.current()) {
             co_return;
         }
         m_report = std::move(report);
         m_loading = false;
     } catch (const std::exception&) {
-        if (!alive) {
+        if (!ticket.current()) {
             co_return;
         }
         m_report.reset();
@@ -160,17 +131,22 @@ QCoro::Task<void> CencIntensityMapPage::load(bool force) {
     }
 }
 
+void CencIntensityMapPage::onMapReady() {
+    if (m_report) {
+        fitToReport(*m_report);
+    }
+}
+
 void CencIntensityMapPage::fitToReport(const CencIntensityReport& report) {
-    if (!m_mapReady) {
+    if (!isMapReady()) {
         return;
     }
     const std::optional<CencGeoBounds> bounds = report.bounds();
     if (!bounds) {
-        m_controller->move({m_event.latitude, m_event.longitude}, cenc_map_fit::kEpicenterZoom);
+        controller().move({m_event.latitude, m_event.longitude}, cenc_map_fit::kEpicenterZoom);
         return;
     }
-    m_controller->fitBounds(cenc_map_fit::paddedBox(*bounds),
-                            MapFitOptions{.padding = cenc_map_fit::kInsets});
+    fitCamera(cenc_map_fit::paddedBox(*bounds));
 }
 
 void CencIntensityMapPage::resetCamera() {
@@ -186,77 +162,35 @@ void CencIntensityMapPage::showLayers() {
             contours.append(areas);
         }
     }
-    m_scene->setLayers(MapSlot::CencContours, contours);
+    scene().setLayers(MapSlot::CencContours, contours);
     QList<MapMarker> markers{
         MapMarker{.point = {m_event.latitude, m_event.longitude},
                   .size = {kEpicenterMarkerSize, kEpicenterMarkerSize},
                   .paint = paintEpicentreIcon,
                   .label = cenc_texts::kEpicenterKey.in(viewLanguage(*this)).toString()}};
     markers += cencIntensityMarkers(viewLanguage(*this), m_report ? &*m_report : nullptr);
-    m_scene->setLayers(MapSlot::CencMarkers, {std::make_shared<MarkerLayer>(markers)});
+    scene().setLayers(MapSlot::CencMarkers, {std::make_shared<MarkerLayer>(markers)});
 }
 
 void CencIntensityMapPage::showOverlays() {
     const TextLanguage language = viewLanguage(*this);
-    const ColorScheme& colors = viewTheme(*this)->colors;
-    delete m_infoCard;
     auto* card =
-        new InfoCard(m_event, m_report ? &*m_report : nullptr, m_loading, m_regions, m_clock, this);
-    connect(card, &InfoCard::backRequested, this, [this] {
-        if (PageStack* stack = PageStack::of(this)) {
-            stack->pop();
-        }
-    });
+        new InfoCard(m_event, m_report ? &*m_report : nullptr, m_loading, m_regions, clock(), this);
+    connect(card, &InfoCard::backRequested, this, &CencIntensityMapPage::leave);
     connect(card, &InfoCard::conclusionRequested, this, &CencIntensityMapPage::showDescription);
-    m_infoCard = card;
-    delete m_bottom;
-    m_bottom = nullptr;
+    QWidget* bottom = nullptr;
     if (m_failed) {
-        auto* banner = new StatusBanner(colors.errorContainer, colors.onErrorContainer,
-                                        QStringLiteral("cloud_off"),
-                                        cenc_texts::kMapFailure.in(language).toString(),
-                                        cenc_texts::kRetry.in(language).toString(), this);
+        StatusBanner* banner = failureBanner(QStringLiteral("cloud_off"),
+                                             cenc_texts::kMapFailure.in(language).toString(),
+                                             cenc_texts::kRetry.in(language).toString());
         connect(banner, &StatusBanner::acted, this, [this] { startLoad(true); });
-        m_bottom = banner;
+        bottom = banner;
     } else if (m_report && m_report->isEmpty()) {
-        m_bottom = new StatusBanner(
-            colors.surfaceContainerHigh, colors.onSurfaceVariant, QStringLiteral("info"),
-            cenc_texts::kMapEmpty.in(language).toString(), std::nullopt, this);
+        bottom = noticeBanner(cenc_texts::kMapEmpty.in(language).toString());
     } else if (m_report && !m_report->polygons.isEmpty()) {
-        m_bottom = new Legend(*m_report, this);
+        bottom = new Legend(*m_report, this);
     }
-    placeOverlays();
-    m_infoCard->show();
-    if (m_bottom != nullptr) {
-        m_bottom->show();
-    }
-}
-
-void CencIntensityMapPage::placeOverlays() {
-    m_map->setGeometry(rect());
-    const int width = qMax(0, this->width() - 2 * kOverlaySide);
-    if (m_infoCard != nullptr) {
-        m_infoCard->setGeometry(kOverlaySide, kOverlaySide, width,
-                                m_infoCard->heightForWidth(width) > 0
-                                    ? m_infoCard->heightForWidth(width)
-                                    : m_infoCard->sizeHint().height());
-        m_infoCard->raise();
-    }
-    if (m_bottom != nullptr) {
-        const int height = m_bottom->heightForWidth(width) > 0 ? m_bottom->heightForWidth(width)
-                                                               : m_bottom->sizeHint().height();
-        m_bottom->setGeometry(kOverlaySide, this->height() - kOverlayBottom - height, width,
-                              height);
-        m_bottom->raise();
-    }
-    m_reset->move(this->width() - kResetButtonRight - RoundButton::kSize,
-                  this->height() - kResetButtonBottom - RoundButton::kSize);
-    m_reset->raise();
-}
-
-void CencIntensityMapPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    placeOverlays();
+    setOverlays(card, bottom);
 }
 
 void CencIntensityMapPage::showDescription() {

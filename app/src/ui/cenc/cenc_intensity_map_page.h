@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QWidget>
-
 #include <memory>
 #include <optional>
 
@@ -9,24 +7,18 @@
 
 #include "products/cenc_event.h"
 #include "products/cenc_intensity_report.h"
+#include "ui/detail/event_map_page.h"
 
 namespace varnek {
 
-class Clock;
 class EpicenterRegions;
-class MapController;
-class MapScene;
-class MapWidget;
-class ProviderScope;
-class RoundButton;
-class UpstreamBasemap;
 
 // The CENC intensity report of one catalogue event on a map: the epicentre, the isoseismal
 // areas and the station intensities, with the event's card on top, the legend or a banner
 // below and the report's conclusion in a sheet. Replies are applied as they arrive (only one
 // load runs at a time: Retry shows only when none does). The camera fits the report once both
 // the report and the map's size are known, whichever comes second.
-class CencIntensityMapPage : public QWidget {
+class CencIntensityMapPage : public EventMapPage {
     Q_OBJECT
 public:
     static constexpr double kStartZoom = 8;
@@ -40,9 +32,6 @@ public:
     const std::optional<CencIntensityReport>& report() const { return m_report; }
     bool isLoading() const { return m_loading; }
     bool hasFailed() const { return m_failed; }
-    bool isMapReady() const { return m_mapReady; }
-    MapController& controller() const { return *m_controller; }
-    MapScene& scene() const { return *m_scene; }
 
     // The reset button: nothing without a report, the epicentre at zoom 9 without bounds,
     // else the report's box.
@@ -51,7 +40,7 @@ public:
     void showDescription();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void onMapReady() override;
 
 private:
     QCoro::Task<void> load(bool force);
@@ -59,23 +48,12 @@ private:
     void fitToReport(const CencIntensityReport& report);
     void showLayers();
     void showOverlays();
-    void placeOverlays();
 
-    ProviderScope& m_scope;
     CencEvent m_event;
     EpicenterRegions& m_regions;
-    Clock& m_clock;
-    std::unique_ptr<MapScene> m_scene;
-    std::unique_ptr<MapController> m_controller;
-    MapWidget* m_map = nullptr;
-    std::unique_ptr<UpstreamBasemap> m_basemap;
     std::optional<CencIntensityReport> m_report;
     bool m_loading = true;
     bool m_failed = false;
-    bool m_mapReady = false;
-    QWidget* m_infoCard = nullptr;
-    QWidget* m_bottom = nullptr;
-    RoundButton* m_reset = nullptr;
 };
 
 // The one way every opener makes the page of an event.

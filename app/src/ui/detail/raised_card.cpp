@@ -16,12 +16,4 @@ void paintRaisedCard(QWidget& card, const QColor& color, double radius) {
     painter.drawRoundedRect(QRectF(card.rect()).adjusted(0, 0, 0, -2), radius, radius);
 }
 
-void replaceOverlay(QWidget*& slot, QWidget* next) {
-    if (slot != nullptr) {
-        slot->hide();
-        slot->deleteLater();
-    }
-    slot = next;
-}
-
 }  // namespace varnek

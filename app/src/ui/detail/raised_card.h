@@ -9,8 +9,4 @@ namespace varnek {
 // shadow, from within the card's paintEvent.
 void paintRaisedCard(QWidget& card, const QColor& color, double radius);
 
-// Puts the next card (or none) in the slot. The old card hides at once and is deleted later:
-// it may be the one whose click led here.
-void replaceOverlay(QWidget*& slot, QWidget* next);
-
 }  // namespace varnek

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QMarginsF>
-#include <QWidget>
 
 #include <memory>
 #include <optional>
@@ -9,26 +8,20 @@
 #include <qcoro/qcorotask.h>
 
 #include "products/jma/jma_shindo_detail.h"
+#include "ui/detail/event_map_page.h"
 #include "ui/jma_shindo/jma_shindo_feed_factory.h"
 
 namespace varnek {
 
-class Clock;
 class EpicenterRegions;
 class JmaShindoService;
-class MapController;
-class MapScene;
-class MapWidget;
-class ProviderScope;
-class RoundButton;
-class UpstreamBasemap;
 
 // One earthquake of the JMA intensity database on a map: each station as a badge in its class's
 // colour, the epicentres, the event's card on top and the legend (which also picks the lowest
 // class drawn) or a banner below. Replies are applied as they arrive: only one load runs at a
 // time, since Retry shows only after a load failed. Each load picks the class drawn so that no
 // more than a few hundred badges show, and fits the camera once the map is ready.
-class JmaShindoMapPage : public QWidget {
+class JmaShindoMapPage : public EventMapPage {
     Q_OBJECT
 public:
     static constexpr double kStartZoom = 6.5;
@@ -50,11 +43,8 @@ public:
     JmaShindoEvent mainHypocenter() const;
     bool isLoading() const { return m_loading; }
     bool hasFailed() const { return m_failed; }
-    bool isMapReady() const { return m_mapReady; }
     // The lowest intensity code drawn, as its place in kJmaShindoCodes.
     int minLevel() const { return m_minLevel; }
-    MapController& controller() const { return *m_controller; }
-    MapScene& scene() const { return *m_scene; }
 
     // The legend's chips: draws the stations from that code up; the camera stays.
     void setMinLevel(int level);
@@ -64,7 +54,7 @@ public:
     void showStationList();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void onMapReady() override;
 
 private:
     void startLoad(bool force);
@@ -76,10 +66,7 @@ private:
     void rebuild();
     void showMarkers();
     void showOverlays();
-    void layOut();
 
-    ProviderScope& m_scope;
-    Clock& m_clock;
     EpicenterRegions& m_regions;
     JmaShindoEvent m_event;
     JmaShindoFeedFactory m_makeFeed;
@@ -88,16 +75,7 @@ private:
     std::optional<JmaShindoDetail> m_detail;
     bool m_loading = true;
     bool m_failed = false;
-    bool m_mapReady = false;
     int m_minLevel = 0;
-
-    std::unique_ptr<MapScene> m_scene;
-    std::unique_ptr<MapController> m_controller;
-    MapWidget* m_map = nullptr;
-    std::unique_ptr<UpstreamBasemap> m_basemap;
-    QWidget* m_infoCard = nullptr;
-    QWidget* m_bottom = nullptr;  // the legend or a banner
-    RoundButton* m_reset = nullptr;
 };
 
 }  // namespace varnek

@@ -1,8 +1,7 @@
 #include "ui/shakemap/shakemap_map_page.h"
 
-#include <QMarginsF>
 #include <QMenu>
-#include <QResizeEvent>
+#include <QRect>
 
 #include <exception>
 #include <utility>
@@ -11,18 +10,12 @@
 #include "map/kit/layers/image_overlay.h"
 #include "map/kit/render/map_scene.h"
 #include "map/kit/widget/map_controller.h"
-#include "map/kit/widget/map_widget.h"
-#include "map/layers/basemap/upstream_basemap.h"
 #include "services/products/shakemap/shakemap_service.h"
-#include "state/clock_provider.h"
 #include "texts/sm_str.h"
-#include "theme/app_theme.h"
 #include "ui/detail/choice_chip.h"
 #include "ui/detail/modal_sheet.h"
-#include "ui/detail/raised_card.h"
 #include "ui/detail/round_button.h"
 #include "ui/detail/status_banner.h"
-#include "ui/layout/page_stack.h"
 #include "ui/shakemap/shakemap_details_sheet.h"
 #include "ui/shakemap/shakemap_info_card.h"
 #include "ui/shakemap/shakemap_layer_sheet.h"
@@ -31,18 +24,11 @@
 #include "ui/shakemap/shakemap_metric_bar.h"
 #include "ui/shakemap/shakemap_station_popup.h"
 #include "ui/widgets/icon_button.h"
-#include "ui/widgets/layout_items.h"
-#include "ui/widgets/view_theme.h"
 
 namespace varnek {
 namespace {
 
-constexpr int kPageCardSide = 12;
-constexpr int kPageCardBottom = 16;
-constexpr int kPageCardGap = 8;
-constexpr int kRoundButtonsRight = 14;
 constexpr int kRoundButtonsBottom = 190;
-constexpr int kRoundButtonsGap = 10;
 const QString kShakemapAttribution = QStringLiteral("USGS ShakeMap");
 
 // The update time of the detail's ShakeMap product; none for a missing detail or product.
@@ -59,37 +45,33 @@ const QMarginsF ShakemapMapPage::kFitPadding(24, 170, 24, 200);
 
 ShakemapMapPage::ShakemapMapPage(ProviderScope& scope, ShakemapEvent event, QString place,
                                  ShakemapServiceFactory makeService, QWidget* parent)
-    : QWidget(parent),
-      m_scope(scope),
-      m_clock(scope.read(clockProvider).get()),
+    : EventMapPage(scope,
+                   {.centre = {event.latitude, event.longitude},
+                    .startZoom = kStartZoom,
+                    .minZoom = kMinZoom,
+                    .maxZoom = kMaxZoom,
+                    .background = QColor(0xE0, 0xE0, 0xE0),
+                    .fitInsets = kFitPadding,
+                    .fitMaxZoom = kFitMaxZoom,
+                    .buttonsBottom = kRoundButtonsBottom},
+                   parent),
       m_place(std::move(place)),
-      m_makeService(std::move(makeService)),
-      m_scene(std::make_unique<MapScene>()),
-      m_controller(std::make_unique<MapController>(
-          MapCamera({event.latitude, event.longitude}, kStartZoom, {}), kMinZoom, kMaxZoom)) {
+      m_makeService(std::move(makeService)) {
     setObjectName(QStringLiteral("shakemapMapPage"));
     m_state.opened = std::move(event);
     const SmStr texts = SmStr::of(parent != nullptr ? parent : this);
-    m_scene->setBackground(QColor(0xE0, 0xE0, 0xE0));
-    MapWidgetOptions options;
-    options.gestures.doubleTapZoom = true;
-    m_map = new MapWidget(*m_scene, *m_controller, m_clock, options, this);
-    m_map->setObjectName(QStringLiteral("map"));
-    m_basemap = std::make_unique<UpstreamBasemap>(scope, *m_scene, *m_controller, *m_map, kMaxZoom,
-                                                  kMinZoom);
-    m_raster = new ImageOverlay(*m_scene, MapSlot::DetailRaster, this);
-    connect(m_map, &MapWidget::ready, this, &ShakemapMapPage::onMapReady);
+    m_raster = new ImageOverlay(scene(), MapSlot::DetailRaster, this);
 
     m_metricBar = new ShakemapMetricBar(m_state.metric, this);
     connect(m_metricBar, &ShakemapMetricBar::chosen, this, &ShakemapMapPage::loadMetric);
-    m_detailsButton = new RoundButton(QStringLiteral("analytics"), texts.dDetails(), this);
-    m_detailsButton->setObjectName(QStringLiteral("details"));
+    m_detailsButton =
+        addRoundButton(QStringLiteral("analytics"), texts.dDetails(), QStringLiteral("details"));
     connect(m_detailsButton, &QAbstractButton::clicked, this, &ShakemapMapPage::openDetails);
-    m_layersButton = new RoundButton(QStringLiteral("layers"), texts.dLayers(), this);
-    m_layersButton->setObjectName(QStringLiteral("layers"));
+    m_layersButton =
+        addRoundButton(QStringLiteral("layers"), texts.dLayers(), QStringLiteral("layers"));
     connect(m_layersButton, &QAbstractButton::clicked, this, &ShakemapMapPage::openLayers);
-    m_fitButton = new RoundButton(QStringLiteral("center_focus_strong"), texts.dFit(), this);
-    m_fitButton->setObjectName(QStringLiteral("fit"));
+    m_fitButton =
+        addRoundButton(QStringLiteral("center_focus_strong"), texts.dFit(), QStringLiteral("fit"));
     connect(m_fitButton, &QAbstractButton::clicked, this, &ShakemapMapPage::fit);
     m_attribution = new IconButton(QStringLiteral("info_outline"), kShakemapAttribution, this);
     m_attribution->setObjectName(QStringLiteral("attribution"));
@@ -108,16 +90,13 @@ ShakemapMapPage::~ShakemapMapPage() {
     if (m_service) {
         m_service->dispose();
     }
-    // The basemap, the raster and the map widget use the scene and the controller: they go
-    // first.
-    m_basemap.reset();
+    // The raster draws into the scene, which goes with the frame.
     delete m_raster;
-    delete m_map;
 }
 
 ShakemapService& ShakemapMapPage::service() {
     if (!m_service) {
-        m_service = makeShakemapService(m_makeService, m_scope, m_clock);
+        m_service = makeShakemapService(m_makeService, scope(), clock());
     }
     return *m_service;
 }
@@ -127,7 +106,7 @@ void ShakemapMapPage::startDetail(bool force) {
 }
 
 QCoro::Task<void> ShakemapMapPage::loadDetail(bool force) {
-    const RequestTicket ticket = m_detailRequests.start();
+    const RequestTicket ticket = startEventRead();
     m_state.loading = true;
     m_state.loadFailed = false;
     rebuild();
@@ -276,7 +255,7 @@ QCoro::Task<std::optional<ShakemapGrid>> ShakemapMapPage::ensureMmiGrid() {
 }
 
 void ShakemapMapPage::fit() {
-    if (!m_state.mapReady) {
+    if (!isMapReady()) {
         return;
     }
     LatLngBounds box;
@@ -287,11 +266,11 @@ void ShakemapMapPage::fit() {
         box = {bounds.south, bounds.west, bounds.north, bounds.east};
     } else {
         const ShakemapEvent& event = m_state.event();
-        m_controller->move({event.latitude, event.longitude}, kStartZoom);
+        controller().move({event.latitude, event.longitude}, kStartZoom);
         return;
     }
     m_state.fitted = true;
-    m_controller->fitBounds(box, MapFitOptions{kFitPadding, 0.0, kFitMaxZoom, false});
+    fitCamera(box);
 }
 
 void ShakemapMapPage::onMapReady() {
@@ -341,7 +320,7 @@ void ShakemapMapPage::openDetails() {
         .loadMmiGrid = [this] { return ensureMmiGrid(); },
     };
     ModalSheet::open(
-        new ShakemapDetailsSheet(std::move(inputs), m_clock), *this,
+        new ShakemapDetailsSheet(std::move(inputs), clock()), *this,
         SheetHeight::draggable(ShakemapDetailsSheet::kInitialShare, ShakemapDetailsSheet::kMinShare,
                                ShakemapDetailsSheet::kMaxShare));
 }
@@ -352,10 +331,10 @@ void ShakemapMapPage::showStation(const ShakemapStation& station) {
 
 void ShakemapMapPage::rebuild() {
     const SmStr texts = SmStr::of(this);
-    m_scene->setLayers(MapSlot::DetailProduct,
-                       shakemap_map_layers::build(
-                           m_state, {texts.dEpicenter()},
-                           [this](const ShakemapStation& station) { showStation(station); }));
+    scene().setLayers(MapSlot::DetailProduct,
+                      shakemap_map_layers::build(
+                          m_state, {texts.dEpicenter()},
+                          [this](const ShakemapStation& station) { showStation(station); }));
     showRaster();
     showOverlays();
 }
@@ -381,15 +360,9 @@ void ShakemapMapPage::showRaster() {
 
 void ShakemapMapPage::showOverlays() {
     const SmStr texts = SmStr::of(this);
-    const ColorScheme& colors = viewTheme(*this)->colors;
     auto* card = new ShakemapInfoCard(m_state.event(), m_place, m_state.product(), m_state.busy(),
-                                      m_clock, this);
-    connect(card, &ShakemapInfoCard::backRequested, this, [this] {
-        if (PageStack* stack = PageStack::of(this)) {
-            stack->pop();
-        }
-    });
-    replaceOverlay(m_infoCard, card);
+                                      clock(), this);
+    connect(card, &ShakemapInfoCard::backRequested, this, &ShakemapMapPage::leave);
 
     const bool hasShakemap = m_state.hasShakemap();
     m_metricBar->setVisible(hasShakemap);
@@ -402,64 +375,28 @@ void ShakemapMapPage::showOverlays() {
 
     QWidget* bottom = nullptr;
     if (m_state.loadFailed) {
-        auto* banner = new StatusBanner(colors.errorContainer, colors.onErrorContainer,
-                                        QStringLiteral("cloud_off"), texts.loadFailedDesc(),
-                                        texts.retry(), this);
+        StatusBanner* banner =
+            failureBanner(QStringLiteral("cloud_off"), texts.loadFailedDesc(), texts.retry());
         connect(banner, &StatusBanner::acted, this, [this] { startDetail(true); });
         bottom = banner;
     } else if (!m_state.loading && m_state.detail && !hasShakemap) {
-        bottom = new StatusBanner(colors.surfaceContainerHigh, colors.onSurfaceVariant,
-                                  QStringLiteral("info"), texts.dNoShakemap(), std::nullopt, this);
+        bottom = noticeBanner(texts.dNoShakemap());
     } else if (m_state.gridFailed) {
-        auto* banner =
-            new StatusBanner(colors.errorContainer, colors.onErrorContainer,
-                             QStringLiteral("grid_off"), texts.dGridFailed(), texts.retry(), this);
+        StatusBanner* banner =
+            failureBanner(QStringLiteral("grid_off"), texts.dGridFailed(), texts.retry());
         connect(banner, &StatusBanner::acted, this, [this] { loadMetric(m_state.metric); });
         bottom = banner;
     } else if (hasShakemap && m_state.pack() != nullptr) {
         bottom = new ShakemapLegend(m_state.metric, m_state.peak(), this);
     }
-    replaceOverlay(m_bottom, bottom);
-    layOut();
-    m_infoCard->show();
-    if (m_bottom != nullptr) {
-        m_bottom->show();
-    }
+    setOverlays(card, bottom);
 }
 
-void ShakemapMapPage::layOut() {
-    m_map->setGeometry(rect());
-    const int width = qMax(0, this->width() - 2 * kPageCardSide);
-    int top = kPageCardSide;
-    if (m_infoCard != nullptr) {
-        const int height = heightAtWidth(*m_infoCard, width);
-        m_infoCard->setGeometry(kPageCardSide, top, width, height);
-        m_infoCard->raise();
-        top += height + kPageCardGap;
-    }
-    m_metricBar->setGeometry(kPageCardSide, top, width, ShakemapMetricBar::kHeight);
+void ShakemapMapPage::layOutBetween(const QRect& band) {
+    m_metricBar->setGeometry(band.x(), band.y(), band.width(), ShakemapMetricBar::kHeight);
     m_metricBar->raise();
-    int bottomEdge = height() - kPageCardBottom;
-    if (m_bottom != nullptr) {
-        const int height = heightAtWidth(*m_bottom, width);
-        m_bottom->setGeometry(kPageCardSide, bottomEdge - height, width, height);
-        m_bottom->raise();
-        bottomEdge -= height + kPageCardGap;
-    }
-    m_attribution->move(kPageCardSide, bottomEdge - IconButton::kSize);
+    m_attribution->move(band.x(), band.y() + band.height() - IconButton::kSize);
     m_attribution->raise();
-    const int x = this->width() - kRoundButtonsRight - RoundButton::kSize;
-    int y = height() - kRoundButtonsBottom - RoundButton::kSize;
-    for (RoundButton* button : {m_fitButton, m_layersButton, m_detailsButton}) {
-        button->move(x, y);
-        button->raise();
-        y -= RoundButton::kSize + kRoundButtonsGap;
-    }
-}
-
-void ShakemapMapPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    layOut();
 }
 
 }  // namespace varnek

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QPointer>
-#include <QWidget>
 
 #include <memory>
 #include <optional>
@@ -10,26 +9,19 @@
 
 #include "models/lat_lng.h"
 #include "products/shakemap.h"
+#include "ui/detail/event_map_page.h"
 #include "ui/detail/request_counter.h"
 #include "ui/shakemap/shakemap_map_state.h"
 #include "ui/shakemap/shakemap_service_factory.h"
 
-class QMarginsF;
-
 namespace varnek {
 
-class Clock;
 class IconButton;
 class ImageOverlay;
-class MapController;
-class MapScene;
-class MapWidget;
-class ProviderScope;
 class RoundButton;
 class ShakemapLayerSheet;
 class ShakemapMetricBar;
 class ShakemapService;
-class UpstreamBasemap;
 
 // One USGS ShakeMap event on a full-screen map: the shaking raster of one ground-motion metric,
 // its contours, stations and felt reports, the rupture and the epicentre, under the event's
@@ -38,7 +30,7 @@ class UpstreamBasemap;
 // again. Replies are matched to requests by two counters: a detail or secondary reply of an
 // older detail request, and a grid, raster or contour reply of an older metric request, never
 // paint.
-class ShakemapMapPage : public QWidget {
+class ShakemapMapPage : public EventMapPage {
     Q_OBJECT
 public:
     static constexpr double kStartZoom = 6;
@@ -55,9 +47,6 @@ public:
 
     const ShakemapEvent& shakemapEvent() const { return m_state.opened; }
     const ShakemapMapState& state() const { return m_state; }
-    MapController& controller() const { return *m_controller; }
-    MapScene& scene() const { return *m_scene; }
-    MapWidget& mapWidget() const { return *m_map; }
     const ImageOverlay& raster() const { return *m_raster; }
 
     // Shows the metric: its contours are read again, its grid and raster only when not cached.
@@ -73,7 +62,8 @@ public:
     QCoro::Task<std::optional<ShakemapGrid>> ensureMmiGrid();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void onMapReady() override;
+    void layOutBetween(const QRect& band) override;
 
 private:
     void startDetail(bool force);
@@ -84,7 +74,6 @@ private:
                                                           ShakemapMetric metric, ShakemapRes res);
     void loadSecondary(const ShakemapProduct& product, const std::optional<ShakemapProduct>& pager,
                        RequestTicket ticket);
-    void onMapReady();
     // Applies a change the layer sheet made, then shows the page and the sheet anew.
     void changeLayers(const std::function<void(ShakemapMapState&)>& change);
     ShakemapService& service();
@@ -92,27 +81,17 @@ private:
     void rebuild();
     void showRaster();
     void showOverlays();
-    void layOut();
 
-    ProviderScope& m_scope;
-    Clock& m_clock;
     QString m_place;
     ShakemapServiceFactory m_makeService;
     std::unique_ptr<ShakemapService> m_service;
     ShakemapMapState m_state;
-    RequestCounter m_detailRequests{this};
     RequestCounter m_metricRequests{this};
 
-    std::unique_ptr<MapScene> m_scene;
-    std::unique_ptr<MapController> m_controller;
-    MapWidget* m_map = nullptr;
-    std::unique_ptr<UpstreamBasemap> m_basemap;
     ImageOverlay* m_raster = nullptr;
     QString m_rasterKey;  // the pack whose raster the map shows; empty for none
 
-    QWidget* m_infoCard = nullptr;
     ShakemapMetricBar* m_metricBar = nullptr;
-    QWidget* m_bottom = nullptr;  // the legend or the banner
     RoundButton* m_detailsButton = nullptr;
     RoundButton* m_layersButton = nullptr;
     RoundButton* m_fitButton = nullptr;

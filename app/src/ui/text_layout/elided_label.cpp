@@ -5,6 +5,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "ui/text_layout/elided_text.h"
@@ -35,13 +36,9 @@ int ElidedLabel::heightForWidth(int width) const {
 }
 
 QSize ElidedLabel::sizeHint() const {
-    const QFontMetrics metrics(font());
-    int widest = 0;
-    for (const QString& line : text().split(QLatin1Char('\n'))) {
-        widest = std::max(widest, metrics.horizontalAdvance(line));
-    }
     const QMargins margins = contentsMargins();
-    const int width = widest + margins.left() + margins.right() + 1;
+    const int width =
+        int(std::ceil(unelidedWidth(text(), font()))) + margins.left() + margins.right();
     return {width, heightForWidth(width)};
 }
 
