@@ -1,9 +1,12 @@
-# Unity builds: a target's sources compile in batches of about 16 per translation
+# Unity builds: a target's sources compile in batches of about 32 per translation
 # unit, so the headers they share (and the precompiled header image, which GCC
 # maps anew for every unit) are paid once per batch instead of once per file.
+# So is the code of every inline function and template the batch uses (JSON,
+# Qt's containers, coroutine frames), which each unit generates for itself:
+# two batches of the app compiled as one took a quarter less CPU.
 #
-# A batch ends after a source whose path hashes to a boundary (one in 16), once
-# it holds at least 8 sources, or at 24 sources. Cutting by count alone shifted
+# A batch ends after a source whose path hashes to a boundary (one in 32), once
+# it holds at least 16 sources, or at 48 sources. Cutting by count alone shifted
 # every later batch when a source was added or removed, so one new file
 # recompiled half of the app; cut by path, it changes its own batch and at most
 # the next one.
@@ -28,8 +31,8 @@
 # never reuse a batch compiled in another clone. Ours include each source by its
 # path relative to the batch file, which is the same in every clone.
 option(VARNEK_UNITY "Compile the app library, the core and the test programs in unity batches" ON)
-set(VARNEK_UNITY_BATCH_MIN 8)
-set(VARNEK_UNITY_BATCH_MAX 24)
+set(VARNEK_UNITY_BATCH_MIN 16)
+set(VARNEK_UNITY_BATCH_MAX 48)
 file(REMOVE_RECURSE ${CMAKE_BINARY_DIR}/unity_sources)
 
 function(varnek_unity_build target)
@@ -131,8 +134,7 @@ function(varnek_unity_write_batches target)
     # The path from the source root, so every clone cuts its batches alike.
     file(RELATIVE_PATH from_root ${PROJECT_SOURCE_DIR} ${source})
     string(MD5 hash "${from_root}")
-    string(SUBSTRING ${hash} 31 1 last_digit)
-    if((last_digit STREQUAL "0" AND count GREATER_EQUAL VARNEK_UNITY_BATCH_MIN)
+    if((hash MATCHES "0[0-7]$" AND count GREATER_EQUAL VARNEK_UNITY_BATCH_MIN)
        OR count EQUAL VARNEK_UNITY_BATCH_MAX OR remaining EQUAL 0)
       set(batch ${batch_dir}/${batch_name}.cpp)
       if(batch IN_LIST batch_files)

@@ -18,9 +18,10 @@ struct AppTheme;
 
 // Views of the interface that the gallery program renders with built-in
 // sample records. A panel registers its views in a file of its own under
-// tools/gallery/views/, so adding a panel never edits a shared list:
+// tools/gallery/views/, so adding a panel never edits a shared list. Views
+// compile in unity batches, so a file-local name is named after its view:
 //
-//   const gallery::GalleryRegistration kRegistration{
+//   const gallery::GalleryRegistration kEewPanel{
 //       QStringLiteral("eew_panel"), QSize(360, 760),
 //       [](const gallery::GalleryContext& context) { return std::make_unique<...>(...); }};
 namespace varnek::gallery {

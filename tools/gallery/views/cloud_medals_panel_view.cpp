@@ -51,7 +51,7 @@ private:
     ProviderScope m_scope;
 };
 
-const GalleryRegistration kRegistration{
+const GalleryRegistration kCloudMedalsPanel{
     QStringLiteral("cloud_medals_panel"), QSize(480, 0),
     [](const GalleryContext& context) { return std::make_unique<MedalsPanelHolder>(context); }};
 

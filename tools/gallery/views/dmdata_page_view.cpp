@@ -59,7 +59,7 @@ private:
     DmdataSettingsPage* m_page = nullptr;
 };
 
-const GalleryRegistration kRegistration{
+const GalleryRegistration kDmdataPage{
     QStringLiteral("dmdata_page"), QSize(520, 1500),
     [](const GalleryContext& context) { return std::make_unique<DmdataPageHolder>(context); }};
 

@@ -13,7 +13,7 @@
 namespace varnek::gallery {
 namespace {
 
-QList<EarthquakeEvent> sampleEvents() {
+QList<EarthquakeEvent> panelEvents() {
     const EarthquakeEvent warning = testing::SampleEew(QStringLiteral("20240101161018"),
                                                        QStringLiteral("2024-01-01T07:10:09.000Z"),
                                                        QStringLiteral("2024-01-01T07:10:28.000Z"))
@@ -73,14 +73,14 @@ QList<EarthquakeEvent> crowdedEvents() {
     return {lifted, determined};
 }
 
-const GalleryRegistration kNarrow{
+const GalleryRegistration kEewPanelNarrow{
     QStringLiteral("eew_panel_narrow"), QSize(320, 820), [](const GalleryContext& context) {
         return std::make_unique<EewPanel>(crowdedEvents(), 320, context.clock);
     }};
 
-const GalleryRegistration kRegistration{
+const GalleryRegistration kEewPanel{
     QStringLiteral("eew_panel"), QSize(360, 760), [](const GalleryContext& context) {
-        return std::make_unique<EewPanel>(sampleEvents(), 360, context.clock);
+        return std::make_unique<EewPanel>(panelEvents(), 360, context.clock);
     }};
 
 }  // namespace

@@ -40,7 +40,7 @@ constexpr std::array<Sample, 12> kSamples{{
     {u"福島県沖", 5.3, 57.3, u"", u""},
 }};
 
-QList<EarthquakeEvent> sampleEvents() {
+QList<EarthquakeEvent> listedEvents() {
     QList<EarthquakeEvent> events;
     constexpr qint64 kNewestMs = 1'704'093'000'000;  // 2024-01-01 07:10 UTC
     for (int i = 0; i < 60; ++i) {
@@ -63,10 +63,10 @@ QList<EarthquakeEvent> sampleEvents() {
     return events;
 }
 
-const GalleryRegistration kRegistration{
+const GalleryRegistration kEventList{
     QStringLiteral("event_list"), QSize(360, 760), [](const GalleryContext&) {
         auto panel = std::make_unique<EventPanel>([](const EarthquakeEvent&) {}, [] {});
-        panel->setEvents(sampleEvents());
+        panel->setEvents(listedEvents());
         return panel;
     }};
 

@@ -91,7 +91,7 @@ private:
     std::unique_ptr<HypoCard> m_card;
 };
 
-const GalleryRegistration kRegistration{
+const GalleryRegistration kHypoCard{
     QStringLiteral("hypo_card"), QSize(276, 0),
     [](const GalleryContext& context) { return std::make_unique<HypoHost>(context); }};
 

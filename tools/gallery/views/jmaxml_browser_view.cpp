@@ -19,7 +19,7 @@ QList<JmaXmlSample> shippedSamples() {
     return jmaxml_sample::readIndex(index.readAll());
 }
 
-const GalleryRegistration kRegistration{
+const GalleryRegistration kJmaxmlBrowser{
     QStringLiteral("jmaxml_browser"), QSize(600, 900),
     [](const GalleryContext&) { return std::make_unique<JmaXmlSampleBrowser>(shippedSamples()); }};
 

@@ -49,7 +49,7 @@ private:
     SampleStationServer m_waiting;
 };
 
-const GalleryRegistration kRegistration{
+const GalleryRegistration kLocalStationCard{
     QStringLiteral("local_station_card"), QSize(0, 0),
     [](const GalleryContext& context) { return std::make_unique<LocalCardHost>(context); }};
 

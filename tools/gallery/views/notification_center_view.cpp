@@ -48,7 +48,7 @@ QList<JmaXmlReport> sampleReports() {
     return reports;
 }
 
-const GalleryRegistration kRegistration{
+const GalleryRegistration kNotificationCenter{
     QStringLiteral("notification_center"), QSize(520, 1100), [](const GalleryContext&) {
         auto holder = std::make_unique<QWidget>();
         auto* scope = new ProviderScope(holder.get());

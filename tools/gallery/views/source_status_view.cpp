@@ -62,7 +62,7 @@ SourceStatusList sampleRows(qint64 now) {
     return rows;
 }
 
-const GalleryRegistration kRegistration{
+const GalleryRegistration kSourceStatus{
     QStringLiteral("source_status"), QSize(720, 1040), [](const GalleryContext& context) {
         return std::make_unique<SourceStatusPage>(
             sampleRows(sourceStatusMinute(context.clock.nowMs())), [] {}, context.clock);

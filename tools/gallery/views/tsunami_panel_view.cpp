@@ -144,7 +144,7 @@ TsunamiAlert observation() {
     return alert;
 }
 
-const GalleryRegistration kRegistration{
+const GalleryRegistration kTsunamiPanel{
     QStringLiteral("tsunami_panel"), QSize(420, 1600), [](const GalleryContext&) {
         return std::make_unique<TsunamiPanel>(QList<TsunamiAlert>{majorWarning(), observation()});
     }};

@@ -169,7 +169,7 @@ nlohmann::json jebiBrief() {
                                    {"isActive", false}}});
 }
 
-const GalleryRegistration kRegistration{
+const GalleryRegistration kTyphoonPage{
     QStringLiteral("typhoon_page"), QSize(1000, 760), [](const GalleryContext& context) {
         return std::make_unique<TyphoonPageWithScope>(
             context.clock,
@@ -177,7 +177,7 @@ const GalleryRegistration kRegistration{
             kJebiShown);
     }};
 
-const GalleryRegistration kPlaybackRegistration{
+const GalleryRegistration kTyphoonPagePlayback{
     QStringLiteral("typhoon_playback"), QSize(1000, 760), [](const GalleryContext& context) {
         return std::make_unique<TyphoonPageWithScope>(
             context.clock,
