@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QString>
+#include <QVideoFrame>
 #include <QVideoSink>
 #include <QWidget>
 
@@ -27,7 +28,10 @@ protected:
 
 private:
     QPointer<QVideoSink> m_sink;
-    QImage m_frame;
+    QVideoFrame m_frame;
+    // m_frame as painted, made at the first paint after the frame came.
+    QImage m_picture;
+    bool m_pictureStale = false;
     QString m_subtitle;
 };
 
