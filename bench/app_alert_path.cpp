@@ -65,6 +65,10 @@ constexpr const char* kTsunamiTelegrams[] = {
 const QString kDmdataKey = QStringLiteral("bench-key");
 // Long enough for the tsunami poll to come round once after a telegram.
 constexpr qint64 kTsunamiPollWaitMs = 40'000;
+// Longer than Qt's font cache takes to drop engines nothing holds (its timer ticks every 10 s and
+// ages an unused engine out over a few ticks): a warning after such a spell must not load its
+// fonts again.
+constexpr int kIdleSpellMs = 45'000;
 
 QByteArray filled(char byte) {
     return QByteArray(32, byte);
@@ -585,11 +589,13 @@ bool tsunamiGap(RunningHome& home, testing::DmdataStandin& standin, const nlohma
 
 // state.range(0): 0 the sound output's "started", 1 the panel's paint; state.range(1): 1 the
 // platform's sound output on the running sound server, 0 a recording output that starts at
-// once. One run plays every sealed report: the first is the cold alert of a fresh program,
-// the next kWarmUp warm the road up, the rest are measured.
+// once; state.range(2): 1 an idle spell of kIdleSpellMs, in real time, before the last session.
+// One run plays every sealed report: the first is the cold alert of a fresh program, the next
+// kWarmUp warm the road up, the rest are measured.
 void BM_AlertPath(benchmark::State& state) {
     const bool paintEnd = state.range(0) == 1;
     const bool platformOutput = state.range(1) == 1;
+    const bool idleSpell = state.range(2) == 1;
     if (platformOutput && QMediaDevices::defaultAudioOutput().isNull()) {
         state.SkipWithError(
             "no audio output device: run under a sound server (a null sink will do)");
@@ -626,6 +632,9 @@ void BM_AlertPath(benchmark::State& state) {
         // Each gap's telegram brings a new warning, and its tone.
         qsizetype tsunamiTones = 0;
         for (const SealedSession& session : *sessions) {
+            if (idleSpell && &session == &sessions->back()) {
+                QTest::qWait(kIdleSpellMs);
+            }
             home.clock.advance(session.openAt - home.clock.nowMs());
             if (delivered > 0) {
                 pipe.endSession();
@@ -672,11 +681,12 @@ void BM_AlertPath(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AlertPath)
-    ->ArgNames({"paint", "platform_output"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({1, 1})
+    ->ArgNames({"paint", "platform_output", "idle_spell"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({1, 1, 0})
+    ->Args({1, 0, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

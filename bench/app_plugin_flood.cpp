@@ -2,6 +2,9 @@
 // line) through the plugin runtime, from its start until the runtime stops it as a flood: how
 // many lines it delivers a second, how long it takes to be stopped, and how late a 16 ms
 // heartbeat of the UI loop comes meanwhile. Target: the heartbeat never 100 ms late.
+// Beside it, what each line costs the UI thread while the plugin holds few or many items: a
+// program writing lines it had ready (cat of a file) through the runtime and the application's
+// two readers of it, the snapshot and the catalogue.
 #include <benchmark/benchmark.h>
 
 #include <qcoro/qcorotask.h>
@@ -14,7 +17,10 @@
 
 #include "clock/clock.h"
 #include "plugins/runtime/local_plugin_runtime.h"
+#include "state/plugin_providers.h"
 #include "support/heartbeat_lateness.h"
+#include "support/loop_turn_cost.h"
+#include "support/thread_samples.h"
 #include "support/plugin_runtime_bench.h"
 
 namespace {
@@ -52,8 +58,6 @@ void BM_FloodingProgramThroughTheRuntime(benchmark::State& state) {
                                    QSslConfiguration::defaultConfiguration());
         QCoro::waitFor(runtime.start());
         QCoro::waitFor(runtime.grantConsent(QStringLiteral("flood")));
-        int deliveries = 0;
-        bench::countDeliveries(runtime, deliveries);
         heartbeat.start();
 
         QElapsedTimer elapsed;
@@ -70,7 +74,7 @@ void BM_FloodingProgramThroughTheRuntime(benchmark::State& state) {
         if (error != QStringLiteral("插件输出过多，已停止")) {
             state.SkipWithError(qPrintable(QStringLiteral("not stopped as a flood: ") + error));
         }
-        delivered += deliveries;
+        delivered += double(runtime.stateOf(QStringLiteral("flood")).fetchCount);
         QCoro::waitFor(runtime.dispose());
     }
     state.counters["delivered_per_s"] = delivered / seconds;
@@ -83,6 +87,102 @@ void BM_FloodingProgramThroughTheRuntime(benchmark::State& state) {
     state.counters["work_between_beats_max_ms"] = heartbeat.mostWorkBetweenBeatsMs();
 }
 BENCHMARK(BM_FloodingProgramThroughTheRuntime)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// Lines written in one go: a snapshot of the held events first, then patches replacing them in
+// turn, one event a line.
+constexpr int kPatchLines = 30'000;
+
+void writeLinesPlugin(const QString& root, int held) {
+    QDir().mkpath(root + QStringLiteral("/lines"));
+    const QString linesFile = root + QStringLiteral("/lines/lines.ndjson");
+    QFile lines(linesFile);
+    lines.open(QIODevice::WriteOnly);
+    const auto event = [](int id, int report) {
+        return QStringLiteral(R"({"id":"e%1","title":"能登半島沖","magnitude":5.%2,)"
+                              R"("depth":10,"reportNum":%3})")
+            .arg(id)
+            .arg(report % 10)
+            .arg(report)
+            .toUtf8();
+    };
+    QByteArray first = R"({"type":"snapshot","events":[)";
+    for (int id = 0; id < held; ++id) {
+        first += (id == 0 ? "" : ",") + event(id, 0);
+    }
+    lines.write(first + "]}\n");
+    for (int line = 0; line < kPatchLines; ++line) {
+        lines.write(R"({"type":"patch","events":[)" + event(line % held, line + 1) + "]}\n");
+    }
+    lines.close();
+
+    QFile manifest(root + QStringLiteral("/lines/plugin.json"));
+    manifest.open(QIODevice::WriteOnly);
+    manifest.write(QStringLiteral(
+                       R"({"schema": 1, "id": "lines", "name": "Lines", "version": "1",)"
+                       R"( "capabilities": ["events"], "permissions": {"process": true},)"
+                       R"( "transport": {"type": "process", "command": "cat", "args": ["%1"]}})")
+                       .arg(linesFile)
+                       .toUtf8());
+}
+
+void BM_LinesThroughTheRuntime(benchmark::State& state) {
+    bench::pluginBenchApplication();
+    const int held = int(state.range(0));
+    const QString id = QStringLiteral("lines");
+    double lines = 0;
+    double cpuNs = 0;
+    double dataEvents = 0;
+    double floods = 0;
+    bench::LoopTurnCost turns;
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        const QString root = dir.filePath(QStringLiteral("plugins"));
+        writeLinesPlugin(root, held);
+        LocalPluginRuntime runtime([root] { return root; }, Clock::system(),
+                                   QSslConfiguration::defaultConfiguration());
+        QCoro::waitFor(runtime.start());
+        QCoro::waitFor(runtime.grantConsent(id));
+        const PluginSnapshotNotifier snapshot(runtime);
+        const PluginCatalogNotifier catalog(runtime);
+        int announced = 0;
+        bench::countDataEvents(runtime, announced);
+
+        turns.start([&runtime, &id] { return runtime.stateOf(id).fetchCount; });
+        const qint64 cpuBefore = bench::threadCpuNs();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QCoro::waitFor(runtime.setEnabled(id, true));
+        while (runtime.stateOf(id).fetchCount < kPatchLines + 1 &&
+               !runtime.stateOf(id).lastError.has_value() && elapsed.elapsed() < kCeilingMs) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+        cpuNs += double(bench::threadCpuNs() - cpuBefore);
+        turns.stop();
+        if (snapshot.state()->events.size() != held) {
+            state.SkipWithError("the snapshot does not hold every event");
+        }
+        lines += double(runtime.stateOf(id).fetchCount);
+        dataEvents += announced;
+        floods += runtime.stateOf(id).lastError.has_value();
+        QCoro::waitFor(runtime.dispose());
+    }
+    state.counters["lines"] = lines / double(state.iterations());
+    state.counters["ui_cpu_per_line_us"] = cpuNs / lines / 1e3;
+    state.counters["lines_per_busy_turn"] = lines / turns.turns();
+    state.counters["turn_cpu_p50_ms"] = turns.percentileMs(0.5);
+    state.counters["turn_cpu_p95_ms"] = turns.percentileMs(0.95);
+    state.counters["turn_cpu_max_ms"] = turns.percentileMs(1.0);
+    state.counters["data_events_per_line"] = dataEvents / lines;
+    state.counters["stopped_as_flood"] = floods;
+}
+BENCHMARK(BM_LinesThroughTheRuntime)
+    ->ArgName("held")
+    ->Arg(1)
+    ->Arg(1'000)
+    ->Arg(10'000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

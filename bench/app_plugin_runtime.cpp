@@ -160,15 +160,18 @@ void BM_WebSocketPatchesThroughTheRuntime(benchmark::State& state) {
                                    QSslConfiguration::defaultConfiguration());
         QCoro::waitFor(runtime.start());
         StoreWrites writes(root);
-        int deliveries = 0;
-        bench::countDeliveries(runtime, deliveries);
+        int dataEvents = 0;
+        bench::countDataEvents(runtime, dataEvents);
+        const auto deliveries = [&runtime] {
+            return runtime.stateOf(QStringLiteral("ws")).fetchCount;
+        };
         heartbeat.start();
 
         QElapsedTimer elapsed;
         elapsed.start();
         QCoro::waitFor(runtime.setEnabled(QStringLiteral("ws"), true));
         // The opening counts as a delivery of its own.
-        while (deliveries < kPatches + 1 &&
+        while (deliveries() < kPatches + 1 &&
                !runtime.stateOf(QStringLiteral("ws")).lastError.has_value()) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         }
@@ -177,8 +180,9 @@ void BM_WebSocketPatchesThroughTheRuntime(benchmark::State& state) {
         if (const auto error = runtime.stateOf(QStringLiteral("ws")).lastError) {
             state.SkipWithError(qPrintable(*error));
         }
-        applied += deliveries - 1;
-        rebuilds += deliveries - 1;
+        applied += double(deliveries() - 1);
+        // Each data event stands for one snapshot built, the opening's too.
+        rebuilds += dataEvents - 1;
         storeWrites += writes.count();
         QCoro::waitFor(runtime.dispose());
 

@@ -3,11 +3,11 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include <time.h>
-
 #include <algorithm>
 #include <utility>
 #include <vector>
+
+#include "thread_samples.h"
 
 namespace varnek::bench {
 
@@ -39,13 +39,7 @@ public:
     double beats() const { return double(m_latenessUs.size()); }
     // The lateness that this share of the beats kept within, in ms.
     double percentileMs(double share) const {
-        if (m_latenessUs.empty()) {
-            return 0;
-        }
-        std::vector<qint64> sorted = m_latenessUs;
-        std::sort(sorted.begin(), sorted.end());
-        const size_t at = std::min(sorted.size() - 1, size_t(share * double(sorted.size())));
-        return double(sorted[at]) / 1000;
+        return double(percentileOf(m_latenessUs, share)) / 1000;
     }
     double mostWorkBetweenBeatsMs() const { return double(m_mostWorkUs) / 1000; }
     double beatsLateByAtLeastMs(qint64 ms) const {
@@ -54,11 +48,7 @@ public:
     }
 
 private:
-    static qint64 threadCpuUs() {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return qint64(now.tv_sec) * 1'000'000 + now.tv_nsec / 1'000;
-    }
+    static qint64 threadCpuUs() { return threadCpuNs() / 1000; }
 
     qint64 m_periodUs;
     QTimer m_timer;

@@ -15,11 +15,12 @@ inline void pluginBenchApplication() {
     static QCoreApplication app(argc, argv);
 }
 
-// Adds each delivery the runtime applies (its data events) to deliveries, while it lives.
-inline void countDeliveries(PluginRuntime& runtime, int& deliveries) {
+// Adds each time the runtime announces new data (its data events) to announced, while it lives.
+// The deliveries it applied are its plugin's fetch count.
+inline void countDataEvents(PluginRuntime& runtime, int& announced) {
     QObject::connect(&runtime, &PluginRuntime::changes, &runtime,
-                     [&deliveries](const PluginRuntimeEvent& event) {
-                         deliveries += event.kind == PluginRuntimeEventKind::data;
+                     [&announced](const PluginRuntimeEvent& event) {
+                         announced += event.kind == PluginRuntimeEventKind::data;
                      });
 }
 

@@ -13,15 +13,7 @@
 # the screenshots and the recording. Prints one line per check; exits non-zero when one fails.
 set -uo pipefail
 
-if (($# < 1 || $# > 2)); then
-  echo "usage: $0 BUILD_DIR [OUT_DIR]" >&2
-  exit 2
-fi
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-repo="$(cd "$here/../.." && pwd)"
-build_dir="$(cd "$1" && pwd)" || exit 2
-out="${2:-$build_dir/e2e/demo_alert}"
-program="$build_dir/bin/varnek"
 scenario="$here/demo_short.json"
 
 # The first report of demo_short.json is a forecast.
@@ -32,15 +24,10 @@ readonly rate=16000                      # recording sample rate, mono s16le
 e2e_name=demo_alert
 # shellcheck source=lib/desktop.sh
 source "$here/lib/desktop.sh"
+begin_run -- "$@"
 
 require_tools Xvfb openbox pulseaudio pactl parec speech-dispatcher espeak-ng import convert \
   identify xprop xwininfo xmessage node python3
-[[ -x $program ]] || die "$program is missing; build the varnek target first"
-
-rm -rf "$out"
-mkdir -p "$out" || die "cannot create $out"
-out="$(cd "$out" && pwd)"
-install_cleanup
 make_runtime
 runtime=$e2e_runtime
 start_desktop 1600x900

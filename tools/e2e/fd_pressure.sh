@@ -9,16 +9,7 @@
 #   fd_pressure.sh BUILD_DIR PRELOAD_LIBRARY [OUT_DIR]
 set -uo pipefail
 
-if (($# < 2 || $# > 3)); then
-  echo "usage: $0 BUILD_DIR PRELOAD_LIBRARY [OUT_DIR]" >&2
-  exit 2
-fi
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-repo="$(cd "$here/../.." && pwd)"
-build_dir="$(cd "$1" && pwd)" || exit 2
-preload=$2
-out="${3:-$build_dir/e2e/fd_pressure}"
-program="$build_dir/bin/varnek"
 # Far above what the program holds at rest (about 45 on eight cores, most of them the wakeup
 # descriptors of its pools' threads), so that every hold has descriptors to take on any machine.
 readonly limit=96 warnings=6 reports=5
@@ -29,15 +20,12 @@ readonly ceiling_s=400
 e2e_name=fd_pressure
 # shellcheck source=lib/desktop.sh
 source "$here/lib/desktop.sh"
+begin_run PRELOAD_LIBRARY -- "$@"
+preload=${run_args[0]}
 
 require_tools node prlimit
-[[ -x $program ]] || die "$program is missing; build the varnek target first"
 [[ -f $preload ]] || die "$preload is missing; build the varnek_fd_pressure target first"
 
-rm -rf "$out"
-mkdir -p "$out" || die "cannot create $out"
-out="$(cd "$out" && pwd)"
-install_cleanup
 start_standin "$repo" "$here/fd_pressure.json"
 
 # Terms accepted and a home set, so that the program goes straight to the home screen.

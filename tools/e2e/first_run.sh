@@ -11,27 +11,15 @@
 # line per check; exits non-zero when one fails.
 set -uo pipefail
 
-if (($# < 1 || $# > 2)); then
-  echo "usage: $0 BUILD_DIR [OUT_DIR]" >&2
-  exit 2
-fi
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-repo="$(cd "$here/../.." && pwd)"
-build_dir="$(cd "$1" && pwd)" || exit 2
-out="${2:-$build_dir/e2e/first_run}"
-program="$build_dir/bin/varnek"
 e2e_name=first_run
 # shellcheck source=lib/desktop.sh
 source "$here/lib/desktop.sh"
+begin_run -- "$@"
 
 require_tools Xvfb openbox xdotool xprop import convert node python3
-[[ -x $program ]] || die "$program is missing; build the varnek target first"
-rm -rf "$out"
-mkdir -p "$out" || die "cannot create $out"
-out="$(cd "$out" && pwd)"
 data="$out/run/data"
 settings="$data/data/settings.json"
-install_cleanup
 make_runtime
 
 start_desktop 1600x900

@@ -10,16 +10,7 @@
 # screenshots and the recording. Prints one line per check; exits non-zero when one fails.
 set -uo pipefail
 
-if (($# < 1 || $# > 2)); then
-  echo "usage: $0 BUILD_DIR [OUT_DIR]" >&2
-  exit 2
-fi
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-repo="$(cd "$here/../.." && pwd)"
-build_dir="$(cd "$1" && pwd)" || exit 2
-out="${2:-$build_dir/e2e/live_video}"
-program="$build_dir/bin/varnek"
-film="$repo/tools/standin/fixtures/media/bbb_360p_6s.mp4"
 readonly rate=16000             # recording sample rate, mono s16le
 readonly live_tint=e879f9       # the NHK Live tile's icon on the menu page
 # Every wait is far above what an idle machine needs: the program runs under the sanitizers
@@ -29,15 +20,11 @@ readonly ceiling_s=90
 e2e_name=live_video
 # shellcheck source=lib/desktop.sh
 source "$here/lib/desktop.sh"
+begin_run -- "$@"
+film="$repo/tools/standin/fixtures/media/bbb_360p_6s.mp4"
 
 require_tools Xvfb openbox pulseaudio pactl parec import convert xdotool xprop xwininfo ffmpeg \
   curl node python3
-[[ -x $program ]] || die "$program is missing; build the varnek target first"
-
-rm -rf "$out"
-mkdir -p "$out" || die "cannot create $out"
-out="$(cd "$out" && pwd)"
-install_cleanup
 make_runtime
 start_desktop 1600x900
 start_pulseaudio "$rate"

@@ -14,16 +14,7 @@
 # non-zero when one fails.
 set -uo pipefail
 
-if (($# < 1 || $# > 2)); then
-  echo "usage: $0 BUILD_DIR [OUT_DIR]" >&2
-  exit 2
-fi
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-repo="$(cd "$here/../.." && pwd)"
-build_dir="$(cd "$1" && pwd)" || exit 2
-out="${2:-$build_dir/e2e/plugin_install}"
-program="$build_dir/bin/varnek"
-sample="$repo/app/tests/plugin_runtime/data/sample"
 readonly plugin_id=sample-process
 # Where the window is put, and where its controls are in it at that size (logical pixels from
 # its top-left corner): the navigation rail's map and menu entries, the menu's plugin entry, and
@@ -37,17 +28,14 @@ readonly tile_expand_xy="1382 176" tile_uninstall_xy="326 274"
 e2e_name=plugin_install
 # shellcheck source=lib/desktop.sh
 source "$here/lib/desktop.sh"
+begin_run -- "$@"
+sample="$repo/app/tests/plugin_runtime/data/sample"
 
 require_tools Xvfb openbox xdotool xprop import convert node python3
-[[ -x $program ]] || die "$program is missing; build the varnek target first"
 [[ -x $build_dir/bin/varnek_plugin_sample ]] ||
   die "$build_dir/bin/varnek_plugin_sample is missing; build the varnek_plugin_sample target first"
-rm -rf "$out"
-mkdir -p "$out" || die "cannot create $out"
-out="$(cd "$out" && pwd)"
 data="$out/run/data"
 log="$out/program.log"
-install_cleanup
 make_runtime
 
 # The sample's process plugin as a package: its manifest and the messages its program prints.

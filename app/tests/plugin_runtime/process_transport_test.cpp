@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QString>
 
 #include <QElapsedTimer>
@@ -178,6 +179,86 @@ TEST_F(ProcessTransportTest, AMisbehavingProgramCostsOnlyItsOwnPlugin) {
     }
     EXPECT_TRUE(eventually([&] { return processesIn(root()).isEmpty(); }))
         << processesIn(root()).size() << " programs left running";
+}
+
+TEST_F(ProcessTransportTest, EveryAnnouncedSnapshotHoldsTheLastOfEachItemTakenSoFar) {
+    // Patches to a few events, each updated again and again, with a line that is no message in
+    // their midst. However many lines a turn takes together, each announcement shows the last
+    // value of every event taken so far, in the order the events first came, and the broken line
+    // costs only itself.
+    constexpr int kLines = 400;
+    constexpr int kEvents = 7;
+    constexpr int kBrokenAfter = 150;
+    QByteArray lines;
+    for (int n = 0; n < kLines; ++n) {
+        if (n == kBrokenAfter) {
+            lines += "{not a message\n";
+        }
+        lines += QStringLiteral(R"({"type": "patch", "events": [{"id": "e%1", "title": "v%2"}]})")
+                     .arg(n % kEvents)
+                     .arg(n)
+                     .toUtf8() +
+                 '\n';
+    }
+    const QString id = QStringLiteral("lines");
+    settle(runtime().start());
+    writePlugin(id, R"({"schema": 1, "id": "lines", "name": "Lines", "version": "1",
+                        "capabilities": ["events"], "permissions": {"process": true},
+                        "transport": {"type": "process", "command": "varnek_plugin_sample",
+                                      "args": ["print", "lines.ndjson"]}})");
+    writeFile(QStringLiteral("lines/lines.ndjson"), lines);
+
+    const auto shown = [](const PluginSnapshot& snapshot) {
+        QStringList events;
+        for (const auto& event : snapshot.events) {
+            events.append(event.id + u'=' + event.item.title);
+        }
+        return events;
+    };
+    // What the snapshot shows once this many lines were delivered; the program's comment line
+    // after them is a delivery without events.
+    const auto expected = [](qint64 delivered) {
+        QStringList order;
+        QHash<QString, QString> titles;
+        for (int n = 0; n < std::min<qint64>(delivered, kLines); ++n) {
+            const QString event = QStringLiteral("lines:e%1").arg(n % kEvents);
+            if (!titles.contains(event)) {
+                order.append(event);
+            }
+            titles.insert(event, QStringLiteral("v%1").arg(n));
+        }
+        QStringList events;
+        for (const QString& event : order) {
+            events.append(event + u'=' + titles.value(event));
+        }
+        return events;
+    };
+    int announcements = 0;
+    QStringList mismatches;
+    const QMetaObject::Connection watch =
+        QObject::connect(&runtime(), &PluginRuntime::changes, [&](const PluginRuntimeEvent& e) {
+            if (e.pluginId != id || (e.kind != PluginRuntimeEventKind::data &&
+                                     e.kind != PluginRuntimeEventKind::error)) {
+                return;
+            }
+            ++announcements;
+            const qint64 delivered = state(id).fetchCount;
+            if (shown(runtime().snapshot()) != expected(delivered)) {
+                mismatches.append(QStringLiteral("after %1 deliveries: ").arg(delivered) +
+                                  shown(runtime().snapshot()).join(u' '));
+            }
+        });
+    settle(runtime().discover());
+    settle(runtime().grantConsent(id));
+    enable(id);
+    ASSERT_TRUE(eventually([&] { return state(id).fetchCount == kLines + 1; }));
+    QObject::disconnect(watch);
+
+    EXPECT_GT(announcements, 1);
+    EXPECT_TRUE(mismatches.isEmpty()) << mismatches.join(u'\n').toStdString();
+    EXPECT_EQ(shown(runtime().snapshot()), expected(kLines));
+    EXPECT_EQ(state(id).errorCount, 1);
+    EXPECT_EQ(state(id).health, PluginHealth::ok) << "a later line clears the broken one's error";
 }
 
 TEST_F(ProcessTransportTest, StoppingThePluginLeavesNoChildOrGrandchild) {

@@ -182,8 +182,9 @@ private:
 };
 
 TEST_F(StationWaveformProcessTest, TheWindowReadsTheStationAndEndsWithCode0WhenTheSessionExpires) {
-    // A session of 3 s; a child that was too slow to check it before it ran out meets an
-    // expired session (code 3), and the same is tried with a longer one.
+    // A session of 3 s; a child too slow to check it before it ran out meets an expired
+    // session (code 3), and one too slow to open the station's stream before it ran out ends
+    // without having read it: either way the same is tried with a longer one.
     for (const qint64 lifeMs : {3'000, 20'000, 60'000}) {
         standin().reset();
         const auto [token, expiresAt] = openSession(lifeMs);
@@ -193,6 +194,12 @@ TEST_F(StationWaveformProcessTest, TheWindowReadsTheStationAndEndsWithCode0WhenT
         if (end->exitCode == kExitAccessRefused && sessionRefusedAsExpired()) {
             std::cout << "the child checked its session after " << lifeMs
                       << " ms had run out; again with a longer one\n";
+            continue;
+        }
+        if (end->exitCode == 0 && stationStreams() == 0 && end->endedAtMs >= expiresAt) {
+            std::cout
+                << "the session of " << lifeMs
+                << " ms ran out before the child opened the station; again with a longer one\n";
             continue;
         }
         EXPECT_TRUE(endsWith(*end, 0));

@@ -2,7 +2,7 @@
 # and the program against it. Source it from a run script; it defines functions and the
 # `started` list only, and starts nothing by itself.
 #   e2e_name            the run's name, for messages (set before sourcing)
-#   out                 the run's output folder (set before calling the start functions)
+#   out                 the run's output folder (set by begin_run, before the start functions)
 
 failures=0
 check() {  # check NAME ok|fail DETAIL...
@@ -58,6 +58,35 @@ install_cleanup() {
   trap e2e_cleanup EXIT
   trap 'exit 130' INT
   trap 'exit 143' TERM
+}
+
+# begin_run [ARG...] -- "$@": takes a run's arguments: BUILD_DIR, the run's own ARGs (left in
+# run_args), then OUT_DIR, by default BUILD_DIR/e2e/<e2e_name>. Sets repo, build_dir, program
+# (bin/varnek, which must be built) and out, emptied, and stops every process started here however
+# the script ends.
+begin_run() {
+  local own=()
+  while (($#)) && [[ $1 != -- ]]; do
+    own+=("$1")
+    shift
+  done
+  shift
+  local need=$((1 + ${#own[@]}))
+  if (($# < need || $# > need + 1)); then
+    echo "usage: $0 BUILD_DIR${own[*]:+ ${own[*]}} [OUT_DIR]" >&2
+    exit 2
+  fi
+  repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
+  build_dir="$(cd "$1" && pwd)" || exit 2
+  program="$build_dir/bin/varnek"
+  run_args=("${@:2:need-1}")
+  out="${@:need+1:1}"
+  out="${out:-$build_dir/e2e/$e2e_name}"
+  [[ -x $program ]] || die "$program is missing; build the varnek target first"
+  rm -rf "$out"
+  mkdir -p "$out" || die "cannot create $out"
+  out="$(cd "$out" && pwd)"
+  install_cleanup
 }
 
 # A folder for sockets and runtime files; Unix sockets need a short path.

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include <QCoroAsyncGenerator>
 
@@ -55,8 +56,11 @@ public:
     QCoro::AsyncGenerator<FeedResource> resources(QString) override {
         for (int i = 0; i < kSeconds; ++i) {
             const qint64 at = m_nowMs - (kSeconds - i) * 1'000LL;
-            co_yield FeedResource{nlohmann::json{{"at", at}, {"values", frameValues(i)}},
-                                  m_nowMs + 60'000};
+            // Built before the yield: GCC 12 rejects the braced JSON inside co_yield's operand
+            // ("array used as initializer").
+            FeedResource frame{nlohmann::json{{"at", at}, {"values", frameValues(i)}},
+                               m_nowMs + 60'000};
+            co_yield std::move(frame);
         }
     }
     QCoro::AsyncGenerator<FeedResource> resourcesWithInput(QString, nlohmann::ordered_json,

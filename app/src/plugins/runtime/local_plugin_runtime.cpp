@@ -408,11 +408,14 @@ QCoro::Task<void> LocalPluginRuntime::stopAllWorkers() {
 
 void LocalPluginRuntime::setState(const QString& id, const PluginState::Changes& changes,
                                   StoreWrite write) {
-    const PluginState changed = stateOf(id).copyWith(changes);
-    InsertionOrderedMap<PluginState> states = m_states;
-    states.insert(id, changed);
-    m_states = std::move(states);
-    m_store.states.insert(id, changed);
+    // In place: a reader holding the map keeps its own copy of it, and a delivery costs this
+    // plugin's state, not the whole map.
+    if (!m_states.contains(id)) {
+        m_states.insert(id, PluginState{.id = id});
+    }
+    PluginState& state = m_states.values[id];
+    state = state.copyWith(changes);
+    m_store.states.insert(id, state);
     if (write == StoreWrite::start) {
         startStoreWrite();
     }
@@ -483,8 +486,13 @@ void LocalPluginRuntime::onMessages(const QString& pluginId, const QList<PluginM
               .payloadBytes = payloadSize,
               .fetchCount = state.fetchCount + 1,
               .clearError = true});
-    rebuildSnapshot();
-    emitEvent(PluginRuntimeEventKind::data, pluginId);
+    if (!m_unpublished.contains(pluginId)) {
+        m_unpublished.append(pluginId);
+    }
+}
+
+void LocalPluginRuntime::onTurnTaken(const QString&) {
+    publishDeliveries();
 }
 
 void LocalPluginRuntime::onWorkerError(const QString& pluginId, const QString& error) {
@@ -499,16 +507,15 @@ void LocalPluginRuntime::onWorkerError(const QString& pluginId, const QString& e
 }
 
 void LocalPluginRuntime::onWorkerLog(const QString& pluginId, const PluginLogData& line) {
-    const std::optional<PluginState> state = m_states.valueAt(pluginId);
-    if (!state || m_disposed) {
+    if (!m_states.contains(pluginId) || m_disposed) {
         return;
     }
-    QList<PluginLogData> logs = state->logs;
+    // Log lines are not kept in the store: only the state holds them, appended in place.
+    QList<PluginLogData>& logs = m_states.values[pluginId].logs;
     logs.append(line);
     if (logs.size() > kMaxLogLines) {
         logs.remove(0, logs.size() - kMaxLogLines);
     }
-    setState(pluginId, {.logs = std::move(logs)}, StoreWrite::skip);
 }
 
 void LocalPluginRuntime::rebuildSnapshot() {
@@ -554,7 +561,21 @@ void LocalPluginRuntime::rebuildSnapshot() {
     m_snapshot = std::move(snapshot);
 }
 
+void LocalPluginRuntime::publishDeliveries() {
+    if (m_unpublished.isEmpty()) {
+        return;
+    }
+    const QStringList delivered = std::exchange(m_unpublished, {});
+    rebuildSnapshot();
+    for (const QString& id : delivered) {
+        emitEvent(PluginRuntimeEventKind::data, id);
+    }
+}
+
 void LocalPluginRuntime::emitEvent(PluginRuntimeEventKind kind, const QString& pluginId) {
+    if (kind != PluginRuntimeEventKind::data) {
+        publishDeliveries();
+    }
     if (!m_disposed) {
         Q_EMIT changes({kind, pluginId});
     }

@@ -28,8 +28,9 @@ class OperationChain;
 
 // The one host of the installed plugins: finds them in the plugin root, keeps their states and
 // the store, runs a worker for each enabled one and merges what the workers deliver into one
-// snapshot. Records are replaced whole, never edited, so a reader always sees a complete value.
-// A plugin's failure is its state, never an exception of the runtime's callers.
+// snapshot. A snapshot is replaced whole, never edited, so a reader always sees a complete value;
+// what one turn of the UI loop delivered is published together, in one snapshot and one data
+// event a plugin. A plugin's failure is its state, never an exception of the runtime's callers.
 class LocalPluginRuntime final : public PluginRuntime, private PluginWorkerReports {
     Q_OBJECT
 public:
@@ -80,6 +81,7 @@ private:
                     qint64 payloadSize) override;
     void onWorkerError(const QString& pluginId, const QString& error) override;
     void onWorkerLog(const QString& pluginId, const PluginLogData& line) override;
+    void onTurnTaken(const QString& pluginId) override;
 
     QCoro::Task<void> startNow();
     // Keeps the user's agreement to the manifest; fails when the record cannot be written.
@@ -103,6 +105,9 @@ private:
     void startStoreWrite();
     QCoro::Task<void> writeStoreWhileChanged();
     void rebuildSnapshot();
+    // Builds the snapshot once for the deliveries applied since the last time, and announces
+    // them; before any other event, so that readers hear of changes in the order they came.
+    void publishDeliveries();
     void emitEvent(PluginRuntimeEventKind kind, const QString& pluginId = {});
 
     RootFolder m_root;
@@ -121,6 +126,8 @@ private:
     bool m_disposed = false;
     bool m_storeWriteRunning = false;
     bool m_storeChangedWhileWriting = false;
+    // Plugins whose applied deliveries are not in the snapshot yet, in the order they came.
+    QStringList m_unpublished;
     // In start order; a restarted worker moves to the end.
     QStringList m_workerOrder;
     std::map<QString, std::unique_ptr<PluginWorker>> m_workers;

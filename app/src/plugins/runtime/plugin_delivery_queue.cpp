@@ -5,8 +5,9 @@
 
 namespace varnek {
 
-PluginDeliveryQueue::PluginDeliveryQueue(std::function<void(const Entry&)> take)
-    : m_take(std::move(take)) {
+PluginDeliveryQueue::PluginDeliveryQueue(std::function<void(const Entry&)> take,
+                                         std::function<void()> turnTaken)
+    : m_take(std::move(take)), m_turnTaken(std::move(turnTaken)) {
     m_turn.setSingleShot(true);
     m_turn.setInterval(0);
     connect(&m_turn, &QTimer::timeout, this, &PluginDeliveryQueue::handOver);
@@ -41,6 +42,10 @@ void PluginDeliveryQueue::handOver() {
         if (!alive) {
             return;  // the taker ended its plugin
         }
+    }
+    m_turnTaken();
+    if (!alive) {
+        return;
     }
     if (!m_entries.empty() && !m_turn.isActive()) {
         m_turn.start();

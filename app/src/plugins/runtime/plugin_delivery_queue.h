@@ -26,7 +26,8 @@ public:
         qint64 size = 0;  // a payload's size as the plugin's state reports it
     };
 
-    explicit PluginDeliveryQueue(std::function<void(const Entry&)> take);
+    // Take is handed each entry; turnTaken follows the last entry of each turn.
+    PluginDeliveryQueue(std::function<void(const Entry&)> take, std::function<void()> turnTaken);
 
     // Queues the entry for a later turn; false, and nothing queued, when the waiting text would
     // pass the limit.
@@ -39,6 +40,7 @@ private:
     void handOver();
 
     std::function<void(const Entry&)> m_take;
+    std::function<void()> m_turnTaken;
     std::deque<Entry> m_entries;
     qint64 m_waitingText = 0;
     // A zero timer, not a posted call: the loop's other timers keep their turns meanwhile.

@@ -211,6 +211,12 @@ void PluginProcessSource::takeTurn() {
     if (!alive || m_stopping) {
         return;
     }
+    if (m_handlers.turnTaken) {
+        m_handlers.turnTaken();
+        if (!alive || m_stopping) {
+            return;
+        }
+    }
     if (!outputLeft) {
         m_output.resume();
     }

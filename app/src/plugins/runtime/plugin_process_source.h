@@ -35,6 +35,7 @@ public:
         std::function<void(const QString& line)> warning;  // a non-blank line of errors
         std::function<void(const QString& text)> failure;  // the program keeps running
         std::function<void(const QString& text)> stopped;  // the program is gone
+        std::function<void()> turnTaken{};  // after the lines of one turn, when given
     };
 
     explicit PluginProcessSource(Handlers handlers);

@@ -24,7 +24,8 @@ PluginWorker::PluginWorker(InstalledPlugin plugin, PluginWorkerReports& reports,
       m_reports(reports),
       m_clock(clock),
       m_tls(std::move(tls)),
-      m_queue([this](const PluginDeliveryQueue::Entry& entry) { takeQueued(entry); }) {}
+      m_queue([this](const PluginDeliveryQueue::Entry& entry) { takeQueued(entry); },
+              [this] { endTurn(); }) {}
 
 PluginWorker::~PluginWorker() {
     if (m_http) {
@@ -90,6 +91,7 @@ QCoro::Task<void> PluginWorker::pollOnce() {
         }
         m_lastAppliedPoll = poll;
         consume(payload.text, payload.size);
+        endTurn();
     } catch (const PluginTransportError& error) {
         if (alive && !m_disposed) {
             m_reports.onWorkerError(m_id, error.text());
@@ -154,6 +156,7 @@ QCoro::Task<void> PluginWorker::startProcess() {
             },
         .failure = reportError,
         .stopped = reportError,
+        .turnTaken = [this] { endTurn(); },
     });
     co_await m_process->start(program, arguments, m_plugin.directory);
 }
@@ -179,6 +182,7 @@ void PluginWorker::connectWebSocket() {
                 [this] {
                     if (m_queue.isEmpty()) {
                         m_reports.onMessages(m_id, {}, 0);
+                        endTurn();
                     } else {
                         queue({PluginDeliveryQueue::Entry::Kind::payload});  // after the old news
                     }
@@ -259,6 +263,12 @@ void PluginWorker::consume(const QString& text, qint64 size) {
         return;
     }
     m_reports.onMessages(m_id, messages, size);
+}
+
+void PluginWorker::endTurn() {
+    if (!m_disposed) {
+        m_reports.onTurnTaken(m_id);
+    }
 }
 
 void PluginWorker::apply(const PluginMessage& message) {

@@ -23,7 +23,9 @@ class HttpClient;
 class PluginProcessSource;
 class PluginWebSocketSource;
 
-// Where a worker reports: every parsed payload, every failure and every log line.
+// Where a worker reports: every parsed payload, every failure and every log line. Payloads come
+// in turns of the UI loop, a poll's one or a stream's few: each turn ends with onTurnTaken, and
+// what its payloads changed may wait until then to be published.
 class PluginWorkerReports {
 public:
     virtual ~PluginWorkerReports() = default;
@@ -31,6 +33,7 @@ public:
                             qint64 payloadSize) = 0;
     virtual void onWorkerError(const QString& pluginId, const QString& error) = 0;
     virtual void onWorkerLog(const QString& pluginId, const PluginLogData& line) = 0;
+    virtual void onTurnTaken(const QString& pluginId) = 0;
 };
 
 // Fetches one enabled plugin's payloads through the transport its manifest names, parses them
@@ -79,6 +82,8 @@ private:
     void takeQueued(const PluginDeliveryQueue::Entry& entry);
     // Parses a payload and hands it on; a payload of problems only is the plugin's error.
     void consume(const QString& text, qint64 size);
+    // The payloads consumed since the last time are all of this turn.
+    void endTurn();
     QString expand(const QString& text) const;
 
     InstalledPlugin m_plugin;
