@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 #include "map/kit/layers/circle_layer.h"
@@ -27,6 +28,12 @@ namespace {
 const QSize kView(480, 320);
 
 using testing::differingPixels;
+
+// The camera whose view lies the device pixels away.
+MapCamera movedBy(const MapCamera& camera, QPointF devicePixels) {
+    const QPointF centre = camera.project(camera.center()) + devicePixels / camera.pixelRatio();
+    return camera.withCenterZoom(camera.unproject(centre), camera.zoom());
+}
 
 // A live square drawn red while the zoom moves, green once it settled.
 class ZoomAwareSquare final : public MapLayer {
@@ -53,11 +60,7 @@ protected:
             {std::make_shared<PolygonLayer>(QList<MapPolygon>{
                 {{{30, 130}, {30, 145}, {44, 145}, {44, 130}}, {}, QColor("#3C3C3C")}})});
         setStations(QColor(255, 0, 0, 242));
-        scene.setLayers(
-            MapSlot::Cities,
-            {std::make_shared<PainterLayer>([this](QPainter& painter, const MapCamera& camera) {
-                paintCity(painter, camera);
-            })});
+        scene.setLayers(MapSlot::Cities, {city});
         scene.setLayers(MapSlot::Quake,
                         {std::make_shared<PainterLayer>(
                             [this](QPainter& painter, const MapCamera& camera) {
@@ -107,20 +110,26 @@ protected:
 
     MapScene scene;
     QColor cityColor = Qt::yellow;
+    const std::shared_ptr<MapLayer> city = std::make_shared<PainterLayer>(
+        [this](QPainter& painter, const MapCamera& camera) { paintCity(painter, camera); });
     double ringRadius = 20.0;
     bool moving = true;
 };
 
 TEST_P(MapBackdropTest, FramesMatchAFreshRenderingWhateverChangedUnderTheMovingLayers) {
     MapRenderer renderer(scene);
-    // After a change the first frame paints the layers as they are, the next
-    // composes them into the backdrop, and from the third on it is copied.
-    const auto expectFrames = [&](const MapCamera& at, const char* after) {
+    // After a change the layers under it are composed into the backdrop once a
+    // frame finds them as the last frame left them, and copied from the frame
+    // after: at once for a change of a live layer under the ring over a still
+    // camera, a frame later when the camera moved, when the backdrop could hold
+    // nothing under the change (a new background) or when the changed layer's
+    // cached run starts at the bottom.
+    const auto expectFrames = [&](const MapCamera& at, int firstCopied, const char* after) {
         SCOPED_TRACE(after);
         for (int i = 0; i < 3; ++i) {
             ringRadius += 7.0;
             const QImage shown = frame(renderer, at, MapRenderer::Mode::Sync);
-            EXPECT_EQ(renderer.lastFrame().fromBackdrop, i == 2) << "frame " << i;
+            EXPECT_EQ(renderer.lastFrame().fromBackdrop, i >= firstCopied) << "frame " << i;
             EXPECT_EQ(differingPixels(shown, renderToImage(scene, at, GetParam())), 0)
                 << "frame " << i;
         }
@@ -136,20 +145,26 @@ TEST_P(MapBackdropTest, FramesMatchAFreshRenderingWhateverChangedUnderTheMovingL
     EXPECT_EQ(renderer.backdropBytes(),
               qint64(kView.width() * kView.height() * 4) * qint64(GetParam() * GetParam()));
     setStations(QColor(0, 90, 255, 242));
-    expectFrames(camera(), "a station change");
+    expectFrames(camera(), 1, "a station change");
     const MapCamera moved = camera().withCenterZoom({36.9, 138.2}, 6.3);
-    expectFrames(moved, "a camera move");
+    expectFrames(moved, 2, "a camera move");
     cityColor = Qt::green;
-    scene.requestRepaint();
-    expectFrames(moved, "a drawing changed in place");
+    scene.requestRepaint(*city);
+    expectFrames(moved, 1, "a drawing changed in place");
     scene.setBackground(QColor("#203040"));
-    expectFrames(moved, "a new background");
+    expectFrames(moved, 2, "a new background");
+    scene.setLayers(MapSlot::StaticBase,
+                    {std::make_shared<PolygonLayer>(QList<MapPolygon>{
+                        {{{31, 131}, {31, 144}, {43, 144}, {43, 131}}, {}, QColor("#5C3C3C")}})});
+    expectFrames(moved, 2, "new land, cached at the bottom");
 
-    // Nothing moves: no backdrop, and its memory goes back.
+    // Nothing changes and the view moves: no backdrop, and its memory goes back.
     moving = false;
-    EXPECT_EQ(differingPixels(frame(renderer, moved, MapRenderer::Mode::Sync),
-                              renderToImage(scene, moved, GetParam())),
+    const MapCamera again = moved.withCenterZoom({37.1, 137.6}, 6.3);
+    EXPECT_EQ(differingPixels(frame(renderer, again, MapRenderer::Mode::Sync),
+                              renderToImage(scene, again, GetParam())),
               0);
+    EXPECT_FALSE(renderer.lastFrame().fromBackdrop);
     EXPECT_EQ(renderer.backdropBytes(), 0);
 }
 
@@ -205,11 +220,179 @@ TEST_P(MapBackdropTest, FramesOfAMovingZoomComposeNoBackdrop) {
 
 INSTANTIATE_TEST_SUITE_P(PixelRatios, MapBackdropTest, ::testing::Values(1.0, 2.0));
 
-// The camera whose view lies the device pixels away.
-MapCamera movedBy(const MapCamera& camera, QPointF devicePixels) {
-    const QPointF centre = camera.project(camera.center()) + devicePixels / camera.pixelRatio();
-    return camera.withCenterZoom(camera.unproject(centre), camera.zoom());
+// Weather frames played over a basemap drawn live, as tile layers draw: each
+// step replaces the frame shown, and the next one loads above it unseen. A
+// track above them: cached lines and a live label.
+class WeatherPlaybackBackdropTest : public ::testing::TestWithParam<double> {
+protected:
+    WeatherPlaybackBackdropTest() {
+        scene.setBackground(QColor("#E0E0E0"));
+        scene.setLayers(MapSlot::StreetBasemap, {basemap});
+        scene.setLayers(
+            MapSlot::DetailProduct,
+            {std::make_shared<PolylineLayer>(QList<MapPolyline>{
+                 {{{12, 150}, {20, 140}, {30, 133}, {38, 135}}, QColor(200, 0, 0), 3.0}}),
+             label});
+        showFrames(0, true);
+    }
+
+    // A cloud of its own place per frame, translucent, with its edge antialiased.
+    static std::shared_ptr<MapLayer> weatherFrame(int index, double opacity) {
+        return std::make_shared<PainterLayer>(
+            [index, opacity](QPainter& painter, const MapCamera& camera) {
+                painter.setOpacity(opacity);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(QColor(40, 120, 255, 160));
+                painter.drawEllipse(camera.latLngToScreen({20.0 + index * 0.7, 128.0 + index}),
+                                    70.0 + index % 3 * 9.5, 44.25);
+            },
+            PainterLayerOptions{.anchoredToMap = true});
+    }
+
+    // The frame shown, and the next one at no opacity above it while it loads.
+    void showFrames(int index, bool alone) {
+        shown = weatherFrame(index, 1.0);
+        loading = alone ? nullptr : weatherFrame(index + 1, 0.0);
+        MapLayerList frames{shown};
+        if (loading) {
+            frames.append(loading);
+        }
+        scene.setLayers(MapSlot::WeatherTiles, frames);
+    }
+
+    MapCamera camera() const { return MapCamera({25.0, 135.0}, 4.6, QSizeF(kView), GetParam()); }
+
+    // The frame as the renderer paints it, and whether it drew the basemap.
+    QImage frame(MapRenderer& renderer, const MapCamera& at, bool* basemapDrawn = nullptr) {
+        QImage image((at.size() * at.pixelRatio()).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(at.pixelRatio());
+        image.fill(Qt::magenta);
+        const int before = basemapPaints;
+        {
+            QPainter painter(&image);
+            renderer.paint(painter, at, MapRenderer::Mode::Sync);
+        }
+        if (basemapDrawn != nullptr) {
+            *basemapDrawn = basemapPaints != before;
+        }
+        return image;
+    }
+
+    // Steps until a frame copies the backdrop, its memory made on a worker meanwhile.
+    void holdBackdrop(MapRenderer& renderer, const MapCamera& at) {
+        ASSERT_TRUE(testing::eventually([&] {
+            showFrames(++step, true);
+            frame(renderer, at);
+            return renderer.lastFrame().fromBackdrop;
+        }));
+    }
+
+    MapScene scene;
+    int basemapPaints = 0;
+    QColor land = QColor("#3C5A3C");
+    const std::shared_ptr<MapLayer> basemap =
+        std::make_shared<PainterLayer>([this](QPainter& painter, const MapCamera& camera) {
+            ++basemapPaints;
+            painter.fillRect(
+                QRectF(camera.latLngToScreen({38, 120}), camera.latLngToScreen({8, 142})), land);
+            painter.setPen(QColor(250, 250, 250));
+            painter.drawText(camera.latLngToScreen({30, 125}), QStringLiteral("上海 Shanghai"));
+        });
+    QString labelText = QStringLiteral("JEBI 965 hPa");
+    const std::shared_ptr<MapLayer> label =
+        std::make_shared<PainterLayer>([this](QPainter& painter, const MapCamera& camera) {
+            painter.setPen(Qt::black);
+            painter.drawText(camera.latLngToScreen({30, 133}), labelText);
+        });
+    std::shared_ptr<MapLayer> shown;
+    std::shared_ptr<MapLayer> loading;
+    int step = 0;
+};
+
+TEST_P(WeatherPlaybackBackdropTest, ChangesAboveTheBasemapLeaveItUndrawnAndFramesFresh) {
+    MapRenderer renderer(scene);
+    holdBackdrop(renderer, camera());
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"the next frame loading above the one shown", [&] { showFrames(step, false); }},
+        {"a tile of the frame loading came in", [&] { scene.requestRepaint(*loading); }},
+        {"a step to the next frame", [&] { showFrames(++step, false); }},
+        {"the track's label redrawn in place",
+         [&] {
+             labelText = QStringLiteral("JEBI 950 hPa");
+             scene.requestRepaint(*label);
+         }},
+        {"a tile of the frame shown came in", [&] { scene.requestRepaint(*shown); }},
+        {"a step with the next frame not yet asked for", [&] { showFrames(++step, true); }},
+        {"nothing", [] {}},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        bool basemapDrawn = true;
+        const QImage painted = frame(renderer, camera(), &basemapDrawn);
+        EXPECT_FALSE(basemapDrawn);
+        EXPECT_TRUE(renderer.lastFrame().fromBackdrop);
+        EXPECT_EQ(differingPixels(painted, renderToImage(scene, camera(), GetParam())), 0);
+    }
 }
+
+// Whatever changes under the layers the backdrop holds, or how they are seen,
+// is drawn, and frames stepping on after it are as fresh ones.
+TEST_P(WeatherPlaybackBackdropTest, AChangeUnderTheHeldLayersIsNeverHidden) {
+    MapRenderer renderer(scene);
+    MapCamera at = camera();
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        MapCamera camera;
+    } changes[] = {
+        {"the basemap redrawn in place",
+         [&] {
+             land = QColor("#5A3C3C");
+             scene.requestRepaint(*basemap);
+         },
+         camera()},
+        {"a layer slid under the basemap",
+         [&] {
+             scene.setLayers(
+                 MapSlot::StreetBasemap,
+                 {std::make_shared<PolylineLayer>(
+                      QList<MapPolyline>{{{{15, 125}, {35, 145}}, QColor(0, 0, 0), 2.0}},
+                      PolylineLayerOptions{.caching = MapLayerCaching::Live}),
+                  basemap});
+         },
+         camera()},
+        {"a new background", [&] { scene.setBackground(QColor("#D0E0F0")); }, camera()},
+        {"a pan by part of a pixel", [] {}, movedBy(camera(), {0.5, 0.25})},
+        {"a resize", [] {},
+         camera().withSize(QSizeF(kView.width() - 40, kView.height()), GetParam())},
+        {"another pixel ratio", [] {},
+         camera().withSize(QSizeF(kView), GetParam() == 1.0 ? 2.0 : 1.0)},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        holdBackdrop(renderer, at);
+        c.change();
+        at = c.camera;
+        bool basemapDrawn = false;
+        EXPECT_EQ(differingPixels(frame(renderer, at, &basemapDrawn),
+                                  renderToImage(scene, at, at.pixelRatio())),
+                  0);
+        EXPECT_TRUE(basemapDrawn);
+        for (int i = 0; i < 3; ++i) {
+            showFrames(++step, i % 2 == 0);
+            EXPECT_EQ(
+                differingPixels(frame(renderer, at), renderToImage(scene, at, at.pixelRatio())), 0)
+                << "step " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PixelRatios, WeatherPlaybackBackdropTest, ::testing::Values(1.0, 2.0));
 
 TEST(MapBackdropShiftTest, AViewKeepsItsPixelsOnlyWhenMovedByWholeDevicePixels) {
     const MapCamera from({-15.3, 168.7}, 5, QSizeF(kView), 2.0);

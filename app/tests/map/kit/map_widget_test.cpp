@@ -247,16 +247,16 @@ TEST_F(MapWidgetTest, FrameClockRunsForAnimatingLayersOnlyWhileShown) {
 TEST_F(MapWidgetTest, WhileFramesRunAChangeWaitsForTheNextFrame) {
     int paints = 0;
     bool animating = true;
-    scene.setLayers(MapSlot::Quake,
-                    {std::make_shared<PainterLayer>(
-                        [&](QPainter&, const MapCamera&) { ++paints; },
-                        PainterLayerOptions{.animating = [&] { return animating; }})});
+    const auto layer =
+        std::make_shared<PainterLayer>([&](QPainter&, const MapCamera&) { ++paints; },
+                                       PainterLayerOptions{.animating = [&] { return animating; }});
+    scene.setLayers(MapSlot::Quake, {layer});
     QCoreApplication::processEvents();
     ASSERT_TRUE(map.isFrameClockRunning());
     paints = 0;
     // Tiles arriving one by one within a frame.
     for (int i = 0; i < 3; ++i) {
-        scene.requestRepaint();
+        scene.requestRepaint(*layer);
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(paints, 0);
@@ -266,7 +266,7 @@ TEST_F(MapWidgetTest, WhileFramesRunAChangeWaitsForTheNextFrame) {
 
     // A change that ends the animation stops the clock and is still shown.
     animating = false;
-    scene.requestRepaint();
+    scene.requestRepaint(*layer);
     QCoreApplication::processEvents();
     EXPECT_FALSE(map.isFrameClockRunning());
     EXPECT_EQ(paints, 2);

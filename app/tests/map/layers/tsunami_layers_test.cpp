@@ -63,17 +63,18 @@ TEST_F(TsunamiLayersTest, GradedCoastBlinksOnTheClockAndIsBuiltOnce) {
 
     clock.advance(399);
     EXPECT_EQ(coast().size(), 1);
-    const quint64 repaints = scene.repaints();
+    const quint64 shown = lines->drawingVersion();
     clock.advance(1);
     // The hidden phase keeps the layer in the stack, drawn as nothing (see the snapshot
-    // situation below), and asks for the frame that shows it.
+    // situation below), and tells the map its drawing changed.
     ASSERT_EQ(coast().size(), 1);
     EXPECT_EQ(coast().front(), lines);
-    EXPECT_EQ(scene.repaints(), repaints + 1);
+    const quint64 hidden = lines->drawingVersion();
+    EXPECT_NE(hidden, shown);
     clock.advance(400);
     ASSERT_EQ(coast().size(), 1);
     EXPECT_EQ(coast().front(), lines);  // shown again, not made again
-    EXPECT_EQ(scene.repaints(), repaints + 2);
+    EXPECT_NE(lines->drawingVersion(), hidden);
 
     // The segment name is what a tap on the coast reports.
     const QList<QVariant> hits =

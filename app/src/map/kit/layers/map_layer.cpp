@@ -5,7 +5,7 @@
 namespace varnek {
 namespace {
 
-quint64 nextContentVersion() {
+quint64 nextVersion() {
     static std::atomic<quint64> counter{0};
     return ++counter;
 }
@@ -13,7 +13,11 @@ quint64 nextContentVersion() {
 }  // namespace
 
 MapLayer::MapLayer(MapLayerCaching caching)
-    : m_caching(caching), m_contentVersion(nextContentVersion()) {}
+    : m_caching(caching), m_contentVersion(nextVersion()), m_drawingVersion(m_contentVersion) {}
+
+void MapLayer::drawingChanged() {
+    m_drawingVersion = nextVersion();
+}
 
 QList<QVariant> MapLayer::hitTest(const MapCamera&, const QPointF&) const {
     return {};

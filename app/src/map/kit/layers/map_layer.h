@@ -65,13 +65,21 @@ public:
     MapLayerCaching caching() const { return m_caching; }
     // Unique across all layers of the process, so a list of versions names a drawing.
     quint64 contentVersion() const { return m_contentVersion; }
+    // The content version until the drawing changes in place (MapScene::requestRepaint), then a
+    // new number of the same sequence each time: a list of them names what live layers draw.
+    // Read and changed on the UI thread.
+    quint64 drawingVersion() const { return m_drawingVersion; }
 
 protected:
     explicit MapLayer(MapLayerCaching caching);
 
 private:
+    friend class MapScene;
+    void drawingChanged();
+
     const MapLayerCaching m_caching;
     const quint64 m_contentVersion;
+    quint64 m_drawingVersion;
 };
 
 }  // namespace varnek

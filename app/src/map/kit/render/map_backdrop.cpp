@@ -33,8 +33,8 @@ bool isNearly(double value, double target) {
 }  // namespace
 
 quint64 MapBackdrop::keyFor(const MapCamera& camera, const QList<std::shared_ptr<MapLayer>>& layers,
-                            QRgb background, quint64 repaints) {
-    quint64 key = mixKey(background, repaints);
+                            QRgb background) {
+    quint64 key = background;
     for (const double value :
          {camera.center().latitude, camera.center().longitude, camera.zoom(), camera.size().width(),
           camera.size().height(), camera.pixelRatio()}) {
@@ -42,7 +42,7 @@ quint64 MapBackdrop::keyFor(const MapCamera& camera, const QList<std::shared_ptr
     }
     const QList<int> shifts = world_wrap::worldCopyShifts(camera);
     for (const auto& layer : layers) {
-        key = mixKey(key, layer->contentVersion());
+        key = mixKey(key, layer->drawingVersion());
         for (int k : shifts) {
             if (const std::optional<quint64> drawing =
                     layer->frameKey(world_wrap::cameraForWorldCopy(camera, k))) {

@@ -17,16 +17,16 @@ class QThreadPool;
 
 namespace varnek {
 
-// A picture of the layers under the moving ones: its key (MapBackdrop::keyFor) and camera.
+// A picture of the layers the backdrop holds: its key (MapBackdrop::keyFor) and camera.
 struct StillPicture {
     quint64 key;
     MapCamera camera;
 };
 
-// The layers under the lowest moving one, composed into one opaque image in
-// device pixels. While nothing under the moving layers changes, a frame
-// copies it in one pass of rows instead of blending tiles, labels and
-// stations anew: at pixel ratio 2 those blends are most of a frame. When the
+// The layers under the lowest changing one, composed into one opaque image in
+// device pixels. While none of them changes, a frame copies it in one pass of
+// rows instead of blending tiles, labels and stations anew: at pixel ratio 2
+// those blends are most of a frame. When the
 // camera moves by whole device pixels and the layers are anchored to the map,
 // the pixels stay where they are and only those that come into view are
 // painted: the image is a torus whose origin moves with the map, so a scroll
@@ -34,10 +34,10 @@ struct StillPicture {
 class MapBackdrop {
 public:
     // What the pixels of the layers depend on: the camera (and so its world
-    // copies), the background, each layer's content and drawing under the
-    // camera, and the scene's repaints of drawings that changed in place.
+    // copies), the background, and each layer's drawing version and drawing
+    // under the camera.
     static quint64 keyFor(const MapCamera& camera, const QList<std::shared_ptr<MapLayer>>& layers,
-                          QRgb background, quint64 repaints);
+                          QRgb background);
     // The move in device pixels from one camera's view to the other's when it
     // is whole and changes nothing else; none otherwise.
     static std::optional<QPoint> wholePixelShift(const MapCamera& from, const MapCamera& to);

@@ -240,17 +240,20 @@ void drawStandIn(QPainter& painter, const StandIn& standIn) {
     }
 }
 
-// The layers under the lowest moving one, which a backdrop can hold: none when
-// no layer moves, when a cached one does (its tiles would be split from the
-// run below), or when the background lets the view's old pixels show through.
-qsizetype stillLayerCount(const MapLayerList& all, const QColor& background) {
-    const auto moving =
-        std::ranges::find_if(all, [](const auto& layer) { return layer->isAnimating(); });
-    if (moving == all.end() || (*moving)->caching() != MapLayerCaching::Live ||
-        background.alpha() != 255) {
-        return 0;
+// The first layer of the cached run the layer is in, or the layer itself when
+// live: tiles are made for a whole run, so a backdrop cannot hold part of one.
+qsizetype runStart(const MapLayerList& all, qsizetype layer) {
+    while (layer > 0 && layer < all.size() && all[layer]->caching() == MapLayerCaching::Cached &&
+           all[layer - 1]->caching() == MapLayerCaching::Cached) {
+        --layer;
     }
-    return moving - all.begin();
+    return layer;
+}
+
+bool isAnchored(const MapLayerList& layers) {
+    return std::ranges::all_of(layers, [](const auto& layer) {
+        return layer->caching() == MapLayerCaching::Cached || layer->isAnchoredToMap();
+    });
 }
 
 size_t cachedRunCount(const MapLayerList& layers) {
@@ -302,18 +305,31 @@ struct MapRenderer::Pass {
     size_t runIndex = 0;  // of the next run of cached layers
 };
 
+// What a frame does with the backdrop, and the bottom layers it gives.
+struct MapRenderer::BackdropPlan {
+    enum class Use { None, Copy, Scroll, Compose };
+    Use use = Use::None;
+    qsizetype layers = 0;
+    quint64 key = 0;
+    QPoint shift{};  // device pixels, for a scroll
+};
+
 void MapRenderer::paint(QPainter& painter, const MapCamera& camera, Mode mode, bool zoomSettled) {
     m_stats = {};
     const MapLayerList all = m_scene.stack();
     Pass pass{camera, copyCameras(camera), mode, zoomSettled};
-    const qsizetype still = stillLayerCount(all, m_scene.background());
-    if (still == 0) {
-        releaseBackdrop();
-        paintLayers(painter, all, 0, all.size(), pass);
-    } else {
-        paintStillLayers(painter, all, still, pass);
-        paintLayers(painter, all, still, all.size(), pass);
+    const BackdropPlan plan = planBackdrop(all, pass);
+    if (plan.use != BackdropPlan::Use::None) {
+        paintFromBackdrop(painter, all, plan, pass);
     }
+    paintLayers(painter, all, plan.layers, all.size(), pass);
+    std::vector<quint64> drawings;
+    drawings.reserve(size_t(all.size()));
+    for (const auto& layer : all) {
+        drawings.push_back(layer->drawingVersion());
+    }
+    m_painted =
+        PaintedFrame{std::move(drawings), m_scene.background().rgba(), camera, isWhole(m_stats)};
     m_shown.resize(pass.runIndex);
     m_scene.tileCache().setByteBudget(tileBudgetFor(camera, pass.runIndex));
     if (mode == Mode::Async) {
@@ -337,7 +353,108 @@ void MapRenderer::paint(QPainter& painter, const MapCamera& camera, Mode mode, b
 
 void MapRenderer::releaseBackdrop() {
     m_backdrop.release();
-    m_lastStill.reset();
+    m_split = 0;
+}
+
+// A layer moving counts as changed in every frame; a new background changes them all.
+qsizetype MapRenderer::lowestChanged(const MapLayerList& all) const {
+    if (!m_painted || m_painted->background != m_scene.background().rgba()) {
+        return 0;
+    }
+    const std::vector<quint64>& before = m_painted->drawings;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (size_t(i) >= before.size() || all[i]->drawingVersion() != before[size_t(i)] ||
+            all[i]->isAnimating()) {
+            return i;
+        }
+    }
+    return all.size();
+}
+
+// The backdrop holds the layers under the lowest one changed since the last
+// frame, and stays there while it holds, even when a frame's changes lie
+// higher: a weather frame replaced under a track while the next frame's tiles
+// come in above it would otherwise have the basemap composed anew at each
+// replacement. Once it no longer holds, it goes to the lowest layer the frame
+// changed, or, with none changed, away with its memory. While the view moves
+// or those layers change, they are painted as they are: composing them would
+// cost a copy more each frame. Once a frame finds them as the last one left
+// them, whole, they are composed into the backdrop, which the frames after
+// copy for as long as they stay so. Layers anchored to the map are also
+// composed, and then scrolled, while the view moves by whole device pixels.
+MapRenderer::BackdropPlan MapRenderer::planBackdrop(const MapLayerList& all, const Pass& pass) {
+    using Use = BackdropPlan::Use;
+    const QRgb background = m_scene.background().rgba();
+    // A background that lets the view's old pixels show through leaves no picture to hold.
+    if (qAlpha(background) != 255) {
+        releaseBackdrop();
+        return {};
+    }
+    const qsizetype changed = lowestChanged(all);
+    const auto keyAt = [&](const MapCamera& camera) {
+        return MapBackdrop::keyFor(camera, all.first(m_split), background);
+    };
+    if (m_split > 0 && m_split <= changed) {
+        const quint64 key = keyAt(pass.camera);
+        if (m_backdrop.holds(key)) {
+            return {Use::Copy, m_split, key};
+        }
+        // The view scrolled from the picture held, which the layers would still paint alike.
+        const std::optional<StillPicture>& held = m_backdrop.held();
+        if (pass.zoomSettled && held && isAnchored(all.first(m_split)) &&
+            keyAt(held->camera) == held->key) {
+            if (const std::optional<QPoint> shift =
+                    MapBackdrop::wholePixelShift(held->camera, pass.camera)) {
+                return {Use::Scroll, m_split, key, *shift};
+            }
+        }
+    }
+    if (changed == all.size()) {
+        releaseBackdrop();
+        return {};
+    }
+    m_split = runStart(all, changed);
+    // Layers drawn while the zoom moves may be inexact: a backdrop holds only exact drawings.
+    if (m_split == 0 || !pass.zoomSettled) {
+        return {};
+    }
+    // The layers under the split are as the last frame painted them: settled
+    // when it did so whole, under this camera or one this one scrolled from.
+    const quint64 key = keyAt(pass.camera);
+    const bool settled =
+        m_painted && m_painted->whole &&
+        (keyAt(m_painted->camera) == key ||
+         (isAnchored(all.first(m_split)) &&
+          MapBackdrop::wholePixelShift(m_painted->camera, pass.camera).has_value()));
+    if (!settled || !m_backdrop.isReadyFor(pass.camera, m_scene.layerBuilds())) {
+        return {};
+    }
+    return {Use::Compose, m_split, key};
+}
+
+void MapRenderer::paintFromBackdrop(QPainter& painter, const MapLayerList& all,
+                                    const BackdropPlan& plan, Pass& pass) {
+    if (plan.use == BackdropPlan::Use::Copy) {
+        m_backdrop.copyInto(painter);
+        m_stats = m_backdropStats;
+        m_stats.fromBackdrop = true;
+        pass.runIndex = cachedRunCount(all.first(plan.layers));
+        return;
+    }
+    if (plan.use == BackdropPlan::Use::Scroll) {
+        scrollBackdrop(painter, all, plan.layers, plan.shift, plan.key, pass);
+        return;
+    }
+    {
+        QPainter backdrop(&m_backdrop.begin(pass.camera));
+        drawLike(backdrop, painter);
+        paintLayers(backdrop, all, 0, plan.layers, pass);
+    }
+    if (isWhole(m_stats)) {
+        m_backdrop.keep({plan.key, pass.camera});
+        m_backdropStats = m_stats;
+    }
+    m_backdrop.copyInto(painter);
 }
 
 void MapRenderer::paintLayers(QPainter& painter, const MapLayerList& all, qsizetype from,
@@ -366,72 +483,6 @@ void MapRenderer::paintLayers(QPainter& painter, const MapLayerList& all, qsizet
         }
         paintCachedRun(painter, run, pass.runIndex++, bottom, pass);
     }
-}
-
-// While the view moves or the layers under the moving ones change, they are
-// painted as they are: composing them would cost a copy more each frame. Once
-// a frame finds them as the last one left them, whole, they are composed into
-// the backdrop, which the frames after copy for as long as they stay so. Layers
-// anchored to the map are also composed, and then scrolled, while the view
-// moves by whole device pixels.
-void MapRenderer::paintStillLayers(QPainter& painter, const MapLayerList& all, qsizetype still,
-                                   Pass& pass) {
-    const MapLayerList layers = all.first(still);
-    const auto keyAt = [&](const MapCamera& camera) {
-        return MapBackdrop::keyFor(camera, layers, m_scene.background().rgba(), m_scene.repaints());
-    };
-    const quint64 key = keyAt(pass.camera);
-    if (m_backdrop.holds(key)) {
-        m_backdrop.copyInto(painter);
-        m_stats = m_backdropStats;
-        m_stats.fromBackdrop = true;
-        pass.runIndex = cachedRunCount(layers);
-        return;
-    }
-    // Layers drawn while the zoom moves may be inexact: a backdrop holds only exact drawings.
-    if (!pass.zoomSettled) {
-        paintLayers(painter, all, 0, still, pass);
-        rememberStill(key, pass.camera);
-        return;
-    }
-    const bool anchored = std::ranges::all_of(layers, [](const auto& layer) {
-        return layer->caching() == MapLayerCaching::Cached || layer->isAnchoredToMap();
-    });
-    // How far the view scrolled from an earlier picture that the layers would still paint alike.
-    const auto scrolledFrom = [&](const StillPicture& earlier) -> std::optional<QPoint> {
-        if (!anchored || keyAt(earlier.camera) != earlier.key) {
-            return std::nullopt;
-        }
-        return MapBackdrop::wholePixelShift(earlier.camera, pass.camera);
-    };
-    if (m_backdrop.held()) {
-        if (const std::optional<QPoint> shift = scrolledFrom(*m_backdrop.held())) {
-            scrollBackdrop(painter, all, still, *shift, key, pass);
-            return;
-        }
-    }
-    const bool settled =
-        m_lastStill && (m_lastStill->key == key || scrolledFrom(*m_lastStill).has_value());
-    if (!settled || !m_backdrop.isReadyFor(pass.camera, m_scene.layerBuilds())) {
-        paintLayers(painter, all, 0, still, pass);
-        rememberStill(key, pass.camera);
-        return;
-    }
-    {
-        QPainter backdrop(&m_backdrop.begin(pass.camera));
-        drawLike(backdrop, painter);
-        paintLayers(backdrop, all, 0, still, pass);
-    }
-    rememberStill(key, pass.camera);
-    if (isWhole(m_stats)) {
-        m_backdrop.keep({key, pass.camera});
-        m_backdropStats = m_stats;
-    }
-    m_backdrop.copyInto(painter);
-}
-
-void MapRenderer::rememberStill(quint64 key, const MapCamera& camera) {
-    m_lastStill = isWhole(m_stats) ? std::optional(StillPicture{key, camera}) : std::nullopt;
 }
 
 // Paints into the backdrop only the strips a scroll brought into view, each
@@ -480,7 +531,6 @@ void MapRenderer::scrollBackdrop(QPainter& painter, const MapLayerList& all, qsi
     }
     m_shown = std::move(shownAfter);
     pass.runIndex = m_shown.size();
-    rememberStill(key, pass.camera);
     // A strip of stand-ins or gaps is shown once, never kept for later frames.
     if (isWhole(m_stats)) {
         m_backdrop.keep({key, pass.camera});

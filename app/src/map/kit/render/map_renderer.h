@@ -19,7 +19,8 @@ struct MapFrameStats {
     int exactTiles = 0;   // cached tiles drawn at the camera's zoom
     int scaledTiles = 0;  // older tiles drawn scaled and moved while new ones are on the way
     int missingTiles = 0;
-    // The layers under the moving ones were copied from the backdrop, composed in an earlier frame.
+    // The layers under the changing ones were copied from the backdrop, composed in an earlier
+    // frame.
     bool fromBackdrop = false;
     // Device pixels of the backdrop painted anew because a scroll brought them into view.
     qint64 stripPixels = 0;
@@ -33,8 +34,9 @@ inline bool isWhole(const MapFrameStats& stats) {
 // Paints a scene for one view. Cached layers come from raster tiles; live
 // layers paint every frame, once per visible world copy. It remembers the
 // tiles it drew last so that, while new ones are rasterised, the old ones
-// stand in, scaled and moved, and no frame goes blank. While layers move, what
-// lies under them comes from a backdrop composed once it held still.
+// stand in, scaled and moved, and no frame goes blank. What lies under the
+// layers that change from frame to frame comes from a backdrop, composed once
+// it held still.
 class MapRenderer {
 public:
     // Sync rasterises missing tiles on the calling thread; Async leaves them to workers.
@@ -46,7 +48,7 @@ public:
     // zoomSettled false (a zoom still moving) asks for no tiles at this zoom.
     void paint(QPainter& painter, const MapCamera& camera, Mode mode, bool zoomSettled = true);
     const MapFrameStats& lastFrame() const { return m_stats; }
-    // Frees the backdrop's memory until layers move under a still camera again.
+    // Frees the backdrop's memory until a layer changes over a still camera again.
     void releaseBackdrop();
     qint64 backdropBytes() const { return m_backdrop.bytes(); }
 
@@ -55,13 +57,23 @@ private:
         std::shared_ptr<const MapTile> tile;
     };
     struct Pass;
+    struct BackdropPlan;
+    // The stack as a frame painted it, for the next frame to tell what changed since.
+    struct PaintedFrame {
+        std::vector<quint64> drawings;  // each layer's drawing version, bottom to top
+        QRgb background;
+        MapCamera camera;
+        bool whole;  // every tile exact
+    };
 
+    qsizetype lowestChanged(const MapLayerList& all) const;
+    BackdropPlan planBackdrop(const MapLayerList& all, const Pass& pass);
+    void paintFromBackdrop(QPainter& painter, const MapLayerList& all, const BackdropPlan& plan,
+                           Pass& pass);
     void paintLayers(QPainter& painter, const MapLayerList& all, qsizetype from, qsizetype to,
                      Pass& pass);
-    void paintStillLayers(QPainter& painter, const MapLayerList& all, qsizetype still, Pass& pass);
     void scrollBackdrop(QPainter& painter, const MapLayerList& all, qsizetype still, QPoint shift,
                         quint64 key, Pass& pass);
-    void rememberStill(quint64 key, const MapCamera& camera);
     void paintCachedRun(QPainter& painter, const MapLayerList& run, size_t runIndex, bool opaque,
                         Pass& pass);
 
@@ -70,8 +82,8 @@ private:
     MapFrameStats m_stats;
     MapBackdrop m_backdrop;
     MapFrameStats m_backdropStats;  // of the frame that composed the backdrop
-    // The layers under the moving ones as the last frame painted them whole.
-    std::optional<StillPicture> m_lastStill;
+    qsizetype m_split = 0;          // the bottom layers the backdrop holds or is to hold
+    std::optional<PaintedFrame> m_painted;
 };
 
 // The scene as the view would show it under the camera at the pixel ratio,

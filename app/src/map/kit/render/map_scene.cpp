@@ -35,7 +35,6 @@ MapLayerList MapScene::stack() const {
 
 void MapScene::setBackground(const QColor& color) {
     m_background = color;
-    ++m_repaints;
     Q_EMIT repaintRequested();
 }
 
@@ -110,8 +109,8 @@ QStringList MapScene::accessibleLabels() const {
     return labels;
 }
 
-void MapScene::requestRepaint() {
-    ++m_repaints;
+void MapScene::requestRepaint(MapLayer& changed) {
+    changed.drawingChanged();
     Q_EMIT repaintRequested();
 }
 

@@ -51,10 +51,8 @@ public:
     // yielding to the UI thread; its thread stays, and so do its caches.
     QThreadPool& layerBuilds() { return m_layerBuilds; }
 
-    // For layers whose look changed without a new layer (a live drawing).
-    void requestRepaint();
-    // How often a look changed without a new layer (repaints asked for, background set).
-    quint64 repaints() const { return m_repaints; }
+    // For a live layer whose drawing changed in place, without a new layer.
+    void requestRepaint(MapLayer& changed);
 
 Q_SIGNALS:
     void repaintRequested();
@@ -66,7 +64,6 @@ private:
     MapTileCache m_tileCache;
     TileImageCache m_tileImages;
     QThreadPool m_layerBuilds;
-    quint64 m_repaints = 0;
 };
 
 }  // namespace varnek

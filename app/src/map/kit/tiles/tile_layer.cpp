@@ -107,7 +107,7 @@ double TileLayer::opacity() const {
 void TileLayer::setOpacity(double opacity) {
     if (m_shown->opacity != opacity) {
         m_shown->opacity = opacity;
-        m_scene.requestRepaint();
+        m_scene.requestRepaint(*m_drawing);
     }
 }
 
@@ -132,7 +132,7 @@ bool TileLayer::isSettled() const {
 void TileLayer::reset() {
     m_shown->tiles.clear();
     update();
-    m_scene.requestRepaint();
+    m_scene.requestRepaint(*m_drawing);
 }
 
 void TileLayer::update() {
@@ -222,7 +222,7 @@ QCoro::Task<void> TileLayer::load(std::shared_ptr<TileLayerTile> tile) {
         co_return;
     }
     update();
-    m_scene.requestRepaint();
+    m_scene.requestRepaint(*m_drawing);
     Q_EMIT tileFinished();
 }
 

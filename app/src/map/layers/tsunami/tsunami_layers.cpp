@@ -289,7 +289,9 @@ void TsunamiLayers::setPhase(bool visible) {
         return;
     }
     *m_visible = visible;
-    context().scene.requestRepaint();
+    if (m_lines) {
+        context().scene.requestRepaint(*m_lines);
+    }
 }
 
 }  // namespace varnek
