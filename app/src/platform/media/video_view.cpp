@@ -55,7 +55,7 @@ void VideoView::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Qt::black);
     if (std::exchange(m_pictureStale, false)) {
         // Once per frame, not once per paint: a window repaints for other reasons too.
-        m_picture = m_frame.toImage();
+        m_picture = m_frame.isValid() ? m_frame.toImage() : QImage();
     }
     const QRect picture = pictureRect(m_picture.size(), size());
     if (!picture.isEmpty()) {

@@ -18,7 +18,8 @@ public:
     explicit VideoView(QVideoSink* sink, QWidget* parent = nullptr);
 
     // The size of the last frame; empty before the first.
-    QSize frameSize() const { return m_frame.size(); }
+    // Qt's frame reads its size through a private part a frame made empty lacks.
+    QSize frameSize() const { return m_frame.isValid() ? m_frame.size() : QSize(); }
     const QString& subtitle() const { return m_subtitle; }
     // Where the frame is painted inside a view of the given size.
     static QRect pictureRect(QSize frame, QSize view);
