@@ -4,7 +4,6 @@
 #include <QVideoFrame>
 
 #include <algorithm>
-#include <utility>
 
 namespace varnek {
 
@@ -23,16 +22,11 @@ VideoView::VideoView(QVideoSink* sink, QWidget* parent) : QWidget(parent), m_sin
     // Taps belong to the page the picture fills.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     // A view made once the stream runs starts from the frame already shown, not from black.
-    m_frame = sink->videoFrame();
-    m_pictureStale = true;
+    m_frame = sink->videoFrame().toImage();
     m_subtitle = sink->subtitleText();
     connect(sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-        // Only kept here: the backend hands each frame over inside a wait of 300 ms, and fails
-        // the stream with a bare "Internal data stream error" when the hand-over, this slot
-        // included, takes longer. A frame's first conversion in a process sets up the graphics
-        // stack and can take seconds (on a software renderer), so it is left to the paint.
-        m_frame = frame;
-        m_pictureStale = true;
+        // Converted once per frame, not once per paint: a window repaints for other reasons too.
+        m_frame = frame.toImage();
         update();
     });
     connect(sink, &QVideoSink::subtitleTextChanged, this, [this](const QString& text) {
@@ -53,14 +47,10 @@ QRect VideoView::pictureRect(QSize frame, QSize view) {
 void VideoView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    if (std::exchange(m_pictureStale, false)) {
-        // Once per frame, not once per paint: a window repaints for other reasons too.
-        m_picture = m_frame.isValid() ? m_frame.toImage() : QImage();
-    }
-    const QRect picture = pictureRect(m_picture.size(), size());
+    const QRect picture = pictureRect(m_frame.size(), size());
     if (!picture.isEmpty()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(picture, m_picture);
+        painter.drawImage(picture, m_frame);
     }
     if (m_subtitle.isEmpty()) {
         return;

@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QPointer>
 #include <QString>
-#include <QVideoFrame>
 #include <QVideoSink>
 #include <QWidget>
 
@@ -18,8 +17,7 @@ public:
     explicit VideoView(QVideoSink* sink, QWidget* parent = nullptr);
 
     // The size of the last frame; empty before the first.
-    // Qt's frame reads its size through a private part a frame made empty lacks.
-    QSize frameSize() const { return m_frame.isValid() ? m_frame.size() : QSize(); }
+    QSize frameSize() const { return m_frame.size(); }
     const QString& subtitle() const { return m_subtitle; }
     // Where the frame is painted inside a view of the given size.
     static QRect pictureRect(QSize frame, QSize view);
@@ -29,10 +27,7 @@ protected:
 
 private:
     QPointer<QVideoSink> m_sink;
-    QVideoFrame m_frame;
-    // m_frame as painted, made at the first paint after the frame came.
-    QImage m_picture;
-    bool m_pictureStale = false;
+    QImage m_frame;
     QString m_subtitle;
 };
 
