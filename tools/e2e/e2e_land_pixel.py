@@ -13,25 +13,16 @@ wizard's map.
 import subprocess
 import sys
 
+from e2e_ppm import read_ppm
+
 LAND = round(0x3C * (1 - 0x30 / 255))
 TOLERANCE = 3
 AMID = 2  # land this many pixels around the point, every way
 
 
-def read_ppm(path):
-    data = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], check=True,
-                          capture_output=True).stdout
-    fields = []
-    index = 0
-    while len(fields) < 4:
-        while data[index:index + 1].isspace():
-            index += 1
-        start = index
-        while not data[index:index + 1].isspace():
-            index += 1
-        fields.append(data[start:index])
-    width, height = int(fields[1]), int(fields[2])
-    return width, height, data[index + 1:]
+def load(path):
+    return read_ppm(subprocess.run(["convert", path, "-depth", "8", "ppm:-"], check=True,
+                                   capture_output=True).stdout)
 
 
 def scan(width, height, pixels):
@@ -51,7 +42,7 @@ def scan(width, height, pixels):
 
 
 def main():
-    (left, top, right, bottom), land = scan(*read_ppm(sys.argv[1]))
+    (left, top, right, bottom), land = scan(*load(sys.argv[1]))
     if right < 0:
         print("no map in the shot", file=sys.stderr)
         return 1

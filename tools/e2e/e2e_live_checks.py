@@ -21,6 +21,8 @@ import struct
 import subprocess
 import sys
 
+from e2e_ppm import read_ppm
+
 # The film's frames and the shot's picture are compared at this size, small enough to forgive
 # scaling, the bars' shading and a frame or two of difference.
 SMALL_W, SMALL_H = 48, 27
@@ -29,18 +31,6 @@ MATCH_LIMIT = 28
 DARK = 40
 # The page's bottom bar, over the last rows of the window.
 BOTTOM_BAR = 80
-
-
-def read_ppm(data):
-    fields, index = [], 0
-    while len(fields) < 4:
-        while data[index:index + 1].isspace():
-            index += 1
-        start = index
-        while not data[index:index + 1].isspace():
-            index += 1
-        fields.append(data[start:index])
-    return int(fields[1]), int(fields[2]), data[index + 1:]
 
 
 def load(path, crop=None, size=None):
