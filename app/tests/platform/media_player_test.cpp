@@ -5,6 +5,9 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
+#include <QVideoSink>
 
 #include <vector>
 
@@ -90,7 +93,9 @@ TEST_F(MediaPlayerTest, PlaysARealStreamPaintsItsFramesAndReportsItsEnd) {
     ASSERT_TRUE(eventually(pictureShown));
     // A view made while the stream runs starts from the frame on show.
     const VideoView late(watched.player.videoSink());
-    EXPECT_EQ(late.frameSize(), QSize(testing::kMediaClipWidth, testing::kMediaClipHeight));
+    EXPECT_TRUE(eventually([&] {
+        return late.frameSize() == QSize(testing::kMediaClipWidth, testing::kMediaClipHeight);
+    }));
     ASSERT_TRUE(eventually([&] { return watched.ends == 1; }));
     EXPECT_FALSE(watched.player.buffering());
     EXPECT_TRUE(watched.failures.isEmpty());
@@ -176,6 +181,41 @@ TEST_F(MediaPlayerTest, DisposingEndsAnOpeningThatWaitsAndEveryReport) {
     EXPECT_TRUE(watched.failures.isEmpty());
     EXPECT_EQ(watched.ends, 0);
     EXPECT_TRUE(buffering.isEmpty());
+}
+
+// A frame of one colour, as a sink gets it from a decoder.
+QVideoFrame solidFrame(QColor colour) {
+    QVideoFrame frame(QVideoFrameFormat(QSize(64, 36), QVideoFrameFormat::Format_RGBX8888));
+    if (frame.map(QVideoFrame::WriteOnly)) {
+        for (int y = 0; y < frame.height(); ++y) {
+            uchar* row = frame.bits(0) + y * frame.bytesPerLine(0);
+            for (int x = 0; x < frame.width(); ++x) {
+                row[x * 4] = uchar(colour.red());
+                row[x * 4 + 1] = uchar(colour.green());
+                row[x * 4 + 2] = uchar(colour.blue());
+            }
+        }
+        frame.unmap();
+    }
+    return frame;
+}
+
+TEST(VideoViewFrames, AfterABurstOfFramesTheViewShowsTheNewestAndAnEmptyFrameClearsIt) {
+    QVideoSink sink;
+    VideoView view(&sink);
+    view.resize(64, 36);
+    const auto shown = [&] { return view.grab().toImage().pixelColor(32, 18); };
+    // Faster than any conversion: most of them are never converted.
+    for (int i = 1; i <= 40; ++i) {
+        sink.setVideoFrame(solidFrame(QColor(i * 6, 0, 255 - i * 6)));
+    }
+    EXPECT_TRUE(eventually([&] { return shown() == QColor(240, 0, 15); }))
+        << shown().name().toStdString();
+    EXPECT_EQ(view.frameSize(), QSize(64, 36));
+    // The stream's end: no frame, a black view.
+    sink.setVideoFrame(QVideoFrame());
+    EXPECT_TRUE(eventually([&] { return view.frameSize().isEmpty(); }));
+    EXPECT_EQ(shown(), QColor(Qt::black));
 }
 
 TEST(VideoViewGeometry, ThePictureFitsCentredWithItsAspectKept) {
