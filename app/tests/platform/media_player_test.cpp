@@ -9,6 +9,7 @@
 #include <QVideoFrameFormat>
 #include <QVideoSink>
 
+#include <chrono>
 #include <vector>
 
 #include "platform/media/media_player.h"
@@ -17,11 +18,14 @@
 #include "support/media_clip.h"
 #include "support/servers/local_http_server.h"
 #include "support/servers/null_sink_server.h"
+#include "support/servers/paced_stream_server.h"
 
 namespace varnek {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::eventually;
+using testing::PacedStreamServer;
 
 // A player, its reports as they came, and a view of its frames.
 struct WatchedPlayer {
@@ -165,6 +169,54 @@ TEST_F(MediaPlayerTest, AStreamCutWhilePlayingFailsAndNoLongerPlays) {
     client->abort();
     ASSERT_TRUE(eventually([&] { return !watched.failures.isEmpty(); }));
     EXPECT_FALSE(watched.player.playing());
+}
+
+TEST_F(MediaPlayerTest, ALiveStreamBuffersOnlyWhileItsFramesStop) {
+    // Six seconds at the pace of live television, three of them missing after the second.
+    // Played at its pace, the backend's own status reads buffering all along.
+    PacedStreamServer live(testing::mediaClip(QStringLiteral("bbb_6s.ts")),
+                           PacedStreamServer::Gap{.at = 2s, .length = 3s});
+    WatchedPlayer watched;
+    int framesWhileBuffering = 0;
+    int frames = 0;
+    bool waitedPlaying = false;
+    QObject::connect(watched.player.videoSink(), &QVideoSink::videoFrameChanged, [&] {
+        if (watched.player.playing()) {
+            ++frames;
+            framesWhileBuffering += watched.player.buffering() ? 1 : 0;
+        }
+    });
+    QObject::connect(&watched.player, &MediaPlayer::bufferingChanged, [&](bool buffering) {
+        waitedPlaying = waitedPlaying || (buffering && watched.player.playing());
+    });
+    auto opening = watched.player.open(live.url());
+    ASSERT_TRUE(eventually([&] { return watched.player.playing(); }));
+    EXPECT_FALSE(watched.player.buffering());
+    live.start();
+    ASSERT_TRUE(eventually([&] { return watched.ends == 1; }, 60'000));
+    EXPECT_GT(frames, 0);
+    EXPECT_EQ(framesWhileBuffering, 0);
+    EXPECT_TRUE(waitedPlaying);
+    EXPECT_FALSE(watched.player.buffering());
+    EXPECT_TRUE(watched.failures.isEmpty());
+}
+
+TEST_F(MediaPlayerTest, PausingWhileWaitingForFramesEndsTheWaitAndPlayingWatchesAgain) {
+    // A second of the stream, then nothing for longer than the test lasts.
+    PacedStreamServer live(testing::mediaClip(QStringLiteral("bbb_6s.ts")),
+                           PacedStreamServer::Gap{.at = 1s, .length = 10min});
+    WatchedPlayer watched;
+    const auto waiting = [&] { return watched.player.playing() && watched.player.buffering(); };
+    auto opening = watched.player.open(live.url());
+    ASSERT_TRUE(eventually([&] { return watched.player.playing(); }));
+    live.start();
+    ASSERT_TRUE(eventually(waiting));
+    watched.player.pause();
+    ASSERT_TRUE(eventually([&] { return !watched.player.playing(); }));
+    EXPECT_FALSE(watched.player.buffering());
+    watched.player.play();
+    ASSERT_TRUE(eventually(waiting));
+    EXPECT_TRUE(watched.failures.isEmpty());
 }
 
 TEST_F(MediaPlayerTest, DisposingEndsAnOpeningThatWaitsAndEveryReport) {
