@@ -81,12 +81,11 @@ QVideoFrame packedFrame(QVideoFrameFormat::PixelFormat pixelFormat, const std::s
             const QColor& colour = blocks[blockOf(x, y)];
             uchar* pixel = frame.bits(0) + y * frame.bytesPerLine(0) + x * 4;
             for (std::size_t i = 0; i < order.size(); ++i) {
-                switch (order[i]) {
-                    case 'R': pixel[i] = uchar(colour.red()); break;
-                    case 'G': pixel[i] = uchar(colour.green()); break;
-                    case 'B': pixel[i] = uchar(colour.blue()); break;
-                    default: pixel[i] = 0xff; break;  // alpha or padding
-                }
+                const char name = order[i];
+                pixel[i] = uchar(name == 'R'   ? colour.red()
+                                 : name == 'G' ? colour.green()
+                                 : name == 'B' ? colour.blue()
+                                               : 0xff);  // alpha or padding
             }
         }
     }
@@ -94,25 +93,27 @@ QVideoFrame packedFrame(QVideoFrameFormat::PixelFormat pixelFormat, const std::s
     return frame;
 }
 
-const std::array<QColor, kBlocks> kColours{QColor(255, 0, 0), QColor(0, 0, 255),
-                                           QColor(0, 255, 0), QColor(255, 255, 255)};
+const std::array<QColor, kBlocks> kColours{QColor(255, 0, 0), QColor(0, 0, 255), QColor(0, 255, 0),
+                                           QColor(255, 255, 255)};
 
 TEST(VideoFrameImage, EachFormatConvertedOnTheCpuGivesTheFramesColours) {
     using F = QVideoFrameFormat;
     // Red, blue, green and white in the encodings' reference values.
-    const std::array<Yuv, kBlocks> bt601{{{81, 90, 240}, {41, 240, 110}, {145, 54, 34},
-                                          {235, 128, 128}}};
-    const std::array<Yuv, kBlocks> bt709{{{63, 102, 240}, {32, 240, 118}, {173, 42, 26},
-                                          {235, 128, 128}}};
-    const std::array<Yuv, kBlocks> bt601Full{{{76, 85, 255}, {29, 255, 107}, {150, 44, 21},
-                                              {255, 128, 128}}};
+    const std::array<Yuv, kBlocks> bt601{
+        {{81, 90, 240}, {41, 240, 110}, {145, 54, 34}, {235, 128, 128}}};
+    const std::array<Yuv, kBlocks> bt709{
+        {{63, 102, 240}, {32, 240, 118}, {173, 42, 26}, {235, 128, 128}}};
+    const std::array<Yuv, kBlocks> bt601Full{
+        {{76, 85, 255}, {29, 255, 107}, {150, 44, 21}, {255, 128, 128}}};
     struct Case {
         const char* name;
         QVideoFrame frame;
     };
     const std::vector<Case> cases{
-        {"I420 BT.601", yuvFrame(F::Format_YUV420P, F::ColorSpace_BT601, F::ColorRange_Video, bt601)},
-        {"I420 BT.709", yuvFrame(F::Format_YUV420P, F::ColorSpace_BT709, F::ColorRange_Video, bt709)},
+        {"I420 BT.601",
+         yuvFrame(F::Format_YUV420P, F::ColorSpace_BT601, F::ColorRange_Video, bt601)},
+        {"I420 BT.709",
+         yuvFrame(F::Format_YUV420P, F::ColorSpace_BT709, F::ColorRange_Video, bt709)},
         {"I420 untagged, standard definition",
          yuvFrame(F::Format_YUV420P, F::ColorSpace_Undefined, F::ColorRange_Unknown, bt601)},
         {"I420 BT.601 full range",

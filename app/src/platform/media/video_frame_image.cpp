@@ -57,8 +57,8 @@ uchar clampedChannel(int fixedValue) {
     return uchar(std::clamp((fixedValue + (1 << (kFixedShift - 1))) >> kFixedShift, 0, 255));
 }
 
-// Where a 4:2:0 frame's samples lie in the mapped planes. Chroma samples of one pixel pair
-// sit chromaStep bytes apart along a row (2 when U and V are interleaved).
+// Where a 4:2:0 frame's samples lie in the mapped planes. Along a row, one chroma component's
+// samples lie chromaStep bytes apart (2 when U and V are interleaved).
 struct Yuv420Planes {
     const uchar* y;
     int yStride;
@@ -119,8 +119,9 @@ QImage convertMapped(const QVideoFrame& frame) {
         }
         default: {
             // Packed RGB: the mapped bytes are a QImage already; copied before they are unmapped.
-            const QImage packed(plane(0), size.width(), size.height(), frame.bytesPerLine(0),
-                                QVideoFrameFormat::imageFormatFromPixelFormat(format.pixelFormat()));
+            const QImage packed(
+                plane(0), size.width(), size.height(), frame.bytesPerLine(0),
+                QVideoFrameFormat::imageFormatFromPixelFormat(format.pixelFormat()));
             return packed.format() == QImage::Format_RGB32
                        ? packed.copy()
                        : packed.convertToFormat(QImage::Format_RGB32);
