@@ -180,12 +180,16 @@ TEST_F(MediaPlayerTest, ALiveStreamBuffersOnlyWhileItsFramesStop) {
     int framesWhileBuffering = 0;
     int frames = 0;
     bool waitedPlaying = false;
-    QObject::connect(watched.player.videoSink(), &QVideoSink::videoFrameChanged, [&] {
-        if (watched.player.playing()) {
-            ++frames;
-            framesWhileBuffering += watched.player.buffering() ? 1 : 0;
-        }
-    });
+    // Queued as the player takes its frames, so each is looked at once the player has.
+    QObject::connect(
+        watched.player.videoSink(), &QVideoSink::videoFrameChanged, &watched.player,
+        [&] {
+            if (watched.player.playing()) {
+                ++frames;
+                framesWhileBuffering += watched.player.buffering() ? 1 : 0;
+            }
+        },
+        Qt::QueuedConnection);
     QObject::connect(&watched.player, &MediaPlayer::bufferingChanged, [&](bool buffering) {
         waitedPlaying = waitedPlaying || (buffering && watched.player.playing());
     });

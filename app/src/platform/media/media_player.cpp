@@ -13,7 +13,10 @@ MediaPlayer::MediaPlayer() {
     m_frameDue.setSingleShot(true);
     m_frameDue.setInterval(kFrameLateMs);
     connect(&m_frameDue, &QTimer::timeout, this, [this] { setBuffering(true); });
-    connect(&m_sink, &QVideoSink::videoFrameChanged, this, &MediaPlayer::onFrame);
+    // Queued: the backend hands each frame over inside a wait of 300 ms and fails the stream
+    // when the hand-over takes longer; a buffering report redraws the page.
+    connect(&m_sink, &QVideoSink::videoFrameChanged, this, &MediaPlayer::onFrame,
+            Qt::QueuedConnection);
     connect(&m_player, &QMediaPlayer::playbackStateChanged, this, &MediaPlayer::onState);
     connect(&m_player, &QMediaPlayer::mediaStatusChanged, this, &MediaPlayer::onStatus);
     connect(&m_player, &QMediaPlayer::errorOccurred, this,
