@@ -5,6 +5,8 @@
 // Beside it, what each line costs the UI thread while the plugin holds few or many items: a
 // program writing lines it had ready (cat of a file) through the runtime and the application's
 // two readers of it, the snapshot and the catalogue.
+// And what long lines cost the UI thread in the program's own reader: lines near and over the
+// length limit, which come through the pipe a chunk at a time.
 #include <benchmark/benchmark.h>
 
 #include <qcoro/qcorotask.h>
@@ -17,11 +19,12 @@
 
 #include "clock/clock.h"
 #include "plugins/runtime/local_plugin_runtime.h"
+#include "plugins/runtime/plugin_process_source.h"
 #include "state/plugin_providers.h"
 #include "support/heartbeat_lateness.h"
 #include "support/loop_turn_cost.h"
-#include "support/thread_samples.h"
 #include "support/plugin_runtime_bench.h"
+#include "support/thread_samples.h"
 
 namespace {
 
@@ -120,12 +123,12 @@ void writeLinesPlugin(const QString& root, int held) {
 
     QFile manifest(root + QStringLiteral("/lines/plugin.json"));
     manifest.open(QIODevice::WriteOnly);
-    manifest.write(QStringLiteral(
-                       R"({"schema": 1, "id": "lines", "name": "Lines", "version": "1",)"
+    manifest.write(
+        QStringLiteral(R"({"schema": 1, "id": "lines", "name": "Lines", "version": "1",)"
                        R"( "capabilities": ["events"], "permissions": {"process": true},)"
                        R"( "transport": {"type": "process", "command": "cat", "args": ["%1"]}})")
-                       .arg(linesFile)
-                       .toUtf8());
+            .arg(linesFile)
+            .toUtf8());
 }
 
 void BM_LinesThroughTheRuntime(benchmark::State& state) {
@@ -186,5 +189,66 @@ BENCHMARK(BM_LinesThroughTheRuntime)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+// Each round: a line a little under the length limit, one twice over it, and a short one.
+constexpr int kLongLineRounds = 8;
+constexpr qint64 kNearLimitBytes = PluginProcessSource::kMaxLineBytes - 100 * 1024;
+constexpr qint64 kOverLimitBytes = 2 * PluginProcessSource::kMaxLineBytes;
+
+void BM_LongLinesThroughTheReader(benchmark::State& state) {
+    bench::pluginBenchApplication();
+    QTemporaryDir dir;
+    const QString linesFile = dir.filePath(QStringLiteral("long.txt"));
+    {
+        QFile lines(linesFile);
+        lines.open(QIODevice::WriteOnly);
+        for (int round = 0; round < kLongLineRounds; ++round) {
+            lines.write(QByteArray(kNearLimitBytes, 'x') + '\n');
+            lines.write(QByteArray(kOverLimitBytes, 'y') + '\n');
+            lines.write("short\n");
+        }
+    }
+    const double mib =
+        double(kLongLineRounds * (kNearLimitBytes + kOverLimitBytes + 8)) / double(1024 * 1024);
+    double cpuNs = 0;
+    double wholeLines = 0;
+    double tooLong = 0;
+    bench::HeartbeatLateness heartbeat(kBeatMs);
+    for (auto _ : state) {
+        int lines = 0;
+        int failures = 0;
+        const auto expected = [&] { return lines + failures == 3 * kLongLineRounds; };
+        PluginProcessSource program({.line = [&](const QString&) { ++lines; },
+                                     .warning = [](const QString&) {},
+                                     .failure = [&](const QString&) { ++failures; },
+                                     .stopped = [](const QString&) {}});
+        heartbeat.start();
+        const qint64 cpuBefore = bench::threadCpuNs();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QCoro::waitFor(program.start(QStringLiteral("/bin/cat"), {linesFile}, dir.path()));
+        while (!expected() && elapsed.elapsed() < kCeilingMs) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+        cpuNs += double(bench::threadCpuNs() - cpuBefore);
+        heartbeat.stop();
+        if (lines != 2 * kLongLineRounds || failures != kLongLineRounds) {
+            state.SkipWithError("not every line came whole, nor every long one failed once");
+        }
+        wholeLines += lines;
+        tooLong += failures;
+        QCoro::waitFor(program.stop());
+    }
+    const double runs = double(state.iterations());
+    state.counters["whole_lines"] = wholeLines / runs;
+    state.counters["too_long"] = tooLong / runs;
+    state.counters["ui_cpu_per_mib_ms"] = cpuNs / runs / mib / 1e6;
+    state.counters["work_between_beats_max_ms"] = heartbeat.mostWorkBetweenBeatsMs();
+    state.counters["beat_late_max_ms"] = heartbeat.percentileMs(1.0);
+}
+BENCHMARK(BM_LongLinesThroughTheReader)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace

@@ -93,12 +93,17 @@ if wait_for "$ceiling_s" shows_film playing; then
 else
   check film.picture fail "$(cat "$out/playing.match" 2>/dev/null) (see $out/playing.png)"
 fi
-# keeps_playing NAME SHOT: a second shot 2 s after SHOT shows a later frame of the film.
+# keeps_playing NAME SHOT: a later shot shows another frame of the film than SHOT. Taken again
+# every 2 s: the film opens on a still scene, whose frames a short while apart match one frame,
+# and on a loaded machine the picture may show the first frame a while before it plays.
 keeps_playing() {
   local moved
-  sleep 2
-  shot "$2_later"
-  if moved=$(checks moving "$out/$2.png" "$out/$2_later.png" "$film" "$out/film.rgb"); then
+  moved_on() {
+    sleep 2
+    shot "$1_later" &&
+      moved=$(checks moving "$out/$1.png" "$out/$1_later.png" "$film" "$out/film.rgb")
+  }
+  if wait_for 20 moved_on "$2"; then
     check "$1.moving" ok "$moved"
   else
     check "$1.moving" fail "$moved (see $out/$2.png, $out/$2_later.png)"

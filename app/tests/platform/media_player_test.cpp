@@ -5,7 +5,11 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
+#include <QVideoSink>
 
+#include <chrono>
 #include <vector>
 
 #include "platform/media/media_player.h"
@@ -14,11 +18,14 @@
 #include "support/media_clip.h"
 #include "support/servers/local_http_server.h"
 #include "support/servers/null_sink_server.h"
+#include "support/servers/paced_stream_server.h"
 
 namespace varnek {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::eventually;
+using testing::PacedStreamServer;
 
 // A player, its reports as they came, and a view of its frames.
 struct WatchedPlayer {
@@ -90,7 +97,9 @@ TEST_F(MediaPlayerTest, PlaysARealStreamPaintsItsFramesAndReportsItsEnd) {
     ASSERT_TRUE(eventually(pictureShown));
     // A view made while the stream runs starts from the frame on show.
     const VideoView late(watched.player.videoSink());
-    EXPECT_EQ(late.frameSize(), QSize(testing::kMediaClipWidth, testing::kMediaClipHeight));
+    EXPECT_TRUE(eventually([&] {
+        return late.frameSize() == QSize(testing::kMediaClipWidth, testing::kMediaClipHeight);
+    }));
     ASSERT_TRUE(eventually([&] { return watched.ends == 1; }));
     EXPECT_FALSE(watched.player.buffering());
     EXPECT_TRUE(watched.failures.isEmpty());
@@ -162,6 +171,58 @@ TEST_F(MediaPlayerTest, AStreamCutWhilePlayingFailsAndNoLongerPlays) {
     EXPECT_FALSE(watched.player.playing());
 }
 
+TEST_F(MediaPlayerTest, ALiveStreamBuffersOnlyWhileItsFramesStop) {
+    // Six seconds at the pace of live television, three of them missing after the second.
+    // Played at its pace, the backend's own status reads buffering all along.
+    PacedStreamServer live(testing::mediaClip(QStringLiteral("bbb_6s.ts")),
+                           PacedStreamServer::Gap{.at = 2s, .length = 3s});
+    WatchedPlayer watched;
+    int framesWhileBuffering = 0;
+    int frames = 0;
+    bool waitedPlaying = false;
+    // Queued as the player takes its frames, so each is looked at once the player has.
+    QObject::connect(
+        watched.player.videoSink(), &QVideoSink::videoFrameChanged, &watched.player,
+        [&] {
+            if (watched.player.playing()) {
+                ++frames;
+                framesWhileBuffering += watched.player.buffering() ? 1 : 0;
+            }
+        },
+        Qt::QueuedConnection);
+    QObject::connect(&watched.player, &MediaPlayer::bufferingChanged, [&](bool buffering) {
+        waitedPlaying = waitedPlaying || (buffering && watched.player.playing());
+    });
+    auto opening = watched.player.open(live.url());
+    ASSERT_TRUE(eventually([&] { return watched.player.playing(); }));
+    EXPECT_FALSE(watched.player.buffering());
+    live.start();
+    ASSERT_TRUE(eventually([&] { return watched.ends == 1; }, 60'000));
+    EXPECT_GT(frames, 0);
+    EXPECT_EQ(framesWhileBuffering, 0);
+    EXPECT_TRUE(waitedPlaying);
+    EXPECT_FALSE(watched.player.buffering());
+    EXPECT_TRUE(watched.failures.isEmpty());
+}
+
+TEST_F(MediaPlayerTest, PausingWhileWaitingForFramesEndsTheWaitAndPlayingWatchesAgain) {
+    // A second of the stream, then nothing for longer than the test lasts.
+    PacedStreamServer live(testing::mediaClip(QStringLiteral("bbb_6s.ts")),
+                           PacedStreamServer::Gap{.at = 1s, .length = 10min});
+    WatchedPlayer watched;
+    const auto waiting = [&] { return watched.player.playing() && watched.player.buffering(); };
+    auto opening = watched.player.open(live.url());
+    ASSERT_TRUE(eventually([&] { return watched.player.playing(); }));
+    live.start();
+    ASSERT_TRUE(eventually(waiting));
+    watched.player.pause();
+    ASSERT_TRUE(eventually([&] { return !watched.player.playing(); }));
+    EXPECT_FALSE(watched.player.buffering());
+    watched.player.play();
+    ASSERT_TRUE(eventually(waiting));
+    EXPECT_TRUE(watched.failures.isEmpty());
+}
+
 TEST_F(MediaPlayerTest, DisposingEndsAnOpeningThatWaitsAndEveryReport) {
     // A server that never answers: the player waits for data for ever.
     server.setHandler([](const testing::HttpRequest&) { return std::nullopt; });
@@ -176,6 +237,41 @@ TEST_F(MediaPlayerTest, DisposingEndsAnOpeningThatWaitsAndEveryReport) {
     EXPECT_TRUE(watched.failures.isEmpty());
     EXPECT_EQ(watched.ends, 0);
     EXPECT_TRUE(buffering.isEmpty());
+}
+
+// A frame of one colour, as a sink gets it from a decoder.
+QVideoFrame solidFrame(QColor colour) {
+    QVideoFrame frame(QVideoFrameFormat(QSize(64, 36), QVideoFrameFormat::Format_RGBX8888));
+    if (frame.map(QVideoFrame::WriteOnly)) {
+        for (int y = 0; y < frame.height(); ++y) {
+            uchar* row = frame.bits(0) + y * frame.bytesPerLine(0);
+            for (int x = 0; x < frame.width(); ++x) {
+                row[x * 4] = uchar(colour.red());
+                row[x * 4 + 1] = uchar(colour.green());
+                row[x * 4 + 2] = uchar(colour.blue());
+            }
+        }
+        frame.unmap();
+    }
+    return frame;
+}
+
+TEST(VideoViewFrames, AfterABurstOfFramesTheViewShowsTheNewestAndAnEmptyFrameClearsIt) {
+    QVideoSink sink;
+    VideoView view(&sink);
+    view.resize(64, 36);
+    const auto shown = [&] { return view.grab().toImage().pixelColor(32, 18); };
+    // Faster than any conversion: most of them are never converted.
+    for (int i = 1; i <= 40; ++i) {
+        sink.setVideoFrame(solidFrame(QColor(i * 6, 0, 255 - i * 6)));
+    }
+    EXPECT_TRUE(eventually([&] { return shown() == QColor(240, 0, 15); }))
+        << shown().name().toStdString();
+    EXPECT_EQ(view.frameSize(), QSize(64, 36));
+    // The stream's end: no frame, a black view.
+    sink.setVideoFrame(QVideoFrame());
+    EXPECT_TRUE(eventually([&] { return view.frameSize().isEmpty(); }));
+    EXPECT_EQ(shown(), QColor(Qt::black));
 }
 
 TEST(VideoViewGeometry, ThePictureFitsCentredWithItsAspectKept) {

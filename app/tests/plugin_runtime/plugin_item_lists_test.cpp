@@ -4,28 +4,15 @@
 #include <QString>
 #include <QStringList>
 
+#include "plugin_runtime/item_messages.h"
 #include "plugins/runtime/plugin_item_lists.h"
 #include "support/qt_printers.h"
 
 namespace varnek {
 namespace {
 
-PluginManifest manifestWith(const char* capabilities) {
-    const QByteArray text = QStringLiteral(R"({"schema": 1, "id": "p", "name": "P",)"
-                                           R"( "version": "1", "capabilities": %1,)"
-                                           R"( "transport": {"type": "file", "file": "d.json"}})")
-                                .arg(QString::fromLatin1(capabilities))
-                                .toUtf8();
-    return PluginManifest::parse(text).first;
-}
-
-PluginMessage messageOf(const char* json) {
-    QStringList warnings;
-    const QList<PluginMessage> messages = PluginMessage::parseText(QByteArray(json), warnings);
-    EXPECT_EQ(messages.size(), 1);
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
-    return messages.value(0);
-}
+using testing::manifestWith;
+using testing::messageOf;
 
 template <class Item>
 QStringList idsOf(const QList<Item>& items) {
@@ -109,11 +96,77 @@ TEST(PluginItemLists, KeepsTheNewestItemsOfAFloodedKind) {
         events += (i ? ",{\"id\":\"" : "{\"id\":\"") + QByteArray::number(i) + "\"}";
     }
     events += "]}";
-    const QList<PluginLogData> logs = lists.apply(messageOf(events.constData()), kAll);
+    const QList<PluginLogData> logs = lists.apply(messageOf(events), kAll);
     ASSERT_EQ(lists.events.size(), PluginItemLists::kMaxItemsPerKind);
     EXPECT_EQ(lists.events.first().id, QStringLiteral("p:5"));
     ASSERT_EQ(logs.size(), 1);
     EXPECT_EQ(logs[0].level, PluginLogLevel::warning);
+}
+
+TEST(PluginItemLists, APatchFindsItsItemAfterTheListWasCappedEmptiedOrFiltered) {
+    // Ids 0 to n-1 in one message, with the id given first and last as well when there is one.
+    const auto manyEvents = [](const char* type, int n, const char* twice) {
+        QByteArray events = QByteArray(R"({"type": ")") + type + R"(", "events": [)";
+        if (twice) {
+            events += QByteArray(R"({"id": ")") + twice + R"(", "title": "first"},)";
+        }
+        for (int i = 0; i < n; ++i) {
+            events += R"({"id": ")" + QByteArray::number(i) + R"("},)";
+        }
+        if (twice) {
+            events += QByteArray(R"({"id": ")") + twice + R"(", "title": "second"},)";
+        }
+        events.chop(1);
+        return events + "]}";
+    };
+    constexpr int kMax = int(PluginItemLists::kMaxItemsPerKind);
+    const struct {
+        const char* name;
+        QList<QByteArray> before;
+        const char* patched;
+        // Where the patched item is then, and how many events there are.
+        qsizetype at;
+        qsizetype count;
+    } cases[] = {
+        {"the oldest dropped over the limit",
+         {manyEvents("patch", kMax + 3, nullptr)},
+         "7",
+         4,
+         kMax},
+        {"a dropped id held a second time",
+         {manyEvents("snapshot", kMax - 1, "d")},
+         "d",
+         kMax - 1,
+         kMax},
+        {"a snapshot after a patch",
+         {R"({"type": "patch", "events": [{"id": "a"}, {"id": "b"}]})",
+          R"({"events": [{"id": "b"}]})"},
+         "b",
+         0,
+         1},
+        {"a keep rule",
+         {R"({"events": [{"id": "a", "magnitude": 4}, {"id": "b", "magnitude": 5},
+                         {"id": "c", "magnitude": 6}],
+              "rules": [{"target": "events", "op": "keep", "comparator": ">", "threshold": 4.5}]})"},
+         "c",
+         1,
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PluginItemLists lists;
+        for (const QByteArray& message : c.before) {
+            lists.apply(messageOf(message), kAll);
+        }
+        lists.apply(messageOf(QByteArray(R"({"type": "patch", "events": [{"id": ")") + c.patched +
+                              R"(", "title": "patched"}]})"),
+                    kAll);
+        const QString id = QStringLiteral("p:") + QString::fromLatin1(c.patched);
+        ASSERT_EQ(lists.events.size(), c.count);
+        EXPECT_EQ(idsOf(lists.events).count(id), 1) << "replaced, not appended";
+        EXPECT_EQ(lists.events[c.at].id, id);
+        EXPECT_EQ(lists.events[c.at].title, QStringLiteral("patched"));
+    }
 }
 
 }  // namespace

@@ -8,10 +8,10 @@
 
 namespace varnek::testing {
 
-// One second of a real broadcast-like transport stream (H.264 and AAC in MPEG-TS, 640x360)
-// from support/data/media/.
-inline QByteArray mediaClip() {
-    QFile file(QStringLiteral(VARNEK_TEST_DATA_ROOT "/support/data/media/bbb_1s.ts"));
+// A real broadcast-like transport stream (H.264 and AAC in MPEG-TS, 640x360) from
+// support/data/media/: one second by default, or the six seconds of "bbb_6s.ts".
+inline QByteArray mediaClip(const QString& name = QStringLiteral("bbb_1s.ts")) {
+    QFile file(QStringLiteral(VARNEK_TEST_DATA_ROOT "/support/data/media/") + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 

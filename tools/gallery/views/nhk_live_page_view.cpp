@@ -1,11 +1,16 @@
 // The live video page: its bars over the black screen while the feed's stream is being opened
-// (nhk_live_page), and its failure overlay when the policy pauses the source
-// (nhk_live_page_paused) and when nobody is signed in (nhk_live_page_sign_in).
+// (nhk_live_page), over the test film as it plays (nhk_live_page_playing), and its failure
+// overlay when the policy pauses the source (nhk_live_page_paused) and when nobody is signed in
+// (nhk_live_page_sign_in).
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QVBoxLayout>
 
 #include "clock/clock.h"
 #include "gallery_registry.h"
+#include "platform/media/video_view.h"
 #include "platform/secrets/memory_secure_store.h"
 #include "state/clock_provider.h"
 #include "state/cloud_api_provider.h"
@@ -16,25 +21,34 @@
 namespace varnek::gallery {
 namespace {
 
-// Signed in, with feeds that carry no products: the live stream is still being opened.
+// The six seconds of the test film as a transport stream, as the relay carries it.
+QByteArray testFilm() {
+    QFile file(QStringLiteral(VARNEK_GALLERY_FILM));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Signed in, with feeds that carry no products; the live stream is the bytes given (with none,
+// the page is still opening it).
 class LiveViewerAccount final : public CloudAccount {
 public:
-    LiveViewerAccount(ProviderScope& scope, Clock& clock)
+    LiveViewerAccount(ProviderScope& scope, Clock& clock, QByteArray liveMedia)
         : CloudAccount(scope.read(cloudApiProvider), clock, std::make_shared<MemorySecureStore>()),
-          m_clock(clock) {
+          m_clock(clock),
+          m_liveMedia(std::move(liveMedia)) {
         setState(std::optional(CloudProfile{QStringLiteral("viewer")}));
     }
 
     std::unique_ptr<CatalogFeed> catalogFeed() override {
-        return std::make_unique<ProductFilesFeed>(m_clock.nowMs(),
-                                                  QHash<QString, nlohmann::json>{});
+        return std::make_unique<ProductFilesFeed>(m_clock.nowMs(), QHash<QString, nlohmann::json>{},
+                                                  m_liveMedia);
     }
 
 private:
     Clock& m_clock;
+    QByteArray m_liveMedia;
 };
 
-enum class LiveCase { opening, paused, signedOut };
+enum class LiveCase { opening, playing, paused, signedOut };
 
 // The page with the scope it reads, which goes after it.
 class LivePageWithScope : public QWidget {
@@ -43,9 +57,11 @@ public:
         m_scope.overrideWith(
             clockProvider, [&clock](ProviderScope&) { return Instance<Clock>::borrowing(clock); });
         if (shown != LiveCase::signedOut) {
-            m_scope.overrideWith(cloudAccountProvider, [&clock](ProviderScope& scope) {
-                return std::make_unique<LiveViewerAccount>(scope, clock);
-            });
+            QByteArray film = shown == LiveCase::playing ? testFilm() : QByteArray();
+            m_scope.overrideWith(cloudAccountProvider,
+                                 [&clock, film = std::move(film)](ProviderScope& scope) {
+                                     return std::make_unique<LiveViewerAccount>(scope, clock, film);
+                                 });
         }
         CloudPolicy policy;
         if (shown == LiveCase::paused) {
@@ -59,6 +75,20 @@ public:
     }
     ~LivePageWithScope() override { delete m_page; }
 
+    // Until the film's first frame is on the page (the player decodes it on its own threads).
+    void waitForPicture() {
+        constexpr int kCeilingMs = 30'000;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < kCeilingMs) {
+            const VideoView* video = m_page->findChild<VideoView*>();
+            if (video != nullptr && !video->frameSize().isEmpty()) {
+                return;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    }
+
 private:
     ProviderScope m_scope;
     NhkLivePage* m_page;
@@ -66,12 +96,18 @@ private:
 
 GalleryBuilder livePage(LiveCase shown) {
     return [shown](const GalleryContext& context) {
-        return std::make_unique<LivePageWithScope>(context.clock, shown);
+        auto page = std::make_unique<LivePageWithScope>(context.clock, shown);
+        if (shown == LiveCase::playing) {
+            page->waitForPicture();
+        }
+        return page;
     };
 }
 
 const GalleryRegistration kOpening{QStringLiteral("nhk_live_page"), QSize(800, 450),
                                    livePage(LiveCase::opening)};
+const GalleryRegistration kPlaying{QStringLiteral("nhk_live_page_playing"), QSize(800, 450),
+                                   livePage(LiveCase::playing)};
 const GalleryRegistration kPaused{QStringLiteral("nhk_live_page_paused"), QSize(800, 450),
                                   livePage(LiveCase::paused)};
 const GalleryRegistration kSignedOut{QStringLiteral("nhk_live_page_sign_in"), QSize(800, 450),

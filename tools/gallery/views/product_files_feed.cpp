@@ -28,4 +28,12 @@ QCoro::AsyncGenerator<FeedResource> ProductFilesFeed::resources(QString scope) {
     }
 }
 
+QCoro::AsyncGenerator<QByteArray> ProductFilesFeed::liveMedia() {
+    // In blocks of 256 transport packets, as a live source hands them over.
+    constexpr qsizetype kBlock = 256 * 188;
+    for (qsizetype at = 0; at < m_liveMedia.size(); at += kBlock) {
+        co_yield m_liveMedia.mid(at, kBlock);
+    }
+}
+
 }  // namespace varnek::gallery

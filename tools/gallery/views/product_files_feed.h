@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 
@@ -15,11 +16,13 @@ namespace varnek::gallery {
 std::optional<nlohmann::json> standinProduct(const QString& scope);
 
 // A feed that answers each scope with the stand-in's product file of it (".refresh" with the
-// scope's own), and with the answers given here first.
+// scope's own), and with the answers given here first. Its live media stream is the bytes given,
+// once through, none by default.
 class ProductFilesFeed final : public CatalogFeed {
 public:
-    ProductFilesFeed(qint64 nowMs, QHash<QString, nlohmann::json> answers)
-        : m_nowMs(nowMs), m_answers(std::move(answers)) {}
+    ProductFilesFeed(qint64 nowMs, QHash<QString, nlohmann::json> answers,
+                     QByteArray liveMedia = {})
+        : m_nowMs(nowMs), m_answers(std::move(answers)), m_liveMedia(std::move(liveMedia)) {}
 
     QCoro::AsyncGenerator<CatalogUpdate> updates() override { co_return; }
     QCoro::AsyncGenerator<FeedResource> resources(QString scope) override;
@@ -28,12 +31,13 @@ public:
                                                            bool) override {
         return resources(std::move(scope));
     }
-    QCoro::AsyncGenerator<QByteArray> liveMedia() override { co_return; }
+    QCoro::AsyncGenerator<QByteArray> liveMedia() override;
     void dispose() override {}
 
 private:
     qint64 m_nowMs;
     QHash<QString, nlohmann::json> m_answers;
+    QByteArray m_liveMedia;
 };
 
 }  // namespace varnek::gallery

@@ -10,10 +10,14 @@ namespace varnek {
 MediaPlayer::MediaPlayer() {
     m_player.setAudioOutput(&m_audio);
     m_player.setVideoOutput(&m_sink);
-    connect(&m_player, &QMediaPlayer::playbackStateChanged, this,
-            [this](QMediaPlayer::PlaybackState state) {
-                setPlaying(state == QMediaPlayer::PlayingState);
-            });
+    m_frameDue.setSingleShot(true);
+    m_frameDue.setInterval(kFrameLateMs);
+    connect(&m_frameDue, &QTimer::timeout, this, [this] { setBuffering(true); });
+    // Queued: the backend hands each frame over inside a wait of 300 ms and fails the stream
+    // when the hand-over takes longer; a buffering report redraws the page.
+    connect(&m_sink, &QVideoSink::videoFrameChanged, this, &MediaPlayer::onFrame,
+            Qt::QueuedConnection);
+    connect(&m_player, &QMediaPlayer::playbackStateChanged, this, &MediaPlayer::onState);
     connect(&m_player, &QMediaPlayer::mediaStatusChanged, this, &MediaPlayer::onStatus);
     connect(&m_player, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error error, const QString& message) {
@@ -21,6 +25,7 @@ MediaPlayer::MediaPlayer() {
                     return;
                 }
                 // The backend stays in its playing state over a broken stream; nothing plays.
+                m_frameDue.stop();
                 setPlaying(false);
                 setBuffering(false);
                 settleOpening();
@@ -65,6 +70,8 @@ void MediaPlayer::dispose() {
         return;
     }
     m_player.disconnect(this);
+    m_sink.disconnect(this);
+    m_frameDue.stop();
     m_player.stop();
     m_player.setSource(QUrl());
     settleOpening();
@@ -75,7 +82,8 @@ void MediaPlayer::onStatus(QMediaPlayer::MediaStatus status) {
         case QMediaPlayer::LoadingMedia:
         case QMediaPlayer::StalledMedia:
         case QMediaPlayer::BufferingMedia:
-            setBuffering(true);
+        case QMediaPlayer::BufferedMedia:
+            // Buffering from open until loaded; after that the frames tell (see onFrame).
             break;
         case QMediaPlayer::LoadedMedia:
             // Every output has its first data now. Asked to play any earlier, the backend runs
@@ -88,10 +96,8 @@ void MediaPlayer::onStatus(QMediaPlayer::MediaStatus status) {
             }
             settleOpening();
             break;
-        case QMediaPlayer::BufferedMedia:
-            setBuffering(false);
-            break;
         case QMediaPlayer::EndOfMedia:
+            m_frameDue.stop();
             setBuffering(false);
             settleOpening();
             Q_EMIT ended();
@@ -100,6 +106,30 @@ void MediaPlayer::onStatus(QMediaPlayer::MediaStatus status) {
         case QMediaPlayer::InvalidMedia:
             // An invalid stream is reported as an error as well.
             break;
+    }
+}
+
+void MediaPlayer::onState(QMediaPlayer::PlaybackState state) {
+    const bool playing = state == QMediaPlayer::PlayingState;
+    if (playing && m_sawFrame) {
+        m_frameDue.start();
+    } else if (!playing && m_sawFrame) {
+        // Paused or stopped: no frame is due, nothing is waited for.
+        m_frameDue.stop();
+        setBuffering(false);
+    }
+    setPlaying(playing);
+}
+
+void MediaPlayer::onFrame(const QVideoFrame& frame) {
+    // The sink is emptied when a stream stops; that is no frame of it.
+    if (!frame.isValid()) {
+        return;
+    }
+    m_sawFrame = true;
+    if (m_player.playbackState() == QMediaPlayer::PlayingState) {
+        m_frameDue.start();
+        setBuffering(false);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QMediaPlayer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 #include <QVideoSink>
 
@@ -19,6 +20,10 @@ class Deferred;
 // A player of one stream over Qt Multimedia: sound to the default output, frames to its video
 // sink (a VideoView paints them). It reports whether it plays, whether it waits for data, and
 // why it failed. Failures are reports, never exceptions: a stream may break at any time.
+//
+// It waits for data while it opens, and while a playing stream's frames have stopped coming.
+// The backend's own buffering status says nothing of the picture: its queue in front of the
+// demuxer reads nearly empty all the time a live stream plays well.
 class MediaPlayer : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +57,8 @@ Q_SIGNALS:
 
 private:
     void onStatus(QMediaPlayer::MediaStatus status);
+    void onState(QMediaPlayer::PlaybackState state);
+    void onFrame(const QVideoFrame& frame);
     void setPlaying(bool playing);
     void setBuffering(bool buffering);
     void settleOpening();
@@ -59,10 +66,16 @@ private:
     QMediaPlayer m_player;
     QAudioOutput m_audio;
     QVideoSink m_sink;
+    // A playing stream whose next frame is later than this waits for data. Far above the time
+    // between frames, so that a frame decoded late on a busy machine is no wait.
+    static constexpr int kFrameLateMs = 1'000;
+    QTimer m_frameDue;
     std::shared_ptr<Deferred<void>> m_opening;
     int m_volume = 100;
     bool m_playing = false;
     bool m_buffering = true;
+    // Only a stream with a picture is watched: a sound-only one has no frames to miss.
+    bool m_sawFrame = false;
     bool m_disposed = false;
 };
 

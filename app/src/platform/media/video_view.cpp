@@ -21,14 +21,18 @@ VideoView::VideoView(QVideoSink* sink, QWidget* parent) : QWidget(parent), m_sin
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Taps belong to the page the picture fills.
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    // A view made once the stream runs starts from the frame already shown, not from black.
-    m_frame = sink->videoFrame().toImage();
-    m_subtitle = sink->subtitleText();
-    connect(sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-        // Converted once per frame, not once per paint: a window repaints for other reasons too.
-        m_frame = frame.toImage();
+    connect(&m_converter, &LatestFrameConverter::converted, this, [this](const QImage& picture) {
+        m_picture = picture;
         update();
     });
+    // A view made once the stream runs starts from the frame already shown, not from black.
+    m_converter.convert(sink->videoFrame());
+    m_subtitle = sink->subtitleText();
+    // The backend hands each frame over inside a wait of 300 ms and fails the stream with a
+    // bare "Internal data stream error" when the hand-over, this slot included, takes longer:
+    // the frame is only passed on here.
+    connect(sink, &QVideoSink::videoFrameChanged, &m_converter, &LatestFrameConverter::convert,
+            Qt::DirectConnection);
     connect(sink, &QVideoSink::subtitleTextChanged, this, [this](const QString& text) {
         m_subtitle = text;
         update();
@@ -47,10 +51,10 @@ QRect VideoView::pictureRect(QSize frame, QSize view) {
 void VideoView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    const QRect picture = pictureRect(m_frame.size(), size());
+    const QRect picture = pictureRect(m_picture.size(), size());
     if (!picture.isEmpty()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(picture, m_frame);
+        painter.drawImage(picture, m_picture);
     }
     if (m_subtitle.isEmpty()) {
         return;

@@ -6,6 +6,8 @@
 #include <QVideoSink>
 #include <QWidget>
 
+#include "platform/media/latest_frame_converter.h"
+
 namespace varnek {
 
 // Paints the frames of a video sink: the picture as large as fits, its aspect ratio kept,
@@ -16,8 +18,8 @@ class VideoView : public QWidget {
 public:
     explicit VideoView(QVideoSink* sink, QWidget* parent = nullptr);
 
-    // The size of the last frame; empty before the first.
-    QSize frameSize() const { return m_frame.size(); }
+    // The size of the frame on show; empty before the first.
+    QSize frameSize() const { return m_picture.size(); }
     const QString& subtitle() const { return m_subtitle; }
     // Where the frame is painted inside a view of the given size.
     static QRect pictureRect(QSize frame, QSize view);
@@ -27,7 +29,8 @@ protected:
 
 private:
     QPointer<QVideoSink> m_sink;
-    QImage m_frame;
+    QImage m_picture;
+    LatestFrameConverter m_converter;
     QString m_subtitle;
 };
 

@@ -32,14 +32,6 @@ public:
     explicit PluginStateError(const QString& text) : std::runtime_error(text.toStdString()) {}
 };
 
-template <class Item>
-void appendSourced(QList<SourcedItem<Item>>& into, const QList<Item>& items, const QString& id,
-                   const QString& name, bool alert) {
-    for (const Item& item : items) {
-        into.append({id, name, item, item.id, alert});
-    }
-}
-
 // Plugin folders are small; removing them on the loop keeps the order of operations plain.
 void removeFolder(const QString& path) {
     if (QFileInfo(path).isSymLink()) {
@@ -124,7 +116,7 @@ QCoro::Task<void> LocalPluginRuntime::setCloudEnabled(bool enabled) {
     if (!alive) {
         co_return;
     }
-    m_snapshot = std::make_shared<const PluginSnapshot>();
+    rebuildSnapshot();
     emitEvent(PluginRuntimeEventKind::reloaded);
 }
 
@@ -518,47 +510,32 @@ void LocalPluginRuntime::onWorkerLog(const QString& pluginId, const PluginLogDat
     }
 }
 
-void LocalPluginRuntime::rebuildSnapshot() {
-    auto snapshot = std::make_shared<PluginSnapshot>();
+QList<PluginSnapshotBuilder::Source> LocalPluginRuntime::snapshotSources() {
+    QList<PluginSnapshotBuilder::Source> sources;
     for (const QString& id : m_workerOrder) {
-        const PluginWorker& worker = *m_workers.at(id);
+        PluginWorker& worker = *m_workers.at(id);
+        // Taken from a plugin that is not shown too: a later build shows it whole.
+        PluginItemLists::Changes changes = worker.takeItemChanges();
         if (!stateOf(id).enabled) {
             continue;
         }
         const PluginManifest& manifest = worker.plugin().manifest;
-        const QString name = manifest.name.isEmpty() ? id : manifest.name;
-        // Alerts are the user's to grant, whatever the package says of itself.
-        const bool alert = manifest.permissions.alerts && m_consent.allows(manifest);
-        const PluginItemLists& items = worker.items();
-        if (manifest.has(PluginCapability::events)) {
-            appendSourced(snapshot->events, items.events, id, name, alert);
-        }
-        if (manifest.has(PluginCapability::stations)) {
-            appendSourced(snapshot->stations, items.stations, id, name, alert);
-        }
-        if (manifest.has(PluginCapability::overlay) && manifest.permissions.overlay) {
-            appendSourced(snapshot->overlays, items.overlays, id, name, false);
-        }
-        if (manifest.has(PluginCapability::cards)) {
-            appendSourced(snapshot->cards, items.cards, id, name, false);
-        }
-        if (manifest.has(PluginCapability::metrics)) {
-            appendSourced(snapshot->metrics, items.metrics, id, name, false);
-        }
-        if (manifest.has(PluginCapability::tiles)) {
-            appendSourced(snapshot->tiles, items.tiles, id, name, false);
-        }
-        if (manifest.has(PluginCapability::actions)) {
-            appendSourced(snapshot->actions, items.actions, id, name, false);
-        }
-        if (manifest.has(PluginCapability::notifications)) {
-            appendSourced(snapshot->notifications, items.notifications, id, name, false);
-        }
+        sources.append({
+            .id = id,
+            .name = manifest.name.isEmpty() ? id : manifest.name,
+            // Alerts are the user's to grant, whatever the package says of itself.
+            .alert = manifest.permissions.alerts && m_consent.allows(manifest),
+            .manifest = &manifest,
+            .items = &worker.items(),
+            .changes = std::move(changes),
+        });
     }
-    std::stable_sort(
-        snapshot->cards.begin(), snapshot->cards.end(),
-        [](const auto& a, const auto& b) { return a.item.priority > b.item.priority; });
-    m_snapshot = std::move(snapshot);
+    return sources;
+}
+
+void LocalPluginRuntime::rebuildSnapshot() {
+    m_snapshotBuilder.reset();
+    m_snapshot = m_snapshotBuilder.build(snapshotSources());
 }
 
 void LocalPluginRuntime::publishDeliveries() {
@@ -566,7 +543,7 @@ void LocalPluginRuntime::publishDeliveries() {
         return;
     }
     const QStringList delivered = std::exchange(m_unpublished, {});
-    rebuildSnapshot();
+    m_snapshot = m_snapshotBuilder.build(snapshotSources());
     for (const QString& id : delivered) {
         emitEvent(PluginRuntimeEventKind::data, id);
     }

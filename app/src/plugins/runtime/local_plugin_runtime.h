@@ -16,6 +16,7 @@
 #include "plugins/plugin_runtime.h"
 #include "plugins/plugin_snapshot.h"
 #include "plugins/runtime/plugin_consent.h"
+#include "plugins/runtime/plugin_snapshot_builder.h"
 #include "plugins/runtime/plugin_worker.h"
 #include "plugins/state/installed_plugin.h"
 #include "plugins/state/plugin_state.h"
@@ -104,6 +105,9 @@ private:
     // delivers many times a second costs one write at a time, not a waiting write each.
     void startStoreWrite();
     QCoro::Task<void> writeStoreWhileChanged();
+    // The enabled plugins' items, with what changed in them since the last build.
+    QList<PluginSnapshotBuilder::Source> snapshotSources();
+    // Makes the snapshot anew, after plugins started, stopped or changed what they may show.
     void rebuildSnapshot();
     // Builds the snapshot once for the deliveries applied since the last time, and announces
     // them; before any other event, so that readers hear of changes in the order they came.
@@ -119,6 +123,7 @@ private:
     QList<InstalledPlugin> m_plugins;
     InsertionOrderedMap<PluginState> m_states;
     std::shared_ptr<const PluginSnapshot> m_snapshot;
+    PluginSnapshotBuilder m_snapshotBuilder;
     PluginStoreData m_store;
     PluginConsentData m_consent;
     bool m_started = false;

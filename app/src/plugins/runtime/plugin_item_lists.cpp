@@ -1,7 +1,5 @@
 #include "plugins/runtime/plugin_item_lists.h"
 
-#include <algorithm>
-
 #include "io/number_text.h"
 #include "plugins/protocol/plugin_protocol.h"
 
@@ -22,43 +20,59 @@ PluginStationData storedStation(PluginStationData station, const QString& plugin
     return prefixed(std::move(station), pluginId);
 }
 
+void noteReshaped(PluginItemChanges& changes) {
+    changes.reshaped = true;
+    changes.replaced.clear();
+}
+
 template <class Item, class Store>
-void merge(QList<Item>& held, const QList<Item>& incoming, PluginMessageType type,
-           const Store& store) {
+void merge(QList<Item>& held, PluginItemIndex& index, PluginItemChanges& changes,
+           const QList<Item>& incoming, PluginMessageType type, const Store& store) {
     for (const Item& item : incoming) {
         Item stored = store(item);
         if (type == PluginMessageType::patch) {
-            const auto same = std::find_if(held.begin(), held.end(),
-                                           [&](const Item& h) { return h.id == stored.id; });
-            if (same != held.end()) {
-                *same = std::move(stored);
+            if (const std::optional<qsizetype> same = index.positionOf(stored.id)) {
+                held[*same] = std::move(stored);
+                // Changes nobody takes are bounded by the list.
+                if (changes.replaced.size() >= held.size()) {
+                    noteReshaped(changes);
+                } else if (!changes.reshaped) {
+                    changes.replaced.append(*same);
+                }
                 continue;
             }
         }
+        index.appended(stored.id, held.size());
         held.append(std::move(stored));
+        noteReshaped(changes);
     }
 }
 
 template <class Item>
-void mergeDeclared(QList<Item>& held, const QList<Item>& incoming, PluginMessageType type,
-                   bool declared) {
+void mergeDeclared(QList<Item>& held, PluginItemIndex& index, PluginItemChanges& changes,
+                   const QList<Item>& incoming, PluginMessageType type, bool declared) {
     if (declared) {
-        merge(held, incoming, type, [](const Item& item) { return item; });
+        merge(held, index, changes, incoming, type, [](const Item& item) { return item; });
     }
 }
 
 template <class Item>
-void emptyWhenBrought(QList<Item>& held, const QList<Item>& incoming) {
+void emptyWhenBrought(QList<Item>& held, PluginItemIndex& index, PluginItemChanges& changes,
+                      const QList<Item>& incoming) {
     if (!incoming.isEmpty()) {
         held.clear();
+        index.clear();
+        noteReshaped(changes);
     }
 }
 
 template <class Item>
-void capOldest(QList<Item>& held, const char* key, QList<PluginLogData>& logs) {
+void capOldest(QList<Item>& held, PluginItemIndex& index, PluginItemChanges& changes,
+               const char* key, QList<PluginLogData>& logs) {
     const qsizetype over = held.size() - PluginItemLists::kMaxItemsPerKind;
     if (over > 0) {
-        held.remove(0, over);
+        index.dropFront(held, over);
+        noteReshaped(changes);
         logs.append(
             {PluginLogLevel::warning, QStringLiteral("%1 超过 %2 条上限，已丢弃最早的 %3 条")
                                           .arg(QString::fromLatin1(key))
@@ -78,33 +92,40 @@ QList<PluginLogData> PluginItemLists::apply(const PluginMessage& message,
                                             const PluginManifest& manifest) {
     const QString& pluginId = manifest.id;
     const PluginMessageType type = message.type;
+    Indexes& at = m_indexes;
+    Changes& noted = m_changes;
     if (type == PluginMessageType::snapshot) {
-        emptyWhenBrought(events, message.events);
-        emptyWhenBrought(stations, message.stations);
-        emptyWhenBrought(overlays, message.overlays);
-        emptyWhenBrought(cards, message.cards);
-        emptyWhenBrought(metrics, message.metrics);
-        emptyWhenBrought(tiles, message.tiles);
-        emptyWhenBrought(actions, message.actions);
-        emptyWhenBrought(notifications, message.notifications);
+        emptyWhenBrought(events, at.events, noted.events, message.events);
+        emptyWhenBrought(stations, at.stations, noted.stations, message.stations);
+        emptyWhenBrought(overlays, at.overlays, noted.overlays, message.overlays);
+        emptyWhenBrought(cards, at.cards, noted.cards, message.cards);
+        emptyWhenBrought(metrics, at.metrics, noted.metrics, message.metrics);
+        emptyWhenBrought(tiles, at.tiles, noted.tiles, message.tiles);
+        emptyWhenBrought(actions, at.actions, noted.actions, message.actions);
+        emptyWhenBrought(notifications, at.notifications, noted.notifications,
+                         message.notifications);
     }
     if (manifest.has(PluginCapability::events)) {
-        merge(events, message.events, type,
+        merge(events, at.events, noted.events, message.events, type,
               [&](const PluginEventData& event) { return prefixed(event, pluginId); });
     }
     if (manifest.has(PluginCapability::stations)) {
-        merge(stations, message.stations, type,
+        merge(stations, at.stations, noted.stations, message.stations, type,
               [&](const PluginStationData& station) { return storedStation(station, pluginId); });
     }
     if (manifest.has(PluginCapability::overlay)) {
-        merge(overlays, message.overlays, type,
+        merge(overlays, at.overlays, noted.overlays, message.overlays, type,
               [&](const PluginOverlayData& overlay) { return prefixed(overlay, pluginId); });
     }
-    mergeDeclared(cards, message.cards, type, manifest.has(PluginCapability::cards));
-    mergeDeclared(metrics, message.metrics, type, manifest.has(PluginCapability::metrics));
-    mergeDeclared(tiles, message.tiles, type, manifest.has(PluginCapability::tiles));
-    mergeDeclared(actions, message.actions, type, manifest.has(PluginCapability::actions));
-    mergeDeclared(notifications, message.notifications, type,
+    mergeDeclared(cards, at.cards, noted.cards, message.cards, type,
+                  manifest.has(PluginCapability::cards));
+    mergeDeclared(metrics, at.metrics, noted.metrics, message.metrics, type,
+                  manifest.has(PluginCapability::metrics));
+    mergeDeclared(tiles, at.tiles, noted.tiles, message.tiles, type,
+                  manifest.has(PluginCapability::tiles));
+    mergeDeclared(actions, at.actions, noted.actions, message.actions, type,
+                  manifest.has(PluginCapability::actions));
+    mergeDeclared(notifications, at.notifications, noted.notifications, message.notifications, type,
                   manifest.has(PluginCapability::notifications));
     if (manifest.has(PluginCapability::rules)) {
         for (const PluginRuleData& rule : message.rules) {
@@ -113,14 +134,14 @@ QList<PluginLogData> PluginItemLists::apply(const PluginMessage& message,
     }
 
     QList<PluginLogData> logs = message.logs;
-    capOldest(events, "events", logs);
-    capOldest(stations, "stations", logs);
-    capOldest(overlays, "overlays", logs);
-    capOldest(cards, "cards", logs);
-    capOldest(metrics, "metrics", logs);
-    capOldest(tiles, "tiles", logs);
-    capOldest(actions, "actions", logs);
-    capOldest(notifications, "notifications", logs);
+    capOldest(events, at.events, noted.events, "events", logs);
+    capOldest(stations, at.stations, noted.stations, "stations", logs);
+    capOldest(overlays, at.overlays, noted.overlays, "overlays", logs);
+    capOldest(cards, at.cards, noted.cards, "cards", logs);
+    capOldest(metrics, at.metrics, noted.metrics, "metrics", logs);
+    capOldest(tiles, at.tiles, noted.tiles, "tiles", logs);
+    capOldest(actions, at.actions, noted.actions, "actions", logs);
+    capOldest(notifications, at.notifications, noted.notifications, "notifications", logs);
     return logs;
 }
 
@@ -132,9 +153,13 @@ void PluginItemLists::applyRule(const PluginRuleData& rule) {
     if (rule.op == QStringLiteral("keep")) {
         if (onMetrics) {
             metrics.removeIf([&](const PluginMetricData& m) { return !rule.matches(m.value); });
+            m_indexes.metrics.rebuild(metrics);
+            noteReshaped(m_changes.metrics);
         } else {
             events.removeIf(
                 [&](const PluginEventData& e) { return !rule.matches(e.magnitude.value_or(0.0)); });
+            m_indexes.events.rebuild(events);
+            noteReshaped(m_changes.events);
         }
         return;
     }
@@ -152,6 +177,7 @@ void PluginItemLists::applyRule(const PluginRuleData& rule) {
                 metric.color = color;
             }
         }
+        noteReshaped(m_changes.metrics);
     } else if (rule.op == QStringLiteral("derive")) {
         for (const PluginMetricData& metric : metrics) {
             if (!rule.matches(metric.value)) {
@@ -166,6 +192,8 @@ void PluginItemLists::applyRule(const PluginRuleData& rule) {
             card.priority = 10;
             cards.append(std::move(card));
         }
+        m_indexes.cards.rebuild(cards);
+        noteReshaped(m_changes.cards);
     }
 }
 

@@ -4,10 +4,21 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <utility>
+
 #include "plugins/manifest/plugin_manifest.h"
 #include "plugins/protocol/plugin_message.h"
+#include "plugins/runtime/plugin_item_index.h"
 
 namespace varnek {
+
+// What changed in one kind's list since its changes were last taken.
+struct PluginItemChanges {
+    bool reshaped = false;        // items came, went or moved: earlier positions do not hold
+    QList<qsizetype> replaced{};  // positions of items replaced in place, while not reshaped
+
+    bool any() const { return reshaped || !replaced.isEmpty(); }
+};
 
 // The items one plugin's worker holds, each kind in the order received. Events, stations and
 // overlays are held under "<plugin id>:<item id>", so that two plugins never share an id; a
@@ -35,10 +46,34 @@ struct PluginItemLists {
     // message's own, then one warning for each kind that went over its limit.
     QList<PluginLogData> apply(const PluginMessage& message, const PluginManifest& manifest);
 
-    bool operator==(const PluginItemLists&) const = default;
+    struct Changes {
+        PluginItemChanges events{};
+        PluginItemChanges stations{};
+        PluginItemChanges overlays{};
+        PluginItemChanges cards{};
+        PluginItemChanges metrics{};
+        PluginItemChanges tiles{};
+        PluginItemChanges actions{};
+        PluginItemChanges notifications{};
+    };
+    // What changed since the last time, for a reader that copies the lists to update only that.
+    Changes takeChanges() { return std::exchange(m_changes, {}); }
 
 private:
     void applyRule(const PluginRuleData& rule);
+
+    struct Indexes {
+        PluginItemIndex events{};
+        PluginItemIndex stations{};
+        PluginItemIndex overlays{};
+        PluginItemIndex cards{};
+        PluginItemIndex metrics{};
+        PluginItemIndex tiles{};
+        PluginItemIndex actions{};
+        PluginItemIndex notifications{};
+    };
+    Indexes m_indexes;
+    Changes m_changes;
 };
 
 }  // namespace varnek

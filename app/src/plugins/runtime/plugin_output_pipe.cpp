@@ -8,7 +8,10 @@
 
 namespace varnek {
 
-PluginOutputPipe::PluginOutputPipe(std::function<void()> arrived) : m_arrived(std::move(arrived)) {}
+PluginOutputPipe::PluginOutputPipe(qsizetype maxLineBytes, std::function<void()> arrived)
+    : m_arrived(std::move(arrived)),
+      m_chunk(kChunkBytes, Qt::Uninitialized),
+      m_lines(maxLineBytes) {}
 
 PluginOutputPipe::~PluginOutputPipe() {
     close();
@@ -51,8 +54,12 @@ void PluginOutputPipe::resume() {
 }
 
 void PluginOutputPipe::drainAndClose(qint64 limit) {
-    for (const qint64 until = m_received.size() + limit;
-         m_readFd >= 0 && m_received.size() < until && readChunk() > 0;) {
+    for (qint64 taken = 0; m_readFd >= 0 && taken < limit;) {
+        const qint64 length = readChunk();
+        if (length <= 0) {
+            break;
+        }
+        taken += length;
     }
     close();
 }
@@ -69,14 +76,12 @@ void PluginOutputPipe::close() {
 }
 
 qint64 PluginOutputPipe::readChunk() {
-    const qsizetype had = m_received.size();
-    m_received.resize(had + kChunkBytes);
     ssize_t length;
     do {
-        length = ::read(m_readFd, m_received.data() + had, kChunkBytes);
+        length = ::read(m_readFd, m_chunk.data(), kChunkBytes);
     } while (length < 0 && errno == EINTR);
     const bool nothingYet = length < 0 && errno == EAGAIN;
-    m_received.resize(had + std::max<ssize_t>(length, 0));
+    m_lines.append(QByteArrayView(m_chunk.constData(), std::max<ssize_t>(length, 0)));
     // An error is an end too: nothing more can be read.
     return nothingYet ? -1 : std::max<qint64>(length, 0);
 }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include "plugins/runtime/plugin_output_lines.h"
+
 namespace varnek {
 
 // One output stream of a plugin's program, read through a pipe of our own: a bounded chunk at a
@@ -19,7 +21,7 @@ public:
     static constexpr qint64 kChunkBytes = 64 * 1024;
 
     // Arrived: a chunk (or the end) came; nothing more is read until resume().
-    explicit PluginOutputPipe(std::function<void()> arrived);
+    PluginOutputPipe(qsizetype maxLineBytes, std::function<void()> arrived);
     ~PluginOutputPipe();
     PluginOutputPipe(const PluginOutputPipe&) = delete;
     PluginOutputPipe& operator=(const PluginOutputPipe&) = delete;
@@ -40,8 +42,8 @@ public:
     // Stops reading for good.
     void close();
 
-    // What was read and not yet taken; the reader cuts from its front.
-    QByteArray& received() { return m_received; }
+    // What was read and not yet taken.
+    PluginOutputLines& lines() { return m_lines; }
     bool ended() const { return m_readFd < 0; }
 
 private:
@@ -52,7 +54,8 @@ private:
     int m_readFd = -1;
     int m_writeFd = -1;
     std::unique_ptr<QSocketNotifier> m_notifier;
-    QByteArray m_received;
+    QByteArray m_chunk;
+    PluginOutputLines m_lines;
 };
 
 }  // namespace varnek

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
@@ -30,22 +29,13 @@ namespace {
 
 const QByteArray kTickLine = QByteArrayLiteral("{\"type\":\"tick\"}\n");
 
-qsizetype lineEnd(const QByteArray& buffer, qsizetype from) {
-    for (qsizetype i = from; i < buffer.size(); ++i) {
-        if (buffer[i] == '\n' || buffer[i] == '\r') {
-            return i;
-        }
-    }
-    return -1;
-}
-
 }  // namespace
 
 PluginProcessSource::PluginProcessSource(Handlers handlers)
     : m_handlers(std::move(handlers)),
       m_process(new QProcess(this)),
-      m_output([this] { askForTurn(); }),
-      m_errors([this] { askForTurn(); }) {
+      m_output(kMaxLineBytes, [this] { askForTurn(); }),
+      m_errors(kMaxLineBytes, [this] { askForTurn(); }) {
     m_turn.setSingleShot(true);
     m_turn.setInterval(0);
     connect(&m_turn, &QTimer::timeout, this, &PluginProcessSource::takeTurn);
@@ -60,8 +50,8 @@ PluginProcessSource::PluginProcessSource(Handlers handlers)
                 m_output.drainAndClose(kMaxLeftBytes);
                 m_errors.drainAndClose(kMaxLeftBytes);
                 // A last line without its line break.
-                m_output.received().append('\n');
-                m_errors.received().append('\n');
+                m_output.lines().append("\n");
+                m_errors.lines().append("\n");
                 if (status == QProcess::CrashExit) {
                     m_end = QStringLiteral("子进程异常结束：信号 ") + QString::number(exitCode);
                 } else if (exitCode != 0) {
@@ -203,11 +193,11 @@ void PluginProcessSource::askForTurn() {
 void PluginProcessSource::takeTurn() {
     const AliveGuard alive(this);
     PluginTurnBudget budget;
-    const bool outputLeft = takeLines(m_output, m_skippingOutput, false, budget);
+    const bool outputLeft = takeLines(m_output, false, budget);
     if (!alive || m_stopping) {
         return;
     }
-    const bool errorsLeft = takeLines(m_errors, m_skippingErrors, true, budget);
+    const bool errorsLeft = takeLines(m_errors, true, budget);
     if (!alive || m_stopping) {
         return;
     }
@@ -233,49 +223,30 @@ void PluginProcessSource::takeTurn() {
     }
 }
 
-bool PluginProcessSource::takeLines(PluginOutputPipe& pipe, bool& skipping, bool errors,
-                                    PluginTurnBudget& budget) {
-    QByteArray& buffer = pipe.received();
-    // Lines are cut off the front once, at the end: a chunk of many short lines stays linear.
+bool PluginProcessSource::takeLines(PluginOutputPipe& pipe, bool errors, PluginTurnBudget& budget) {
+    PluginOutputLines& lines = pipe.lines();
     // A handler may end this source: then the guard is the last to touch it.
     const AliveGuard alive(this);
-    qsizetype start = 0;
-    const auto dropTaken = qScopeGuard([&] {
-        if (alive) {
-            buffer.remove(0, start);
-        }
-    });
     const auto failure = [&](const QString& text) {
         if (!errors) {
             m_handlers.failure(text);
         }
     };
     while (alive && !m_stopping) {
-        const qsizetype end = lineEnd(buffer, start);
         if (budget.spent()) {
-            return end >= 0;
+            return lines.hasLine();
         }
-        if (end < 0) {
-            if (buffer.size() - start > kMaxLineBytes) {
-                if (!std::exchange(skipping, true)) {
-                    failure(QStringLiteral("子进程输出行超过 1 MB 上限"));
-                }
-                start = buffer.size();
-            }
+        const std::optional<PluginOutputLines::Line> line = lines.take();
+        if (!line) {
             return false;
         }
-        const QByteArray line = buffer.sliced(start, end - start);
-        start = end + 1;
-        budget.spend(line.size());
-        if (std::exchange(skipping, false)) {
-            continue;  // the tail of a line that was too long
-        }
-        if (line.size() > kMaxLineBytes) {
+        budget.spend(line->bytes.size());
+        if (line->tooLong) {
             failure(QStringLiteral("子进程输出行超过 1 MB 上限"));
             continue;
         }
         QStringDecoder decoder(QStringDecoder::Utf8);
-        const QString text = decoder.decode(line);
+        const QString text = decoder.decode(line->bytes);
         if (decoder.hasError()) {
             failure(QStringLiteral("子进程输出不是有效的 UTF-8"));
             continue;

@@ -64,9 +64,9 @@ private:
     void takeTurn();
     void killGroup();
     void closePipes();
-    // Splits complete lines off the pipe's front within the budget; a line over the limit is
-    // dropped whole. True when a whole line is left for a later turn.
-    bool takeLines(PluginOutputPipe& pipe, bool& skipping, bool errors, PluginTurnBudget& budget);
+    // Hands on the pipe's whole lines within the budget; a line over the limit is dropped whole.
+    // True when a line is left for a later turn.
+    bool takeLines(PluginOutputPipe& pipe, bool errors, PluginTurnBudget& budget);
 
     Handlers m_handlers;
     QProcess* m_process;  // a child; deleted once reaped
@@ -74,8 +74,6 @@ private:
     bool m_stopping = false;
     PluginOutputPipe m_output;
     PluginOutputPipe m_errors;
-    bool m_skippingOutput = false;
-    bool m_skippingErrors = false;
     // A zero timer, not a posted call: the loop's other timers keep their turns meanwhile.
     QTimer m_turn;
     // Why the program ended, reported after its last line; empty for a clean exit.

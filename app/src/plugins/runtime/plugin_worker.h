@@ -62,6 +62,8 @@ public:
 
     const InstalledPlugin& plugin() const { return m_plugin; }
     const PluginItemLists& items() const { return m_items; }
+    // What changed in the items since the last time.
+    PluginItemLists::Changes takeItemChanges() { return m_items.takeChanges(); }
     bool isDisposed() const { return m_disposed; }
 
     // The transport's period, at least 5 s; a huge interval saturates instead of overflowing.

@@ -17,8 +17,6 @@
 #include "ui/language/view_language.h"
 #include "ui/text_layout/clamped_text.h"
 #include "ui/widgets/glyph_view.h"
-#include "ui/widgets/icon_button.h"
-#include "ui/widgets/progress_ring.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek::cenc_map_overlays {
@@ -26,7 +24,6 @@ namespace varnek::cenc_map_overlays {
 namespace {
 
 constexpr double kMaxDegreeChipRadius = 20;
-constexpr int kInfoCardSpinner = 14;
 constexpr int kDegreeKeySize = 20;
 
 QFont overlayFont(double pixelSize, QFont::Weight weight = QFont::Bold) {
@@ -60,6 +57,17 @@ private:
     int m_degree;
 };
 
+QString placeText(const CencEvent& event, EpicenterRegions& regions, TextLanguage language) {
+    const QString place = event.placeName(regions);
+    return place.isEmpty() ? cenc_texts::kNoPlace.in(language).toString() : place;
+}
+
+QString factsText(const CencEvent& event, TextLanguage language) {
+    return event.fullTimeText() + QStringLiteral(" ·  ") + event.magnitudeText() +
+           QStringLiteral(" · ") + cenc_texts::kDepthLabel.in(language).toString() +
+           event.depthText();
+}
+
 }  // namespace
 
 MaxDegreeChip::MaxDegreeChip(int degree, QWidget* parent)
@@ -91,59 +99,21 @@ void MaxDegreeChip::paintEvent(QPaintEvent*) {
 }
 
 InfoCard::InfoCard(const CencEvent& event, const CencIntensityReport* report, bool loading,
-                   EpicenterRegions& regions, Clock& clock, QWidget* parent)
-    : QWidget(parent) {
-    setObjectName(QStringLiteral("infoCard"));
-    const TextLanguage language = viewLanguage(*this);
-    const ColorScheme& colors = viewTheme(*this)->colors;
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(6, 10, 14, 12);
-    row->setSpacing(6);
-    auto* back = new IconButton(QStringLiteral("arrow_back"),
-                                cenc_texts::kBack.in(language).toString(), this);
-    back->setObjectName(QStringLiteral("back"));
-    connect(back, &QAbstractButton::clicked, this, &InfoCard::backRequested);
-    row->addWidget(back, 0, Qt::AlignTop);
-    auto* column = new QVBoxLayout;
-    column->setSpacing(3);
-    auto* titleLine = new QHBoxLayout;
-    titleLine->setSpacing(8);
-    QString place = event.placeName(regions);
-    if (place.isEmpty()) {
-        place = cenc_texts::kNoPlace.in(language).toString();
-    }
-    auto* title = new ClampedText(place, TextRole::titleMedium, ClampedText::Ink::normal, 1, this);
-    title->setObjectName(QStringLiteral("place"));
-    title->setBold(true);
-    titleLine->addWidget(title, 1);
+                   EpicenterRegions& regions, Clock& clock, QWidget* page)
+    : EventInfoCard(cenc_texts::kBack.in(viewLanguage(*page)).toString(),
+                    placeText(event, regions, viewLanguage(*page)),
+                    factsText(event, viewLanguage(*page)), page) {
+    const TextLanguage language = viewLanguage(*page);
     if (loading) {
-        auto* spinner = new ProgressRing(clock, kInfoCardSpinner, 2, this);
-        spinner->setObjectName(QStringLiteral("loading"));
-        titleLine->addWidget(spinner);
+        showSpinner(clock);
     } else if (report != nullptr && report->maxDegree() > 0) {
-        titleLine->addWidget(new MaxDegreeChip(int(report->maxDegree()), this));
+        addToTitle(new MaxDegreeChip(int(report->maxDegree()), this));
     }
-    column->addLayout(titleLine);
-    auto* facts =
-        new ClampedText(event.fullTimeText() + QStringLiteral(" ·  ") + event.magnitudeText() +
-                            QStringLiteral(" · ") +
-                            cenc_texts::kDepthLabel.in(language).toString() + event.depthText(),
-                        TextRole::bodySmall, ClampedText::Ink::muted, 1, this);
-    facts->setObjectName(QStringLiteral("facts"));
-    column->addWidget(facts);
     if (report != nullptr && !report->description.isEmpty()) {
-        auto* link =
-            new CardLink(QStringLiteral("article"),
-                         cenc_texts::kConclusionLink.in(language).toString(), colors.primary, this);
-        link->setObjectName(QStringLiteral("conclusionLink"));
+        CardLink* link = addLink(QStringLiteral("conclusionLink"), QStringLiteral("article"),
+                                 cenc_texts::kConclusionLink.in(language).toString());
         connect(link, &QAbstractButton::clicked, this, &InfoCard::conclusionRequested);
-        column->addWidget(link, 0, Qt::AlignLeft);
     }
-    row->addLayout(column, 1);
-}
-
-void InfoCard::paintEvent(QPaintEvent*) {
-    paintRaisedCard(*this, withOpacity(viewTheme(*this)->colors.surfaceContainerLow, 0.96), 18);
 }
 
 Legend::Legend(const CencIntensityReport& report, QWidget* parent) : QWidget(parent) {

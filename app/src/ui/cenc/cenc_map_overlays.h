@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QColor>
 #include <QString>
 #include <QWidget>
 
-#include <functional>
-
 #include "products/cenc_event.h"
 #include "products/cenc_intensity_report.h"
+#include "ui/detail/event_info_card.h"
 
 namespace varnek {
 
@@ -36,18 +34,15 @@ private:
 
 // The event across the top: back, place with the spinner or the maximum-degree chip, time,
 // magnitude and depth, and the link to the report's conclusion when it has one.
-class InfoCard : public QWidget {
+class InfoCard : public EventInfoCard {
     Q_OBJECT
 public:
+    // page: where the card shows, whose language it speaks.
     InfoCard(const CencEvent& event, const CencIntensityReport* report, bool loading,
-             EpicenterRegions& regions, Clock& clock, QWidget* parent = nullptr);
+             EpicenterRegions& regions, Clock& clock, QWidget* page);
 
 Q_SIGNALS:
-    void backRequested();
     void conclusionRequested();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 };
 
 // The degrees present, strongest first, and the epicentre key with the source note.

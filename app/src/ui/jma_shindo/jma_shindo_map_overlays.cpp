@@ -19,10 +19,7 @@
 #include "ui/detail/detail_text.h"
 #include "ui/detail/raised_card.h"
 #include "ui/jma_shindo/jma_shindo_map_stations.h"
-#include "ui/text_layout/clamped_text.h"
-#include "ui/widgets/icon_button.h"
 #include "ui/widgets/pressable.h"
-#include "ui/widgets/progress_ring.h"
 #include "ui/widgets/view_theme.h"
 
 namespace varnek::jma_shindo_map {
@@ -30,9 +27,6 @@ namespace varnek::jma_shindo_map {
 namespace {
 
 constexpr double kMaxChipRadius = 20;
-constexpr int kInfoSpinner = 14;
-constexpr double kInfoCardOpacity = 0.96;
-constexpr double kInfoCardRadius = 18;
 constexpr double kLegendOpacity = 0.94;
 constexpr double kLegendRadius = 14;
 constexpr int kLevelStripHeight = 30;
@@ -137,80 +131,52 @@ QLabel* sizedText(const QString& text, const QColor& color, double pixels, QWidg
     return label;
 }
 
+QString placeText(const JmaShindoEvent& main, EpicenterRegions& regions, const JsStr& texts) {
+    const QString place = main.placeName(regions);
+    return place.isEmpty() ? texts.unknownPlace() : place;
+}
+
+QString factsText(const JmaShindoEvent& main, const JsStr& texts) {
+    return main.fullTimeText() + QStringLiteral(" · ") + main.magnitudeText() +
+           QStringLiteral(" · ") +
+           texts.depthLabel(main.depthRaw.isEmpty() ? kUnknownDepth : main.depthRaw);
+}
+
 }  // namespace
 
 InfoCard::InfoCard(const JmaShindoEvent& main, const JmaShindoDetail* detail, bool loading,
                    EpicenterRegions& regions, Clock& clock, QWidget* parent)
-    : QWidget(parent) {
-    setObjectName(QStringLiteral("infoCard"));
-    const JsStr texts = JsStr::of(parent != nullptr ? parent : this);
+    : EventInfoCard(JsStr::of(parent).back(), placeText(main, regions, JsStr::of(parent)),
+                    factsText(main, JsStr::of(parent)), parent) {
+    const JsStr texts = JsStr::of(parent);
     const ColorScheme& colors = viewTheme(parent != nullptr ? *parent : *this)->colors;
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(6, 10, 14, 12);
-    row->setSpacing(6);
-    auto* back = new IconButton(QStringLiteral("arrow_back"), texts.back(), this);
-    back->setObjectName(QStringLiteral("back"));
-    connect(back, &QAbstractButton::clicked, this, &InfoCard::backRequested);
-    row->addWidget(back, 0, Qt::AlignTop);
-    auto* column = new QVBoxLayout;
-    column->setSpacing(3);
-    auto* titleLine = new QHBoxLayout;
-    titleLine->setSpacing(8);
-    QString place = main.placeName(regions);
-    if (place.isEmpty()) {
-        place = texts.unknownPlace();
-    }
-    auto* title = new ClampedText(place, TextRole::titleMedium, ClampedText::Ink::normal, 1, this);
-    title->setObjectName(QStringLiteral("place"));
-    title->setBold(true);
-    titleLine->addWidget(title, 1);
     std::optional<QString> maxCode = main.maxChar;
     if (!maxCode && detail != nullptr) {
         maxCode = detail->maxChar();
     }
     if (loading) {
-        auto* spinner = new ProgressRing(clock, kInfoSpinner, 2, this);
-        spinner->setObjectName(QStringLiteral("loading"));
-        titleLine->addWidget(spinner);
+        showSpinner(clock);
     } else if (const JmaColorTone* tone = jmaShindoTone(maxCode)) {
         const QString label =
             lookUpJmaTable(kJmaShindoCharLabels, *maxCode).value_or(QStringView()).toString();
-        titleLine->addWidget(new MaxShindoChip(texts.maxShindoChip(label), *tone, this));
+        addToTitle(new MaxShindoChip(texts.maxShindoChip(label), *tone, this));
     }
-    column->addLayout(titleLine);
-    auto* facts = new ClampedText(
-        main.fullTimeText() + QStringLiteral(" · ") + main.magnitudeText() + QStringLiteral(" · ") +
-            texts.depthLabel(main.depthRaw.isEmpty() ? kUnknownDepth : main.depthRaw),
-        TextRole::bodySmall, ClampedText::Ink::muted, 1, this);
-    facts->setObjectName(QStringLiteral("facts"));
-    column->addWidget(facts);
     if (!main.latText.isEmpty() && main.latitude && main.longitude) {
-        column->addWidget(sizedText(main.latText + QStringLiteral("  ") + main.lonText,
-                                    withOpacity(colors.onSurfaceVariant, kPositionOpacity), 11.5,
-                                    this, QStringLiteral("position")));
+        addRow(sizedText(main.latText + QStringLiteral("  ") + main.lonText,
+                         withOpacity(colors.onSurfaceVariant, kPositionOpacity), 11.5, this,
+                         QStringLiteral("position")));
     }
     if (detail != nullptr && detail->hypocenters.size() >= 2) {
-        column->addWidget(sizedText(texts.dSubHypo() + QStringLiteral(": +") +
-                                        QString::number(detail->hypocenters.size() - 1),
-                                    colors.onSurfaceVariant, 11.5, this,
-                                    QStringLiteral("subHypocenters")));
+        addRow(sizedText(texts.dSubHypo() + QStringLiteral(": +") +
+                             QString::number(detail->hypocenters.size() - 1),
+                         colors.onSurfaceVariant, 11.5, this, QStringLiteral("subHypocenters")));
     }
     if (detail != nullptr && !detail->stations.isEmpty()) {
-        auto* link = new CardLink(QStringLiteral("list"),
-                                  texts.dStationList() + QStringLiteral(" · ") +
-                                      texts.stationCount(detail->stations.size()),
-                                  colors.primary, this);
-        link->setObjectName(QStringLiteral("stationListLink"));
+        CardLink* link = addLink(QStringLiteral("stationListLink"), QStringLiteral("list"),
+                                 texts.dStationList() + QStringLiteral(" · ") +
+                                     texts.stationCount(detail->stations.size()));
         connect(link, &QAbstractButton::clicked, this, &InfoCard::stationListRequested);
-        column->addWidget(link, 0, Qt::AlignLeft);
     }
-    row->addLayout(column, 1);
-}
-
-void InfoCard::paintEvent(QPaintEvent*) {
-    paintRaisedCard(*this,
-                    withOpacity(viewTheme(*this)->colors.surfaceContainerLow, kInfoCardOpacity),
-                    kInfoCardRadius);
 }
 
 Legend::Legend(const JmaShindoDetail& detail, const JmaShindoEvent& main, int level,

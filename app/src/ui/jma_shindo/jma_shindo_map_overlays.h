@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "products/jma/jma_shindo_detail.h"
+#include "ui/detail/event_info_card.h"
 
 namespace varnek {
 
@@ -15,7 +16,7 @@ namespace jma_shindo_map {
 // The event across the top: back, place with the spinner or the maximum-intensity chip, time,
 // magnitude and depth, the printed position, how many other hypocentres the event has, and the
 // row that opens the station list when the event has stations.
-class InfoCard : public QWidget {
+class InfoCard : public EventInfoCard {
     Q_OBJECT
 public:
     // main: the main hypocentre; detail: the loaded detail, or null.
@@ -23,11 +24,7 @@ public:
              EpicenterRegions& regions, Clock& clock, QWidget* parent = nullptr);
 
 Q_SIGNALS:
-    void backRequested();
     void stationListRequested();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 };
 
 // The stations per intensity code as chips that also choose the lowest code drawn, and the
