@@ -323,7 +323,9 @@ void BM_TyphoonPlayingTileOverlay(benchmark::State& state) {
     overlay.show(0);
     overlay.settle(0);
     overlay.settle(1);
+    // Play is pressed on the map as shown, its track's tiles made.
     paintFrame(renderer, target, kStart, true);
+    paintUntilWhole(renderer, target, kStart);
     Timings steps;
     Timings turns;
     int shown = 0;

@@ -3,6 +3,9 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 
 #include "map/kit/render/map_renderer.h"
 #include "map/kit/render/map_scene.h"
@@ -10,6 +13,7 @@
 #include "map/kit/tiles/tile_range.h"
 #include "map/kit/widget/map_controller.h"
 #include "scripted_tiles.h"
+#include "support/eventually.h"
 
 namespace varnek {
 namespace {
@@ -164,6 +168,147 @@ TEST_F(TileLayerTest, HidesOutsideItsZoomsAndClampsToTheNativeOnes) {
     EXPECT_TRUE(layer->tiles().isEmpty());
     EXPECT_EQ(tiles->requests.size(), asked);
 }
+
+// A pan by whole device pixels over a still map holds the tile layer's pixels and paints only
+// what comes into view: the layer's drawing, tiles scaled and translucent over the tiles of
+// another zoom, must be what a fresh rendering shows, strip by strip and after tiles leave.
+class TileLayerScrollTest : public TileLayerTest, public ::testing::WithParamInterface<double> {
+protected:
+    TileLayerScrollTest() {
+        scene.setBackground(QColor("#E0E0E0"));
+        controller.setViewSize(QSizeF(480, 320), GetParam());
+    }
+
+    // A translucent picture of its own per tile, with detail finer than a pixel of the view.
+    static QImage picture(TileCoordinates tile) {
+        QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < 256; ++y) {
+            for (int x = 0; x < 256; ++x) {
+                image.setPixelColor(x, y,
+                                    QColor((x * 3 + tile.x * 50) % 256, (y * 5 + tile.y * 70) % 256,
+                                           (x ^ y) % 256, (x + y) % 3 == 0 ? 255 : 140));
+            }
+        }
+        return image;
+    }
+
+    // Answers the open requests of the zoom, all but the tile kept loading.
+    void answer(int z, std::optional<TileCoordinates> keepLoading = std::nullopt) {
+        for (ScriptedTiles::Request& request : tiles->requests) {
+            if (request.tile.z == z && request.tile != keepLoading) {
+                request.answer->resolve(TileImageLoad{.image = picture(request.tile)});
+            }
+        }
+        runPostedResumes();
+    }
+
+    // The view moved by whole device pixels, as a drag moves it.
+    void panBy(QPoint devicePixels) {
+        const MapCamera& camera = controller.camera();
+        const QPointF centre =
+            camera.project(camera.center()) + QPointF(devicePixels) / camera.pixelRatio();
+        controller.move(camera.unproject(centre), camera.zoom());
+    }
+
+    QImage shown(MapRenderer& renderer) {
+        const MapCamera& camera = controller.camera();
+        QImage image((camera.size() * camera.pixelRatio()).toSize(),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(camera.pixelRatio());
+        image.fill(Qt::magenta);
+        QPainter painter(&image);
+        renderer.paint(painter, camera, MapRenderer::Mode::Sync);
+        return image;
+    }
+
+    // The largest difference of a channel between the frame and a fresh rendering. Qt steps
+    // through a scaled row from where each span starts, so a pixel of a tile held from a frame
+    // that cut the tile at another column may round a step off, one step for each of the two
+    // zooms drawn over it here: nothing larger is allowed.
+    int differenceFromFresh(const QImage& image) {
+        const MapCamera& camera = controller.camera();
+        const QImage fresh = renderToImage(scene, camera, camera.pixelRatio());
+        int largest = image.size() == fresh.size() ? 0 : 255;
+        for (int y = 0; y < fresh.height() && largest < 255; ++y) {
+            for (int x = 0; x < fresh.width(); ++x) {
+                const QRgb a = image.pixel(x, y);
+                const QRgb b = fresh.pixel(x, y);
+                largest = std::max({largest, std::abs(qRed(a) - qRed(b)),
+                                    std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)),
+                                    std::abs(qAlpha(a) - qAlpha(b))});
+            }
+        }
+        return largest;
+    }
+};
+
+TEST_P(TileLayerScrollTest, FramesOfAPanEqualAFreshRenderingWithTilesScaledOverAnotherZoom) {
+    const auto layer = makeLayer();
+    controller.move({10.0, 20.0}, 3.0);
+    answer(3);
+    // Zoomed in between native zooms: the new zoom's tiles are scaled, one still loading, so
+    // the old zoom shows under the translucent new ones.
+    controller.move({10.0, 20.0}, 3.7);
+    ASSERT_EQ(layer->tileZoom(), 4);
+    int westmost = std::numeric_limits<int>::max();
+    int row = 0;
+    for (const ScriptedTiles::Request& request : tiles->requests) {
+        if (request.tile.z == 4 && request.tile.x < westmost) {
+            westmost = request.tile.x;
+            row = request.tile.y;
+        }
+    }
+    const TileCoordinates loading{westmost, row, 4};
+    answer(4, loading);
+    MapRenderer renderer(scene);
+    ASSERT_TRUE(testing::eventually([&] {
+        panBy({3, 1});
+        answer(4, loading);
+        const QImage image = shown(renderer);
+        EXPECT_LE(differenceFromFresh(image), 2);
+        return renderer.lastFrame().fromBackdrop;
+    }));
+    const struct {
+        const char* name;
+        QPoint by;
+    } pans[] = {
+        {"a pixel east", {1, 0}},
+        {"north-west", {-7, -5}},
+        {"south by a strip", {0, 40}},
+    };
+    for (const auto& pan : pans) {
+        SCOPED_TRACE(pan.name);
+        panBy(pan.by);
+        const QImage image = shown(renderer);
+        EXPECT_TRUE(renderer.lastFrame().fromBackdrop);
+        EXPECT_LT(renderer.lastFrame().stripPixels, image.width() * image.height() / 4);
+        EXPECT_LE(differenceFromFresh(image), 2);
+    }
+    // East until the tile still loading is about to leave the view, then a last pan takes it
+    // out while the frames copy their still pixels: the old zoom goes with it, from under the
+    // new tiles still in view too.
+    const auto loadingEdge = [&] {
+        const MapCamera& camera = controller.camera();
+        const double east = (loading.x + 1) * 256.0 * std::exp2(camera.zoom() - loading.z);
+        return (east - camera.pixelOrigin().x()) * camera.pixelRatio();
+    };
+    while (loadingEdge() > 24.0) {
+        panBy({16, 0});
+        answer(4, loading);
+        ASSERT_LE(differenceFromFresh(shown(renderer)), 2);
+    }
+    for (int i = 0; i < 2; ++i) {
+        panBy({1, 0});
+        shown(renderer);
+    }
+    ASSERT_TRUE(renderer.lastFrame().fromBackdrop);
+    panBy({static_cast<int>(loadingEdge()) + 2, 0});
+    ASSERT_TRUE(std::ranges::all_of(layer->tiles(),
+                                    [](const auto& tile) { return tile->coordinates().z == 4; }));
+    EXPECT_LE(differenceFromFresh(shown(renderer)), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(PixelRatios, TileLayerScrollTest, ::testing::Values(1.0, 2.0));
 
 TEST(TileImageCache, KeepsTheMostRecentlyUsedWithinItsBytes) {
     ScriptedTiles tiles;

@@ -376,7 +376,10 @@ qsizetype MapRenderer::lowestChanged(const MapLayerList& all) const {
 // higher: a weather frame replaced under a track while the next frame's tiles
 // come in above it would otherwise have the basemap composed anew at each
 // replacement. Once it no longer holds, it goes to the lowest layer the frame
-// changed, or, with none changed, away with its memory. While the view moves
+// changed; with none changed, it holds them all while the view scrolls by
+// whole device pixels over layers all anchored to the map (a pan of a still
+// map paints only the strips that come into view), and otherwise goes away
+// with its memory. While the view moves
 // or those layers change, they are painted as they are: composing them would
 // cost a copy more each frame. Once a frame finds them as the last one left
 // them, whole, they are composed into the backdrop, which the frames after
@@ -409,7 +412,15 @@ MapRenderer::BackdropPlan MapRenderer::planBackdrop(const MapLayerList& all, con
             }
         }
     }
-    if (changed == all.size()) {
+    const auto scrolledFromPainted = [&] {
+        const std::optional<QPoint> shift =
+            m_painted ? MapBackdrop::wholePixelShift(m_painted->camera, pass.camera)
+                      : std::nullopt;
+        return shift && !shift->isNull();
+    };
+    // With nothing changed, a view scrolling over layers all anchored to the map holds them all:
+    // its frames then paint only what comes into view.
+    if (changed == all.size() && !(pass.zoomSettled && isAnchored(all) && scrolledFromPainted())) {
         releaseBackdrop();
         return {};
     }
@@ -420,13 +431,14 @@ MapRenderer::BackdropPlan MapRenderer::planBackdrop(const MapLayerList& all, con
     }
     // The layers under the split are as the last frame painted them: settled
     // when it did so whole, under this camera or one this one scrolled from.
+    // The memory is asked for once the camera allows it, while missing tiles
+    // still keep the frames from being whole: it is made on a worker meanwhile.
     const quint64 key = keyAt(pass.camera);
-    const bool settled =
-        m_painted && m_painted->whole &&
-        (keyAt(m_painted->camera) == key ||
-         (isAnchored(all.first(m_split)) &&
-          MapBackdrop::wholePixelShift(m_painted->camera, pass.camera).has_value()));
-    if (!settled || !m_backdrop.isReadyFor(pass.camera, m_scene.layerBuilds())) {
+    const bool stillOrScrolled =
+        m_painted && (keyAt(m_painted->camera) == key ||
+                      (isAnchored(all.first(m_split)) && scrolledFromPainted()));
+    if (!stillOrScrolled || !m_backdrop.isReadyFor(pass.camera, m_scene.layerBuilds()) ||
+        !m_painted->whole) {
         return {};
     }
     return {Use::Compose, m_split, key};

@@ -48,7 +48,8 @@ public:
     // zoomSettled false (a zoom still moving) asks for no tiles at this zoom.
     void paint(QPainter& painter, const MapCamera& camera, Mode mode, bool zoomSettled = true);
     const MapFrameStats& lastFrame() const { return m_stats; }
-    // Frees the backdrop's memory until a layer changes over a still camera again.
+    // Frees the backdrop's memory until a layer changes over a still camera, or the view
+    // scrolls, again.
     void releaseBackdrop();
     qint64 backdropBytes() const { return m_backdrop.bytes(); }
 

@@ -90,7 +90,11 @@ TileLayer::TileLayer(MapScene& scene, MapController& controller, TileLayerOption
             if (const std::shared_ptr<Shown> state = weak.lock(); state && state->range) {
                 paintTiles(state->tiles, *state->range, state->opacity, painter, camera);
             }
-        });
+        },
+        // Each tile is drawn from its own place on the map, whatever the view shows. Held
+        // across a scroll, a pixel of a scaled tile may be a step of a channel off a fresh
+        // drawing's: the raster engine steps through a scaled row from where each span starts.
+        PainterLayerOptions{.anchoredToMap = true});
     connect(&controller, &MapController::cameraChanged, this, [this] { update(); });
     if (m_options.reset) {
         connect(m_options.reset, &TileLayerReset::reset, this, [this] { reset(); });
@@ -167,13 +171,22 @@ void TileLayer::update() {
     }
     // Tiles of other zooms stay while they still cover part of the view and
     // the current zoom has gaps; tiles of the current zoom while they are in view.
+    bool shownDropped = false;
     tiles.removeIf([&](const auto& entry) {
         const TileLayerTile& tile = *entry.value();
         if (tile.coordinates().z == range.z) {
             return !wanted.contains(tile.coordinates());
         }
-        return allReady || !tile.isReady() || !tile_range::overlaps(range, tile.coordinates());
+        const bool dropped =
+            allReady || !tile.isReady() || !tile_range::overlaps(range, tile.coordinates());
+        shownDropped = shownDropped || (dropped && tile.isReady());
+        return dropped;
     });
+    // A tile of the current zoom leaves when it leaves the view; one of another zoom may leave
+    // from under translucent tiles still in view, and the map's held pixels must not keep it.
+    if (shownDropped) {
+        m_scene.requestRepaint(*m_drawing);
+    }
 }
 
 void TileLayer::place(const TileCoordinates& coordinates) {
