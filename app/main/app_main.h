@@ -17,6 +17,10 @@ struct ModuleOutcome {
     int exitCode = 0;
 };
 
+// Begins the module's start-up work that needs neither the application object nor a window on
+// threads of its own, so that it runs while the host makes them. The host calls it first.
+void prepareAppMain();
+
 // The module's entry, called by the host with its command line minus the program path.
 // Runs the module's start-up and answers the root view that the host places in its top-level
 // window, or none with the exit code of a process that has done its work (the host then ends).

@@ -14,6 +14,7 @@
 #include "config/data_dir.h"
 #include "config/demo_account.h"
 #include "l10n/app_locale.h"
+#include "main/process_trust.h"
 #include "map/static_layers.h"
 #include "monitoring/frame_stats.h"
 #include "native/native_core.h"
@@ -40,6 +41,7 @@ StartUpServices StartUpServices::process() {
             [](QStringList arguments) {
                 return station_waveform_app::runStationWaveformApp(std::move(arguments));
             },
+        .installTrust = &process_trust::install,
         .initNativeCore = [] { NativeCore::tryInit(); },
         .startGeodataLoad = [] { StaticLayers::instance().ensureLoaded(); },
         .environment = QProcessEnvironment::systemEnvironment(),
@@ -85,6 +87,9 @@ QCoro::Task<ModuleOutcome> runStartUp(QStringList arguments, StartUpServices ser
     } catch (const std::exception&) {
         // The language stays at its initial value.
     }
+
+    // Read on a thread since the process began: the steps above ran while it read.
+    services.installTrust();
 
     if (arguments.contains(kWaveformSwitch)) {
         station_waveform_app::WaveformStart waveform =

@@ -29,6 +29,8 @@ struct StartUpServices {
     // Waveform mode: the waveform window's root view, or the code its process ends with.
     std::function<QCoro::Task<station_waveform_app::WaveformStart>(QStringList)>
         runStationWaveformApp;
+    // Makes the process's trusted authorities the default of every TLS client.
+    std::function<void()> installTrust;
     std::function<void()> initNativeCore;
     // Starts reading the shipped geodata on a worker: the map waits for it, the window does not.
     std::function<void()> startGeodataLoad;
@@ -39,7 +41,8 @@ struct StartUpServices {
 };
 
 // The module's start-up, in this strict order: frame statistics when asked for, the data
-// folder, the settings file for the interface language, waveform mode when asked for (which
+// folder, the settings file for the interface language, the trusted authorities (before the
+// first TLS client: the waveform window's or the root view's), waveform mode when asked for (which
 // always ends the start: a waveform process never goes on as a second full program), the
 // native core, the geodata's load begun on a worker, and the root view in its provider scope.
 // Answers the root view, the waveform window's, or the exit code of a waveform process that could

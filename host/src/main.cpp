@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
         StartupTrace::process().print({});
     }
 
+    prepareAppMain();
     QApplication app(argc, argv);
     // Whether closing the window ends the program is the window's and the tray's decision.
     QApplication::setQuitOnLastWindowClosed(false);

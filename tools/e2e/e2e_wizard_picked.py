@@ -7,14 +7,14 @@ while the pointer rests on the map, so a change means the pick was applied. Exit
 """
 import sys
 
-from e2e_land_pixel import read_ppm, scan
+from e2e_land_pixel import load, scan
 
 BAND = 100  # the fields and the location line below them
 
 
 def main():
-    width, height, before = read_ppm(sys.argv[1])
-    after_width, after_height, after = read_ppm(sys.argv[2])
+    width, height, before = load(sys.argv[1])
+    after_width, after_height, after = load(sys.argv[2])
     if (after_width, after_height) != (width, height):
         print(f"the window changed size: {width}x{height} before, "
               f"{after_width}x{after_height} now", file=sys.stderr)

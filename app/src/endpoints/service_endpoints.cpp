@@ -3,11 +3,11 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <QSet>
 
 #include <algorithm>
-#include <mutex>
 #include <optional>
+
+#include "endpoints/trusted_authorities.h"
 
 #ifndef VARNEK_FEED_SERVER_KEY
 #define VARNEK_FEED_SERVER_KEY ""
@@ -98,36 +98,6 @@ QList<QSslCertificate> readCaBundle(const QString& path) {
     return certificates;
 }
 
-// Naming authorities switches off Qt's loading of the system ones on demand, so they are named
-// here too. Merged once per process and kept: Qt reads and parses the whole system bundle on
-// every call, which cost each new feed connection tens of milliseconds of the UI thread.
-QList<QSslCertificate> trustedWithSystem(const QList<QSslCertificate>& named,
-                                         const QList<QSslCertificate>& extra) {
-    struct Merged {
-        QList<QSslCertificate> named;
-        QList<QSslCertificate> extra;
-        QList<QSslCertificate> trusted;
-    };
-    static std::mutex mutex;
-    static std::optional<Merged> merged;
-    const std::lock_guard lock(mutex);
-    if (!merged || merged->named != named || merged->extra != extra) {
-        QList<QSslCertificate> trusted = named;
-        QSet<QSslCertificate> seen(named.cbegin(), named.cend());
-        for (const QList<QSslCertificate>& more :
-             {QSslConfiguration::systemCaCertificates(), extra}) {
-            for (const QSslCertificate& certificate : more) {
-                if (!seen.contains(certificate)) {
-                    seen.insert(certificate);
-                    trusted.append(certificate);
-                }
-            }
-        }
-        merged = Merged{named, extra, std::move(trusted)};
-    }
-    return merged->trusted;
-}
-
 }  // namespace
 
 ServiceEndpoints ServiceEndpoints::builtIn() {
@@ -181,7 +151,10 @@ QSslConfiguration ServiceEndpoints::tlsConfiguration() const {
     if (extraCaCertificates.isEmpty()) {
         return tls;
     }
-    tls.setCaCertificates(trustedWithSystem(tls.caCertificates(), extraCaCertificates));
+    // Naming authorities switches off Qt's loading of the system ones on demand, so they are
+    // named here too.
+    tls.setCaCertificates(
+        TrustedAuthorities::process().with(tls.caCertificates(), extraCaCertificates));
     return tls;
 }
 

@@ -66,6 +66,7 @@ protected:
                     steps.push_back("waveform");
                     return waveformAnswer(waveformStarts);
                 },
+            .installTrust = [this] { steps.push_back("trust"); },
             .initNativeCore =
                 [this] {
                     steps.push_back("native core (" + gCurrentAppLocale.languageCode.toStdString() +
@@ -101,7 +102,7 @@ protected:
 TEST_F(StartUpTest, PlainStartRunsEveryStepInOrderAndAnswersTheRootView) {
     loadSettings = [] { return settingsWithLanguage(QStringLiteral("ja")); };
     const std::unique_ptr<QWidget> root = start({});
-    const std::vector<std::string> expected{"data folder", "settings", "native core (ja)",
+    const std::vector<std::string> expected{"data folder", "settings", "trust", "native core (ja)",
                                             "geodata"};
     EXPECT_EQ(steps, expected);
     EXPECT_FALSE(stats->enabled());
@@ -158,15 +159,15 @@ TEST_F(StartUpTest, LanguageComesFromTheExactSettingValue) {
         steps.clear();
         loadSettings = [language = language] { return settingsWithLanguage(language); };
         const std::unique_ptr<QWidget> root = start({});
-        ASSERT_EQ(steps.size(), 4U);  // data folder, settings, native core, geodata
-        EXPECT_EQ(steps[2], step);
+        ASSERT_EQ(steps.size(), 5U);  // data folder, settings, trust, native core, geodata
+        EXPECT_EQ(steps[3], step);
     }
 }
 
 TEST_F(StartUpTest, SettingsThatCannotBeLoadedLeaveTheLanguageAndGoOn) {
     loadSettings = &brokenSettings;
     const std::unique_ptr<QWidget> root = start({});
-    const std::vector<std::string> expected{"data folder", "settings", "native core (zh)",
+    const std::vector<std::string> expected{"data folder", "settings", "trust", "native core (zh)",
                                             "geodata"};
     EXPECT_EQ(steps, expected);
     EXPECT_NE(dynamic_cast<VarnekApp*>(root.get()), nullptr);
@@ -184,7 +185,8 @@ TEST_F(StartUpTest, WaveformModeAlwaysEndsTheStart) {
         steps.clear();
         waveformStarts = starts;
         const ModuleOutcome waveform = startWithOutcome({QStringLiteral("--waveform")});
-        const std::vector<std::string> expected{"data folder", "settings", "waveform"};
+        // The waveform window's clients trust the same authorities as the program's.
+        const std::vector<std::string> expected{"data folder", "settings", "trust", "waveform"};
         EXPECT_EQ(steps, expected);
         EXPECT_EQ(dynamic_cast<VarnekApp*>(waveform.rootView.get()), nullptr);
         EXPECT_EQ(waveform.rootView != nullptr, starts);

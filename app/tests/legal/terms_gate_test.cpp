@@ -130,7 +130,8 @@ TEST_F(TermsGateTest, TheStoredVersionDecidesBetweenTheAcceptanceScreenAndTheChi
         monitoring.setMonitoringOptIn(!c.optIn);
         const auto gate = makeGate();
         EXPECT_TRUE(shown(part<ProgressRing>(*gate, u"loading"_s)));
-        EXPECT_FALSE(shown(acceptance(*gate)));
+        // Laying out the terms' text would hold up the first frame of every start.
+        EXPECT_EQ(acceptance(*gate), nullptr);
 
         settle();
         EXPECT_EQ(childrenMade, c.child ? 1 : 0);

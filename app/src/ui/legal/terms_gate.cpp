@@ -7,6 +7,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "async/alive_guard.h"
 #include "async/unawaited_task.h"
 #include "clock/iso_time.h"
@@ -42,17 +44,27 @@ TermsGate::TermsGate(ProviderScope& scope, SettingsService settingsService, Chil
       m_settingsService(std::move(settingsService)),
       m_makeChild(std::move(makeChild)),
       m_stack(new QStackedLayout(this)),
-      m_loading(new QWidget(this)),
-      m_acceptance(new TermsAcceptanceView(m_clock, this)),
-      m_declinedView(new TermsDeclinedView(this)) {
+      m_loading(new QWidget(this)) {
     auto* loadingColumn = new QVBoxLayout(m_loading);
     auto* ring = new ProgressRing(m_clock, 36, 2, m_loading);
     ring->setObjectName(QStringLiteral("loading"));
     loadingColumn->addWidget(ring, 0, Qt::AlignCenter);
     m_stack->addWidget(m_loading);
-    m_stack->addWidget(m_acceptance);
-    m_stack->addWidget(m_declinedView);
 
+    build();
+    startUnawaited(QStringLiteral("terms load"), load());
+}
+
+TermsGate::~TermsGate() = default;
+
+// Made when first shown: with the terms accepted, as at nearly every start, never. Laid out, the
+// terms' text is tens of milliseconds of the first frame.
+TermsAcceptanceView& TermsGate::acceptance() {
+    if (m_acceptance != nullptr) {
+        return *m_acceptance;
+    }
+    m_acceptance = new TermsAcceptanceView(m_clock, this);
+    m_stack->addWidget(m_acceptance);
     connect(m_acceptance, &TermsAcceptanceView::agreedChanged, this, [this](bool agreed) {
         m_agreed = agreed;
         build();
@@ -69,18 +81,23 @@ TermsGate::TermsGate(ProviderScope& scope, SettingsService settingsService, Chil
     connect(m_acceptance, &TermsAcceptanceView::acceptRequested, this,
             [this] { startUnawaited(QStringLiteral("terms acceptance"), accept()); });
     connect(m_acceptance, &TermsAcceptanceView::declineRequested, this, [this] { decline(); });
+    return *m_acceptance;
+}
+
+TermsDeclinedView& TermsGate::declinedView() {
+    if (m_declinedView != nullptr) {
+        return *m_declinedView;
+    }
+    m_declinedView = new TermsDeclinedView(this);
+    m_stack->addWidget(m_declinedView);
     connect(m_declinedView, &TermsDeclinedView::reviewRequested, this, [this] {
         m_declined = false;
         build();
     });
     connect(m_declinedView, &TermsDeclinedView::exitRequested, this,
             [] { QCoreApplication::exit(0); });
-
-    build();
-    startUnawaited(QStringLiteral("terms load"), load());
+    return *m_declinedView;
 }
-
-TermsGate::~TermsGate() = default;
 
 // Nobody awaits this coroutine. Loading never fails by contract; should it throw all the same,
 // the defaults stand in, which ask for the terms: nothing runs unaccepted.
@@ -105,7 +122,7 @@ QCoro::Task<void> TermsGate::load() {
     if (accepted) {
         startMonitoring(loaded);
     } else {
-        m_acceptance->focusDocument();
+        acceptance().focusDocument();
     }
 }
 
@@ -124,21 +141,23 @@ void TermsGate::build() {
             m_stack->setCurrentWidget(m_child);
             // The screens that asked for the terms are done for the run; later, as one of
             // them may be the sender of the click that got here.
-            m_acceptance->deleteLater();
-            m_acceptance = nullptr;
-            m_declinedView->deleteLater();
-            m_declinedView = nullptr;
+            for (QWidget* asked : {static_cast<QWidget*>(std::exchange(m_acceptance, nullptr)),
+                                   static_cast<QWidget*>(std::exchange(m_declinedView, nullptr))}) {
+                if (asked != nullptr) {
+                    asked->deleteLater();
+                }
+            }
             Q_EMIT opened();
         }
         return;
     }
     const TermsText& document = TermsDocument::forLanguage(m_language);
     if (m_declined) {
-        m_declinedView->setDocument(document);
+        declinedView().setDocument(document);
         m_stack->setCurrentWidget(m_declinedView);
         return;
     }
-    m_acceptance->setState({
+    acceptance().setState({
         .agreed = m_agreed,
         .crashReporting = m_crashReporting,
         .busy = m_saving,

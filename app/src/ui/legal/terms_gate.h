@@ -49,6 +49,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> load();
     void build();
+    TermsAcceptanceView& acceptance();
+    TermsDeclinedView& declinedView();
     QCoro::Task<void> accept();
     void decline();
     void startMonitoring(const Settings& settings);
@@ -68,8 +70,8 @@ private:
 
     QStackedLayout* m_stack;
     QWidget* m_loading;
-    TermsAcceptanceView* m_acceptance;
-    TermsDeclinedView* m_declinedView;
+    TermsAcceptanceView* m_acceptance = nullptr;
+    TermsDeclinedView* m_declinedView = nullptr;
     QWidget* m_child = nullptr;
 };
 
