@@ -17,8 +17,10 @@ struct ModuleOutcome {
     int exitCode = 0;
 };
 
-// Begins the module's start-up work that needs neither the application object nor a window on
-// threads of its own, so that it runs while the host makes them. The host calls it first.
+// Begins the module's start-up work that needs no window on threads of its own, so that it runs
+// while the host makes its window. The host calls it as soon as the application object exists:
+// the work loads Qt plugins, whose search paths the application object's making resets
+// unguarded (a read on another thread before then crashed one start in ten under load).
 void prepareAppMain();
 
 // The module's entry, called by the host with its command line minus the program path.

@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
         StartupTrace::process().print({});
     }
 
-    prepareAppMain();
     QApplication app(argc, argv);
+    prepareAppMain();
     // Whether closing the window ends the program is the window's and the tray's decision.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(host_icon::appIcon());

@@ -134,15 +134,18 @@ protected:
                              end->endedAtMs = QDateTime::currentMSecsSinceEpoch();
                          });
     }
-    static ::testing::AssertionResult endsWith(const ChildEnd& end, int exitCode) {
+    ::testing::AssertionResult endsWith(const ChildEnd& end, int exitCode) const {
         if (!QTest::qWaitFor([&end] { return end.ended; }, kChildCeilingMs)) {
             return ::testing::AssertionFailure()
-                   << "the child still runs after " << kChildCeilingMs << " ms";
+                   << "the child still runs after " << kChildCeilingMs << " ms; its output:\n"
+                   << childOutput.toStdString();
         }
         if (end.status != QProcess::NormalExit || end.exitCode != exitCode) {
             return ::testing::AssertionFailure()
                    << "the child ended with " << end.exitCode
-                   << (end.status == QProcess::CrashExit ? " (crashed)" : "");
+                   << (end.status == QProcess::CrashExit ? " (crashed)" : "")
+                   << "; the children's output:\n"
+                   << childOutput.toStdString();
         }
         return ::testing::AssertionSuccess();
     }
@@ -174,6 +177,11 @@ protected:
     // machine starts it.
     testing::VirtualClock launcherClock;
     StationWaveformLauncher launcher{hostProgram(), &launcherClock};
+    // What the launcher's children wrote, told when one ends otherwise than expected.
+    QByteArray childOutput;
+    const QMetaObject::Connection keepsOutput =
+        QObject::connect(&launcher, &StationWaveformLauncher::childOutput,
+                         [this](const QByteArray& bytes) { childOutput += bytes; });
 
 private:
     static inline std::unique_ptr<QTemporaryDir> s_dataDir;
