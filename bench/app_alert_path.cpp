@@ -6,6 +6,9 @@
 // Between two earthquakes a tsunami warning comes in as a DMDATA telegram over the realtime
 // socket of a local DMDATA stand-in, and the tsunami poll sounds its tone: the UI thread's
 // blocks are counted through those as well.
+// The runs with the platform's sound output need a sound server; where none runs, a private one
+// with a null sink does (add --benchmark_filter=platform_output:1 for those runs only):
+//   taskset -c 2-7 scripts/bench-null-sink build/bench/bin/bench_app_alert_path
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -634,7 +637,7 @@ void BM_AlertPath(benchmark::State& state) {
     const bool idleSpell = state.range(2) == 1;
     if (platformOutput && QMediaDevices::defaultAudioOutput().isNull()) {
         state.SkipWithError(
-            "no audio output device: run under a sound server (a null sink will do)");
+            "no audio output device: start a sound server (scripts/bench-null-sink)");
         return;
     }
     const ClientKeys keys;
