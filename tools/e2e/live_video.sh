@@ -25,6 +25,9 @@ film="$repo/tools/standin/fixtures/media/bbb_360p_6s.mp4"
 
 require_tools Xvfb openbox pulseaudio pactl parec import convert xdotool xprop xwininfo ffmpeg \
   curl node python3
+checks() { python3 "$here/e2e_live_checks.py" "$@"; }
+# Decoded before any clock runs: the first comparison would otherwise pay for it.
+checks frames "$film" "$out/film.rgb" || die "ffmpeg cannot decode $film"
 make_runtime
 start_desktop 1600x900
 start_pulseaudio "$rate"
@@ -39,11 +42,12 @@ mkdir -p "$data/data"
 printf '{"setupDone":true,"termsAcceptedVersion":5,"termsAcceptedAt":"%s","localName":"高知市","localLat":"33.5597","localLon":"133.5311"}' \
   "$(date -u +%Y-%m-%dT%H:%M:%S.000Z)" >"$data/data/settings.json"
 log="$out/console.log"
+# The program's lines carry their time: the view logs the first frame it takes from each player.
+e2e_env=("QT_MESSAGE_PATTERN=%{time yyyy-MM-dd HH:mm:ss.zzz} %{message}")
 start_program "$program" "$data" "$log"
 wait_for 300 program_window >/dev/null || die "the program's window never appeared (see $log)"
 window=$(program_window)
 
-checks() { python3 "$here/e2e_live_checks.py" "$@"; }
 shot() { import -window "$window" "$out/$1.png" 2>>"$out/import.log"; }
 click() {  # click X Y: in the program's window
   xdotool windowactivate --sync "$window" >/dev/null 2>&1
@@ -74,8 +78,25 @@ open_live() {
   click $tile
   live_opened_at=$(now_ms)
 }
-# shows_film NAME: the page's picture matches the film's.
-shows_film() { shot "$1" && checks video "$out/$1.png" "$film" "$out/film.rgb" >"$out/$1.match"; }
+# shows_film NAME: the page's picture matches the film's; sets shown_at, when the shot was taken.
+shows_film() {
+  shown_at=$(now_ms)
+  shot "$1" && checks video "$out/$1.png" "$film" "$out/film.rgb" >"$out/$1.match"
+}
+# first_frame_after MS: how long after that moment (ms since the epoch) the page's view took its
+# first frame from a player, by the program's log.
+first_frame_after() {
+  local day time stamp
+  while read -r day time _; do
+    stamp=$(date -d "$day $time" +%s%3N)
+    if ((stamp >= $1)); then
+      echo "$((stamp - $1))"
+      return 0
+    fi
+  done < <(grep -E '^[0-9-]+ [0-9:.]+ video frames:' "$log")
+  echo "?"
+  return 1
+}
 # media_streams: the stand-in's media.nhk streams as "closedBy" words, oldest first.
 media_streams() {
   standin_state | python3 -c 'import json, sys
@@ -89,7 +110,8 @@ shot home
 sound_start=$(stat -c %s "$out/sound.raw")
 open_live first
 if wait_for "$ceiling_s" shows_film playing; then
-  check film.picture ok "$(($(now_ms) - live_opened_at)) ms after the tile: $(cat "$out/playing.match")"
+  check film.picture ok "first frame $(first_frame_after "$live_opened_at") ms after the tile, on the screen" \
+    "by $((shown_at - live_opened_at)) ms: $(cat "$out/playing.match")"
 else
   check film.picture fail "$(cat "$out/playing.match" 2>/dev/null) (see $out/playing.png)"
 fi
@@ -151,7 +173,8 @@ if [[ -n $retry ]]; then
   click $retry
   retried_at=$(now_ms)
   if wait_for "$ceiling_s" shows_film retried; then
-    check retry.picture ok "$(($(now_ms) - retried_at)) ms after Retry: $(cat "$out/retried.match")"
+    check retry.picture ok "first frame $(first_frame_after "$retried_at") ms after Retry, on the screen" \
+      "by $((shown_at - retried_at)) ms: $(cat "$out/retried.match")"
   else
     check retry.picture fail "$(cat "$out/retried.match" 2>/dev/null) (see $out/retried.png)"
   fi
