@@ -249,6 +249,7 @@ if wait_for "$ceiling_s" source_dialog_opened; then
     check hls.source fail "segments fetched: $(segments_fetched | tr '\n' ' '); media.nhk streams closed by: $(media_streams)"
   fi
 else
+  shot hls_menu
   check hls.picture fail "the link button opened no dialog (see $out/hls_menu.png)"
 fi
 # Leaving the page ends its player: the playlist is no longer fetched. A live player asks for
