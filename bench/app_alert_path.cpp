@@ -6,6 +6,9 @@
 // Between two earthquakes a tsunami warning comes in as a DMDATA telegram over the realtime
 // socket of a local DMDATA stand-in, and the tsunami poll sounds its tone: the UI thread's
 // blocks are counted through those as well.
+// The runs with the platform's sound output need a sound server; where none runs, a private one
+// with a null sink does (add --benchmark_filter=platform_output:1 for those runs only):
+//   taskset -c 2-7 scripts/bench-null-sink build/bench/bin/bench_app_alert_path
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -14,8 +17,11 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QMediaDevices>
+#include <QMetaEnum>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -25,6 +31,7 @@
 #include <coroutine>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -418,31 +425,36 @@ struct RunningHome {
     std::unique_ptr<PanelWindow> panel;  // goes before the controller it watches
 };
 
-// How long the calling thread has waited for a core so far, from Linux's scheduler statistics:
-// on a machine that others load, a block less this wait is the part the program itself made
-// (its work and its own waits, for a lock or another thread).
+// How long the UI thread has waited for a core so far, from Linux's scheduler statistics: on a
+// machine that others load, a block less this wait is the part the program itself made (its work
+// and its own waits, for a lock or another thread). Made on the UI thread: the file opened stays
+// that thread's whichever thread reads it.
 class RunQueueWait {
 public:
     RunQueueWait() : m_stats(QStringLiteral("/proc/thread-self/schedstat")) {
         m_stats.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
-    // Nanoseconds; 0 where the statistics are not kept.
-    qint64 ns() {
+    // Nanoseconds; none where the statistics are not kept or cannot be read.
+    std::optional<qint64> ns() {
         if (!m_stats.isOpen() || !m_stats.seek(0)) {
-            return 0;
+            return std::nullopt;
         }
         // "time on a core, time waiting for one, slices", all since the thread started.
         const QList<QByteArray> fields = m_stats.read(128).split(' ');
-        return fields.size() >= 2 ? fields[1].trimmed().toLongLong() : 0;
+        bool ok = false;
+        const qint64 waited = fields.size() >= 3 ? fields[1].toLongLong(&ok) : 0;
+        return ok ? std::optional(waited) : std::nullopt;
     }
 
 private:
     QFile m_stats;
 };
 
-// The application with every top-level event it handles timed: an event handled while
-// another is being handled is part of that one's block. While `recording`, each block's
-// milliseconds are kept, whole and less the time the thread waited for a core meanwhile.
+// The application with every top-level event its UI thread handles timed: an event handled while
+// another is being handled is part of that one's block. The events of other threads (the sound
+// output's, the workers') pass untimed: they block no frame. While `recording`, each block's
+// milliseconds are kept, whole and less the time the thread waited for a core meanwhile, and the
+// longest is named.
 class TimedApplication final : public QApplication {
 public:
     using QApplication::QApplication;
@@ -450,52 +462,78 @@ public:
     struct Blocks {
         std::vector<double> wallMs;
         std::vector<double> unqueuedMs;
+        // The event and receiver of the longest block, whole and less the wait for a core.
+        QString longest;
+        QString longestUnqueued;
     };
 
     static TimedApplication& instance() { return *static_cast<TimedApplication*>(qApp); }
 
     bool notify(QObject* receiver, QEvent* event) override {
+        if (QThread::currentThread() != thread()) {
+            return QApplication::notify(receiver, event);
+        }
         if (m_depth > 0 || !m_recording) {
             ++m_depth;
             const bool handled = QApplication::notify(receiver, event);
             --m_depth;
             return handled;
         }
-        const qint64 queuedNs = m_runQueue.ns();
-        const qint64 startUs = Clock::system().monotonicUs();
-        ++m_depth;
-        const bool handled = QApplication::notify(receiver, event);
-        --m_depth;
-        record(startUs, queuedNs);
-        return handled;
+        const auto what = [receiver, event] {
+            return QStringLiteral("%1 to %2")
+                .arg(QLatin1String(QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type())),
+                     QLatin1String(receiver->metaObject()->className()));
+        };
+        return timed(what, [&] { return QApplication::notify(receiver, event); });
     }
-    // Work the bench runs on the UI thread itself rather than through an event, timed as one.
-    template <typename Work>
-    void timed(Work&& work) {
-        const qint64 queuedNs = m_runQueue.ns();
+    // Work the bench runs on the UI thread itself rather than through an event, timed as one;
+    // `what` names it, asked only when the block is the longest so far.
+    template <typename What, typename Work>
+    std::invoke_result_t<Work> timed(const What& what, Work&& work) {
+        const std::optional<qint64> queuedNs = m_runQueue.ns();
         const qint64 startUs = Clock::system().monotonicUs();
         ++m_depth;
-        work();
-        --m_depth;
-        if (m_recording) {
-            record(startUs, queuedNs);
-        }
+        auto done = qScopeGuard([&] {
+            --m_depth;
+            if (m_recording) {
+                record(what, startUs, queuedNs);
+            }
+        });
+        return work();
     }
     void setRecording(bool recording) { m_recording = recording; }
-    Blocks takeBlocks() { return std::exchange(m_blocks, {}); }
-
-private:
-    void record(qint64 startUs, qint64 queuedNs) {
-        const double wallMs = double(Clock::system().monotonicUs() - startUs) / 1'000.0;
-        const double queuedMs = double(m_runQueue.ns() - queuedNs) / 1'000'000.0;
-        m_blocks.wallMs.push_back(wallMs);
-        m_blocks.unqueuedMs.push_back(std::max(0.0, wallMs - queuedMs));
+    Blocks takeBlocks() {
+        m_longestMs = m_longestUnqueuedMs = 0;
+        return std::exchange(m_blocks, {});
     }
 
-    int m_depth = 0;
+private:
+    template <typename What>
+    void record(const What& what, qint64 startUs, std::optional<qint64> queuedNs) {
+        const double wallMs = double(Clock::system().monotonicUs() - startUs) / 1'000.0;
+        const std::optional<qint64> queuedEndNs = m_runQueue.ns();
+        // Unread, the wait counts as none: the block stays whole rather than shrink on a guess.
+        const double queuedMs =
+            queuedNs && queuedEndNs ? double(*queuedEndNs - *queuedNs) / 1'000'000.0 : 0.0;
+        const double unqueuedMs = std::clamp(wallMs - queuedMs, 0.0, wallMs);
+        if (wallMs > m_longestMs) {
+            m_longestMs = wallMs;
+            m_blocks.longest = what();
+        }
+        if (unqueuedMs > m_longestUnqueuedMs) {
+            m_longestUnqueuedMs = unqueuedMs;
+            m_blocks.longestUnqueued = what();
+        }
+        m_blocks.wallMs.push_back(wallMs);
+        m_blocks.unqueuedMs.push_back(unqueuedMs);
+    }
+
+    int m_depth = 0;  // the UI thread's own
     bool m_recording = false;
     RunQueueWait m_runQueue;  // made on the UI thread with the application
     Blocks m_blocks;
+    double m_longestMs = 0;
+    double m_longestUnqueuedMs = 0;
 };
 
 double percentile(std::vector<double> values, double fraction) {
@@ -527,7 +565,8 @@ Latency deliver(RunningHome& home, BlockPipe& pipe, const PlannedReport& report)
     const qint64 sentUs = Clock::system().monotonicUs();
     // The HTTP/2 client hands a block over from a socket event: the decoding it starts is
     // one UI-thread block.
-    TimedApplication::instance().timed([&pipe, &report] { pipe.push(report.block); });
+    TimedApplication::instance().timed([] { return QStringLiteral("a feed block"); },
+                                       [&pipe, &report] { pipe.push(report.block); });
     const qint64 deadlineUs = sentUs + kWaitMs * 1'000;
     while ((!soundUs || !home.panel->shownAtUs()) && Clock::system().monotonicUs() < deadlineUs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -598,7 +637,7 @@ void BM_AlertPath(benchmark::State& state) {
     const bool idleSpell = state.range(2) == 1;
     if (platformOutput && QMediaDevices::defaultAudioOutput().isNull()) {
         state.SkipWithError(
-            "no audio output device: run under a sound server (a null sink will do)");
+            "no audio output device: start a sound server (scripts/bench-null-sink)");
         return;
     }
     const ClientKeys keys;
@@ -678,6 +717,9 @@ void BM_AlertPath(benchmark::State& state) {
         state.counters["cold_ms"] = *cold;
         state.counters["warm_alerts"] = double(warm.size());
         state.counters["tsunami_tones"] = double(tsunamiTones);
+        state.SetLabel(QStringLiteral("longest UI block: %1; less the wait for a core: %2")
+                           .arg(blocks.longest, blocks.longestUnqueued)
+                           .toStdString());
     }
 }
 BENCHMARK(BM_AlertPath)

@@ -9,6 +9,8 @@
         or read from FILM_FRAMES, written on first use); prints the best match
     e2e_live_checks.py moving SHOT_A.png SHOT_B.png FILM [FILM_FRAMES]
         exits 0 when both shots show the film, at different frames: frames keep arriving
+    e2e_live_checks.py frames FILM FILM_FRAMES
+        decodes the film's frames into FILM_FRAMES ahead of the first comparison
     e2e_live_checks.py failure SHOT.png
         exits 0 when the page is dimmed under a few lines of light text; prints "X Y" of the
         lowest one, the Retry button, and how many lines of text lie above it
@@ -139,6 +141,11 @@ def moving(shot_a, shot_b, film, cache=None):
     return 0 if all(map(shows_film, found)) and found[0][1] != found[1][1] else 1
 
 
+def frames(film, cache):
+    film_frames(film, cache)
+    return 0
+
+
 def point(shot, colour):
     target = [int(colour[i:i + 2], 16) for i in (0, 2, 4)]
     width, height, pixels = load(shot)
@@ -200,7 +207,8 @@ def sound(raw_path, rate):
 
 
 def main(argv):
-    commands = {"point": point, "video": video, "moving": moving, "failure": failure, "sound": sound}
+    commands = {"point": point, "video": video, "moving": moving, "frames": frames, "failure": failure,
+                "sound": sound}
     if len(argv) < 2 or argv[1] not in commands:
         print(__doc__, file=sys.stderr)
         return 2

@@ -180,10 +180,12 @@ start_program() {
   started+=($program_pid)
 }
 
-# The top-level window of program_pid, once it has one.
+# program_window [OTHER_THAN]: a top-level window of program_pid, once it has one; given a window,
+# another one than that (a dialog over the main window).
 program_window() {
   local id
   for id in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*'); do
+    [[ -n ${1:-} ]] && ((id == $1)) && continue
     if xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -q "= $program_pid\$"; then
       echo "$id"
       return 0
