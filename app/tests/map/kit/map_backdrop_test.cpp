@@ -493,9 +493,10 @@ protected:
     }
 
     // Paints the camera until its backdrop is held.
-    void settle(MapRenderer& renderer, const MapCamera& at) {
+    void settle(MapRenderer& renderer, const MapCamera& at,
+                MapRenderer::Mode mode = MapRenderer::Mode::Sync) {
         ASSERT_TRUE(testing::eventually([&] {
-            frame(renderer, at);
+            frame(renderer, at, mode);
             return renderer.lastFrame().fromBackdrop;
         }));
     }
@@ -581,10 +582,7 @@ TEST_P(ScrollingBackdropTest, AViewThatCannotScrollExactlyIsPaintedWhole) {
 TEST_P(ScrollingBackdropTest, AStripWithMissingTilesIsNeverKept) {
     renderToImage(scene, start(), GetParam());  // the start's tiles only
     MapRenderer renderer(scene);
-    ASSERT_TRUE(testing::eventually([&] {
-        frame(renderer, start(), MapRenderer::Mode::Async);
-        return renderer.lastFrame().fromBackdrop;
-    }));
+    settle(renderer, start(), MapRenderer::Mode::Async);
     const MapCamera far = movedBy(start(), QPointF(300, 0) * GetParam());
     frame(renderer, far, MapRenderer::Mode::Async);
     EXPECT_GT(renderer.lastFrame().stripPixels, 0);
@@ -604,10 +602,7 @@ TEST_P(ScrollingBackdropTest, AStripWithMissingTilesIsNeverKept) {
 TEST_P(ScrollingBackdropTest, AStripFindsTheTilesBeyondTheLastStripMade) {
     renderToImage(scene, start(), GetParam());  // the start's tiles only
     MapRenderer renderer(scene);
-    ASSERT_TRUE(testing::eventually([&] {
-        frame(renderer, start(), MapRenderer::Mode::Async);
-        return renderer.lastFrame().fromBackdrop;
-    }));
+    settle(renderer, start(), MapRenderer::Mode::Async);
     MapCamera camera = movedBy(start(), {1, 0});
     frame(renderer, camera, MapRenderer::Mode::Async);
     ASSERT_EQ(renderer.lastFrame().missingTiles, 0);
