@@ -19,6 +19,7 @@
 #include "map/kit/render/map_backdrop.h"
 #include "map/kit/render/map_renderer.h"
 #include "map/kit/render/map_scene.h"
+#include "map/kit/render/map_tile.h"
 #include "support/differing_pixels.h"
 #include "support/eventually.h"
 
@@ -492,9 +493,10 @@ protected:
     }
 
     // Paints the camera until its backdrop is held.
-    void settle(MapRenderer& renderer, const MapCamera& at) {
+    void settle(MapRenderer& renderer, const MapCamera& at,
+                MapRenderer::Mode mode = MapRenderer::Mode::Sync) {
         ASSERT_TRUE(testing::eventually([&] {
-            frame(renderer, at);
+            frame(renderer, at, mode);
             return renderer.lastFrame().fromBackdrop;
         }));
     }
@@ -580,10 +582,7 @@ TEST_P(ScrollingBackdropTest, AViewThatCannotScrollExactlyIsPaintedWhole) {
 TEST_P(ScrollingBackdropTest, AStripWithMissingTilesIsNeverKept) {
     renderToImage(scene, start(), GetParam());  // the start's tiles only
     MapRenderer renderer(scene);
-    ASSERT_TRUE(testing::eventually([&] {
-        frame(renderer, start(), MapRenderer::Mode::Async);
-        return renderer.lastFrame().fromBackdrop;
-    }));
+    settle(renderer, start(), MapRenderer::Mode::Async);
     const MapCamera far = movedBy(start(), QPointF(300, 0) * GetParam());
     frame(renderer, far, MapRenderer::Mode::Async);
     EXPECT_GT(renderer.lastFrame().stripPixels, 0);
@@ -595,6 +594,28 @@ TEST_P(ScrollingBackdropTest, AStripWithMissingTilesIsNeverKept) {
         return renderer.lastFrame().fromBackdrop;
     }));
     EXPECT_EQ(differingPixels(shown, renderToImage(scene, far, GetParam())), 0);
+}
+
+// A scroll asks ahead for the tiles next to the strips it paints: a scroll on
+// into the next column of tiles finds them made and goes on scrolling, where
+// a strip of stand-ins would be shown once and the backdrop composed anew.
+TEST_P(ScrollingBackdropTest, AStripFindsTheTilesBeyondTheLastStripMade) {
+    renderToImage(scene, start(), GetParam());  // the start's tiles only
+    MapRenderer renderer(scene);
+    settle(renderer, start(), MapRenderer::Mode::Async);
+    MapCamera camera = movedBy(start(), {1, 0});
+    frame(renderer, camera, MapRenderer::Mode::Async);
+    ASSERT_EQ(renderer.lastFrame().missingTiles, 0);
+    ASSERT_TRUE(testing::eventually([&] { return scene.tileCache().pendingCount() == 0; }));
+
+    // Short of a tile's width further east: the view's edge lies in the column beyond.
+    const double tile = MapTileGrid(camera.zoom(), GetParam()).tileWidth() * GetParam();
+    camera = movedBy(camera, {std::floor(tile) - 1, 0});
+    const QImage shown = frame(renderer, camera, MapRenderer::Mode::Async);
+    EXPECT_TRUE(renderer.lastFrame().fromBackdrop);
+    EXPECT_GT(renderer.lastFrame().stripPixels, 0);
+    EXPECT_EQ(renderer.lastFrame().missingTiles, 0);
+    EXPECT_EQ(differingPixels(shown, renderToImage(scene, camera, GetParam())), 0);
 }
 
 // A zoom after a scroll stands in every tile the view showed, not only the

@@ -296,6 +296,35 @@ protected:
         return testing::eventually([&view] { return view.isReady(); });
     }
 
+    // The camera whose view lies the logical pixels away.
+    static LatLng movedBy(const MapCamera& camera, QPointF pixels) {
+        return camera.unproject(camera.project(camera.center()) + pixels);
+    }
+    // A catalogue of tier-0 cities at the points of the camera's view.
+    static QByteArray catalogueAt(const MapCamera& camera,
+                                  const QList<std::pair<const char*, QPointF>>& cities) {
+        QStringList entries;
+        for (const auto& [name, point] : cities) {
+            const LatLng at = camera.screenToLatLng(point);
+            entries.append(QStringLiteral(R"(["%1", %2, %3, 0, 0])")
+                               .arg(QLatin1String(name))
+                               .arg(at.latitude, 0, 'f', 6)
+                               .arg(at.longitude, 0, 'f', 6));
+        }
+        return QStringLiteral(R"({"cities": [%1]})").arg(entries.join(u',')).toUtf8();
+    }
+    // The labels placed afresh for the controller's camera, over the map's black.
+    QImage freshLabels(const CityCatalog& cities) const {
+        const MapCamera& camera = controller.camera();
+        QImage image(camera.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        CityLabelPainter(
+            CityLayers::buildLabels(camera, cities, CityLayers::highestTierFor(camera.zoom())), 1.0)
+            .paint(painter);
+        return image;
+    }
+
     CityCatalogNotifier* catalog;  // owned by the scope
 };
 
@@ -334,10 +363,11 @@ TEST_F(CityLayersView, PlacesAgainOnlyWhenTheCameraMoves) {
     EXPECT_TRUE(view.isReady());
     EXPECT_EQ(shown().first(), first);
 
+    // Placed anew, the same labels at the same places on the map: the shown ones, moved, stay.
     controller.move({35, 138}, 6);
     ASSERT_TRUE(placed(view));
     ASSERT_EQ(shown().size(), 1);
-    EXPECT_NE(shown().first(), first);
+    EXPECT_EQ(shown().first(), first);
     const QPointF osaka = controller.camera().latLngToScreen({34.69, 135.5});
     EXPECT_GT(pixelAt(render(), osaka).red(), 180);
 
@@ -347,6 +377,69 @@ TEST_F(CityLayersView, PlacesAgainOnlyWhenTheCameraMoves) {
     const QImage zoomedOut = render();
     EXPECT_GT(pixelAt(zoomedOut, controller.camera().latLngToScreen({35.68, 139.77})).red(), 180);
     EXPECT_LT(pixelAt(zoomedOut, controller.camera().latLngToScreen({34.69, 135.5})).red(), 60);
+}
+
+// A placement that draws in the view what the shown labels, moved with the
+// map, already draw there leaves the layer as it is: a label out of view on
+// either side of the change counts for nothing.
+TEST_F(CityLayersView, APlacementKeepsTheShownLabelsWhereTheyDrawAlikeInTheView) {
+    // In the middle, near the west edge, and east of the view past the margin placed for.
+    const QByteArray json = catalogueAt(
+        controller.camera(),
+        {{"Middle", {900.3, 500.2}}, {"West", {30.3, 300.2}}, {"East", {1920 + 700.3, 700.2}}});
+    load(json.constData());
+    const CityCatalog cities = CityCatalog::parse(QByteArrayView(json));
+    const struct {
+        const char* name;
+        QPointF move;  // logical pixels the view moves by
+        bool kept;
+    } moves[] = {
+        {"a little, every label still in view", {7, -5}, true},
+        {"the west label out of view", {400, 0}, true},
+        {"the west label back into view, as the shown ones still have it", {-400, 0}, true},
+        {"the east label into view", {800, 0}, false},
+        {"by part of a pixel", {0.37, 0.61}, true},
+    };
+    CityLayers view(context());
+    ASSERT_TRUE(placed(view));
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.name);
+        const std::shared_ptr<MapLayer> before = shown().first();
+        controller.move(movedBy(controller.camera(), move.move), controller.camera().zoom());
+        ASSERT_TRUE(placed(view));
+        EXPECT_EQ(shown().first() == before, move.kept);
+        // Whichever layer shows, it draws what labels placed for this camera draw.
+        EXPECT_EQ(testing::differingPixels(render(), freshLabels(cities)), 0);
+    }
+}
+
+// A drag moves the shown labels with the map, one layer all along, which the
+// map's picture can hold; once it rests they are placed for where it ended.
+TEST_F(CityLayersView, ADragMovesTheShownLabelsUntilItRests) {
+    const QByteArray json = catalogueAt(
+        controller.camera(), {{"Middle", {900.3, 500.2}}, {"East", {1920 + 150.3, 700.2}}});
+    load(json.constData());
+    const CityCatalog cities = CityCatalog::parse(QByteArrayView(json));
+    CityLayers view(context());
+    ASSERT_TRUE(placed(view));
+    const std::shared_ptr<MapLayer> first = shown().first();
+    const CityEntry& eastCity = cities.cities().at(1);
+    const LatLng east{eastCity.latitude, eastCity.longitude};
+    for (int step = 1; step <= 30; ++step) {
+        controller.moveByGesture(movedBy(controller.camera(), {20, 0}), controller.camera().zoom());
+        clock.advance(16);
+        EXPECT_TRUE(view.isReady());
+        ASSERT_EQ(shown().first(), first) << "step " << step;
+    }
+    // The east city came into view unlabelled; a rest places its label.
+    const QPointF eastAt = controller.camera().latLngToScreen(east);
+    ASSERT_LT(eastAt.x(), 1900);
+    EXPECT_LT(pixelAt(render(), eastAt).red(), 60);
+    clock.advance(250);
+    ASSERT_TRUE(placed(view));
+    EXPECT_NE(shown().first(), first);
+    EXPECT_GT(pixelAt(render(), eastAt).red(), 180);
+    EXPECT_EQ(testing::differingPixels(render(), freshLabels(cities)), 0);
 }
 
 TEST_F(CityLayersView, LabelsTheWorldCopyAcrossTheAntimeridian) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "live_layers_fixture.h"
@@ -16,6 +17,7 @@
 #include "map/layers/stations/station_badge_painter.h"
 #include "map/layers/stations/station_layers.h"
 #include "map/map_style.h"
+#include "support/differing_pixels.h"
 #include "support/eventually.h"
 #include "theme/jma_palette.h"
 
@@ -512,6 +514,81 @@ TEST_F(StationLayersTest, AMoveThatKeepsTheVisibleStationsKeepsTheirLayers) {
     controller.move({38.01, 142.01}, 8.5);
     EXPECT_NE(badges(), nullptr);
     EXPECT_NE(badges(), shown.back().get());
+}
+
+// Stations that only leave the view, or change while out of it, are drawn
+// nowhere the view shows: the layers stay, so the map's picture of them does,
+// and still draw what layers made afresh draw. At zoom 8 the view spans
+// 136.7 to 147.3 degrees east, stations half a degree past it counting as in view.
+TEST_F(StationLayersTest, ChangesOnlyOutOfViewKeepTheLayers) {
+    const Station west = reading("W", 38.0, 137.5, 2.0);
+    const Station middle = reading("M", 38.0, 142.0, 1.0);
+    const Station far = reading("F", 38.0, 151.0, 3.0);
+    // One badge more than are drawn: the first in view has none while the
+    // last, at the east edge, is in view.
+    QList<Station> crowded{reading("FIRST", 38.0, 141.0, 2.0)};
+    for (int i = 0; i < station_layers::kMaxBadges - 1; ++i) {
+        crowded.append(reading(QStringLiteral("S%1").arg(i), 37.0 + i % 20 * 0.1, 141.5, 2.0));
+    }
+    crowded.append(reading("LAST", 38.0, 146.9, 2.0));
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool kept;
+        QList<Station> stations{};  // none: the west, middle and far ones
+    } cases[] = {
+        {"the west station out of view",
+         [&] {
+             controller.move({38, 143.5}, 8);
+         },
+         true},
+        {"and back into view",
+         [&] {
+             controller.move({38, 143.5}, 8);
+             controller.move({38, 142}, 8);
+         },
+         true},
+        {"a new reading out of view",
+         [&] {
+             setStations({west, middle, reading("F", 38.0, 151.0, 4.0)});
+         },
+         true},
+        {"a reading of a station gone out of view",
+         [&] {
+             controller.move({38, 143.5}, 8);
+             setStations({reading("W", 38.0, 137.5, 5.0), middle, far});
+         },
+         true},
+        {"a new reading in view",
+         [&] {
+             setStations({west, reading("M", 38.0, 142.0, 1.5), far});
+         },
+         false},
+        {"a station into view",
+         [&] {
+             controller.move({38, 146}, 8);
+         },
+         false},
+        {"a station leaving gives its badge to one in view",
+         [&] {
+             controller.move({38, 140.5}, 8);
+         },
+         false, crowded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.move({38, 142}, 8);
+        setStations(c.stations.isEmpty() ? QList<Station>{west, middle, far} : c.stations);
+        auto view = std::make_unique<StationLayers>(context());
+        const MapLayerList before = layers();
+        ASSERT_EQ(before.size(), 2);
+        c.change();
+        EXPECT_EQ(layers() == before, c.kept);
+        const QImage shown = render();
+        view.reset();
+        StationLayers fresh(context());
+        EXPECT_EQ(testing::differingPixels(shown, render()), 0);
+    }
 }
 
 // A tone that first comes into view while the map moves finds its raster

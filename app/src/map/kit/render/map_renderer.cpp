@@ -303,6 +303,8 @@ struct MapRenderer::Pass {
     // would take their share of a core from the rest of the frame.
     std::vector<std::pair<MapTileKey, MapTileCache::Job>> requests{};
     size_t runIndex = 0;  // of the next run of cached layers
+    // The way a scroll moves the view, in signs: its strips ask for the tiles beyond them.
+    QPoint ahead{};
 };
 
 // What a frame does with the backdrop, and the bottom layers it gives.
@@ -414,8 +416,7 @@ MapRenderer::BackdropPlan MapRenderer::planBackdrop(const MapLayerList& all, con
     }
     const auto scrolledFromPainted = [&] {
         const std::optional<QPoint> shift =
-            m_painted ? MapBackdrop::wholePixelShift(m_painted->camera, pass.camera)
-                      : std::nullopt;
+            m_painted ? MapBackdrop::wholePixelShift(m_painted->camera, pass.camera) : std::nullopt;
         return shift && !shift->isNull();
     };
     // With nothing changed, a view scrolling over layers all anchored to the map holds them all:
@@ -525,6 +526,8 @@ void MapRenderer::scrollBackdrop(QPainter& painter, const MapLayerList& all, qsi
             backdrop.translate(seen.topLeft());
             backdrop.scale(ratio, ratio);
             Pass stripPass{camera, copyCameras(camera), pass.mode, pass.zoomSettled};
+            stripPass.ahead =
+                QPoint((shift.x() > 0) - (shift.x() < 0), (shift.y() > 0) - (shift.y() < 0));
             m_shown = shownBefore;
             paintLayers(backdrop, all, 0, still, stripPass);
             pass.wanted.unite(stripPass.wanted);
@@ -576,6 +579,11 @@ void MapRenderer::paintCachedRun(QPainter& painter, const MapLayerList& run, siz
         std::shared_ptr<const MapTile> tile;
         double shift;  // whole worlds, in logical pixels
     };
+    const auto jobFor = [&](int column, int ty) -> MapTileCache::Job {
+        return [run, grid, zoom = camera.zoom(), ratio, column, ty, background] {
+            return rasteriseTile(run, grid, zoom, ratio, column, ty, background);
+        };
+    };
     std::vector<Placed> exact;
     bool complete = true;
     for (int ty = firstY; ty <= lastY; ++ty) {
@@ -584,9 +592,7 @@ void MapRenderer::paintCachedRun(QPainter& painter, const MapLayerList& run, siz
             const MapTileKey key{drawing, grid.zoomKey(), grid.ratioKey(), column, ty};
             std::shared_ptr<const MapTile> tile = cache.find(key);
             if (!tile) {
-                auto job = [run, grid, zoom = camera.zoom(), ratio, column, ty, background] {
-                    return rasteriseTile(run, grid, zoom, ratio, column, ty, background);
-                };
+                MapTileCache::Job job = jobFor(column, ty);
                 if (pass.mode == Mode::Sync) {
                     tile = cache.rasteriseNow(key, job);
                 } else {
@@ -600,6 +606,26 @@ void MapRenderer::paintCachedRun(QPainter& painter, const MapLayerList& run, siz
                 }
             }
             exact.push_back({std::move(tile), (tx - column) / count * camera.worldWidth()});
+        }
+    }
+    // A strip that scrolled into view asks for the tiles just beyond it, where
+    // the scroll goes on: the next strips then find them made, where a strip
+    // of stand-ins would be shown once and the backdrop composed anew. Only
+    // those: more would push the view's own tiles out of the cache's budget.
+    if (!pass.ahead.isNull() && pass.zoomSettled && pass.mode == Mode::Async) {
+        const int top = std::max(0, firstY - (pass.ahead.y() < 0 ? 1 : 0));
+        const int bottom = std::min(count - 1, lastY + (pass.ahead.y() > 0 ? 1 : 0));
+        for (int ty = top; ty <= bottom; ++ty) {
+            for (int tx = firstX - (pass.ahead.x() < 0 ? 1 : 0);
+                 tx <= lastX + (pass.ahead.x() > 0 ? 1 : 0); ++tx) {
+                if (ty >= firstY && ty <= lastY && tx >= firstX && tx <= lastX) {
+                    continue;
+                }
+                const int column = ((tx % count) + count) % count;
+                const MapTileKey key{drawing, grid.zoomKey(), grid.ratioKey(), column, ty};
+                pass.wanted.insert(key);
+                pass.requests.emplace_back(key, jobFor(column, ty));
+            }
         }
     }
 

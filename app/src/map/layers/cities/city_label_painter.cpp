@@ -56,8 +56,17 @@ void CityLabelPainter::paint(QPainter& painter, double scale, QPointF shift) con
     }
 }
 
-bool CityLabelPainter::shouldRepaint(const CityLabelPainter& previous) const {
-    return previous.m_pixelRatio != m_pixelRatio || previous.m_labels != m_labels;
+QRectF CityLabelPainter::inkBounds(qsizetype label) const {
+    const Ink& ink = m_inks.at(label);
+    const double ratio = CityLabelImageCache::usableRatio(m_pixelRatio);
+    const double padding = CityLabelImageCache::kPaddingPx;
+    const QSizeF dot = QSizeF(ink.dot.size()) / ratio;
+    const QRectF dotBox(ink.point - QPointF(dot.width(), dot.height()) / 2.0, dot);
+    const QRectF textBox(ink.textOrigin - QPointF(padding, padding),
+                         QSizeF(ink.image.size()) / ratio);
+    // Either lands on the nearest device pixel.
+    const double rounding = 1.0 / ratio;
+    return (dotBox | textBox).adjusted(-rounding, -rounding, rounding, rounding);
 }
 
 }  // namespace varnek

@@ -33,8 +33,8 @@ public:
     // With a scale and a shift, each label sits at its point · scale + shift:
     // labels placed under an earlier camera, moved with the map.
     void paint(QPainter& painter, double scale = 1.0, QPointF shift = {}) const;
-    // Unless both have the same ratio and the same labels.
-    bool shouldRepaint(const CityLabelPainter& previous) const;
+    // The logical pixels the label at the index may draw on, unmoved.
+    QRectF inkBounds(qsizetype label) const;
 
     const QList<CityLabel>& labels() const { return m_labels; }
     double pixelRatio() const { return m_pixelRatio; }

@@ -5,9 +5,11 @@
 #include <QHash>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
+#include "clock/clock.h"
 #include "geo_names/wgs84_geodesic.h"
 #include "map/kit/layers/painter_layer.h"
 #include "map/kit/projection/world_wrap.h"
@@ -90,9 +92,10 @@ TextStyle cityTextStyle(int pixelSize, QFont::Weight weight) {
     return {font, QColor::fromRgba(kCityTextColor)};
 }
 
-bool sameCityView(const MapCamera& a, const MapCamera& b) {
-    return a.center() == b.center() && a.zoom() == b.zoom() && a.size() == b.size();
-}
+// A drag's labels are placed anew once it rested this long.
+constexpr qint64 kRestMs = 200;
+// Far below a device pixel, far above what moving a point between two cameras loses.
+constexpr double kSamePointPx = 1e-6;
 
 // Whether labels placed under one camera can be moved to the other: one on the
 // same world copy, of any size, so that a strip of a scrolled view shows just
@@ -101,10 +104,64 @@ bool sameWorldCopy(const MapCamera& placed, const MapCamera& camera) {
     return std::abs(placed.center().longitude - camera.center().longitude) < 180.0;
 }
 
+// Whether labels placed under one camera move to the other with the map alone.
+bool movesTo(const MapCamera& placed, const MapCamera& camera) {
+    return placed.zoom() == camera.zoom() && placed.size() == camera.size() &&
+           placed.pixelRatio() == camera.pixelRatio() && sameWorldCopy(placed, camera);
+}
+
 }  // namespace
+
+// Whether the shown labels, moved with the map, draw in the next ones' view
+// just what the next ones draw: each of these at its place in the same order,
+// and any other shown label wholly outside the view.
+bool CityLayers::drawsAlike(const CopyLabels& next, const CopyLabels& shown) {
+    if (!movesTo(shown.camera, next.camera) ||
+        next.painter.pixelRatio() != shown.painter.pixelRatio()) {
+        return false;
+    }
+    const QPointF moved = shown.camera.pixelOrigin() - next.camera.pixelOrigin();
+    const QRectF view(QPointF(0.0, 0.0), next.camera.size());
+    const QList<CityLabel>& nextLabels = next.painter.labels();
+    const QList<CityLabel>& shownLabels = shown.painter.labels();
+    qsizetype matched = 0;
+    for (qsizetype i = 0; i < shownLabels.size(); ++i) {
+        const CityLabel& label = shownLabels[i];
+        const QPointF at = label.point + moved;
+        if (matched < nextLabels.size()) {
+            const CityLabel& wanted = nextLabels[matched];
+            const QPointF off = wanted.point - at;
+            if (wanted.name == label.name && wanted.tier == label.tier &&
+                std::abs(off.x()) <= kSamePointPx && std::abs(off.y()) <= kSamePointPx) {
+                ++matched;
+                continue;
+            }
+        }
+        if (shown.painter.inkBounds(i).translated(moved).intersects(view)) {
+            return false;
+        }
+    }
+    return matched == nextLabels.size();
+}
+
+// Whether the shown labels can stand for the camera's, moved with the map: one
+// placement per world copy the camera sees.
+bool CityLayers::shownFits(const MapCamera& camera) const {
+    if (!m_shown || m_shown->copies.isEmpty()) {
+        return false;
+    }
+    const QList<int> shifts = world_wrap::worldCopyShifts(camera);
+    return shifts.size() == m_shown->copies.size() && std::ranges::all_of(shifts, [&](int k) {
+               const MapCamera copy = world_wrap::cameraForWorldCopy(camera, k);
+               return std::ranges::any_of(m_shown->copies, [&](const CopyLabels& placed) {
+                   return movesTo(placed.camera, copy);
+               });
+           });
+}
 
 CityLayers::CityLayers(const MapLayerContext& context)
     : MapLayerView(context, MapSlot::Cities),
+      m_rest(context.clock.createTimer()),
       m_build(context.scene.layerBuilds(), [this](std::shared_ptr<const Placement> placement) {
           show(std::move(placement));
           Q_EMIT readyChanged();
@@ -120,7 +177,20 @@ CityLayers::CityLayers(const MapLayerContext& context)
             Q_EMIT readyChanged();
         }
     });
-    connect(&context.controller, &MapController::cameraChanged, this, [this] { rebuild(); });
+    // A drag moves the shown labels with the map and places them once it
+    // rests: each new placement would be a new layer over the map's picture,
+    // which the drag's frames then paint anew instead of scrolling it.
+    m_rest->setSingleShot(true);
+    connect(m_rest.get(), &ClockTimer::timeout, this, [this] { rebuild(); });
+    connect(&context.controller, &MapController::cameraChanged, this,
+            [this](const MapCamera& camera, bool hasGesture) {
+                if (hasGesture && shownFits(camera)) {
+                    m_rest->start(kRestMs);
+                    return;
+                }
+                m_rest->stop();
+                rebuild();
+            });
     rebuild();
 }
 
@@ -223,12 +293,9 @@ void CityLayers::buildLayers() {
 
 void CityLayers::show(std::shared_ptr<const Placement> placement) {
     const QList<CopyLabels>& copies = placement->copies;
+    // Labels the shown ones draw alike keep the layer, and with it the map's picture of them.
     if (m_shown && copies.size() == m_shown->copies.size() &&
-        std::equal(copies.begin(), copies.end(), m_shown->copies.begin(),
-                   [](const CopyLabels& next, const CopyLabels& shown) {
-                       return sameCityView(next.camera, shown.camera) &&
-                              !next.painter.shouldRepaint(shown.painter);
-                   })) {
+        std::equal(copies.begin(), copies.end(), m_shown->copies.begin(), drawsAlike)) {
         return;
     }
     m_shown = placement;

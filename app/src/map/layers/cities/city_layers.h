@@ -17,6 +17,8 @@
 
 namespace varnek {
 
+class ClockTimer;
+
 namespace city_layers {
 
 // How far a picked point may lie from a city that names it.
@@ -38,7 +40,8 @@ std::optional<CityEntry> nearestCity(const CityCatalog& catalog, const LatLng& p
 // made when the camera, the catalogue or the setting changes, once per
 // visible world copy, on the scene's layer worker; frames only copy the
 // prepared label images. Until a placement is done the one before is drawn,
-// each label moved with the map to where its city now is.
+// each label moved with the map to where its city now is; so it is while the
+// user drags the map, until the drag rests.
 class CityLayers final : public MapLayerView {
     Q_OBJECT
 public:
@@ -72,10 +75,13 @@ private:
     struct CopyLabels;
     struct Placement;
 
+    static bool drawsAlike(const CopyLabels& next, const CopyLabels& shown);
+    bool shownFits(const MapCamera& camera) const;
     void buildLayers() override;
     void show(std::shared_ptr<const Placement> placement);
 
     std::shared_ptr<const Placement> m_shown;
+    std::unique_ptr<ClockTimer> m_rest;
     LatestBuild<std::shared_ptr<const Placement>> m_build;
 };
 

@@ -156,6 +156,33 @@ std::shared_ptr<CircleLayer> StationLayers::dotsFor(const std::vector<qsizetype>
                                                              MapLayerCaching::Live, m_dotSprites);
 }
 
+bool StationLayers::drawsAlike(const QList<Station>& stations,
+                               const std::vector<qsizetype>& visible) const {
+    const auto station = [&](qsizetype i) -> const Station& {
+        return stations.at(visible[size_t(i)]);
+    };
+    std::vector<bool> underBadge(visible.size(), false);
+    for (qsizetype place :
+         station_layers::badgedPlaces(static_cast<qsizetype>(visible.size()), station)) {
+        underBadge[size_t(place)] = true;
+    }
+    // Both lists run in painting order: each station now visible must be one
+    // the layers draw, with the same reading and with or without its badge as
+    // they draw it.
+    size_t drawn = 0;
+    for (size_t place = 0; place < visible.size(); ++place) {
+        const Station& wanted = station(qsizetype(place));
+        while (drawn < m_visible.size() && !(m_stations.at(m_visible[drawn]) == wanted)) {
+            ++drawn;
+        }
+        if (drawn == m_visible.size() || m_dotUnderBadge[drawn] != underBadge[place]) {
+            return false;
+        }
+        ++drawn;
+    }
+    return true;
+}
+
 void StationLayers::buildLayers() {
     ProviderScope& scope = context().scope;
     const std::shared_ptr<const Settings> settings = scope.watch(settingsProvider);
@@ -165,21 +192,35 @@ void StationLayers::buildLayers() {
 
     const bool newList =
         stations.constData() != m_stations.constData() || stations.size() != m_stations.size();
+    std::vector<qsizetype> visible;
+    if (settings->showStationLayer) {
+        const LatLngBounds bounds = station_layers::visibleBounds(camera);
+        for (qsizetype i = 0; i < stations.size(); ++i) {
+            if (station_layers::isVisible(bounds, stations.at(i))) {
+                visible.push_back(i);
+            }
+        }
+    }
+    const bool hidden =
+        station_layers::shouldHideStationDots(snapshot->activeEews, settings->hideStationOnEew);
+    const double scale = MapStyle::stationScaleForZoom(camera.zoom());
+    // Stations that left the view, or changed while out of it, stay in the
+    // layers as they were, drawn where no pixel of the view shows: a drag that
+    // only takes stations out of view, or a second's readings that change
+    // only stations out of view, keeps the layers and so the map's picture of
+    // them, which a drag then scrolls.
+    if (!visible.empty() && m_published && (newList || visible != m_visible) &&
+        hidden == m_dotsHidden && scale == m_dotScale &&
+        (!m_badges || m_badges->painter().look() == badgeLook(camera.pixelRatio())) &&
+        drawsAlike(stations, visible)) {
+        return;
+    }
     if (newList) {
         m_stations = stations;
         m_hitValues.clear();
         m_hitValues.reserve(stations.size());
         for (const Station& station : stations) {
             m_hitValues.append(QVariant::fromValue(station));
-        }
-    }
-    std::vector<qsizetype> visible;
-    if (settings->showStationLayer) {
-        const LatLngBounds bounds = station_layers::visibleBounds(camera);
-        for (qsizetype i = 0; i < m_stations.size(); ++i) {
-            if (station_layers::isVisible(bounds, m_stations.at(i))) {
-                visible.push_back(i);
-            }
         }
     }
     if (visible.empty()) {
@@ -194,9 +235,6 @@ void StationLayers::buildLayers() {
         return;
     }
 
-    const bool hidden =
-        station_layers::shouldHideStationDots(snapshot->activeEews, settings->hideStationOnEew);
-    const double scale = MapStyle::stationScaleForZoom(camera.zoom());
     const bool sameStations = !newList && visible == m_visible;
     bool changed = !m_published;
     if (!sameStations) {

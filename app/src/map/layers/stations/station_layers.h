@@ -56,7 +56,8 @@ QList<StationBadge> badgesFor(const QList<Station>& stations);
 // for every visible station with a reading, sized and coloured by its
 // intensity, and intensity badges on top. The visible lists are made again
 // when the stations, the warnings, the settings or the camera change; a
-// change that leaves them as they were publishes nothing.
+// change that leaves them as they were, or changes only stations out of
+// view, publishes nothing.
 class StationLayers final : public MapLayerView {
     Q_OBJECT
 public:
@@ -69,6 +70,9 @@ public:
 private:
     void buildLayers() override;
     std::shared_ptr<CircleLayer> dotsFor(const std::vector<qsizetype>& visible, double zoom);
+    // Whether the layers made at the last rebuild draw each of the stations
+    // at the visible places of the list as layers made from them would.
+    bool drawsAlike(const QList<Station>& stations, const std::vector<qsizetype>& visible) const;
 
     // The stations of the last rebuild and their hit values, made once per list.
     QList<Station> m_stations;
