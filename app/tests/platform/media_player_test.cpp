@@ -5,10 +5,12 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
 #include <QVideoSink>
 
+#include <atomic>
 #include <chrono>
 #include <vector>
 
@@ -221,6 +223,32 @@ TEST_F(MediaPlayerTest, PausingWhileWaitingForFramesEndsTheWaitAndPlayingWatches
     watched.player.play();
     ASSERT_TRUE(eventually(waiting));
     EXPECT_TRUE(watched.failures.isEmpty());
+}
+
+TEST_F(MediaPlayerTest, FramesKeepComingWhileTheInterfaceThreadIsHeldUp) {
+    // On a loaded machine the interface thread may not run for a good part of a second.
+    // Counted on whichever thread the frames come, till the player has gone.
+    std::atomic<int> frames = 0;
+    WatchedPlayer watched;
+    QObject::connect(
+        watched.player.videoSink(), &QVideoSink::videoFrameChanged, watched.player.videoSink(),
+        [&frames](const QVideoFrame& frame) { frames += frame.isValid() ? 1 : 0; },
+        Qt::DirectConnection);
+    // Read from a file, so that no server waits for this thread either.
+    auto opening = watched.player.open(
+        QUrl::fromLocalFile(QStringLiteral(VARNEK_TEST_DATA_ROOT "/support/data/media/bbb_6s.ts")));
+    ASSERT_TRUE(eventually([&] { return frames > 0; }));
+    int framesWhileHeld = 0;
+    for (int hold = 0; hold < 3; ++hold) {
+        const int before = frames;
+        QThread::msleep(600);
+        const int after = frames;
+        framesWhileHeld += after - before;
+        ASSERT_TRUE(eventually([&] { return frames > after; })) << "after hold " << hold;
+    }
+    EXPECT_GT(framesWhileHeld, 0);
+    ASSERT_TRUE(eventually([&] { return watched.ends == 1; }));
+    EXPECT_TRUE(watched.failures.isEmpty()) << watched.failures.join(' ').toStdString();
 }
 
 TEST_F(MediaPlayerTest, DisposingEndsAnOpeningThatWaitsAndEveryReport) {

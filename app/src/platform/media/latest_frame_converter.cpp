@@ -17,12 +17,20 @@ Q_LOGGING_CATEGORY(lcVideo, "varnek.media.video")
 LatestFrameConverter::LatestFrameConverter()
     : m_thread([this](const std::stop_token& stop) { run(stop); }) {}
 
-void LatestFrameConverter::convert(const QVideoFrame& frame) {
+void LatestFrameConverter::follow(QVideoSink* sink) {
+    const auto put = [slot = m_slot](const QVideoFrame& frame) { slot->put(frame); };
+    connect(sink, &QVideoSink::videoFrameChanged, this, put, Qt::DirectConnection);
+    // The sink's frame is only read on its own thread, where it is set.
+    QMetaObject::invokeMethod(
+        sink, [sink, put] { put(sink->videoFrame()); }, Qt::QueuedConnection);
+}
+
+void LatestFrameConverter::Slot::put(const QVideoFrame& frame) {
     {
-        const std::scoped_lock lock(m_mutex);
-        m_next = frame;
+        const std::scoped_lock lock(mutex);
+        next = frame;
     }
-    m_wake.notify_one();
+    wake.notify_one();
 }
 
 void LatestFrameConverter::run(const std::stop_token& stop) {
@@ -30,11 +38,11 @@ void LatestFrameConverter::run(const std::stop_token& stop) {
     while (true) {
         QVideoFrame frame;
         {
-            std::unique_lock lock(m_mutex);
-            if (!m_wake.wait(lock, stop, [this] { return m_next.has_value(); })) {
+            std::unique_lock lock(m_slot->mutex);
+            if (!m_slot->wake.wait(lock, stop, [this] { return m_slot->next.has_value(); })) {
                 return;
             }
-            frame = *std::exchange(m_next, std::nullopt);
+            frame = *std::exchange(m_slot->next, std::nullopt);
         }
         if (frame.isValid() && frame.pixelFormat() != lastFormat) {
             // Which conversion a stream takes tells why its picture is slow to come.

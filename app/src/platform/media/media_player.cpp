@@ -8,13 +8,17 @@
 namespace varnek {
 
 MediaPlayer::MediaPlayer() {
+    m_frameThread.setObjectName(QStringLiteral("video frames"));
+    m_frameThread.start();
+    // Before it becomes the output: the backend makes its frame receiver on the thread the
+    // sink lives on then.
+    m_sink.moveToThread(&m_frameThread);
     m_player.setAudioOutput(&m_audio);
     m_player.setVideoOutput(&m_sink);
     m_frameDue.setSingleShot(true);
     m_frameDue.setInterval(kFrameLateMs);
     connect(&m_frameDue, &QTimer::timeout, this, [this] { setBuffering(true); });
-    // Queued: the backend hands each frame over inside a wait of 300 ms and fails the stream
-    // when the hand-over takes longer; a buffering report redraws the page.
+    // Queued onto this thread, as the sink hands frames over on its own.
     connect(&m_sink, &QVideoSink::videoFrameChanged, this, &MediaPlayer::onFrame,
             Qt::QueuedConnection);
     connect(&m_player, &QMediaPlayer::playbackStateChanged, this, &MediaPlayer::onState);
@@ -74,6 +78,9 @@ void MediaPlayer::dispose() {
     m_frameDue.stop();
     m_player.stop();
     m_player.setSource(QUrl());
+    // The stream has gone: no frame comes any more.
+    m_frameThread.quit();
+    m_frameThread.wait();
     settleOpening();
 }
 
@@ -122,8 +129,9 @@ void MediaPlayer::onState(QMediaPlayer::PlaybackState state) {
 }
 
 void MediaPlayer::onFrame(const QVideoFrame& frame) {
-    // The sink is emptied when a stream stops; that is no frame of it.
-    if (!frame.isValid()) {
+    // The sink is emptied when a stream stops; that is no frame of it. A frame may still have
+    // been on its way when the player was disposed.
+    if (!frame.isValid() || m_disposed) {
         return;
     }
     m_sawFrame = true;

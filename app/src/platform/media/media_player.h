@@ -4,6 +4,7 @@
 #include <QMediaPlayer>
 #include <QObject>
 #include <QString>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QVideoSink>
@@ -18,8 +19,12 @@ template <typename T>
 class Deferred;
 
 // A player of one stream over Qt Multimedia: sound to the default output, frames to its video
-// sink (a VideoView paints them). It reports whether it plays, whether it waits for data, and
-// why it failed. Failures are reports, never exceptions: a stream may break at any time.
+// sink (a VideoView paints them). The sink lives on a thread of its own, which does nothing
+// else: the backend hands each frame to the sink's thread and drops the frame, or fails the
+// whole stream, when that thread is busy for long, as the interface thread is on a loaded
+// machine. Everything it reports comes on the thread that made it. It reports whether it plays,
+// whether it waits for data, and why it failed. Failures are reports, never exceptions: a stream
+// may break at any time.
 //
 // It waits for data while it opens, and while a playing stream's frames have stopped coming.
 // The backend's own buffering status says nothing of the picture: its queue in front of the
@@ -44,6 +49,7 @@ public:
 
     bool playing() const { return m_playing; }
     bool buffering() const { return m_buffering; }
+    // Hands its frames over on a thread of its own.
     QVideoSink* videoSink() { return &m_sink; }
 
 Q_SIGNALS:
@@ -65,6 +71,8 @@ private:
 
     QMediaPlayer m_player;
     QAudioOutput m_audio;
+    // Stopped in dispose, before the sink goes.
+    QThread m_frameThread;
     QVideoSink m_sink;
     // A playing stream whose next frame is later than this waits for data. Far above the time
     // between frames, so that a frame decoded late on a busy machine is no wait.

@@ -16,7 +16,7 @@ constexpr int kSubtitleMinPixels = 14;
 
 }  // namespace
 
-VideoView::VideoView(QVideoSink* sink, QWidget* parent) : QWidget(parent), m_sink(sink) {
+VideoView::VideoView(QVideoSink* sink, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("videoView"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Taps belong to the page the picture fills.
@@ -26,13 +26,8 @@ VideoView::VideoView(QVideoSink* sink, QWidget* parent) : QWidget(parent), m_sin
         update();
     });
     // A view made once the stream runs starts from the frame already shown, not from black.
-    m_converter.convert(sink->videoFrame());
+    m_converter.follow(sink);
     m_subtitle = sink->subtitleText();
-    // The backend hands each frame over inside a wait of 300 ms and fails the stream with a
-    // bare "Internal data stream error" when the hand-over, this slot included, takes longer:
-    // the frame is only passed on here.
-    connect(sink, &QVideoSink::videoFrameChanged, &m_converter, &LatestFrameConverter::convert,
-            Qt::DirectConnection);
     connect(sink, &QVideoSink::subtitleTextChanged, this, [this](const QString& text) {
         m_subtitle = text;
         update();

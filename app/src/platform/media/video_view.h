@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <QPointer>
 #include <QString>
 #include <QVideoSink>
 #include <QWidget>
@@ -28,7 +27,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPointer<QVideoSink> m_sink;
     QImage m_picture;
     LatestFrameConverter m_converter;
     QString m_subtitle;
