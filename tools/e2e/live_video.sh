@@ -224,12 +224,23 @@ source_dialog_opened() {
 }
 if wait_for "$ceiling_s" source_dialog_opened; then
   dialog=$(program_window "$window")
-  # The field has the focus and no text (the page plays the feed); Confirm comes next in the
-  # tab order, and no button takes Enter.
+  # The field has the focus and no text (the page plays the feed).
   xdotool windowactivate --sync "$dialog" >/dev/null 2>&1
   xdotool type --delay 20 "$hls_url"
   import -window "$dialog" "$out/source_dialog.png" 2>>"$out/import.log"
-  xdotool key --clearmodifiers --delay 150 Tab space
+  # No button takes Enter, and keys to reach Confirm were lost now and then on a loaded machine:
+  # Confirm, the first of the two buttons at the dialog's bottom right, is clicked where it sits
+  # until the dialog has gone.
+  confirm_point() {
+    xwininfo -id "$dialog" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w - 137, h - 27 }'
+  }
+  dialog_gone() { ! program_window "$window" >/dev/null; }
+  source_confirmed() {
+    # shellcheck disable=SC2046 # two numbers
+    xdotool mousemove --window "$dialog" $(confirm_point) click 1 >/dev/null 2>&1
+    wait_for 3 dialog_gone
+  }
+  wait_for "$ceiling_s" source_confirmed || echo "live_video: the source dialog did not close" >&2
   confirmed_at=$(now_ms)
   # Only once the new player's frames reach the page: until the keys are taken, the feed plays.
   hls_shown() { first_frame_after "$confirmed_at" >/dev/null && shows_film hls; }
