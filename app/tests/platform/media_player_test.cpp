@@ -5,13 +5,13 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
 #include <QVideoSink>
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "platform/media/media_player.h"
@@ -238,15 +238,20 @@ TEST_F(MediaPlayerTest, FramesKeepComingWhileTheInterfaceThreadIsHeldUp) {
     auto opening = watched.player.open(
         QUrl::fromLocalFile(QStringLiteral(VARNEK_TEST_DATA_ROOT "/support/data/media/bbb_6s.ts")));
     ASSERT_TRUE(eventually([&] { return frames > 0; }));
-    int framesWhileHeld = 0;
+    // Each hold keeps this thread from its events until more frames have come than the
+    // backend's hand-over wait spans (10 at 24 a second), or far longer than that takes.
+    constexpr int kFramesPerHold = 10;
+    constexpr auto kHoldCeiling = std::chrono::seconds(30);
     for (int hold = 0; hold < 3; ++hold) {
         const int before = frames;
-        QThread::msleep(600);
+        const auto giveUp = std::chrono::steady_clock::now() + kHoldCeiling;
+        while (frames < before + kFramesPerHold && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_GE(frames, before + kFramesPerHold) << "no frames while held, hold " << hold;
         const int after = frames;
-        framesWhileHeld += after - before;
         ASSERT_TRUE(eventually([&] { return frames > after; })) << "after hold " << hold;
     }
-    EXPECT_GT(framesWhileHeld, 0);
     ASSERT_TRUE(eventually([&] { return watched.ends == 1; }));
     EXPECT_TRUE(watched.failures.isEmpty()) << watched.failures.join(' ').toStdString();
 }
