@@ -48,8 +48,8 @@ void CircleLayer::paintDots(QPainter& painter, const MapCamera& camera, bool zoo
     const double ratio = devicePixels.ratio();
     QImage look;
     const MapCircle* lookOf = nullptr;
+    // Not reserved for every circle: a tile of a cached layer sees few of them.
     SpriteCopies copies;
-    copies.reserve(size_t(m_circles.size()));
     for (qsizetype i = 0; i < m_circles.size(); ++i) {
         const MapCircle& circle = m_circles[i];
         const QPointF centre = m_zoomZero[i] * factor - origin;
