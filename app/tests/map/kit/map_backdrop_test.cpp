@@ -464,7 +464,7 @@ protected:
                  [this](QPainter& painter, const MapCamera& camera) {
                      paintedArea += camera.size().width() * camera.size().height();
                      painter.setRenderHint(QPainter::Antialiasing);
-                     painter.setPen(QPen(QColor(255, 220, 0), 1.3));
+                     painter.setPen(QPen(ellipseColour, 1.3));
                      painter.drawEllipse(camera.latLngToScreen({-18.2, 171.3}), 23.3, 11.7);
                  },
                  PainterLayerOptions{.anchoredToMap = true})});
@@ -503,6 +503,7 @@ protected:
 
     MapScene scene;
     double paintedArea = 0.0;  // logical pixels of the cameras the recording layer saw
+    QColor ellipseColour{255, 220, 0};
 };
 
 TEST_P(ScrollingBackdropTest, AScrolledFrameEqualsAFreshRenderingAndPaintsOnlyWhatCameIntoView) {
@@ -545,6 +546,61 @@ TEST_P(ScrollingBackdropTest, AScrolledFrameEqualsAFreshRenderingAndPaintsOnlyWh
         eastmost = std::max(eastmost, camera.center().longitude);
     }
     EXPECT_GT(eastmost, 180.0);
+}
+
+// After a change among the stations the backdrop holds only what lies under
+// it; once the stations held still for two frames it takes them in, and the
+// frames after paint only what comes into view, while a change to them shows
+// at once.
+TEST_P(ScrollingBackdropTest, LayersAboveTheBackdropJoinItOnceTheyHeldStill) {
+    const double view = kView.width() * kView.height();
+    enum class Recorder { PaintsTheView, PaintsLittle };
+    const struct {
+        const char* name;
+        QPoint shift;  // device pixels
+        std::function<void()> change;
+        bool copied;  // from the backdrop: not composed
+        Recorder recorder;
+    } steps[] = {
+        {"the dots change",
+         {},
+         [&] { scene.requestRepaint(*scene.layers(MapSlot::Stations)[0]); },
+         false,
+         Recorder::PaintsTheView},
+        {"held still for a frame", {7, -3}, [] {}, true, Recorder::PaintsTheView},
+        {"for two: taken in while scrolling", {-5, 2}, [] {}, true, Recorder::PaintsTheView},
+        {"scrolled on", {-11, 5}, [] {}, true, Recorder::PaintsLittle},
+        {"still", {}, [] {}, true, Recorder::PaintsLittle},
+        {"the recording layer changes",
+         {4, 0},
+         [&] {
+             ellipseColour = QColor(0, 220, 255);
+             scene.requestRepaint(*scene.layers(MapSlot::Stations)[3]);
+         },
+         false,
+         Recorder::PaintsTheView},
+        {"held still for a frame, the camera still", {}, [] {}, true, Recorder::PaintsTheView},
+        {"for two: taken in", {}, [] {}, true, Recorder::PaintsTheView},
+        {"still again", {}, [] {}, true, Recorder::PaintsLittle},
+    };
+    MapRenderer renderer(scene);
+    MapCamera camera = start();
+    settle(renderer, camera);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        if (!step.shift.isNull()) {
+            camera = movedBy(camera, step.shift);
+        }
+        const QImage shown = frame(renderer, camera);
+        EXPECT_EQ(renderer.lastFrame().fromBackdrop, step.copied);
+        if (step.recorder == Recorder::PaintsTheView) {
+            EXPECT_GE(paintedArea, view);
+        } else {
+            EXPECT_LT(paintedArea, view / 4);
+        }
+        EXPECT_EQ(differingPixels(shown, renderToImage(scene, camera, GetParam())), 0);
+    }
 }
 
 // A view that cannot be scrolled exactly is painted as a fresh one would be,

@@ -3,6 +3,7 @@
 #include "map/kit/projection/map_camera.h"
 #include "map/kit/projection/map_crs.h"
 #include "map/kit/render/device_pixels.h"
+#include "map/kit/render/sprite_copies.h"
 
 #include <QPainter>
 
@@ -47,6 +48,8 @@ void CircleLayer::paintDots(QPainter& painter, const MapCamera& camera, bool zoo
     const double ratio = devicePixels.ratio();
     QImage look;
     const MapCircle* lookOf = nullptr;
+    // Not reserved for every circle: a tile of a cached layer sees few of them.
+    SpriteCopies copies;
     for (qsizetype i = 0; i < m_circles.size(); ++i) {
         const MapCircle& circle = m_circles[i];
         const QPointF centre = m_zoomZero[i] * factor - origin;
@@ -67,8 +70,9 @@ void CircleLayer::paintDots(QPainter& painter, const MapCamera& camera, bool zoo
                 {radius, circle.color, circle.borderColor, circle.borderStrokeWidth}, ratio);
             lookOf = &circle;
         }
-        DotSprites::draw(painter, look, centre * ratio);
+        copies.add(DotSprites::topLeftOf(look, centre * ratio), look);
     }
+    copies.draw(painter);
 }
 
 QList<QVariant> CircleLayer::hitTest(const MapCamera& camera, const QPointF& screen) const {

@@ -50,10 +50,13 @@ qsizetype DotSprites::cachedCount() const {
 }
 
 void DotSprites::draw(QPainter& painter, const QImage& sprite, QPointF device) {
+    painter.drawImage(topLeftOf(sprite, device), sprite);
+}
+
+QPoint DotSprites::topLeftOf(const QImage& sprite, QPointF device) {
     const int half = sprite.width() / 2;
-    painter.drawImage(QPoint(static_cast<int>(std::floor(device.x())) - half,
-                             static_cast<int>(std::floor(device.y())) - half),
-                      sprite);
+    return {static_cast<int>(std::floor(device.x())) - half,
+            static_cast<int>(std::floor(device.y())) - half};
 }
 
 }  // namespace varnek

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QPoint>
 #include <QPointF>
 
 #include <mutex>
@@ -40,6 +41,8 @@ public:
     // Copies the sprite so that its middle pixel covers the device pixel
     // under the point; the painter draws in device pixels (DevicePixels).
     static void draw(QPainter& painter, const QImage& sprite, QPointF device);
+    // Where draw() puts the sprite's top-left pixel.
+    static QPoint topLeftOf(const QImage& sprite, QPointF device);
 
 private:
     struct Key {

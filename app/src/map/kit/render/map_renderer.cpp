@@ -282,6 +282,21 @@ void drawLike(QPainter& backdrop, const QPainter& view) {
     backdrop.setRenderHints(view.renderHints());
 }
 
+// A piece of the view as the backdrop paints it, with a camera of its own so
+// that layers skip what lies outside it, as tiles do. Layers cull by what
+// their drawing reaches, give or take rounding: the camera sees a little more
+// than the piece. The painter is left drawing the piece's logical pixels.
+MapCamera beginPiece(QPainter& backdrop, const QPainter& view, const MapCamera& camera,
+                     const QRect& piece) {
+    const double ratio = camera.pixelRatio();
+    const int margin = static_cast<int>(std::ceil(2.0 * ratio));
+    const QRect seen = piece.adjusted(-margin, -margin, margin, margin);
+    drawLike(backdrop, view);
+    backdrop.translate(seen.topLeft());
+    backdrop.scale(ratio, ratio);
+    return cameraOfPart(camera, seen);
+}
+
 }  // namespace
 
 MapRenderer::MapRenderer(MapScene& scene) : m_scene(scene) {}
@@ -314,13 +329,16 @@ struct MapRenderer::BackdropPlan {
     qsizetype layers = 0;
     quint64 key = 0;
     QPoint shift{};  // device pixels, for a scroll
+    // The bottom layers the held picture may take in once copied or scrolled:
+    // those above it that held still over this frame and the last.
+    qsizetype raiseTo = 0;
 };
 
 void MapRenderer::paint(QPainter& painter, const MapCamera& camera, Mode mode, bool zoomSettled) {
     m_stats = {};
     const MapLayerList all = m_scene.stack();
     Pass pass{camera, copyCameras(camera), mode, zoomSettled};
-    const BackdropPlan plan = planBackdrop(all, pass);
+    BackdropPlan plan = planBackdrop(all, pass);
     if (plan.use != BackdropPlan::Use::None) {
         paintFromBackdrop(painter, all, plan, pass);
     }
@@ -387,6 +405,12 @@ qsizetype MapRenderer::lowestChanged(const MapLayerList& all) const {
 // them, whole, they are composed into the backdrop, which the frames after
 // copy for as long as they stay so. Layers anchored to the map are also
 // composed, and then scrolled, while the view moves by whole device pixels.
+// A picture held low after a change takes in the live layers above it once
+// they held still for two frames (raisableTo): new station readings would
+// otherwise have every frame after them paint the stations again. Not after
+// one: a weather frame shown while the next one's tiles come in above it
+// would be taken in, and its replacement a frame later would have the basemap
+// composed anew.
 MapRenderer::BackdropPlan MapRenderer::planBackdrop(const MapLayerList& all, const Pass& pass) {
     using Use = BackdropPlan::Use;
     const QRgb background = m_scene.background().rgba();
@@ -396,13 +420,17 @@ MapRenderer::BackdropPlan MapRenderer::planBackdrop(const MapLayerList& all, con
         return {};
     }
     const qsizetype changed = lowestChanged(all);
+    // The layers under both held still over this frame and the last.
+    const qsizetype stillTwice = std::min(changed, m_changedBefore);
+    m_changedBefore = changed;
     const auto keyAt = [&](const MapCamera& camera) {
         return MapBackdrop::keyFor(camera, all.first(m_split), background);
     };
     if (m_split > 0 && m_split <= changed) {
         const quint64 key = keyAt(pass.camera);
+        const qsizetype raiseTo = raisableTo(all, stillTwice);
         if (m_backdrop.holds(key)) {
-            return {Use::Copy, m_split, key};
+            return {Use::Copy, m_split, key, {}, raiseTo};
         }
         // The view scrolled from the picture held, which the layers would still paint alike.
         const std::optional<StillPicture>& held = m_backdrop.held();
@@ -410,7 +438,7 @@ MapRenderer::BackdropPlan MapRenderer::planBackdrop(const MapLayerList& all, con
             keyAt(held->camera) == held->key) {
             if (const std::optional<QPoint> shift =
                     MapBackdrop::wholePixelShift(held->camera, pass.camera)) {
-                return {Use::Scroll, m_split, key, *shift};
+                return {Use::Scroll, m_split, key, *shift, raiseTo};
             }
         }
     }
@@ -445,29 +473,58 @@ MapRenderer::BackdropPlan MapRenderer::planBackdrop(const MapLayerList& all, con
     return {Use::Compose, m_split, key};
 }
 
-void MapRenderer::paintFromBackdrop(QPainter& painter, const MapLayerList& all,
-                                    const BackdropPlan& plan, Pass& pass) {
+// The split may rise over the layers above it that are live and anchored to
+// the map, up to the lowest that changed lately (`still` on): those are painted
+// into the held picture once, where each frame would paint them again, and it
+// still scrolls. Cached layers stay above: their tiles may still be on the way.
+qsizetype MapRenderer::raisableTo(const MapLayerList& all, qsizetype still) const {
+    qsizetype to = m_split;
+    const qsizetype below = runStart(all, still);
+    while (to < below && all[to]->caching() == MapLayerCaching::Live &&
+           all[to]->isAnchoredToMap()) {
+        ++to;
+    }
+    return to;
+}
+
+void MapRenderer::paintFromBackdrop(QPainter& painter, const MapLayerList& all, BackdropPlan& plan,
+                                    Pass& pass) {
     if (plan.use == BackdropPlan::Use::Copy) {
-        m_backdrop.copyInto(painter);
         m_stats = m_backdropStats;
         m_stats.fromBackdrop = true;
         pass.runIndex = cachedRunCount(all.first(plan.layers));
-        return;
-    }
-    if (plan.use == BackdropPlan::Use::Scroll) {
+    } else if (plan.use == BackdropPlan::Use::Scroll) {
         scrollBackdrop(painter, all, plan.layers, plan.shift, plan.key, pass);
-        return;
-    }
-    {
+    } else {
         QPainter backdrop(&m_backdrop.begin(pass.camera));
         drawLike(backdrop, painter);
         paintLayers(backdrop, all, 0, plan.layers, pass);
+        backdrop.end();
+        if (isWhole(m_stats)) {
+            m_backdrop.keep({plan.key, pass.camera});
+            m_backdropStats = m_stats;
+        }
     }
-    if (isWhole(m_stats)) {
-        m_backdrop.keep({plan.key, pass.camera});
-        m_backdropStats = m_stats;
+    if (plan.raiseTo > plan.layers && m_backdrop.holds(plan.key)) {
+        raiseBackdrop(painter, all, plan, pass);
     }
     m_backdrop.copyInto(painter);
+}
+
+void MapRenderer::raiseBackdrop(QPainter& painter, const MapLayerList& all, BackdropPlan& plan,
+                                const Pass& pass) {
+    const QRect view =
+        QRectF(QPointF(0.0, 0.0), pass.camera.size() * pass.camera.pixelRatio()).toAlignedRect();
+    m_backdrop.paintPart(view, [&](QPainter& backdrop, const QRect& piece) {
+        const MapCamera camera = beginPiece(backdrop, painter, pass.camera, piece);
+        Pass piecePass{camera, copyCameras(camera), pass.mode, pass.zoomSettled};
+        paintLayers(backdrop, all, plan.layers, plan.raiseTo, piecePass);
+    });
+    plan.layers = plan.raiseTo;
+    plan.key =
+        MapBackdrop::keyFor(pass.camera, all.first(plan.layers), m_scene.background().rgba());
+    m_backdrop.keep({plan.key, pass.camera});
+    m_split = plan.layers;
 }
 
 void MapRenderer::paintLayers(QPainter& painter, const MapLayerList& all, qsizetype from,
@@ -502,10 +559,6 @@ void MapRenderer::paintLayers(QPainter& painter, const MapLayerList& all, qsizet
 // with a camera of its own, so layers skip what lies outside it as tiles do.
 void MapRenderer::scrollBackdrop(QPainter& painter, const MapLayerList& all, qsizetype still,
                                  QPoint shift, quint64 key, Pass& pass) {
-    const double ratio = pass.camera.pixelRatio();
-    // Layers cull by what their drawing reaches, give or take rounding: the
-    // strips' cameras see a little more than they paint.
-    const int margin = static_cast<int>(std::ceil(2.0 * ratio));
     // Each strip stands old tiles in from what the view showed; the view then
     // shows those still in it and the strips' tiles.
     const std::vector<std::vector<ShownTile>> shownBefore = m_shown;
@@ -520,11 +573,7 @@ void MapRenderer::scrollBackdrop(QPainter& painter, const MapLayerList& all, qsi
     const QRegion exposed = m_backdrop.scrollBy(shift);
     for (const QRect& strip : exposed) {
         m_backdrop.paintPart(strip, [&](QPainter& backdrop, const QRect& piece) {
-            const QRect seen = piece.adjusted(-margin, -margin, margin, margin);
-            const MapCamera camera = cameraOfPart(pass.camera, seen);
-            drawLike(backdrop, painter);
-            backdrop.translate(seen.topLeft());
-            backdrop.scale(ratio, ratio);
+            const MapCamera camera = beginPiece(backdrop, painter, pass.camera, piece);
             Pass stripPass{camera, copyCameras(camera), pass.mode, pass.zoomSettled};
             stripPass.ahead =
                 QPoint((shift.x() > 0) - (shift.x() < 0), (shift.y() > 0) - (shift.y() < 0));
@@ -550,7 +599,6 @@ void MapRenderer::scrollBackdrop(QPainter& painter, const MapLayerList& all, qsi
     if (isWhole(m_stats)) {
         m_backdrop.keep({key, pass.camera});
     }
-    m_backdrop.copyInto(painter);
     m_stats.fromBackdrop = true;
 }
 

@@ -69,8 +69,11 @@ private:
 
     qsizetype lowestChanged(const MapLayerList& all) const;
     BackdropPlan planBackdrop(const MapLayerList& all, const Pass& pass);
-    void paintFromBackdrop(QPainter& painter, const MapLayerList& all, const BackdropPlan& plan,
+    qsizetype raisableTo(const MapLayerList& all, qsizetype still) const;
+    void paintFromBackdrop(QPainter& painter, const MapLayerList& all, BackdropPlan& plan,
                            Pass& pass);
+    void raiseBackdrop(QPainter& painter, const MapLayerList& all, BackdropPlan& plan,
+                       const Pass& pass);
     void paintLayers(QPainter& painter, const MapLayerList& all, qsizetype from, qsizetype to,
                      Pass& pass);
     void scrollBackdrop(QPainter& painter, const MapLayerList& all, qsizetype still, QPoint shift,
@@ -84,6 +87,7 @@ private:
     MapBackdrop m_backdrop;
     MapFrameStats m_backdropStats;  // of the frame that composed the backdrop
     qsizetype m_split = 0;          // the bottom layers the backdrop holds or is to hold
+    qsizetype m_changedBefore = 0;  // the lowest layer the last frame found changed
     std::optional<PaintedFrame> m_painted;
 };
 

@@ -7,6 +7,7 @@
 
 #include "map/kit/projection/map_crs.h"
 #include "map/kit/render/device_pixels.h"
+#include "map/kit/render/sprite_copies.h"
 #include "map/map_style.h"
 #include "theme/jma_palette.h"
 
@@ -129,6 +130,8 @@ void StationBadgePainter::paintBadges(QPainter& painter, const MapCamera& camera
     } else {
         m_sprites->use(m_look, scale, ratio);
     }
+    SpriteCopies copies;
+    copies.reserve(size_t(m_badges->size()));
     for (qsizetype i = 0; i < m_badges->size(); ++i) {
         const QPointF at = m_zoomZero[size_t(i)] * factor - origin;
         if (!(at.x() >= -kCullMarginPx && at.x() < width + kCullMarginPx &&
@@ -137,11 +140,12 @@ void StationBadgePainter::paintBadges(QPainter& painter, const MapCamera& camera
         }
         const StationBadgeSprites::Sprite& sprite = m_sprites->spriteFor((*m_badges)[i]);
         const QPointF corner = at * ratio - QPointF(sprite.edge / 2.0, sprite.edge / 2.0);
-        painter.drawImage(QPoint(static_cast<int>(std::lround(corner.x())),
-                                 static_cast<int>(std::lround(corner.y()))) +
-                              sprite.offset,
-                          sprite.image);
+        copies.add(QPoint(static_cast<int>(std::lround(corner.x())),
+                          static_cast<int>(std::lround(corner.y()))) +
+                       sprite.offset,
+                   sprite.image);
     }
+    copies.draw(painter);
 }
 
 bool StationBadgePainter::shouldRepaint(const StationBadgePainter& previous) const {
