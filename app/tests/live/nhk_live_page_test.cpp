@@ -294,6 +294,21 @@ TEST_F(NhkLivePageTest, TheFeedStreamEndingFailsWithoutDetailAndRetryPlaysAgain)
     EXPECT_EQ(account().feedsMade, 2);
 }
 
+TEST_F(NhkLivePageTest, AStreamThatBreaksAfterItsFirstFrameConnectsAgainByItself) {
+    openPage();
+    ASSERT_TRUE(eventually([&] { return plays() && page->player()->showedFrames(); }));
+    Q_EMIT page->player()->failed(u"Internal data stream error."_s);
+    ASSERT_TRUE(eventually([&] { return account().feedsMade == 2 && plays(); }));
+
+    // Connected again, a stream that fails before its first frame shows why.
+    account().stream = Stream::garbage;
+    ASSERT_TRUE(eventually([&] { return page->player()->showedFrames(); }));
+    Q_EMIT page->player()->failed(u"Internal data stream error."_s);
+    ASSERT_TRUE(eventually([&] { return page->failed(); }));
+    EXPECT_EQ(account().feedsMade, 3);
+    EXPECT_TRUE(page->failureDetail().has_value());
+}
+
 TEST_F(NhkLivePageTest, AnUndecodableFeedShowsThePlayersMessageWithoutTheRelaysAddress) {
     account().stream = Stream::garbage;
     openPage();

@@ -49,6 +49,8 @@ public:
 
     bool playing() const { return m_playing; }
     bool buffering() const { return m_buffering; }
+    // A frame of this stream has been shown.
+    bool showedFrames() const { return m_sawFrame; }
     // Hands its frames over on a thread of its own.
     QVideoSink* videoSink() { return &m_sink; }
 

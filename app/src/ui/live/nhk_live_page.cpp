@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -31,6 +32,8 @@ namespace varnek {
 namespace texts = nhk_live_texts;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcLive, "varnek.live")
 
 constexpr int kLiveSpinnerSize = 40;
 constexpr int kTopBarHeight = 56;
@@ -281,20 +284,13 @@ void NhkLivePage::followPlayer(MediaPlayer& player, const RequestTicket& ticket,
             buildBody();
         }
     });
-    connect(&player, &MediaPlayer::failed, this, [this, ticket, relayUri](const QString& message) {
-        if (!ticket.current()) {
-            return;
-        }
-        // A failure without words is still a failure, never endless buffering. After the
-        // feed's own end the player may report the cut stream as an error rather than its end:
-        // that is the end, shown without words all the same.
-        m_failed = true;
-        m_loading = false;
-        const bool feedEnded = m_relay && m_relay->feedEnded();
-        const QString shown = feedEnded ? QString() : withoutRelayAddress(message, relayUri);
-        m_failureDetail = shown.isEmpty() ? std::nullopt : std::optional(shown);
-        buildBody();
-    });
+    // The player outlives every call of its own signal.
+    connect(&player, &MediaPlayer::failed, this,
+            [this, ticket, relayUri, &player](const QString& message) {
+                if (ticket.current()) {
+                    onFailed(player, ticket, relayUri, message);
+                }
+            });
     // The feed's stream has no end of its own: when it ends, the relay or the feed gave up.
     connect(&player, &MediaPlayer::ended, this, [this, ticket, relayUri] {
         if (!ticket.current() || relayUri.isEmpty()) {
@@ -305,6 +301,39 @@ void NhkLivePage::followPlayer(MediaPlayer& player, const RequestTicket& ticket,
         m_failureDetail.reset();
         buildBody();
     });
+}
+
+void NhkLivePage::onFailed(const MediaPlayer& player, const RequestTicket& ticket,
+                           const QUrl& relayUri, const QString& message) {
+    const bool feedEnded = m_relay && m_relay->feedEnded();
+    const QString shown = feedEnded ? QString() : withoutRelayAddress(message, relayUri);
+    // A live picture that broke after it had played comes back by itself: a network hiccup, or
+    // the backend giving up on a frame it could not hand over in time on a busy machine, is no
+    // reason to leave the page dark until someone presses Retry. Connected again once the
+    // player is out of its report; a stream that fails before its first frame shows why.
+    if (!feedEnded && player.showedFrames()) {
+        qCInfo(lcLive).noquote()
+            << QStringLiteral("the live stream broke after playing (%1): connecting again")
+                   .arg(shown);
+        m_loading = true;
+        buildBody();
+        QMetaObject::invokeMethod(
+            this,
+            [this, ticket] {
+                if (ticket.current()) {
+                    connectTo(m_customSource);
+                }
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    // A failure without words is still a failure, never endless buffering. After the feed's
+    // own end the player may report the cut stream as an error rather than its end: that is the
+    // end, shown without words all the same.
+    m_failed = true;
+    m_loading = false;
+    m_failureDetail = shown.isEmpty() ? std::nullopt : std::optional(shown);
+    buildBody();
 }
 
 std::optional<QString> NhkLivePage::failureDetailOf(const std::exception& error) const {

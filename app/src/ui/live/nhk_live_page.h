@@ -74,6 +74,8 @@ private:
     // pauses the source, nobody is signed in or the relay cannot listen.
     std::shared_ptr<NhkRelay> openRelay();
     void followPlayer(MediaPlayer& player, const RequestTicket& ticket, const QUrl& relayUri);
+    void onFailed(const MediaPlayer& player, const RequestTicket& ticket, const QUrl& relayUri,
+                  const QString& message);
     std::optional<QString> failureDetailOf(const std::exception& error) const;
     bool sourceAllowed() const;
     void enableWakeLock();

@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <QSemaphore>
 #include <QSignalSpy>
 
 #include "async/worker_pool.h"
@@ -12,6 +11,7 @@
 #include "map/kit/render/map_renderer.h"
 #include "map/kit/render/map_scene.h"
 #include "support/eventually.h"
+#include "support/fakes/busy_worker_pool.h"
 
 namespace varnek {
 namespace {
@@ -41,25 +41,6 @@ void settleWorkers() {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
 }
-
-// Keeps every worker of the pool busy while it lives, so a decode asked for meanwhile is still
-// under way at the next call: a tiny picture's decode can otherwise be done before show()
-// returns, and a later call no longer overtakes anything.
-class HeldWorkers {
-public:
-    HeldWorkers() : m_count(worker::pool().maxThreadCount()) {
-        for (int i = 0; i < m_count; ++i) {
-            worker::pool().start([this] { m_release.acquire(); });
-        }
-    }
-    ~HeldWorkers() { m_release.release(m_count); }
-    HeldWorkers(const HeldWorkers&) = delete;
-    HeldWorkers& operator=(const HeldWorkers&) = delete;
-
-private:
-    const int m_count;
-    QSemaphore m_release;
-};
 
 TEST(ImageOverlay, CoversItsBoxWhateverOrderTheEdgesCameIn) {
     const MapCamera camera({0, 0}, 4, QSizeF(400, 400));
@@ -107,7 +88,7 @@ TEST(ImageOverlay, KeepsTheShownPicturesUntilTheNextAreDecoded) {
     EXPECT_DOUBLE_EQ(first->opacity(), 0.75);
 
     {
-        const HeldWorkers held;
+        const testing::BusyWorkerPool held;
         overlay.show({{overlayPng(Qt::blue), {20, 120, 30, 140}}}, 0.75);
         EXPECT_TRUE(overlay.isDecoding());
         EXPECT_EQ(shownLayer(scene), first);
@@ -124,7 +105,7 @@ TEST(ImageOverlay, ANewerShowAShowOfDecodedPicturesOrAClearOvertakesADecodeUnder
     ImageOverlay overlay(scene, MapSlot::WeatherTiles);
     QSignalSpy shown(&overlay, &ImageOverlay::shown);
     {
-        const HeldWorkers held;
+        const testing::BusyWorkerPool held;
         overlay.show({{overlayPng(Qt::red), {0, 0, 1, 1}}}, 1.0);
         overlay.show({{overlayPng(Qt::green), {0, 0, 1, 1}}}, 1.0);
     }
@@ -136,7 +117,7 @@ TEST(ImageOverlay, ANewerShowAShowOfDecodedPicturesOrAClearOvertakesADecodeUnder
     QImage blue(8, 8, QImage::Format_ARGB32_Premultiplied);
     blue.fill(Qt::blue);
     {
-        const HeldWorkers held;
+        const testing::BusyWorkerPool held;
         overlay.show({{overlayPng(Qt::red), {0, 0, 1, 1}}}, 1.0);
         overlay.showDecoded({{blue, {0, 0, 1, 1}}}, 1.0);
         EXPECT_FALSE(overlay.isDecoding());
@@ -147,7 +128,7 @@ TEST(ImageOverlay, ANewerShowAShowOfDecodedPicturesOrAClearOvertakesADecodeUnder
     EXPECT_EQ(shownLayer(scene)->images()[0].image.cacheKey(), blue.cacheKey());
 
     {
-        const HeldWorkers held;
+        const testing::BusyWorkerPool held;
         overlay.show({{overlayPng(Qt::red), {0, 0, 1, 1}}}, 1.0);
         overlay.clear();
         EXPECT_TRUE(scene.layers(MapSlot::WeatherTiles).isEmpty());
