@@ -15,6 +15,7 @@
 #include "map/kit/render/map_scene.h"
 #include "map/kit/render/unsplit_fills.h"
 #include "support/differing_pixels.h"
+#include "support/fakes/busy_worker_pool.h"
 
 namespace varnek {
 namespace {
@@ -52,37 +53,6 @@ QImage ringsPaintedHere(double ratio) {
     return image;
 }
 
-// Holds every thread of Qt's global pool until freed.
-class BusyPool {
-public:
-    BusyPool() : m_threads(QThreadPool::globalInstance()->maxThreadCount()) {
-        for (int i = 0; i < m_threads; ++i) {
-            QThreadPool::globalInstance()->start([this] {
-                m_started.release();
-                m_held.acquire();
-            });
-        }
-        m_started.acquire(m_threads);
-    }
-    ~BusyPool() {
-        free();
-        QThreadPool::globalInstance()->waitForDone();
-    }
-    // A painting held here splits its fills over the pool and waits for them.
-    void free() {
-        if (!m_freed) {
-            m_freed = true;
-            m_held.release(m_threads);
-        }
-    }
-
-private:
-    const int m_threads;
-    QSemaphore m_started;
-    QSemaphore m_held;
-    bool m_freed = false;
-};
-
 // Calls the function from a thread of Qt's global pool and returns once it returned.
 void fromPoolThread(const std::function<void()>& call) {
     QSemaphore done;
@@ -116,21 +86,22 @@ TEST(UnsplitFillsTest, PaintsWhatTheCallerWouldPaintOnAThreadThatFillsInline) {
             QThread* caller = nullptr;
             QThread* painter = nullptr;
             bool painterOnPool = false;
-            std::optional<BusyPool> busy;
+            std::optional<testing::BusyWorkerPool> busy;
             const auto call = [&] {
                 caller = QThread::currentThread();
                 QPainter imagePainter(&image);
                 unsplit_fills::paint([&] {
                     painter = QThread::currentThread();
                     painterOnPool = onPoolThread();
+                    // Painted here, the fills are split over the pool and wait for it.
                     if (busy) {
-                        busy->free();
+                        busy->release();
                     }
                     paintRings(imagePainter);
                 });
             };
             if (c.caller == Caller::PoolBusy) {
-                busy.emplace();
+                busy.emplace(*QThreadPool::globalInstance());
                 call();
                 busy.reset();
             } else if (c.caller == Caller::PoolThread) {
