@@ -11,7 +11,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 #include "platform/media/media_player.h"
@@ -229,10 +230,18 @@ TEST_F(MediaPlayerTest, FramesKeepComingWhileTheInterfaceThreadIsHeldUp) {
     // On a loaded machine the interface thread may not run for a good part of a second.
     // Counted on whichever thread the frames come, till the player has gone.
     std::atomic<int> frames = 0;
+    std::mutex frameMutex;
+    std::condition_variable frameCame;
     WatchedPlayer watched;
     QObject::connect(
         watched.player.videoSink(), &QVideoSink::videoFrameChanged, watched.player.videoSink(),
-        [&frames](const QVideoFrame& frame) { frames += frame.isValid() ? 1 : 0; },
+        [&](const QVideoFrame& frame) {
+            if (frame.isValid()) {
+                const std::scoped_lock lock(frameMutex);
+                ++frames;
+                frameCame.notify_all();
+            }
+        },
         Qt::DirectConnection);
     // Read from a file, so that no server waits for this thread either.
     auto opening = watched.player.open(
@@ -244,9 +253,11 @@ TEST_F(MediaPlayerTest, FramesKeepComingWhileTheInterfaceThreadIsHeldUp) {
     constexpr auto kHoldCeiling = std::chrono::seconds(30);
     for (int hold = 0; hold < 3; ++hold) {
         const int before = frames;
-        const auto giveUp = std::chrono::steady_clock::now() + kHoldCeiling;
-        while (frames < before + kFramesPerHold && std::chrono::steady_clock::now() < giveUp) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        {
+            // Blocks without running this thread's events, woken by each frame.
+            std::unique_lock lock(frameMutex);
+            frameCame.wait_for(lock, kHoldCeiling,
+                               [&] { return frames >= before + kFramesPerHold; });
         }
         ASSERT_GE(frames, before + kFramesPerHold) << "no frames while held, hold " << hold;
         const int after = frames;
