@@ -3,6 +3,15 @@
 # --gtest_brief keeps the output of a failing entry down to the failing cases.
 #
 #   varnek_add_gtest(<target> [SHARDS n] [ENVIRONMENT var=value...])
+
+# The session bus a test process finds: an address that refuses at once. With none set and
+# no bus in the runtime folder, libdbus autolaunches one: it forks the process, which already
+# runs threads, and the child reads /proc before exec. The sanitizer's allocator takes no lock
+# across fork, so a child forked while another thread allocated waits forever on that lock,
+# and the parent with it, in its first session-bus call (a tray icon, a screen wake lock).
+# Tests that need a bus start their own (PrivateBus) and name it in the process.
+set(VARNEK_TEST_SESSION_BUS "DBUS_SESSION_BUS_ADDRESS=unix:path=/dev/null/no-session-bus")
+
 function(varnek_add_gtest target)
   cmake_parse_arguments(ARG "" "SHARDS" "ENVIRONMENT" ${ARGN})
   varnek_unity_build(${target})
@@ -18,7 +27,7 @@ function(varnek_add_gtest target)
   math(EXPR last "${ARG_SHARDS} - 1")
   foreach(index RANGE ${last})
     set(name ${target})
-    set(environment ${ARG_ENVIRONMENT}
+    set(environment ${ARG_ENVIRONMENT} ${VARNEK_TEST_SESSION_BUS}
       LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan_suppressions.txt)
     if(ARG_SHARDS GREATER 1)
       set(name ${target}_${index})

@@ -87,6 +87,11 @@ begin_run() {
   mkdir -p "$out" || die "cannot create $out"
   out="$(cd "$out" && pwd)"
   install_cleanup
+  # The run's desktop has no session bus, as none of the machine's may be reached from it. Named
+  # as one that refuses at once: with none named, libdbus would autolaunch one by forking the
+  # program, and under the sanitizers such a child can hang on the allocator's lock that another
+  # thread held at the fork, the program with it, in its first session-bus call.
+  export DBUS_SESSION_BUS_ADDRESS=unix:path=/dev/null/no-session-bus
 }
 
 # A folder for sockets and runtime files; Unix sockets need a short path.
