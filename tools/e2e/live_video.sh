@@ -121,6 +121,9 @@ last_closed_by_client() { [[ $(media_streams) =~ client$ ]]; }
 wait_for "$ceiling_s" screen_settled || echo "live_video: the screen kept changing" >&2
 shot home
 sound_start=$(stat -c %s "$out/sound.raw")
+# The film: the page connects again by itself when a stream breaks after playing, and must
+# find the film then too, so the stages pick the stand-in's connections rather than count them.
+standin_control connections '{"media.nhk": 1}' || die "the stand-in took no connection number"
 open_live first
 if wait_for "$ceiling_s" shows_film playing; then
   check film.picture ok "first frame $(first_frame_after "$live_opened_at") ms after the tile, on the screen" \
@@ -164,7 +167,8 @@ else
 fi
 
 # ---------------------------------------------------------------- garbage -------
-# The stand-in's second media stream is garbage packets, then its end.
+# The stand-in's first media stream is garbage packets, then its end; Retry gets the film.
+standin_control connections '{"media.nhk": 0}' || die "the stand-in took no connection number"
 open_live garbage
 failure_shown() { shot failure && checks failure "$out/failure.png" >"$out/failure.verdict"; }
 if wait_for "$ceiling_s" failure_shown; then

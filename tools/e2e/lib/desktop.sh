@@ -154,6 +154,11 @@ standin_field() {
 standin_state() {
   curl -sf --cacert "$(standin_field caPem)" "$(standin_field baseUrl)/_standin/state"
 }
+# standin_control ROUTE JSON: posts to one of the stand-in's /_standin/ control routes.
+standin_control() {
+  curl -sf --cacert "$(standin_field caPem)" -H 'Content-Type: application/json' -d "$2" \
+    "$(standin_field baseUrl)/_standin/$1" >/dev/null
+}
 # The service requests the stand-in has answered so far (its own control routes excluded).
 standin_requests() { grep -cE '^standin: [A-Z]+ /' "$standin_log"; }
 

@@ -39,6 +39,17 @@ const ROUTES = {
     return { ok: true };
   },
   'GET /_standin/peers': (state) => state.peers.summary(),
+  // {stream: number}: the next connection of each named stream plays the script's connection of
+  // that number (0-based; the last one repeats), and the ones after it follow on from there. A
+  // test picks what a stage gets, whatever connections the client opened again by itself before.
+  'POST /_standin/connections': (state, body) => {
+    const entries = Object.entries(body ?? {});
+    if (!entries.length || !entries.every(([, next]) => Number.isInteger(next) && next >= 0)) {
+      throw new HttpError(400, 'name each stream with the whole number of its next connection');
+    }
+    for (const [name, next] of entries) state.connections.set(name, next);
+    return { ok: true, connections: Object.fromEntries(state.connections) };
+  },
   // {"down": true} cuts every service connection until {"down": false}.
   'POST /_standin/outage': (state, body) => {
     if (typeof body?.down !== 'boolean') throw new HttpError(400, 'an outage needs "down": true or false');

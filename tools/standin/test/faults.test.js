@@ -103,6 +103,23 @@ test('a scripted fault applies per connection', async () => {
   assert.equal(second.items.length, 2);
 });
 
+test('a test picks the connection a stream plays next', async () => {
+  const dropped = await client.openStream({ scope: 'scripted.drop' });
+  await dropped.until((f) => f.ended);
+  const picked = await client.call('POST', '/_standin/connections', { body: { 'scripted.drop': 0 } });
+  assert.equal(picked.status, 200);
+  const again = await client.openStream({ scope: 'scripted.drop' });
+  await again.until((f) => f.ended);
+  assert.ok(again.error, 'the first connection, dropped after a frame, once more');
+  assert.equal(again.items.length, 1);
+  const next = await client.openStream({ scope: 'scripted.drop' });
+  await next.until((f) => f.ended);
+  assert.equal(next.error, null, 'then on from there');
+  for (const body of [{}, { 'scripted.drop': -1 }, { 'scripted.drop': 1.5 }, { 'scripted.drop': '1' }]) {
+    assert.equal((await client.call('POST', '/_standin/connections', { body })).status, 400, JSON.stringify(body));
+  }
+});
+
 test('a cut ends the whole connection, not only its stream', async () => {
   const cut = await client.openStream({ scope: 'scripted.cut' });
   await cut.until((f) => f.ended);
