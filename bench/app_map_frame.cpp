@@ -93,7 +93,9 @@ double percentile(std::vector<double> values, double share) {
 }
 
 // Wall and this thread's processor time of each frame: on a shared machine the
-// wall time also holds the time the thread waited for a core.
+// wall time also holds the time the thread waited for a core. The live layers
+// paint on a thread of Qt's pool while this one waits: their work is in the
+// wall time only.
 struct Frames {
     std::vector<double> wallMs;
     std::vector<double> cpuMs;
