@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -81,9 +82,10 @@ double loadAverage() {
     return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : 0.0;
 }
 
-double threadCpuMs() {
+// A clock of clock_gettime in milliseconds.
+double clockMs(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
@@ -92,20 +94,40 @@ double percentile(std::vector<double> values, double share) {
     return values[static_cast<size_t>(share * static_cast<double>(values.size() - 1))];
 }
 
-// Wall and this thread's processor time of each frame: on a shared machine the
-// wall time also holds the time the thread waited for a core.
+// Wall and processor time of each frame: on a shared machine the wall time
+// also holds the time the thread waited for a core. The live layers, and the
+// whole stack while no backdrop holds its bottom, paint on a thread of Qt's
+// pool while this one waits: their work is in the wall time and in the
+// process's processor time, which also holds the workers' share of the frame.
 struct Frames {
     std::vector<double> wallMs;
     std::vector<double> cpuMs;
+    std::vector<double> processCpuMs;  // every thread's, the pool's painting and workers' too
 
     template <class Work>
     void measure(Work work) {
         const auto start = WallClock::now();
-        const double cpuStart = threadCpuMs();
+        const double monotonicStart = clockMs(CLOCK_MONOTONIC);
+        const double cpuStart = clockMs(CLOCK_THREAD_CPUTIME_ID);
+        const double processStart = clockMs(CLOCK_PROCESS_CPUTIME_ID);
         work();
-        cpuMs.push_back(threadCpuMs() - cpuStart);
+        cpuMs.push_back(clockMs(CLOCK_THREAD_CPUTIME_ID) - cpuStart);
+        processCpuMs.push_back(clockMs(CLOCK_PROCESS_CPUTIME_ID) - processStart);
         wallMs.push_back(
             std::chrono::duration<double, std::milli>(WallClock::now() - start).count());
+        if (logsFrames()) {
+            std::fprintf(stderr,
+                         "frame %zu at %.3f s: %.2f ms, %.2f ms this thread, %.2f ms all threads\n",
+                         wallMs.size(), monotonicStart / 1e3, wallMs.back(), cpuMs.back(),
+                         processCpuMs.back());
+        }
+    }
+    // VARNEK_BENCH_FRAME_LOG=1 lists every frame's times, to tell which frames a maximum comes
+    // from, and whether the wall time beyond this thread's was the process's own work. Frames
+    // start at CLOCK_MONOTONIC seconds, which `perf record -k CLOCK_MONOTONIC` stamps too.
+    static bool logsFrames() {
+        static const bool logs = qEnvironmentVariableIntValue("VARNEK_BENCH_FRAME_LOG") == 1;
+        return logs;
     }
     // Keeps the frames 16 ms apart in real time too, so the tile workers get
     // the time between frames that they get on screen.
@@ -125,6 +147,8 @@ struct Frames {
         }
         state.counters["max_ms"] = *std::max_element(wallMs.begin(), wallMs.end());
         state.counters["max_cpu_ms"] = *std::max_element(cpuMs.begin(), cpuMs.end());
+        state.counters["max_process_cpu_ms"] =
+            *std::max_element(processCpuMs.begin(), processCpuMs.end());
         state.counters["map_rss_mb"] = mapMb;
         state.counters["load1"] = loadAverage();
         state.counters["ratio"] = benchRatio();

@@ -116,9 +116,9 @@ double cpuMs(clockid_t clock) {
 }
 
 // Processor time of the frames' thread: on a shared, overloaded machine the
-// wall time also holds the time the thread waited for a core. The process
-// time adds what the raster engine hands to other threads, and the tile
-// workers' time.
+// wall time also holds the time the thread waited for a core. The live layers
+// paint on a thread of Qt's pool while the frames' thread waits, so a frame's
+// whole work is in the process time, which also holds the tile workers' time.
 std::vector<double> cpuFrameMs;
 std::vector<double> processFrameMs;
 

@@ -39,7 +39,7 @@ public:
 // The app's only door into the native numerical core. The library is opened at
 // run time (never linked); one core handle lives for the whole process. When the
 // library cannot be opened, instance() is null and callers use the app's own formulas.
-// Main thread only.
+// Main thread only, or a thread painting the map's live layers while it waits for them.
 class NativeCore {
 public:
     // Opens the library once; true when an instance exists afterwards. A failed

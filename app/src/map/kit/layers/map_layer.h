@@ -17,7 +17,9 @@ namespace varnek {
 class MapCamera;
 
 // Layers that change rarely are rasterised once into tiles on a worker; live
-// layers paint every frame on the UI thread.
+// layers paint every frame on the UI thread's behalf: on it, or on a thread it
+// lends the painting to while it waits (unsplit_fills), so they may read what
+// the UI thread owns but not rely on being on it.
 enum class MapLayerCaching { Cached, Live };
 
 struct MapPointerEvent {

@@ -7,6 +7,7 @@
 #include "map/kit/render/key_mix.h"
 #include "map/kit/render/raster_buffers.h"
 #include "map/kit/render/same_pixels.h"
+#include "map/kit/render/unsplit_fills.h"
 #include "map/kit/render/scaled_copy.h"
 
 #include <QPainter>
@@ -342,7 +343,9 @@ void MapRenderer::paint(QPainter& painter, const MapCamera& camera, Mode mode, b
     if (plan.use != BackdropPlan::Use::None) {
         paintFromBackdrop(painter, all, plan, pass);
     }
-    paintLayers(painter, all, plan.layers, all.size(), pass);
+    // The layers above the backdrop are the ones that change from frame to frame: strokes and
+    // translucent shapes whose fills Qt would hand to its pool span batch by span batch.
+    unsplit_fills::paint([&] { paintLayers(painter, all, plan.layers, all.size(), pass); });
     std::vector<quint64> drawings;
     drawings.reserve(size_t(all.size()));
     for (const auto& layer : all) {
